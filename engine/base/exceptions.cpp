@@ -1,0 +1,98 @@
+#include "base/exceptions.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace vek {
+
+const char* Exception::what() const noexcept
+{
+    if (m_message.empty())
+        build_message();
+    return m_message.c_str();
+}
+
+std::string Exception::group_path() const
+{
+    return "vek";
+}
+
+void Exception::build_message() const noexcept
+{
+    try {
+        m_message = "exception";
+    } catch (...) {
+    }
+}
+
+namespace detail {
+
+void append_quoted(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_float(std::string& out, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    out += text;
+}
+
+void replace_placeholder(std::string& message, const std::string& placeholder,
+                         const std::string& text)
+{
+    std::string::size_type pos = 0;
+    while ((pos = message.find(placeholder, pos)) != std::string::npos) {
+        message.replace(pos, placeholder.size(), text);
+        pos += text.size();
+    }
+}
+
+} // namespace detail
+
+namespace {
+
+std::vector<ExceptionInterceptor*>& interceptor_stack()
+{
+    static std::vector<ExceptionInterceptor*> stack;
+    return stack;
+}
+
+} // namespace
+
+ExceptionInterceptor::ExceptionInterceptor()
+{
+    interceptor_stack().push_back(this);
+}
+
+ExceptionInterceptor::~ExceptionInterceptor()
+{
+    auto& stack = interceptor_stack();
+    if (!stack.empty())
+        stack.pop_back();
+}
+
+bool ExceptionInterceptor::dispatch(const Exception* error)
+{
+    auto& stack = interceptor_stack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        switch ((*it)->intercept(error)) {
+        case 1:
+            return false;
+        case 2:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace vek
