@@ -37,6 +37,7 @@ public:
     }
 
 private:
+    friend class BStream;
     explicit StrCache(const char* interned, int) : m_text(interned) {}
 
     const char* m_text;

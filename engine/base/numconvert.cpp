@@ -1,0 +1,131 @@
+#include "base/numconvert.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <charconv>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace vek {
+
+namespace {
+
+// strtol gives a 64-bit long here; the values stored in files were made where
+// long was 32 bits and strtol saturated at the int limits.
+int clamped_strtol(const char* text, int base)
+{
+    long value = std::strtol(text, nullptr, base);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+std::string int_to_string(int value)
+{
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+int string_to_int(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    int base = 10;
+    switch (text.back()) {
+    case 'b':
+    case 'B':
+        base = 2;
+        break;
+    case 'h':
+    case 'H':
+        base = 16;
+        break;
+    case 'o':
+    case 'O':
+        base = 8;
+        break;
+    default:
+        break;
+    }
+    return clamped_strtol(text.c_str(), base);
+}
+
+int hex_to_int(const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    return clamped_strtol(text.c_str(), 16);
+}
+
+std::string float_to_string(float value)
+{
+    // to_chars ignores the C locale, unlike printf, and writes what %.9g does.
+    char text[48];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9);
+    return std::string(text, result.ptr);
+}
+
+float string_to_float(const std::string& text)
+{
+    return boost::lexical_cast<float>(text);
+}
+
+void replace_all(std::string& text, const char* what, const char* with)
+{
+    const std::size_t what_length = std::strlen(what);
+    if (what_length == 0)
+        return;
+    const std::size_t with_length = std::strlen(with);
+    std::string::size_type pos = 0;
+    while ((pos = text.find(what, pos, what_length)) != std::string::npos) {
+        text.replace(pos, what_length, with, with_length);
+        pos += with_length;
+    }
+}
+
+bool starts_with(const char* text, const char* prefix)
+{
+    return has_prefix(text, static_cast<int>(std::strlen(text)), prefix,
+                      static_cast<int>(std::strlen(prefix)));
+}
+
+bool has_prefix(const char* text, int length, const char* prefix, int prefix_length)
+{
+    return length >= prefix_length && std::memcmp(text, prefix, prefix_length) == 0;
+}
+
+bool ends_with(const char* text, const char* suffix)
+{
+    const std::size_t length = std::strlen(text);
+    const std::size_t suffix_length = std::strlen(suffix);
+    return length >= suffix_length &&
+           std::memcmp(text + length - suffix_length, suffix, suffix_length) == 0;
+}
+
+std::string drop_tail(const char* text, int n)
+{
+    const int length = static_cast<int>(std::strlen(text));
+    if (n >= length)
+        return std::string();
+    return std::string(text, length - (n > 0 ? n : 0));
+}
+
+std::string concat(const char* first, ...)
+{
+    std::string result;
+    va_list args;
+    va_start(args, first);
+    for (const char* part = first; part; part = va_arg(args, const char*))
+        result += part;
+    va_end(args);
+    return result;
+}
+
+} // namespace vek

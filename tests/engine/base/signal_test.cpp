@@ -1,0 +1,222 @@
+#include "base/signal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using Trace = std::vector<std::string>;
+
+// Appends `name` to the trace when called.
+auto note(Trace& trace, std::string name)
+{
+    return [&trace, name](int) { trace.push_back(name); };
+}
+
+struct Owners {
+    int a = 0, b = 0, c = 0;
+};
+
+TEST(Signal, EmitCallsOnlyThisSignalsConnectionsInConnectionOrder)
+{
+    Trace trace;
+    Owners owners;
+    Signal<void(int)> first;
+    Signal<void(int)> second;
+    first.connect(note(trace, "a"), &owners.a);
+    second.connect(note(trace, "x"), &owners.a);
+    first.connect(note(trace, "b"), &owners.b);
+    first.connect(note(trace, "c"), &owners.c);
+
+    first.emit(1);
+    EXPECT_EQ(trace, (Trace{"a", "b", "c"}));
+    trace.clear();
+    second.emit(1);
+    EXPECT_EQ(trace, Trace{"x"});
+}
+
+TEST(Signal, ArgumentsReachEveryConnectionAsEmitted)
+{
+    std::vector<std::string> seen;
+    Signal<void(std::string, const std::string&)> signal;
+    const int owner = 0;
+    // A by-value parameter is each call's own copy.
+    signal.connect([&seen](std::string text, const std::string& other) {
+        text += "!";
+        seen.push_back(text + other);
+    }, &owner);
+    signal.connect([&seen](std::string text, const std::string& other) { seen.push_back(text + other); },
+                   &owner);
+    signal.emit("hi", "-");
+    EXPECT_EQ(seen, (std::vector<std::string>{"hi!-", "hi-"}));
+}
+
+TEST(Signal, DisconnectDropsOnlyThatOwnersConnectionsOfThatSignal)
+{
+    Trace trace;
+    Owners owners;
+    Signal<void(int)> signal;
+    Signal<void(int)> other;
+    signal.connect(note(trace, "a1"), &owners.a);
+    signal.connect(note(trace, "b"), &owners.b);
+    signal.connect(note(trace, "a2"), &owners.a);
+    other.connect(note(trace, "other a"), &owners.a);
+
+    signal.disconnect(&owners.a);
+    signal.emit(0);
+    other.emit(0);
+    EXPECT_EQ(trace, (Trace{"b", "other a"}));
+}
+
+TEST(Signal, DestroyingASignalLeavesTheOthersOfItsSignatureWorking)
+{
+    // A signature of its own, so no other signal shares the table.
+    struct Tag {};
+    using Local = Signal<void(Tag)>;
+    Local::Table* table = Local::shared_table();
+    const int held = table->references();
+
+    Trace trace;
+    const int owner = 0;
+    Local kept;
+    {
+        Local dropped;
+        dropped.connect([&trace](Tag) { trace.push_back("dropped"); }, &owner);
+        kept.connect([&trace](Tag) { trace.push_back("kept"); }, &owner);
+        EXPECT_EQ(table->references(), held + 2);
+    }
+    EXPECT_EQ(table->references(), held + 1);
+    kept.emit(Tag{});
+    EXPECT_EQ(trace, Trace{"kept"});
+}
+
+TEST(Signal, ACopyStartsWithoutConnections)
+{
+    Trace trace;
+    const int owner = 0;
+    Signal<void(int)> original;
+    original.connect(note(trace, "original"), &owner);
+    Signal<void(int)> copy(original);
+    copy.emit(0);
+    EXPECT_TRUE(trace.empty());
+    original.emit(0);
+    EXPECT_EQ(trace, Trace{"original"});
+}
+
+// Connections that change the table while an emit walks it.
+class SignalDuringEmit : public ::testing::Test {
+protected:
+    Trace trace;
+    Owners owners;
+    Signal<void(int)> signal;
+};
+
+TEST_F(SignalDuringEmit, AnEntryThatDisconnectsItselfRunsThisTimeOnly)
+{
+    signal.connect([this](int) {
+        trace.push_back("a");
+        signal.disconnect(&owners.a);
+    }, &owners.a);
+    signal.connect(note(trace, "b"), &owners.b);
+    signal.emit(0);
+    signal.emit(0);
+    EXPECT_EQ(trace, (Trace{"a", "b", "b"}));
+}
+
+TEST_F(SignalDuringEmit, AnEntryDisconnectedByAnEarlierOneIsNotCalled)
+{
+    signal.connect([this](int) {
+        trace.push_back("a");
+        signal.disconnect(&owners.b);
+    }, &owners.a);
+    signal.connect(note(trace, "b"), &owners.b);
+    signal.connect(note(trace, "c"), &owners.c);
+    signal.emit(0);
+    EXPECT_EQ(trace, (Trace{"a", "c"}));
+}
+
+TEST_F(SignalDuringEmit, ConnectionsMadeDuringAnEmitFollowTheSuccessorRule)
+{
+    // The successor is taken before an entry runs: a connection added while
+    // a middle entry runs is reached, one added by the last entry is not.
+    bool added = false;
+    signal.connect([&](int) {
+        trace.push_back("a");
+        if (!added)
+            signal.connect(note(trace, "added by a"), &owners.c);
+        added = true;
+    }, &owners.a);
+    signal.connect(note(trace, "b"), &owners.b);
+    signal.emit(0);
+    EXPECT_EQ(trace, (Trace{"a", "b", "added by a"}));
+
+    trace.clear();
+    bool added_last = false;
+    Signal<void(int)> other;
+    other.connect(note(trace, "c"), &owners.c);
+    other.connect([&](int) {
+        trace.push_back("d");
+        if (!added_last)
+            other.connect(note(trace, "added by d"), &owners.c);
+        added_last = true;
+    }, &owners.b);
+    other.emit(0);
+    EXPECT_EQ(trace, (Trace{"c", "d"}));
+    other.emit(0);
+    EXPECT_EQ(trace, (Trace{"c", "d", "c", "d", "added by d"}));
+}
+
+TEST_F(SignalDuringEmit, AnEntryMayDestroyItsOwnSignalOrAnotherOfTheSignature)
+{
+    auto own = std::make_unique<Signal<void(int)>>();
+    auto other = std::make_unique<Signal<void(int)>>();
+    other->connect(note(trace, "other"), &owners.c);
+    own->connect([&](int) {
+        trace.push_back("a");
+        other.reset();
+        own.reset();
+    }, &owners.a);
+    own->connect(note(trace, "b"), &owners.b);
+    own->emit(0);
+    EXPECT_EQ(trace, Trace{"a"});
+    signal.connect(note(trace, "still working"), &owners.a);
+    signal.emit(0);
+    EXPECT_EQ(trace, (Trace{"a", "still working"}));
+}
+
+TEST_F(SignalDuringEmit, NestedEmitsOfTheSignatureKeepEveryWalkValid)
+{
+    Signal<void(int)> inner;
+    inner.connect([&](int) {
+        trace.push_back("inner");
+        inner.disconnect(&owners.a);
+        signal.disconnect(&owners.b);
+    }, &owners.a);
+    signal.connect([&](int depth) {
+        trace.push_back("a");
+        if (depth == 0)
+            inner.emit(1);
+    }, &owners.a);
+    signal.connect(note(trace, "b"), &owners.b);
+    signal.emit(0);
+    inner.emit(0);
+    signal.emit(1);
+    EXPECT_EQ(trace, (Trace{"a", "inner", "a"}));
+}
+
+TEST(SignalDeferred, WithNoSchedulerTheCallIsDropped)
+{
+    Trace trace;
+    const int owner = 0;
+    Signal<void(int)> signal;
+    signal.connect_deferred(note(trace, "deferred"), &owner);
+    signal.emit(3);
+    EXPECT_TRUE(trace.empty());
+}
+
+} // namespace
+} // namespace vek
