@@ -20,6 +20,8 @@ function(vek_link_whole target)
   foreach(lib IN LISTS ARGN)
     list(APPEND files "$<TARGET_FILE:${lib}>")
   endforeach()
+  # One option string: a CMake list here would split it at the semicolons.
+  list(JOIN files " " files)
   target_link_libraries(${target} PRIVATE ${ARGN})
   target_link_options(${target} PRIVATE
     "SHELL:LINKER:--whole-archive ${files} LINKER:--no-whole-archive")
