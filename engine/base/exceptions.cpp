@@ -1,6 +1,8 @@
 #include "base/exceptions.h"
 
-#include <cstdio>
+#include "base/numconvert.h"
+#include "base/stringtstream.h"
+
 #include <vector>
 
 namespace vek {
@@ -27,22 +29,17 @@ void Exception::build_message() const noexcept
 
 namespace detail {
 
+// Arguments print as the text stream writes them.
 void append_quoted(std::string& out, const std::string& text)
 {
-    out += '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
+    StringTStream stream;
+    stream.write_string(text);
+    out += stream.str();
 }
 
 void append_float(std::string& out, double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    out += text;
+    out += float_to_string(static_cast<float>(value));
 }
 
 void replace_placeholder(std::string& message, const std::string& placeholder,

@@ -1,5 +1,7 @@
 #include "base/sharedobject.h"
 
+#include "base/bstream.h"
+
 
 namespace vek {
 
@@ -42,6 +44,21 @@ void SharedObject::attach_to(RefCounter* block) const
         block->object = const_cast<SharedObject*>(this);
         block->deleter = &detail::delete_shared_object;
     }
+}
+
+void SharedObject::write(BStream& stream) const
+{
+    stream.write_ref_counter(m_ref_counter);
+}
+
+void SharedObject::read(BStream& stream)
+{
+    read_counter(stream);
+}
+
+void SharedObject::read_counter(BStream& stream)
+{
+    RefCounter::reset_ptr(m_ref_counter, stream.read_ref_counter());
 }
 
 } // namespace vek

@@ -3,6 +3,7 @@
 // observes without keeping the object alive.
 #pragma once
 
+#include "base/binaryio.h"
 #include "base/refcounter.h"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 
 namespace vek {
 
-class SharedObject {
+class SharedObject : public BinaryIO {
 public:
     SharedObject() = default;
     // A copy is a new object: it never shares the original's block.
@@ -24,6 +25,13 @@ public:
 
     // Fills an empty block (one read from a stream) with this object.
     void attach_to(RefCounter* block) const;
+
+    // The object's own block as a block reference, so that sharing survives
+    // a save and load.
+    void write(BStream& stream) const override;
+    void read(BStream& stream) override;
+    // Replaces the object's block by the one read.
+    void read_counter(BStream& stream);
 
 private:
     mutable RefCounter* m_ref_counter = nullptr;

@@ -1,0 +1,304 @@
+#include "base/bstream.h"
+
+#include "base/buffer.h"
+#include "base/filepath.h"
+#include "base/refcounter.h"
+#include "base/strcache.h"
+#include "base/type.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vek {
+
+namespace {
+
+const char k_end_of_buffer[] = "unexpected end of buffer";
+
+void put_u32(unsigned char* bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint32_t get_u32(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[3]) << 24;
+}
+
+} // namespace
+
+void BinaryIO::write_version(BStream& stream, int version)
+{
+    stream.write_byte(version);
+}
+
+unsigned char BinaryIO::read_version(BStream& stream, int current, int oldest)
+{
+    const unsigned char version = stream.read_byte();
+    if (version < static_cast<unsigned char>(oldest) || version > static_cast<unsigned char>(current))
+        stream.error("unsupported version");
+    return version;
+}
+
+BStream::BStream(Buffer* buffer) : AutoStream(buffer) {}
+
+BStream::~BStream() = default;
+
+void BStream::error(const char* message)
+{
+    const int position = m_buffer->seek(0, 2);
+    raise(errors::Structure(std::string(message), m_buffer->name(), position));
+}
+
+void BStream::reset()
+{
+    AutoStream::reset();
+    m_blocks.clear();
+}
+
+void BStream::read_exact(void* data, int length)
+{
+    const int got = read(data, length);
+    if (got < length) {
+        std::memset(static_cast<char*>(data) + (got > 0 ? got : 0), 0, length - (got > 0 ? got : 0));
+        error(k_end_of_buffer);
+    }
+}
+
+unsigned BStream::require_left(unsigned count, unsigned item_size)
+{
+    const int left = bytes_left();
+    if (left < 0 || item_size == 0)
+        return count;
+    const unsigned fits = static_cast<unsigned>(left) / item_size;
+    if (count <= fits)
+        return count;
+    error(k_end_of_buffer);
+    return fits;
+}
+
+void BStream::write_int(int value)
+{
+    write_uint(static_cast<unsigned>(value));
+}
+
+void BStream::write_uint(unsigned value)
+{
+    unsigned char bytes[4];
+    put_u32(bytes, value);
+    write(bytes, 4);
+}
+
+void BStream::write_byte(int value)
+{
+    const unsigned char byte = static_cast<unsigned char>(value);
+    write(&byte, 1);
+}
+
+void BStream::write_bool(bool value)
+{
+    write_byte(value ? 1 : 0);
+}
+
+void BStream::write_float(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    write_uint(bits);
+}
+
+void BStream::write_string(const std::string& value)
+{
+    write_uint(static_cast<unsigned>(value.size()));
+    if (!value.empty())
+        write(value.data(), static_cast<int>(value.size()));
+}
+
+void BStream::write_strcache(const StrCache& value)
+{
+    const int known = find_id(value.id());
+    if (known >= 0) {
+        write_int(known);
+        return;
+    }
+    const int id = next_id();
+    add_reference(value.id(), id);
+    write_int(id);
+    if (value.is_unique()) {
+        write_byte(1);
+    } else {
+        write_byte(0);
+        write_string(value.c_str());
+    }
+}
+
+void BStream::write_strcache_vector(const std::vector<StrCache>& values)
+{
+    write_uint(static_cast<unsigned>(values.size()));
+    for (const StrCache& value : values)
+        write_strcache(value);
+}
+
+void BStream::write_type(const Type& type)
+{
+    write_strcache(type.name());
+}
+
+void BStream::write_path(const FilePath& path)
+{
+    write_string(path.str());
+}
+
+void BStream::write_ref_counter(const RefCounter* block)
+{
+    if (!block) {
+        write_int(-1);
+        return;
+    }
+    const int known = find_id(block);
+    if (known >= 0) {
+        write_int(known);
+        return;
+    }
+    const int id = next_id();
+    add_reference(block, id);
+    m_blocks.emplace_back(const_cast<RefCounter*>(block));
+    write_int(id);
+}
+
+int BStream::read_int()
+{
+    return static_cast<int>(read_uint());
+}
+
+unsigned BStream::read_uint()
+{
+    unsigned char bytes[4];
+    read_exact(bytes, 4);
+    return get_u32(bytes);
+}
+
+void BStream::read_value4(void* value)
+{
+    const std::uint32_t bits = read_uint();
+    std::memcpy(value, &bits, 4);
+}
+
+unsigned char BStream::read_byte()
+{
+    unsigned char byte;
+    read_exact(&byte, 1);
+    return byte;
+}
+
+bool BStream::read_bool()
+{
+    return read_byte() != 0;
+}
+
+float BStream::read_float()
+{
+    const std::uint32_t bits = read_uint();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+std::string BStream::read_string()
+{
+    std::string value;
+    read_string(value);
+    return value;
+}
+
+void BStream::read_string(std::string& value)
+{
+    // Checked before anything is allocated: a corrupt length must not ask
+    // for gigabytes.
+    const unsigned length = require_left(read_uint(), 1);
+    value.resize(length);
+    if (length > 0)
+        read_exact(&value[0], static_cast<int>(length));
+}
+
+StrCache BStream::read_strcache()
+{
+    StrCache value;
+    read_strcache(value);
+    return value;
+}
+
+void BStream::read_strcache(StrCache& value)
+{
+    const int id = read_int();
+    if (const void* known = find_pointer(id)) {
+        value = StrCache(static_cast<const char*>(known), 0);
+        return;
+    }
+    if (read_byte() != 0)
+        value = StrCache::make_unique();
+    else
+        value = StrCache(read_string());
+    add_reference(value.id(), id);
+}
+
+void BStream::read_strcache_vector(std::vector<StrCache>& values)
+{
+    // Each element takes at least its 4-byte id.
+    const unsigned count = require_left(read_uint(), 4);
+    values.clear();
+    values.reserve(count);
+    for (unsigned i = 0; i < count; ++i)
+        values.push_back(read_strcache());
+}
+
+Type BStream::read_type()
+{
+    Type type;
+    read_type(type);
+    return type;
+}
+
+void BStream::read_type(Type& type)
+{
+    type = Type::from_name(read_strcache().c_str());
+}
+
+FilePath BStream::read_path()
+{
+    FilePath path;
+    read_path(path);
+    return path;
+}
+
+void BStream::read_path(FilePath& path)
+{
+    path = read_string();
+}
+
+RefCounter* BStream::read_ref_counter()
+{
+    const int id = read_int();
+    if (id == -1)
+        return nullptr;
+    if (void* known = find_pointer(id))
+        return static_cast<RefCounter*>(known);
+    RefCounter* block = new RefCounter;
+    add_reference(block, id);
+    m_blocks.emplace_back(block);
+    return block;
+}
+
+unsigned char BStream::read_version(int current, int oldest)
+{
+    const unsigned char version = read_byte();
+    if (version < static_cast<unsigned char>(oldest) || version > static_cast<unsigned char>(current))
+        raise(errors::InvalidVersion(unsigned(version), unsigned(static_cast<unsigned char>(oldest)),
+                                     unsigned(static_cast<unsigned char>(current)), m_buffer->name(),
+                                     m_buffer->seek(0, 2)));
+    return version;
+}
+
+} // namespace vek
