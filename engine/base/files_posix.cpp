@@ -1,6 +1,8 @@
 // The api file functions on POSIX, playing a case-insensitive file system.
 #include "base/files.h"
 
+#include "base/log.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,12 +23,6 @@ namespace api {
 namespace {
 
 const char* const source_file = "engine/base/files_posix";
-
-// Assertion reports of this unit go to stderr until the log channels exist.
-void write_assertion_report(const char* file, int line, const char* message)
-{
-    std::fprintf(stderr, "%s\n  File %s, line %d.\n", message, file, line);
-}
 
 std::string fold_case(const std::string& name)
 {
@@ -476,21 +472,21 @@ bool list_dir(const FilePath& pattern, std::vector<std::string>& out, int flags)
 
 int watch_open(const FilePath&)
 {
-    write_assertion_report(source_file, __LINE__, "Unimplemented code reached.");
+    report_assertion(source_file, __LINE__, "Unimplemented code reached.");
     return -1;
 }
 
 bool watch_changed(int handle)
 {
     if (handle != -1)
-        write_assertion_report(source_file, __LINE__, "Unimplemented code reached.");
+        report_assertion(source_file, __LINE__, "Unimplemented code reached.");
     return false;
 }
 
 void watch_close(int handle)
 {
     if (handle != -1)
-        write_assertion_report(source_file, __LINE__, "Unimplemented code reached.");
+        report_assertion(source_file, __LINE__, "Unimplemented code reached.");
 }
 
 } // namespace api

@@ -1,6 +1,7 @@
 #include "base/strcache.h"
 
 #include "base/exceptions.h"
+#include "base/log.h"
 #include "base/uniqueaddress.h"
 
 #include <cstring>
@@ -59,7 +60,12 @@ bool StrCachePool::is_unique(const void* value) const
 
 const char* StrCachePool::next_unique()
 {
-    return reinterpret_cast<const char*>(m_impl->unique.next());
+    try {
+        return reinterpret_cast<const char*>(m_impl->unique.next());
+    } catch (const errors::UniqueAddressOverflow&) {
+        report_assertion("engine/base/strcache", 73, "Unique adress buffer overflow");
+        throw;
+    }
 }
 
 StrCache::StrCache() : m_text(k_empty_text) {}

@@ -2,7 +2,9 @@
 
 #include "mainframe/service.h"
 
+#include "base/log.h"
 #include "base/platform.h"
+#include "base/textio.h"
 #include "base/signal.h"
 
 #include <algorithm>
@@ -26,16 +28,14 @@ void schedule_deferred_call(const boost::function<void()>& call, const void* own
         g_mainframe->add_task(call, 0, TASK_DEFERRED, owner);
 }
 
-// Stand-ins for the "error" log channel and the assertion report, which
-// both write to stderr until the log channels exist.
 void log_error_line(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    log_error() << text.c_str() << t_io::endl;
 }
 
 void report_failure(const char* file, int line, const std::string& message)
 {
-    std::fprintf(stderr, "%s\n  File %s, line %d.\n", message.c_str(), file, line);
+    report_assertion(file, line, message.c_str());
 }
 
 int clamp_to_int(std::int64_t ms)

@@ -2,7 +2,14 @@
 
 #include "mainframe/mainframe.h"
 
+#include "base/log.h"
+
 namespace vek {
+
+TStream& Service::log() const
+{
+    return log_channel(m_name);
+}
 
 void Service::init() {}
 

@@ -10,6 +10,8 @@
 
 namespace vek {
 
+class TStream;
+
 namespace errors {
 VEK_ERROR(MainframeNotInited, Service, "mainframe not inited for initialization of service {0}",
           std::string);
@@ -23,6 +25,8 @@ public:
     explicit Service(const std::string& name) : m_name(name) {}
 
     const std::string& name() const { return m_name; }
+    // The log channel named after the service.
+    TStream& log() const;
 
     virtual void init();
     // Also called for a service whose init failed part way.

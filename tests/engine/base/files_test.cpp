@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include "logcapture.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -483,21 +484,21 @@ TEST_F(CaseInsensitive, FoldersAndListings)
 
 TEST(Files, WatchIsNotAvailable)
 {
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(api::watch_open(FilePath("data/")), -1);
-    EXPECT_FALSE(api::watch_changed(-1));
-    api::watch_close(-1);
-    const std::string quiet = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(quiet.find("Unimplemented code reached.\n  File engine/base/files_posix, line "), 0u);
-    EXPECT_EQ(quiet.find("Unimplemented", 1), std::string::npos); // -1 is not reported again
-
-    ::testing::internal::CaptureStderr();
+    {
+        testing::LogCapture log;
+        EXPECT_EQ(api::watch_open(FilePath("data/")), -1);
+        EXPECT_FALSE(api::watch_changed(-1));
+        api::watch_close(-1);
+        // Reported once, by the open; -1 is not reported again.
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(log.lines()[0], "Unimplemented code reached.");
+        EXPECT_EQ(log.lines()[1].find("  File engine/base/files_posix, line "), 0u);
+    }
+    testing::LogCapture log;
     EXPECT_FALSE(api::watch_changed(3));
     api::watch_close(3);
-    const std::string reports = ::testing::internal::GetCapturedStderr();
-    const std::size_t second = reports.find("Unimplemented code reached.", 1);
-    EXPECT_EQ(reports.find("Unimplemented code reached."), 0u);
-    EXPECT_NE(second, std::string::npos);
+    ASSERT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines()[2], "Unimplemented code reached.");
 }
 
 } // namespace

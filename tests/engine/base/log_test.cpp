@@ -4,6 +4,8 @@
 #include "base/parsebuffer.h"
 #include "base/textio.h"
 
+#include "logcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,6 +75,42 @@ TEST(Log, AssertionReportLayout)
     stream << "m" << t_io::endl << t_io::tab << "File " << "a" << ", line " << 12 << "." << t_io::endl;
     EXPECT_EQ(text.text(), "m\r\n  File a, line 12.\r\n");
     EXPECT_EQ(recorder.lines, (Lines{{"error", "m"}, {"error", "  File a, line 12."}}));
+}
+
+TEST(Log, ChannelFilesInALogDirectory)
+{
+    testing::TempDir folder;
+    set_log_dir(folder.path(), false);
+    {
+        Recorder recorder;
+        report_assertion("a", 12, "m");
+        log_channel("audio") << "not on the error channel" << t_io::endl;
+        EXPECT_EQ(recorder.lines,
+                  (Lines{{"error", "m"}, {"error", "  File a, line 12."}, {"audio", "not on the error channel"}}));
+        EXPECT_NE(&log_channel("audio"), &log_error());
+        EXPECT_EQ(&log_channel("audio"), &log_channel("audio"));
+    }
+    close_logs();
+    // Closing wrote the last lines; without a directory every channel is the null stream again.
+    EXPECT_EQ(&log_channel("audio"), &log_error());
+    const std::string error_log = testing::read_all(folder / "error.log");
+    EXPECT_EQ(error_log.find("Log started "), 0u);
+    EXPECT_NE(error_log.find("\r\n\r\nm\r\n  File a, line 12.\r\n"), std::string::npos);
+    EXPECT_NE(error_log.find("\r\nLog stopped "), std::string::npos);
+    EXPECT_NE(testing::read_all(folder / "audio.log").find("not on the error channel"), std::string::npos);
+}
+
+TEST(Log, SetLogDirRemovesOldLogsUnlessKept)
+{
+    testing::TempDir folder;
+    folder.put("old.log", "x");
+    folder.put("notes.txt", "y");
+    set_log_dir(folder.path(), true);
+    EXPECT_EQ(testing::read_all(folder / "old.log"), "x");
+    set_log_dir(folder.path(), false);
+    EXPECT_EQ(testing::read_all(folder / "old.log"), "");
+    EXPECT_EQ(testing::read_all(folder / "notes.txt"), "y");
+    close_logs();
 }
 
 TEST(ConsoleHub, IdsAndOrder)
