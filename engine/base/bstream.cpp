@@ -56,6 +56,19 @@ void BStream::reset()
 {
     AutoStream::reset();
     m_blocks.clear();
+    m_block_set.clear();
+    m_string_ids.clear();
+}
+
+void BStream::keep_block(RefCounter* block)
+{
+    m_blocks.emplace_back(block);
+    m_block_set.insert(block);
+}
+
+bool BStream::is_block(const RefCounter* block) const
+{
+    return m_block_set.count(block) != 0;
 }
 
 void BStream::read_exact(void* data, int length)
@@ -164,7 +177,7 @@ void BStream::write_ref_counter(const RefCounter* block)
     }
     const int id = next_id();
     add_reference(block, id);
-    m_blocks.emplace_back(const_cast<RefCounter*>(block));
+    keep_block(const_cast<RefCounter*>(block));
     write_int(id);
 }
 
@@ -234,7 +247,12 @@ void BStream::read_strcache(StrCache& value)
 {
     const int id = read_int();
     if (const void* known = find_pointer(id)) {
-        value = StrCache(static_cast<const char*>(known), 0);
+        if (m_string_ids.count(id)) {
+            value = StrCache(static_cast<const char*>(known), 0);
+        } else {
+            value = StrCache();
+            error("invalid string reference");
+        }
         return;
     }
     if (read_byte() != 0)
@@ -242,6 +260,7 @@ void BStream::read_strcache(StrCache& value)
     else
         value = StrCache(read_string());
     add_reference(value.id(), id);
+    m_string_ids.insert(id);
 }
 
 void BStream::read_strcache_vector(std::vector<StrCache>& values)
@@ -283,11 +302,15 @@ RefCounter* BStream::read_ref_counter()
     const int id = read_int();
     if (id == -1)
         return nullptr;
-    if (void* known = find_pointer(id))
-        return static_cast<RefCounter*>(known);
+    if (void* known = find_pointer(id)) {
+        if (is_block(static_cast<RefCounter*>(known)))
+            return static_cast<RefCounter*>(known);
+        error("invalid block reference");
+        return nullptr;
+    }
     RefCounter* block = new RefCounter;
     add_reference(block, id);
-    m_blocks.emplace_back(block);
+    keep_block(block);
     return block;
 }
 

@@ -8,7 +8,11 @@
 #include "base/intrusive.h"
 #include "base/stream.h"
 
+#include <list>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 namespace vek {
@@ -16,8 +20,11 @@ namespace vek {
 class BStream;
 class FilePath;
 class RefCounter;
+class SharedObject;
 class StrCache;
 class Type;
+template <class T>
+class SharedPtr;
 
 namespace errors {
 VEK_ERROR(Structure, Stream, "structure error {0} in buffer {1} at position {2}", std::string,
@@ -77,11 +84,60 @@ public:
     // bytes can still be read; returns how many can (all, unless handled).
     unsigned require_left(unsigned count, unsigned item_size);
 
+    // Object references, defined in base/ptrio.h. An object is written once,
+    // with its class's name and body, and named by its id after; null is -1.
+    template <class T>
+    void write_object(const T* object);
+    // Creates the class the stream names, which must be T or derive from it.
+    template <class T>
+    void read_object(T*& object);
+    // The object reference, then (unless null) the count block reference.
+    template <class T>
+    void write_shared(const SharedPtr<T>& pointer);
+    template <class T>
+    void read_shared(SharedPtr<T>& pointer);
+    template <class T>
+    void read_intrusive(IntrusivePtr<T>& pointer);
+    // A 4-byte count, then each element as a counted pointer.
+    template <class T>
+    void write_shared_list(const std::list<SharedPtr<T>>& list);
+    template <class T>
+    void read_shared_list(std::list<SharedPtr<T>>& list);
+
 private:
     void read_exact(void* data, int length);
 
+    // The untyped halves of the object references (ptrio.cpp).
+    struct ObjectTable;
+    struct ObjectKind;
+    class ReadScope;
+    template <class T>
+    static const ObjectKind& kind_of();
+    ObjectTable& objects();
+    // Writes the reference; true when the object is new here and its body follows.
+    bool write_object_ref(const void* complete, const std::type_info& dynamic_type);
+    void hold_written(RefCounter* block);
+    // The object read, seen as the kind's type; null for -1 (id -1) or a
+    // handled failure. `created`: the object was new here (its body was due).
+    void* read_object_ref(const ObjectKind& kind, int& id, bool& created);
+    // An object reference and its count block; null for -1 or a handled failure.
+    void* read_shared_ref(const ObjectKind& kind, RefCounter*& block);
+    RefCounter* bind_block(int id, RefCounter* block, const SharedObject* shared, void* object,
+                           void (*deleter)(void*));
+    bool is_block(const RefCounter* block) const;
+
+    void keep_block(RefCounter* block);
+
     // Blocks this stream has met stay alive while it may still name them.
     std::vector<IntrusivePtr<RefCounter>> m_blocks;
+    std::unordered_set<const RefCounter*> m_block_set;
+    // Ids read as interned strings: a back-reference must name one of these,
+    // never an object or a block of the same stream.
+    std::unordered_set<int> m_string_ids;
+    // What the object references know of the objects this stream names. A
+    // shared_ptr, whose deleter is fixed in ptrio.cpp, so that the table's
+    // definition stays out of this header.
+    std::shared_ptr<ObjectTable> m_objects;
 };
 
 } // namespace vek

@@ -1,70 +1,62 @@
 // The stream forms of the reflected built-in values and the registry dump.
 // Everything that needs BStream or TStream lives here.
+#include "base/bstream.h"
+#include "base/filepath.h"
 #include "base/refcounter.h"
+#include "base/stringtstream.h"
+#include "base/textio.h"
 #include "base/typedesc.h"
-
-#include <stdexcept>
 
 namespace vek {
 namespace rtti {
 namespace forms {
 
-namespace {
-
-// TODO: stand-in until the binary and text streams land; each caller below
-// then gets its real body.
-[[noreturn]] void not_yet(const char* what)
-{
-    throw std::logic_error(std::string("stream form not built yet: ") + what);
-}
-
-} // namespace
-
+// Here, where the stream classes are complete, rather than in the templates.
 const Type& bstream_type()
 {
-    static const Type key = Type::from_name("vek::BStream");
-    return key;
+    return type_of<BStream>();
 }
 
 const Type& tstream_type()
 {
-    static const Type key = Type::from_name("vek::TStream");
-    return key;
+    return type_of<TStream>();
 }
 
-// Binary: raw little-endian values, 4-byte int and float, 1-byte bool,
-// strings as a 4-byte length and the bytes, paths in their own form.
-void write(BStream&, const int&) { not_yet("int"); }
-void read(BStream&, int&) { not_yet("int"); }
-void write(BStream&, const float&) { not_yet("float"); }
-void read(BStream&, float&) { not_yet("float"); }
-void write(BStream&, const bool&) { not_yet("bool"); }
-void read(BStream&, bool&) { not_yet("bool"); }
-void write(BStream&, const std::string&) { not_yet("std::string"); }
-void read(BStream&, std::string&) { not_yet("std::string"); }
-void write(BStream&, const FilePath&) { not_yet("FilePath"); }
-void read(BStream&, FilePath&) { not_yet("FilePath"); }
+void write(BStream& stream, const int& value) { stream.write_int(value); }
+void read(BStream& stream, int& value) { value = stream.read_int(); }
+void write(BStream& stream, const float& value) { stream.write_float(value); }
+void read(BStream& stream, float& value) { value = stream.read_float(); }
+void write(BStream& stream, const bool& value) { stream.write_bool(value); }
+void read(BStream& stream, bool& value) { value = stream.read_bool(); }
+void write(BStream& stream, const std::string& value) { stream.write_string(value); }
+void read(BStream& stream, std::string& value) { stream.read_string(value); }
+void write(BStream& stream, const FilePath& value) { stream.write_path(value); }
+void read(BStream& stream, FilePath& value) { stream.read_path(value); }
 
-// Text: int_to_string and float_to_string as bare tokens, "true"/"false"
-// (reading: "true" or "1" is true, any other token false), strings quoted;
-// one token read through string_to_int or string_to_float; paths in their
-// own form.
-void write(TStream&, const int&) { not_yet("int"); }
-void read(TStream&, int&) { not_yet("int"); }
-void write(TStream&, const float&) { not_yet("float"); }
-void read(TStream&, float&) { not_yet("float"); }
-void write(TStream&, const bool&) { not_yet("bool"); }
-void read(TStream&, bool&) { not_yet("bool"); }
-void write(TStream&, const std::string&) { not_yet("std::string"); }
-void read(TStream&, std::string&) { not_yet("std::string"); }
-void write(TStream&, const FilePath&) { not_yet("FilePath"); }
-void read(TStream&, FilePath&) { not_yet("FilePath"); }
+void write(TStream& stream, const int& value) { stream.write_int(value); }
+void read(TStream& stream, int& value) { value = stream.read_int(); }
+void write(TStream& stream, const float& value) { stream.write_float(value); }
+void read(TStream& stream, float& value) { value = stream.read_float(); }
+void write(TStream& stream, const bool& value) { stream.write_bool(value); }
+void read(TStream& stream, bool& value) { value = stream.read_bool(); }
+void write(TStream& stream, const std::string& value) { stream.write_string(value); }
+void read(TStream& stream, std::string& value) { stream.read_string(value); }
+void write(TStream& stream, const FilePath& value) { stream.write_path(value); }
+void read(TStream& stream, FilePath& value) { stream.read_path(value); }
 
-// Enum names: TypeRegistry::get_enum(enum_type) at every call (nothing
-// written or read when a missing descriptor is handled); the name of the
-// value as a bare token, a token turned into a value with value_of.
-void write_enum(TStream&, const Type&, int) { not_yet("enum"); }
-void read_enum(TStream&, const Type&, int&) { not_yet("enum"); }
+// The descriptor is looked up at every call; when its absence is handled,
+// nothing is written or read.
+void write_enum(TStream& stream, const Type& enum_type, int value)
+{
+    if (const EnumBase* desc = TypeRegistry::get_enum(enum_type))
+        stream.write_cstr(desc->name_of(value).c_str());
+}
+
+void read_enum(TStream& stream, const Type& enum_type, int& value)
+{
+    if (const EnumBase* desc = TypeRegistry::get_enum(enum_type))
+        value = desc->value_of(stream.read_token());
+}
 
 // The count block has no data of its own: streams write it only as a
 // reference. Reading leaves a block that owns nothing yet.
@@ -86,14 +78,21 @@ void read(TStream&, RefCounter& value) { clear_owner(value); }
 
 // "Types in rtti:" and an end of line, then each key of the type map (aliases
 // included) quoted, one per line.
-void TypeRegistry::dump(TStream&)
+void TypeRegistry::dump(TStream& stream)
 {
-    rtti::forms::not_yet("registry dump");
+    stream.write_cstr("Types in rtti:");
+    stream.write_manip(t_io::endl);
+    for (const auto& entry : instance().m_types) {
+        stream.write_type(entry.first);
+        stream.write_manip(t_io::endl);
+    }
 }
 
-void TypeRegistry::dump_to_string(std::string&)
+void TypeRegistry::dump_to_string(std::string& out)
 {
-    rtti::forms::not_yet("registry dump");
+    StringTStream stream;
+    dump(stream);
+    out = stream.str();
 }
 
 } // namespace vek

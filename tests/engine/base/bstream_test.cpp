@@ -167,6 +167,23 @@ TEST(BStream, StrCacheRoundTrip)
     EXPECT_EQ(read[5], read[0]);
 }
 
+TEST(BStream, BackReferenceToAnotherKindIsRefused)
+{
+    // Id 0 is a block; a string that names id 0 must not read it as text,
+    // and a block that names a string id must not take a string for a block.
+    const std::string block_then_string = structure_error({0, 0, 0, 0, 0, 0, 0, 0}, [](BStream& s) {
+        s.read_ref_counter();
+        s.read_strcache();
+    });
+    EXPECT_NE(block_then_string.find("invalid string reference"), std::string::npos);
+    const std::string string_then_block =
+        structure_error({0, 0, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0, 0}, [](BStream& s) {
+            s.read_strcache();
+            s.read_ref_counter();
+        });
+    EXPECT_NE(string_then_block.find("invalid block reference"), std::string::npos);
+}
+
 TEST(BStream, TypesAndPaths)
 {
     MemBuffer buffer(9);

@@ -1,13 +1,20 @@
 #include "base/basetypes.h"
+#include "base/bstream.h"
 #include "base/filepath.h"
+#include "base/membuffer.h"
 #include "base/platform.h"
 #include "base/pooledobject.h"
 #include "base/refcounter.h"
+#include "base/stringtstream.h"
 #include "base/typedesc.h"
 #include "base/typeregistry.h"
+#include "errorcapture.h"
 
+#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +75,8 @@ struct Handle {
 struct Texture {};
 
 enum class Mood : int { calm = 0, angry = 1 };
+// Described, but not registered as an enum.
+enum class Loose : int { a = 0 };
 
 // Registered like a unit of the program, from a static initialiser.
 struct Registration {
@@ -101,6 +110,8 @@ struct Registration {
         mood->set(0, "calm");
         mood->set(1, "angry");
         mood->set(1, "cross");
+
+        new rtti::FundamentalDesc<Loose>(type_of<Loose>());
     }
 };
 const Registration s_registration;
@@ -111,26 +122,8 @@ namespace {
 
 using namespace rtti_test;
 
-// Handles every error offered to it.
-struct HandleAll : ExceptionInterceptor {
-    int intercept(const Exception*) override
-    {
-        ++handled;
-        return 2;
-    }
-    int handled = 0;
-};
-
-template <class E, class F>
-std::string message_of(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(not thrown)";
-}
+using testing::HandleAll;
+using testing::message_of;
 
 // No test of this program calls base_types_anchor: the built-in unit is in
 // the program only because libraries are linked whole, which these find.
@@ -262,6 +255,208 @@ TEST(TypeDesc, CountBlockCopiesWithoutItsReferences)
     EXPECT_EQ(copy.deleter, nullptr);
     EXPECT_EQ(copy.object, nullptr);
     desc->deallocate(storage);
+}
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytes_of(const MemBuffer& buffer)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
+    return Bytes(data, data + buffer.size());
+}
+
+// Writes the value through its descriptor in both forms, checks what was
+// written and reads it back.
+template <class T>
+void check_stream_forms(const T& value, const Bytes& bytes, const std::string& text)
+{
+    SCOPED_TRACE(type_of<T>().c_str() + (" " + text));
+    rtti::TypeDesc* desc = TypeRegistry::get_type(type_of<T>());
+    ASSERT_NE(desc, nullptr);
+
+    MemBuffer buffer(9);
+    {
+        BStream out(&buffer);
+        desc->write(out, &value);
+    }
+    EXPECT_EQ(bytes_of(buffer), bytes);
+    buffer.seek(0, 1);
+    BStream in(&buffer);
+    T from_binary{};
+    desc->read(in, &from_binary);
+    EXPECT_TRUE(from_binary == value);
+
+    StringTStream out;
+    desc->write(out, &value);
+    EXPECT_EQ(out.str(), text);
+    StringTStream text_in(text.c_str());
+    T from_text{};
+    desc->read(text_in, &from_text);
+    EXPECT_TRUE(from_text == value);
+    EXPECT_TRUE(text_in.eof());
+}
+
+TEST(TypeDesc, BuiltInStreamForms)
+{
+    check_stream_forms<int>(-2, {0xFE, 0xFF, 0xFF, 0xFF}, "-2");
+    check_stream_forms<int>(INT_MAX, {0xFF, 0xFF, 0xFF, 0x7F}, "2147483647");
+    check_stream_forms<float>(1.5f, {0x00, 0x00, 0xC0, 0x3F}, "1.5");
+    check_stream_forms<float>(0.1f, {0xCD, 0xCC, 0xCC, 0x3D}, "0.100000001");
+    check_stream_forms<bool>(true, {1}, "true");
+    check_stream_forms<bool>(false, {0}, "false");
+    check_stream_forms<std::string>("a \"b\"", {5, 0, 0, 0, 'a', ' ', '"', 'b', '"'}, "\"a \\\"b\\\"\"");
+    check_stream_forms<std::string>("", {0, 0, 0, 0}, "\"\"");
+    check_stream_forms<FilePath>(FilePath("Data\\Skin.SDT"),
+                                 {13, 0, 0, 0, 'd', 'a', 't', 'a', '/', 's', 'k', 'i', 'n', '.', 's', 'd', 't'},
+                                 "\"data/skin.sdt\"");
+    // Enums: a 4-byte int, and the name unquoted.
+    check_stream_forms<api::PlatformID>(api::PlatformID::mac, {2, 0, 0, 0}, "mac");
+    check_stream_forms<api::LanguageID>(api::LanguageID::chi, {18, 0, 0, 0}, "chi");
+    check_stream_forms<Encoding>(Encoding::utf16, {16, 0, 0, 0}, "utf16");
+    check_stream_forms<Mood>(Mood::angry, {1, 0, 0, 0}, "cross");
+}
+
+template <class T>
+T read_text(const char* text)
+{
+    StringTStream in(text);
+    T value{};
+    TypeRegistry::get_type(type_of<T>())->read(in, &value);
+    return value;
+}
+
+TEST(TypeDesc, TextReadsOneToken)
+{
+    const struct {
+        const char* text;
+        bool value;
+    } bools[] = {{"true", true}, {"1", true}, {"false", false}, {"0", false},
+                 {"yes", false}, {"TRUE", false}, {"\"true\"", true}, {"11", false}};
+    for (const auto& c : bools)
+        EXPECT_EQ(read_text<bool>(c.text), c.value) << c.text;
+
+    EXPECT_EQ(read_text<int>("FFh"), 255);
+    EXPECT_EQ(read_text<int>("99999999999"), INT_MAX);
+    EXPECT_EQ(read_text<std::string>("word next"), "word");
+    EXPECT_EQ(read_text<FilePath>("\"Data/My Skin.SDT\"").str(), "data/my skin.sdt");
+    EXPECT_EQ(read_text<float>("-2.25"), -2.25f);
+    EXPECT_THROW(read_text<float>("2x"), boost::bad_lexical_cast);
+    // Every name of a value reads; an unknown name is an error.
+    EXPECT_EQ(read_text<Mood>("angry"), Mood::angry);
+    EXPECT_EQ(read_text<api::LanguageID>("chi"), api::LanguageID::chi);
+    EXPECT_EQ(message_of<errors::EnumValueInterpretationNotFound>([] { read_text<api::PlatformID>("amiga"); }),
+              "enum \"vek::api::PlatformID\" value interpretation \"amiga\" not found");
+    EXPECT_THROW(read_text<int>(""), errors::Syntax);
+}
+
+TEST(TypeDesc, ShortBinaryReads)
+{
+    const std::string end = "structure error \"unexpected end of buffer\" in buffer \"[memory buffer]\" at position ";
+    const struct {
+        Type type;
+        Bytes bytes;
+        int position;
+    } cases[] = {
+        {type_of<int>(), {}, 0},
+        {type_of<int>(), {1, 2}, 2},
+        {type_of<float>(), {1, 2, 3}, 3},
+        {type_of<bool>(), {}, 0},
+        {type_of<std::string>(), {4, 0, 0, 0, 'a'}, 4},
+        {type_of<FilePath>(), {1, 0}, 2},
+        {type_of<Encoding>(), {10}, 1},
+    };
+    for (const auto& c : cases) {
+        rtti::TypeDesc* desc = TypeRegistry::get_type(c.type);
+        ASSERT_NE(desc, nullptr);
+        void* value = desc->allocate();
+        desc->construct(value);
+        MemBuffer buffer(4, c.bytes.data(), static_cast<int>(c.bytes.size()));
+        BStream in(&buffer);
+        EXPECT_EQ(message_of<errors::Structure>([&] { desc->read(in, value); }), end + std::to_string(c.position))
+            << c.type.c_str();
+        desc->destruct(value);
+        desc->deallocate(value);
+    }
+}
+
+TEST(TypeDesc, EnumFormsNeedTheRegisteredEnum)
+{
+    // Described as a value, but get_enum finds no enum under its key.
+    rtti::TypeDesc* loose = TypeRegistry::get_type(type_of<Loose>());
+    ASSERT_NE(loose, nullptr);
+    const Loose value = Loose::a;
+    StringTStream out;
+    EXPECT_EQ(message_of<errors::EnumNotFound>([&] { loose->write(out, &value); }),
+              "enum \"vek::rtti_test::Loose\" not found");
+
+    HandleAll handler;
+    loose->write(out, &value);
+    EXPECT_EQ(out.str(), "");
+    StringTStream in("a");
+    Loose read_back = Loose::a;
+    loose->read(in, &read_back);
+    EXPECT_EQ(in.peek(), "a");
+    EXPECT_EQ(handler.handled, 2);
+
+    // A value without a name is thrown whatever the interceptors say.
+    const Encoding unnamed = static_cast<Encoding>(12);
+    EXPECT_THROW(TypeRegistry::get_type(type_of<Encoding>())->write(out, &unnamed), errors::EnumValueNotFound);
+}
+
+TEST(TypeDesc, ClassWithoutStreamFormsIsNotSerializable)
+{
+    rtti::TypeDesc* desc = TypeRegistry::get_type(type_of<Base>());
+    ASSERT_NE(desc, nullptr);
+    Base object;
+    MemBuffer buffer(9);
+    BStream binary(&buffer);
+    StringTStream text;
+    const std::string prefix = "type \"vek::rtti_test::Base\" is not serializable to stream ";
+    EXPECT_EQ(message_of<errors::TypeIsNotSerializable>([&] { desc->write(binary, &object); }),
+              prefix + "\"vek::BStream\"");
+    EXPECT_EQ(message_of<errors::TypeIsNotSerializable>([&] { desc->read(binary, &object); }),
+              prefix + "\"vek::BStream\"");
+    EXPECT_EQ(message_of<errors::TypeIsNotSerializable>([&] { desc->write(text, &object); }),
+              prefix + "\"vek::TStream\"");
+    EXPECT_EQ(message_of<errors::TypeIsNotSerializable>([&] { desc->read(text, &object); }),
+              prefix + "\"vek::TStream\"");
+    EXPECT_EQ(type_of<BStream>(), Type::from_name("vek::BStream"));
+
+    HandleAll handler;
+    desc->write(binary, &object);
+    desc->write(text, &object);
+    EXPECT_EQ(buffer.size(), 0);
+    EXPECT_EQ(text.str(), "");
+    EXPECT_EQ(handler.handled, 2);
+}
+
+TEST(TypeRegistry, DumpListsEveryKeyQuoted)
+{
+    std::string dump;
+    TypeRegistry::dump_to_string(dump);
+    const std::string head = "Types in rtti:\r\n";
+    ASSERT_EQ(dump.compare(0, head.size(), head), 0) << dump;
+    ASSERT_EQ(dump.compare(dump.size() - 2, 2, "\r\n"), 0);
+
+    std::set<std::string> lines;
+    for (std::size_t at = head.size(); at < dump.size();) {
+        const std::size_t end = dump.find("\r\n", at);
+        const std::string line = dump.substr(at, end - at);
+        EXPECT_TRUE(line.size() >= 2 && line.front() == '"' && line.back() == '"') << line;
+        EXPECT_TRUE(lines.insert(line).second) << "twice: " << line;
+        at = end + 2;
+    }
+    // Aliases are keys of their own.
+    for (const char* key : {"\"int\"", "\"vek::RefCounter\"", "\"vek::api::PlatformID\"", "\"texture_resh\"",
+                            "\"vek::rtti_test::Handle<vek::rtti_test::Texture>\"",
+                            "\"std::basic_string<char,std::char_traits<char>,std::allocator<char>>\""})
+        EXPECT_EQ(lines.count(key), 1u) << key;
+
+    // The dump is the same through any text stream.
+    MemBuffer buffer(9);
+    TStream stream(&buffer);
+    TypeRegistry::dump(stream);
+    EXPECT_EQ(std::string(buffer.data(), buffer.size()), dump);
 }
 
 TEST(TypeRegistry, LookupsAndTheirErrors)

@@ -1,0 +1,287 @@
+#include "base/ptrio.h"
+
+#include "base/log.h"
+#include "base/refcounter.h"
+#include "base/typedesc.h"
+#include "base/typeregistry.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace vek {
+
+void report_pointer_text()
+{
+    report_assertion("engine/base/ptrio", 36, "Unimplemented code reached.");
+}
+
+struct BStream::ObjectTable {
+    // An object this stream has read.
+    struct Entry {
+        // The descriptor of the class created, and the complete object.
+        rtti::TypeDesc* desc = nullptr;
+        void* object = nullptr;
+        // The block counted pointers to it were bound to; one ref held here,
+        // so that a dead object is seen (its block's object is cleared).
+        RefCounter* block = nullptr;
+        // One use of `block` held until the outermost read ends.
+        bool use_held = false;
+    };
+
+    ObjectTable() = default;
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    ~ObjectTable()
+    {
+        release_uses();
+        for (auto& [id, entry] : read)
+            if (entry.block)
+                RefCounter::release(entry.block);
+        // Objects written through counted pointers may die now.
+        for (RefCounter* block : written) {
+            RefCounter::release_use(block);
+            RefCounter::release(block);
+        }
+    }
+
+    Entry* find(int id)
+    {
+        auto found = read.find(id);
+        return found == read.end() ? nullptr : &found->second;
+    }
+
+    void release_uses()
+    {
+        // Releasing may delete objects whose destructors release others;
+        // nothing of this table is touched by them.
+        std::vector<RefCounter*> blocks;
+        for (int id : holding) {
+            if (Entry* entry = find(id); entry && entry->use_held) {
+                entry->use_held = false;
+                blocks.push_back(entry->block);
+            }
+        }
+        holding.clear();
+        for (RefCounter* block : blocks)
+            RefCounter::release_use(block);
+    }
+
+    // Takes a partly read object out of the table and disposes of it;
+    // `intrusive` is its intrusive count (the reader's own hold dropped).
+    void discard(int id, IntrusiveTarget* intrusive)
+    {
+        auto found = read.find(id);
+        if (found == read.end())
+            return;
+        const Entry entry = found->second;
+        read.erase(found);
+        holding.erase(std::remove(holding.begin(), holding.end(), id), holding.end());
+
+        if (entry.use_held) {
+            // Counted pointers read inside its body (a cycle back to it) own
+            // it too: release it through its counts, so that it is deleted
+            // once, by the last of them.
+            RefCounter::release_use(entry.block);
+        } else if (!intrusive || intrusive->m_refs <= 0) {
+            // Intrusive pointers read inside it would own it otherwise.
+            entry.desc->destruct(entry.object);
+            entry.desc->deallocate(entry.object);
+        }
+        if (entry.block)
+            RefCounter::release(entry.block);
+    }
+
+    std::map<int, Entry> read;
+    // Ids of entries whose use is held.
+    std::vector<int> holding;
+    // Nesting of reads of object references.
+    int depth = 0;
+    // Blocks of objects written through counted pointers, one ref and one use
+    // each: an object freed mid-stream could leave its address to another,
+    // which would then be written as a reference to the first.
+    std::set<RefCounter*> written;
+};
+
+BStream::ReadScope::ReadScope(BStream& stream) : m_table(stream.objects())
+{
+    ++m_table.depth;
+}
+
+BStream::ReadScope::~ReadScope()
+{
+    if (--m_table.depth == 0)
+        m_table.release_uses();
+}
+
+BStream::ObjectTable& BStream::objects()
+{
+    if (!m_objects)
+        m_objects = std::make_shared<ObjectTable>();
+    return *m_objects;
+}
+
+bool BStream::write_object_ref(const void* complete, const std::type_info& dynamic_type)
+{
+    const int known = find_id(complete);
+    if (known >= 0) {
+        write_int(known);
+        return false;
+    }
+    // The object's id comes before its type name's.
+    const int id = next_id();
+    add_reference(complete, id);
+    write_int(id);
+    write_type(type_of_info(dynamic_type));
+    return true;
+}
+
+void BStream::hold_written(RefCounter* block)
+{
+    if (objects().written.insert(block).second) {
+        intrusive_ptr_add_ref(block);
+        ++block->uses;
+    }
+}
+
+void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
+{
+    ObjectTable& table = objects();
+    created = false;
+    id = read_int();
+    if (id == -1)
+        return nullptr;
+
+    if (void* known = find_pointer(id)) {
+        // Only an object this reader recorded, and that still lives, may be
+        // named: the same ids also name strings, type names and blocks.
+        ObjectTable::Entry* entry = table.find(id);
+        if (!entry || entry->object != known || (entry->block && !entry->block->object)) {
+            error("invalid object reference");
+            return nullptr;
+        }
+        void* object = entry->desc->cast(known, *kind.type);
+        if (!object)
+            raise(errors::ObjectTypeMismatch(entry->desc->key, *kind.type));
+        return object;
+    }
+
+    created = true;
+    const Type type = read_type();
+    void* complete = rtti::create(type);
+    if (!complete)
+        return nullptr;
+    rtti::TypeDesc* desc = TypeRegistry::find_type(type);
+    // Whatever the stream says, the object must be what the caller expects.
+    void* object = nullptr;
+    try {
+        object = desc->cast(complete, *kind.type);
+    } catch (...) {
+        desc->destruct(complete);
+        desc->deallocate(complete);
+        throw;
+    }
+    if (!object) {
+        desc->destruct(complete);
+        desc->deallocate(complete);
+        raise(errors::ObjectTypeMismatch(desc->key, *kind.type));
+        return nullptr;
+    }
+
+    // Recorded before its body is read, so references back to it resolve.
+    add_reference(complete, id);
+    ObjectTable::Entry& entry = table.read[id];
+    if (entry.block)
+        RefCounter::release(entry.block);
+    entry = ObjectTable::Entry{desc, complete, nullptr, false};
+
+    IntrusiveTarget* intrusive = kind.intrusive(object);
+    if (intrusive)
+        ++intrusive->m_refs;
+    try {
+        desc->read(*this, complete);
+    } catch (...) {
+        if (intrusive)
+            --intrusive->m_refs;
+        table.discard(id, intrusive);
+        throw;
+    }
+    if (intrusive)
+        --intrusive->m_refs;
+    return object;
+}
+
+void* BStream::read_shared_ref(const ObjectKind& kind, RefCounter*& block)
+{
+    int id = -1;
+    bool created = false;
+    void* object = read_object_ref(kind, id, created);
+    if (!object) {
+        // A known object refused (a handled error) still has its block
+        // reference; a new one left its body unread anyway.
+        if (id != -1 && !created)
+            read_ref_counter();
+        return nullptr;
+    }
+    try {
+        block = bind_block(id, read_ref_counter(), kind.shared(object), object, kind.deleter);
+    } catch (...) {
+        // A new object nothing could bind is disposed of as a partly read one.
+        if (created)
+            objects().discard(id, kind.intrusive(object));
+        throw;
+    }
+    if (!block && created)
+        objects().discard(id, kind.intrusive(object));
+    return block ? object : nullptr;
+}
+
+RefCounter* BStream::bind_block(int id, RefCounter* block, const SharedObject* shared, void* object,
+                                void (*deleter)(void*))
+{
+    ObjectTable& table = objects();
+    ObjectTable::Entry* entry = table.find(id);
+    if (!entry)
+        return nullptr;
+
+    if (shared) {
+        // A shared object's pointers all use its own block, which its body
+        // read; a block the stream pairs with it otherwise is not used.
+        block = shared->ref_counter();
+        if (!block->object)
+            shared->attach_to(block);
+        if (block->object != shared || (entry->block && entry->block != block)) {
+            error("invalid block reference");
+            return nullptr;
+        }
+    } else if (entry->block) {
+        if (block != entry->block) {
+            error("invalid block reference");
+            return nullptr;
+        }
+    } else {
+        // The id may name something else than a block; and a block that
+        // already owns an object cannot take a second one.
+        if (!block || !is_block(block) || block->object) {
+            error("invalid block reference");
+            return nullptr;
+        }
+        block->object = object;
+        block->deleter = deleter;
+    }
+
+    if (!entry->block)
+        RefCounter::reset_ptr(entry->block, block);
+    if (!entry->use_held && table.depth > 0) {
+        // Until the outermost read ends, nothing read inside it may delete
+        // the object by dropping the last counted pointer to it.
+        ++block->uses;
+        entry->use_held = true;
+        table.holding.push_back(id);
+    }
+    return block;
+}
+
+} // namespace vek
