@@ -1,6 +1,19 @@
-// The game's entry. The application object and its services join as the
-// engine grows; for now the program starts and ends cleanly.
+#include "Game/tolm.h"
+
+#include "mainframe/appapi.h"
+
+#include "base/log.h"
+
+#include <cstdlib>
+#include <string>
+
 int main()
 {
-    return 0;
+    // Logs are off unless the user names a folder for them; old logs there
+    // are kept, since the folder is the user's.
+    if (const char* log_dir = std::getenv("QUORVALE_LOG_DIR"); log_dir && *log_dir)
+        vek::set_log_dir(std::string(log_dir) + "/", true);
+
+    vek::Tolm application;
+    return vek::run_application();
 }

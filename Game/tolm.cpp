@@ -1,0 +1,30 @@
+#include "Game/tolm.h"
+
+namespace vek {
+
+namespace {
+
+const Version k_base_version{1, 6, 0};
+// The game's own adjustment of the base version.
+const int k_minor_increment = 0;
+const int k_build_increment = 0;
+
+} // namespace
+
+Tolm::Tolm() : Application("Vek Works", "Quorvale", k_base_version.advanced(k_minor_increment, k_build_increment))
+{
+}
+
+// Services join here, in start-up order, as the engine gains them.
+void Tolm::on_init()
+{
+    Application::on_init();
+}
+
+// Services stop in the reverse order of on_init.
+void Tolm::on_done()
+{
+    Application::on_done();
+}
+
+} // namespace vek

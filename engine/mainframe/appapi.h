@@ -1,0 +1,15 @@
+// The platform entry: prepares the personal folder and the working
+// directory, then drives the application's phases with the system's event
+// queue drained by a scheduler task.
+#pragma once
+
+namespace vek {
+
+// The whole life of the program after main has built the application
+// object; the result is the exit code.
+int run_application();
+
+// Drains every pending system event without waiting.
+void pump_events();
+
+} // namespace vek

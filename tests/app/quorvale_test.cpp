@@ -1,0 +1,165 @@
+// The real program, started in a laid-out install: bin/ beside
+// resources/files_mac/, a home of its own and a log folder to read back.
+#include "../engine/base/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vek {
+namespace {
+
+class Install {
+public:
+    Install()
+    {
+        // A copy, not a link: the program finds its data from its own real path.
+        root.make_folder("bin");
+        std::filesystem::copy_file(QUORVALE_EXE, root / "bin/quorvale");
+        root.make_folder("resources/files_mac");
+        root.make_folder("home");
+    }
+
+    // Starts the program; stdout and stderr go to a file.
+    pid_t start() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* drop : {"HOME=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=", "QUORVALE_LOG_DIR="})
+                if (entry.rfind(drop, 0) == 0)
+                    goto skip;
+            env.push_back(entry);
+        skip:;
+        }
+        env.push_back("HOME=" + root / "home");
+        env.push_back("QUORVALE_LOG_DIR=" + root / "logs");
+        env.push_back("SDL_VIDEODRIVER=dummy");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string output = root / "output.txt";
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // The program answers SIGINT even when started from a shell that ignores it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+        const std::string program = root / "bin/quorvale";
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    }
+
+    // Waits for a line in the application log; false if the program ended first.
+    bool wait_for_log(pid_t pid, const std::string& text) const
+    {
+        // Bounded by the program's own progress, not by a time budget: it
+        // either logs the line or exits. The cap only stops a hung program.
+        for (int i = 0; i < 60000; ++i) {
+            if (application_log().find(text) != std::string::npos)
+                return true;
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    static int exit_code(pid_t pid)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string application_log() const { return testing::read_all(root / "logs/application.log"); }
+    std::string output() const { return testing::read_all(root / "output.txt"); }
+
+    testing::TempDir root;
+};
+
+// The lines of the text that start with one of the given texts.
+std::vector<std::string> lines_starting(const std::string& text, const std::vector<std::string>& starts)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        for (const std::string& start : starts)
+            if (line.rfind(start, 0) == 0)
+                out.push_back(line);
+    }
+    return out;
+}
+
+TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
+{
+    Install install;
+    install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng ger }\n");
+    const pid_t pid = install.start();
+    ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
+    kill(pid, SIGINT);
+    EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
+    EXPECT_EQ(lines_starting(install.application_log(), {"Starting", "Version", "Application configuration",
+                                                        "Started", "Running", "Completed", "Shuting",
+                                                        "Shutdown"}),
+              (std::vector<std::string>{"Starting Quorvale...", "Version 1.6.0",
+                                        "Application configuration file \"default.cfg\".", "Started done.",
+                                        "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
+    // The personal folder was made under the user's data folder.
+    EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
+}
+
+TEST(Quorvale, BrokenConfigurationFails)
+{
+    Install install;
+    install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng \"ger");
+    const pid_t pid = install.start();
+    EXPECT_EQ(Install::exit_code(pid), 1);
+    EXPECT_NE(install.output().find("Application error: "), std::string::npos) << install.output();
+    EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+}
+
+TEST(Quorvale, MissingResourcesFolderFails)
+{
+    Install install;
+    std::filesystem::remove_all(install.root / "resources");
+    const pid_t pid = install.start();
+    EXPECT_EQ(Install::exit_code(pid), 1);
+    EXPECT_NE(install.output().find("resources folder not found: "), std::string::npos) << install.output();
+}
+
+} // namespace
+} // namespace vek
