@@ -113,6 +113,10 @@ ContextRegistry& registry()
 
 [[maybe_unused]] ContextRegistry& g_registry_made = registry();
 
+// The smallest stack the Mac accepted. makecontext here checks nothing and
+// would write below a smaller buffer, so such a context fails instead.
+constexpr std::size_t k_min_stack_size = 32 * 1024;
+
 // makecontext passes only ints, so the record's address travels in two halves.
 void context_trampoline(unsigned high, unsigned low)
 {
@@ -264,6 +268,8 @@ ContextId current_context()
 
 ContextId create_context(void (*entry)(void*), std::size_t stack_size, void* argument)
 {
+    if (stack_size < k_min_stack_size)
+        return 0;
     ContextRegistry& contexts = registry();
     SharedPtr<Context> context(new Context);
     context->stack.assign(stack_size, 0);

@@ -33,9 +33,13 @@ void log_error_line(const std::string& text)
     log_error() << text.c_str() << t_io::endl;
 }
 
-void report_failure(const char* file, int line, const std::string& message)
+// Reports name the unit and line they have always named, whatever the
+// build's paths.
+const char* const k_source = "engine/mainframe/mainframe";
+
+void report_failure(int line, const std::string& message)
 {
-    report_assertion(file, line, message.c_str());
+    report_assertion(k_source, line, message.c_str());
 }
 
 int clamp_to_int(std::int64_t ms)
@@ -82,7 +86,7 @@ Mainframe::Mainframe() : m_owner_ids(k_owner_id_count), m_position(m_tasks.end()
 Mainframe::~Mainframe()
 {
     if (!m_services.empty()) {
-        report_failure(__FILE__, __LINE__, "Not all services unregistered before mainframe shutdown");
+        report_failure(28, "Not all services unregistered before mainframe shutdown");
         unregister_remaining();
     }
     // Freed from a list of their own: a function's destructor may still
@@ -248,7 +252,7 @@ void Mainframe::unregister_service(const SharedPtr<Service>& service)
     // Held here: the caller's pointer may be the registry's own entry.
     const SharedPtr<Service> keep = service;
     if (std::find(m_services.begin(), m_services.end(), keep) == m_services.end()) {
-        report_failure(__FILE__, __LINE__, "Service " + keep->name() + " not in register.");
+        report_failure(63, "Service " + keep->name() + " not in register.");
         return;
     }
     try {

@@ -272,6 +272,20 @@ TEST(PlatformContexts, AContextRunsItsEntryAndReturnsToItsCreator)
     EXPECT_FALSE(api::switch_context(id));
 }
 
+TEST(PlatformContexts, AStackTooSmallToRunOnIsRefused)
+{
+    // A coroutine's default stack size is 0: creating its context must fail
+    // cleanly, not write below the buffer.
+    const api::ContextId creator = api::current_context();
+    ContextTrace trace;
+    ContextArgument argument{&trace, 1};
+    for (std::size_t size : {std::size_t(0), std::size_t(64), std::size_t(4096)}) {
+        EXPECT_EQ(api::create_context(&context_entry, size, &argument), 0u) << size;
+        EXPECT_EQ(api::current_context(), creator) << size;
+    }
+    EXPECT_TRUE(trace.steps.empty());
+}
+
 TEST(PlatformQueries, SmallQueries)
 {
     EXPECT_EQ(api::platform(), api::PlatformID::mac);

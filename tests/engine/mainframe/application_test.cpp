@@ -71,11 +71,14 @@ protected:
             unsetenv(name);
         }
         previous_hook = api::set_message_box_hook([this](const std::string& text) { boxes.push_back(text); });
+        // Starting settles the global configuration: put it back afterwards.
+        saved_config.assign(global_config());
         EXPECT_EQ(chdir(folder.path().c_str()), 0);
     }
     ~ApplicationTest() override
     {
         api::set_message_box_hook(previous_hook);
+        global_config().assign(saved_config);
         for (const auto& [name, value] : saved_env) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -101,6 +104,7 @@ protected:
     testing::TempDir folder;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
     api::MessageBoxHook previous_hook;
+    Config saved_config;
     Lines boxes;
 };
 

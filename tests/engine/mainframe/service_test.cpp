@@ -2,6 +2,8 @@
 
 #include "mainframe/mainframe.h"
 
+#include "../base/logcapture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -120,6 +122,28 @@ TEST_F(ServiceTest, DestroyingTheMainframeStopsWhatIsStillRegistered)
     EXPECT_EQ(Mainframe::instance(), nullptr);
     EXPECT_EQ(trace, (Trace{"init res", "init skin", "init ui", "shutdown ui", "~ui", "shutdown skin",
                             "~skin", "shutdown res", "~res"}));
+}
+
+TEST_F(ServiceTest, FailuresAndMisuseAreWrittenToTheErrorChannel)
+{
+    testing::LogCapture log("error");
+    SharedPtr<TestService> broken = make("skin");
+    broken->fail_init = true;
+    EXPECT_THROW(mainframe().register_service(broken), std::runtime_error);
+    broken->fail_shutdown = true;
+    EXPECT_THROW(mainframe().unregister_service(broken), std::runtime_error);
+    broken->fail_shutdown = false;
+    broken.reset();
+    mainframe().unregister_service(make("stranger"));
+    mainframe().register_service(make("res"));
+    Mainframe::destroy();
+
+    EXPECT_EQ(log.lines(), (Trace{"! service skin failed to initialize. ",
+                                  "! service skin failed to shutdown. ",
+                                  "Service stranger not in register.",
+                                  "  File engine/mainframe/mainframe, line 63.",
+                                  "Not all services unregistered before mainframe shutdown",
+                                  "  File engine/mainframe/mainframe, line 28."}));
 }
 
 // Hands every service error back as handled.
