@@ -55,6 +55,7 @@ void BStream::error(const char* message)
 void BStream::reset()
 {
     AutoStream::reset();
+    m_objects.reset();
     m_blocks.clear();
     m_block_set.clear();
     m_string_ids.clear();

@@ -105,15 +105,17 @@ struct BStream::ObjectTable {
     std::set<RefCounter*> written;
 };
 
-BStream::ReadScope::ReadScope(BStream& stream) : m_table(stream.objects())
+BStream::ReadScope::ReadScope(BStream& stream)
 {
-    ++m_table.depth;
+    stream.objects();
+    m_table = stream.m_objects;
+    ++m_table->depth;
 }
 
 BStream::ReadScope::~ReadScope()
 {
-    if (--m_table.depth == 0)
-        m_table.release_uses();
+    if (--m_table->depth == 0)
+        m_table->release_uses();
 }
 
 BStream::ObjectTable& BStream::objects()
@@ -170,6 +172,12 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
 
     created = true;
     const Type type = read_type();
+    // The type name was due the next id; one that took the object's own
+    // would leave a string reference to the id reading the object as text.
+    if (find_pointer(id)) {
+        error("invalid object reference");
+        return nullptr;
+    }
     void* complete = rtti::create(type);
     if (!complete)
         return nullptr;
@@ -210,6 +218,18 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     }
     if (intrusive)
         --intrusive->m_refs;
+
+    // A shared object's block, read in its body, must be its own: counted
+    // pointers made later from the raw object would own another one.
+    if (const SharedObject* shared = kind.shared(object)) {
+        RefCounter* block = shared->ref_counter();
+        shared->attach_to(block);
+        if (block->object != shared) {
+            table.discard(id, intrusive);
+            error("invalid block reference");
+            return nullptr;
+        }
+    }
     return object;
 }
 

@@ -62,7 +62,8 @@ public:
     ReadScope& operator=(const ReadScope&) = delete;
 
 private:
-    ObjectTable& m_table;
+    // Shared, so that a reset of the stream inside a read leaves it valid.
+    std::shared_ptr<ObjectTable> m_table;
 };
 
 // What the untyped reader needs to know of the pointer's type T.

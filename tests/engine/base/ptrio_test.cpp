@@ -1,6 +1,5 @@
 #include "base/ptrio.h"
 
-#include "base/basetypes.h"
 #include "base/membuffer.h"
 #include "base/stringtstream.h"
 #include "base/typedesc.h"
@@ -235,7 +234,6 @@ bool Slot::in_use = false;
 struct Registration {
     Registration()
     {
-        base_types_anchor();
         rtti::ClassDesc<Node>::instance();
         rtti::ClassDesc<Leaf>::instance()->add_base<Node>();
         rtti::ClassDesc<Extra>::instance();
@@ -332,9 +330,26 @@ TEST_F(PtrIO, ReferenceLayout)
     append(expected, {1, 5, 0, 0, 0, 5, 0, 0, 0});
     EXPECT_EQ(written, expected);
 
-    // Ids are per stream: another stream writes the object in full again.
+    // Ids are per stream: another stream writes the object in full again,
+    // and so does the same stream after a reset.
     const Bytes again = save([&](BStream& out) { out.write_shared(plain); });
     EXPECT_EQ(again, Bytes(expected.begin() + 4, expected.begin() + 4 + again.size()));
+    const Bytes after_reset = save([&](BStream& out) {
+        out.write_shared(plain);
+        out.reset();
+        out.write_shared(plain);
+    });
+    Bytes twice = again;
+    append(twice, again);
+    EXPECT_EQ(after_reset, twice);
+    Input in(after_reset);
+    SharedPtr<Plain> first, second;
+    in.stream.read_shared(first);
+    in.stream.reset();
+    in.stream.read_shared(second);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second.use_count(), 1);
 }
 
 TEST_F(PtrIO, TwoPointersToOneObjectShareOneBlock)
@@ -655,6 +670,74 @@ TEST_F(PtrIO, ReferencesToWhatIsNoObject)
         EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_shared(plain); }).find("\"invalid block reference\""),
                   prefix.size());
         EXPECT_FALSE(plain);
+    }
+    // An object whose type name takes the object's own id: a later string
+    // reference to that id must not read the object's memory as text.
+    {
+        Bytes bytes{0, 0, 0, 0};
+        append(bytes, type_name(0, "vek::ptrio_test::Plain"));
+        append(bytes, {1, 7, 0, 0, 0});
+        Input in(bytes);
+        Plain* plain = nullptr;
+        EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_object(plain); }).find("\"invalid object reference\""),
+                  prefix.size());
+        EXPECT_EQ(plain, nullptr);
+    }
+}
+
+// A shared object's block, read in its body, that belongs to another object
+// would let counted pointers made later from the raw object own the other one.
+TEST_F(PtrIO, BlocksOfOtherObjects)
+{
+    const std::string invalid = "\"invalid block reference\"";
+    const std::size_t at = std::string("structure error ").size();
+    SharedPtr<Node> a(new Node);
+    SharedPtr<Node> b(new Node);
+    SharedPtr<Plain> plain(new Plain(4));
+
+    // a and its block (id 2), then b through a plain pointer naming a's
+    // block in place of its own (id 4).
+    {
+        const Bytes first = save([&](BStream& out) { out.write_shared(a); });
+        Bytes bytes = save([&](BStream& out) {
+            out.write_shared(a);
+            out.write_object(b.get());
+        });
+        // b's id, its type name's back-reference, its version, then its block.
+        const std::size_t block_at = first.size() + 9;
+        ASSERT_EQ(bytes[block_at], 4);
+        bytes[block_at] = 2;
+        Input in(bytes);
+        SharedPtr<Node> read_a;
+        in.stream.read_shared(read_a);
+        Node* read_b = nullptr;
+        EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_object(read_b); }).find(invalid), at);
+        EXPECT_EQ(read_b, nullptr);
+        ASSERT_TRUE(read_a);
+        EXPECT_EQ(read_a.block()->object, static_cast<SharedObject*>(read_a.get()));
+    }
+    EXPECT_EQ(Tally::live, 3);
+
+    // b through a plain pointer, then a counted pointer to another object
+    // naming b's block.
+    {
+        // b takes ids 0 to 2 (its block), the plain object 3 to 5 (its block).
+        Bytes bytes = save([&](BStream& out) {
+            out.write_object(b.get());
+            out.write_shared(plain);
+        });
+        ASSERT_EQ(bytes[bytes.size() - 4], 5);
+        bytes[bytes.size() - 4] = 2;
+        Input in(bytes);
+        Node* read_b = nullptr;
+        in.stream.read_object(read_b);
+        ASSERT_NE(read_b, nullptr);
+        SharedPtr<Plain> read_plain;
+        EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_shared(read_plain); }).find(invalid), at);
+        EXPECT_FALSE(read_plain);
+        // A counted pointer made from the raw object owns that object.
+        SharedPtr<Node> owner(read_b);
+        EXPECT_EQ(owner.block()->object, static_cast<SharedObject*>(read_b));
     }
 }
 
