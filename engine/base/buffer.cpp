@@ -7,6 +7,16 @@ namespace vek {
 
 Buffer::~Buffer() = default;
 
+int Buffer::memory_read(void* data, int length, const char* bytes, std::size_t size, std::size_t& position)
+{
+    if (length <= 0 || position >= size)
+        return 0;
+    const std::size_t count = std::min(static_cast<std::size_t>(length), size - position);
+    std::memcpy(data, bytes + position, count);
+    position += count;
+    return static_cast<int>(count);
+}
+
 std::size_t Buffer::memory_seek(std::size_t position, std::size_t size, int offset, int origin)
 {
     // Sign-extended, so that unsigned arithmetic wraps a negative offset.
@@ -72,12 +82,7 @@ int StringBuffer::write(const void* data, int length)
 
 int StringBuffer::read(void* data, int length)
 {
-    if (length <= 0 || m_position >= m_text.size())
-        return 0;
-    const std::size_t count = std::min(static_cast<std::size_t>(length), m_text.size() - m_position);
-    std::memcpy(data, m_text.data() + m_position, count);
-    m_position += count;
-    return static_cast<int>(count);
+    return memory_read(data, length, m_text.data(), m_text.size(), m_position);
 }
 
 int StringBuffer::seek(int offset, const int& origin)

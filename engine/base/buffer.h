@@ -47,6 +47,9 @@ protected:
     // The seek rule of buffers held in memory: origin bits 1, 4 and 2 apply
     // in this order on an unsigned position, which then stops at the size;
     // a seek before the start wraps round and so ends at the size too.
+    // Copies up to `length` bytes of `bytes` from the position and advances it.
+    static int memory_read(void* data, int length, const char* bytes, std::size_t size,
+                           std::size_t& position);
     static std::size_t memory_seek(std::size_t position, std::size_t size, int offset,
                                    int origin);
 

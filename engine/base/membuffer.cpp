@@ -30,12 +30,7 @@ int MemBuffer::write(const void* data, int length)
 
 int MemBuffer::read(void* data, int length)
 {
-    if (length <= 0 || m_position >= m_data.size())
-        return 0;
-    const std::size_t count = std::min(static_cast<std::size_t>(length), m_data.size() - m_position);
-    std::memcpy(data, m_data.data() + m_position, count);
-    m_position += count;
-    return static_cast<int>(count);
+    return memory_read(data, length, m_data.data(), m_data.size(), m_position);
 }
 
 int MemBuffer::seek(int offset, const int& origin)
