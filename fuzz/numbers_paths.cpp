@@ -39,6 +39,10 @@ void check_numbers(const std::string& text)
         return;
     const std::string written = float_to_string(number);
     VEK_FUZZ_CHECK(string_to_float(written) == number);
+    expect_no_error("a written float is one token", [&] {
+        StringTStream in(written.c_str());
+        VEK_FUZZ_CHECK(in.read_token() == written && in.eof());
+    });
 }
 
 std::string binary_round_trip(const FilePath& path)

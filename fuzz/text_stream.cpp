@@ -3,7 +3,7 @@
 // Checks beside the sanitizers: the tokens, lines and errors are the same
 // whatever buffer holds the text (a string, memory, or a wrapping buffer that
 // passes each byte on); a token written as a quoted string reads back as the
-// same token.
+// same token. (Numbers written back are checked by numbers_paths.)
 #include "fuzz.h"
 
 #include "base/filepath.h"
@@ -101,7 +101,7 @@ void read_values(const std::string& text)
     }
 }
 
-void check_round_trips(const std::string& token)
+void check_quoted_round_trip(const std::string& token)
 {
     // "#EOF#" quoted still reads as the end of the input.
     if (token == "#EOF#")
@@ -133,7 +133,7 @@ void run(const std::uint8_t* data, std::size_t size)
     VEK_FUZZ_CHECK(transcript(wrapper, nullptr) == expected);
 
     for (const std::string& token : tokens)
-        check_round_trips(token);
+        check_quoted_round_trip(token);
 
     read_values(text);
 }
