@@ -6,6 +6,7 @@
 #include "base/typeregistry.h"
 #include "errorcapture.h"
 #include "logcapture.h"
+#include "tally.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@
 namespace vek {
 namespace ptrio_test {
 
-// Counts the live test objects, so that every test can tell that what it
-// read was freed, once.
-struct Tally {
-    Tally() { ++live; }
-    Tally(const Tally&) { ++live; }
-    ~Tally() { --live; }
-    static int live;
-};
-int Tally::live = 0;
+using testing::Tally;
 
 struct Node;
 void write_weak(BStream& stream, const WeakPtr<Node>& pointer);
