@@ -72,6 +72,7 @@ public:
     // The name read is normalised as a written type name.
     Type read_type();
     void read_type(Type& type);
+    // The text as written, not normalised again.
     FilePath read_path();
     void read_path(FilePath& path);
     // A block first met in this stream comes fresh from the pool, empty.
