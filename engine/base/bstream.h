@@ -36,6 +36,10 @@ VEK_ERROR(InvalidVersion, Stream,
 
 class BStream : public AutoStream {
 public:
+    // Objects read inside objects deeper than this are a structure error:
+    // the reader recurses once per level, and no saved graph comes near it.
+    static constexpr int k_max_object_depth = 256;
+
     explicit BStream(Buffer* buffer);
     ~BStream() override;
 

@@ -99,6 +99,8 @@ struct BStream::ObjectTable {
     std::vector<int> holding;
     // Nesting of reads of object references.
     int depth = 0;
+    // Object bodies being read, each inside the one before.
+    int bodies = 0;
     // Blocks of objects written through counted pointers, one ref and one use
     // each: an object freed mid-stream could leave its address to another,
     // which would then be written as a reference to the first.
@@ -171,6 +173,10 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     }
 
     created = true;
+    if (table.bodies >= k_max_object_depth) {
+        error("objects nested too deeply");
+        return nullptr;
+    }
     const Type type = read_type();
     // The type name was due the next id; one that took the object's own
     // would leave a string reference to the id reading the object as text.
@@ -208,14 +214,17 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     IntrusiveTarget* intrusive = kind.intrusive(object);
     if (intrusive)
         ++intrusive->m_refs;
+    ++table.bodies;
     try {
         desc->read(*this, complete);
     } catch (...) {
+        --table.bodies;
         if (intrusive)
             --intrusive->m_refs;
         table.discard(id, intrusive);
         throw;
     }
+    --table.bodies;
     if (intrusive)
         --intrusive->m_refs;
 

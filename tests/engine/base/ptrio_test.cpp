@@ -228,6 +228,25 @@ struct Slot : Plain {
 alignas(std::max_align_t) unsigned char Slot::storage[64];
 bool Slot::in_use = false;
 
+// One link of a chain: each object's body holds the next object.
+struct Link : SharedObject {
+    void write(BStream& stream) const override
+    {
+        write_version(stream, 1);
+        SharedObject::write(stream);
+        stream.write_shared(next);
+    }
+    void read(BStream& stream) override
+    {
+        read_version(stream, 1, 1);
+        SharedObject::read(stream);
+        stream.read_shared(next);
+    }
+
+    Tally tally;
+    SharedPtr<Link> next;
+};
+
 struct Registration {
     Registration()
     {
@@ -243,6 +262,7 @@ struct Registration {
         rtti::ClassDesc<Holder>::instance()->add_base<Node>();
         static_assert(sizeof(Slot) <= sizeof(Slot::storage));
         rtti::ClassDesc<Slot>::instance()->add_base<Plain>();
+        rtti::ClassDesc<Link>::instance();
     }
 };
 const Registration s_registration;
@@ -805,6 +825,71 @@ TEST_F(PtrIO, PartlyReadObjectHeldByACycleIsReleasedOnce)
         Holder* read = nullptr;
         in.read_object(read);
     });
+}
+
+// A chain of `depth` links as the writer lays it out, made without
+// recursing: per link its id, its class (in full once), its version and its
+// own block; the last link's null pointer; then every pointer's block.
+Bytes chain(int depth)
+{
+    MemBuffer buffer(9);
+    {
+        BStream out(&buffer);
+        int next_id = 0;
+        int type_id = -1;
+        std::vector<int> blocks;
+        for (int i = 0; i < depth; ++i) {
+            out.write_int(next_id++);
+            if (type_id < 0) {
+                type_id = next_id++;
+                out.write_int(type_id);
+                out.write_byte(0);
+                out.write_string(type_of<Link>().c_str());
+            } else {
+                out.write_int(type_id);
+            }
+            out.write_byte(1);
+            blocks.push_back(next_id++);
+            out.write_int(blocks.back());
+        }
+        out.write_int(-1);
+        for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+            out.write_int(*block);
+    }
+    return bytes_of(buffer);
+}
+
+TEST_F(PtrIO, NestingDeeperThanTheLimitIsAStructureError)
+{
+    {
+        SharedPtr<Link> head(new Link);
+        head->next.reset(new Link);
+        head->next->next.reset(new Link);
+        ASSERT_EQ(chain(3), save([&](BStream& out) { out.write_shared(head); }));
+    }
+
+    // The reader recurses once per level: thousands of levels would overflow
+    // the stack long before memory ran out.
+    const struct {
+        int depth;
+        bool reads;
+    } cases[] = {{1, true}, {BStream::k_max_object_depth, true}, {BStream::k_max_object_depth + 1, false},
+                 {100000, false}};
+    for (const auto& c : cases) {
+        Input in(chain(c.depth));
+        SharedPtr<Link> head;
+        if (c.reads) {
+            ASSERT_NO_THROW(in.stream.read_shared(head)) << c.depth;
+            int length = 0;
+            for (const Link* link = head.get(); link; link = link->next.get())
+                ++length;
+            EXPECT_EQ(length, c.depth);
+        } else {
+            const std::string message = message_of<errors::Structure>([&] { in.stream.read_shared(head); });
+            EXPECT_EQ(message.find("structure error \"objects nested too deeply\""), 0u) << c.depth << ": " << message;
+            EXPECT_FALSE(head);
+        }
+    }
 }
 
 TEST(PointerText, ReportsAndWritesNothing)
