@@ -178,6 +178,26 @@ struct Ring : IntrusivePolymorph, BinaryIO {
     bool saw_itself = false;
 };
 
+// Looks at a ring in its body and lets it go.
+struct Glance : IntrusivePolymorph, BinaryIO {
+    void write(BStream& stream) const override
+    {
+        write_version(stream, 1);
+        stream.write_object(ring);
+    }
+    void read(BStream& stream) override
+    {
+        read_version(stream, 1, 1);
+        IntrusivePtr<Ring> seen;
+        stream.read_intrusive(seen);
+        saw = seen ? seen->value : -1;
+    }
+
+    Tally tally;
+    const Ring* ring = nullptr;
+    int saw = 0;
+};
+
 // Keeps its child only once its whole body is read, so that a failure after
 // the child leaves the child (and its link back here) to be released.
 struct Holder : Node {
@@ -263,6 +283,7 @@ struct Registration {
         static_assert(sizeof(Slot) <= sizeof(Slot::storage));
         rtti::ClassDesc<Slot>::instance()->add_base<Plain>();
         rtti::ClassDesc<Link>::instance();
+        rtti::ClassDesc<Glance>::instance();
     }
 };
 const Registration s_registration;
@@ -517,10 +538,12 @@ TEST_F(PtrIO, IntrusivePointers)
     });
     ring.reset();
 
-    Input in(bytes);
     IntrusivePtr<Ring> first, second(new Ring);
-    in.stream.read_intrusive(first);
-    in.stream.read_intrusive(second);
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(first);
+        in.stream.read_intrusive(second);
+    }
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->m_refs, 2);
@@ -528,6 +551,45 @@ TEST_F(PtrIO, IntrusivePointers)
     // The pointer taken and dropped inside its body did not delete it.
     EXPECT_TRUE(first->saw_itself);
     EXPECT_EQ(Tally::live, 1);
+}
+
+TEST_F(PtrIO, AnObjectLetGoInsideABodyLivesWhileTheStreamNamesIt)
+{
+    // The ring is written in full inside the glance's body, and named again
+    // after it: while the stream may name it, it must not be freed.
+    IntrusivePtr<Ring> ring(new Ring);
+    ring->value = 7;
+    IntrusivePtr<Glance> glance(new Glance);
+    glance->ring = ring.get();
+    const Bytes bytes = save([&](BStream& out) {
+        out.write_object(glance.get());
+        out.write_object(ring.get());
+    });
+    glance.reset();
+    ring.reset();
+
+    IntrusivePtr<Glance> glance_read;
+    IntrusivePtr<Ring> ring_read;
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(glance_read);
+        in.stream.read_intrusive(ring_read);
+    }
+    ASSERT_TRUE(glance_read && ring_read);
+    EXPECT_EQ(glance_read->saw, 7);
+    EXPECT_EQ(ring_read->value, 7);
+    EXPECT_EQ(ring_read->m_refs, 1);
+
+    // Named by nothing after the stream, it goes with the stream.
+    glance_read.reset();
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(glance_read);
+        EXPECT_EQ(Tally::live, 3);
+    }
+    EXPECT_EQ(Tally::live, 2);
+    glance_read.reset();
+    ring_read.reset();
 }
 
 TEST_F(PtrIO, ListsOfCountedPointers)
