@@ -9,7 +9,6 @@
 
 #include "base/filepath.h"
 #include "base/membuffer.h"
-#include "base/numconvert.h"
 #include "base/parsebuffer.h"
 #include "base/strcache.h"
 #include "base/stringtstream.h"
