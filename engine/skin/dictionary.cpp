@@ -17,6 +17,8 @@ namespace {
 
 const char* const k_source = "engine/skin/dictionary";
 const char* const k_root_name = "Dictionary";
+// More than the longest step of the XML reader over a UTF-8 character.
+const std::size_t k_utf8_padding = 8;
 
 Dictionary::Words& word_table()
 {
@@ -71,51 +73,71 @@ std::vector<std::string> key_parts(const std::wstring& key)
     return parts;
 }
 
-// Plain text is read back with its blanks condensed and an empty one is
-// not read at all; such a value goes into a CDATA section, which is read
-// verbatim, unless it holds the section's end.
+// Plain text is read back with its blanks condensed and a leading byte
+// order mark skipped as a blank, and a text of blanks alone (an empty one
+// too) is not read at all; such a value goes into a CDATA section, which
+// is read verbatim, unless it holds the section's end.
 bool needs_cdata(const std::string& text)
 {
     if (text.find("]]>") != std::string::npos)
         return false;
-    return text.empty() || text.front() == ' ' || text.back() == ' ' ||
-           text.find("  ") != std::string::npos;
+    return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos || text.front() == ' ' ||
+           text.back() == ' ' || text.find("  ") != std::string::npos ||
+           text.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
 
-void set_text(TiXmlText* node, const std::wstring& value)
+void set_text(TiXmlText* node, const std::string& text)
 {
-    const std::string text = to_utf8(value);
     node->SetValue(text);
     node->SetCDATA(needs_cdata(text));
 }
 
+// Converted first: a value that has no UTF-8 form raises before a node is made.
 TiXmlText* new_text(const std::wstring& value)
 {
+    const std::string text = to_utf8(value);
     TiXmlText* node = new TiXmlText("");
-    set_text(node, value);
+    set_text(node, text);
     return node;
 }
 
-TiXmlElement* child_element(TiXmlElement* parent, const std::string& name, bool create)
+// Reading lets the last text of a key win, wherever its element repeats:
+// a word is changed in the last element of its name at each level, so that
+// the change is what reading finds.
+TiXmlElement* last_child_element(TiXmlElement* parent, const std::string& name)
 {
-    if (TiXmlElement* found = parent->FirstChildElement(name.c_str()))
-        return found;
-    if (!create)
-        return nullptr;
-    return parent->LinkEndChild(new TiXmlElement(name.c_str()))->ToElement();
+    TiXmlElement* last = nullptr;
+    for (TiXmlElement* child = parent->FirstChildElement(name.c_str()); child;
+         child = child->NextSiblingElement(name.c_str()))
+        last = child;
+    return last;
 }
 
-// The element of a key, from the root down; null when a part is missing
-// and `create` is false.
-TiXmlElement* key_element(TiXmlElement* root, const std::wstring& key, bool create)
+// The element of a key, from the root down; missing ones are appended.
+TiXmlElement* key_element(TiXmlElement* root, const std::wstring& key)
 {
     TiXmlElement* element = root;
     for (const std::string& part : key_parts(key)) {
-        element = child_element(element, part, create);
-        if (!element)
-            return nullptr;
+        TiXmlElement* child = last_child_element(element, part);
+        if (!child)
+            child = element->LinkEndChild(new TiXmlElement(part.c_str()))->ToElement();
+        element = child;
     }
     return element;
+}
+
+// Every element of a key, the repeated ones included.
+void key_elements(TiXmlElement* element, const std::vector<std::string>& parts, std::size_t depth,
+                  std::vector<TiXmlElement*>& found)
+{
+    if (depth == parts.size()) {
+        found.push_back(element);
+        return;
+    }
+    const char* name = parts[depth].c_str();
+    for (TiXmlElement* child = element->FirstChildElement(name); child;
+         child = child->NextSiblingElement(name))
+        key_elements(child, parts, depth + 1, found);
 }
 
 TiXmlText* last_text(TiXmlElement* element)
@@ -176,10 +198,13 @@ Dictionary::~Dictionary() = default;
 
 bool Dictionary::read_xml(Buffer& buffer)
 {
-    const int size = buffer.size();
-    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    if (!text.empty())
+    const int size = std::max(buffer.size(), 0);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (size > 0)
         text.resize(static_cast<std::size_t>(std::max(buffer.read(&text[0], size), 0)));
+    // The XML reader steps over a character by the length its first byte
+    // announces, even past the end of the text: zeros keep it inside.
+    text.append(k_utf8_padding, '\0');
 
     m_document.reset(new TiXmlDocument);
     m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
@@ -242,7 +267,7 @@ bool Dictionary::write_xml(Buffer& buffer)
         document->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
         TiXmlElement* root = document->LinkEndChild(new TiXmlElement(k_root_name))->ToElement();
         for (const auto& word : m_words) {
-            TiXmlElement* element = key_element(root, word.first, true);
+            TiXmlElement* element = key_element(root, word.first);
             element->LinkEndChild(new_text(word.second));
         }
         m_document = std::move(document);
@@ -262,10 +287,10 @@ void Dictionary::set_word(const std::wstring& key, const std::wstring& value)
         TiXmlElement* root = m_document->RootElement();
         if (!root)
             root = m_document->LinkEndChild(new TiXmlElement(k_root_name))->ToElement();
-        TiXmlElement* element = key_element(root, key, true);
+        TiXmlElement* element = key_element(root, key);
         // The text that reading takes is the last one.
         if (TiXmlText* text = last_text(element))
-            set_text(text, value);
+            set_text(text, to_utf8(value));
         else
             element->LinkEndChild(new_text(value));
     }
@@ -274,11 +299,13 @@ void Dictionary::set_word(const std::wstring& key, const std::wstring& value)
 
 void Dictionary::remove_word(const std::wstring& key)
 {
-    if (m_document) {
-        TiXmlElement* root = m_document->RootElement();
-        if (TiXmlElement* element = root ? key_element(root, key, false) : nullptr) {
-            // Only the word's own texts go: the words below it stay, and so
-            // does the root.
+    TiXmlElement* root = m_document ? m_document->RootElement() : nullptr;
+    if (root) {
+        std::vector<TiXmlElement*> elements;
+        key_elements(root, key_parts(key), 0, elements);
+        // Only the word's own texts go: the words below it stay, and so does
+        // the root.
+        for (TiXmlElement* element : elements) {
             remove_texts(element);
             if (element != root && !element->FirstChildElement())
                 element->Parent()->RemoveChild(element);

@@ -104,6 +104,7 @@ TEST(Dictionary, ReadsXml)
          {{L"a", L"x"}}},
         {"no root element", "<!-- only a comment -->", {}},
         {"an empty file", "", {}},
+        {"a character cut short in a name at the end", "<D><a>x</a><b\xF0", {{L"a", L"x"}}},
         {"a malformed file keeps what was read", "<D><a>x</a><b><c>y</c>", {{L"a", L"x"}, {L"b.c", L"y"}}},
     };
     for (const Case& c : cases) {
@@ -222,6 +223,8 @@ TEST(Dictionary, WritesXmlThatReadsBackToTheSameWords)
         {{L"title", L"Menu"}, {L"title.item", L"Play"}, {L"title.item.more", L"More"}},
         {{L"a", L"<b> & \"c\" 'd'"}, {L"b", L"line\none\ttab\r"}, {L"c", L"]]>"}},
         {{L"empty", L""}, {L"spaced", L"  two  spaces  "}, {L"blank", L" "}},
+        {{L"marked", L"\xFEFFmark"}, {L"inner", L"in\xFEFFner\xFEFF"}},
+        {{L"line", L"\n"}, {L"blanks", L"\t\v\f\r\n"}},
         {{L"ru", L"\x041F\x0440\x0438\x0432\x0435\x0442"}, {L"zh", L"\x4E2D\x6587"},
          {L"emoji", L"\x1F600"}},
     };
@@ -236,6 +239,25 @@ TEST(Dictionary, WritesXmlThatReadsBackToTheSameWords)
         EXPECT_EQ(read, words) << xml << "\n" << listed(read);
         EXPECT_TRUE(log.lines().empty()) << xml;
     }
+}
+
+// The wide text form holds any units; a value with no UTF-8 form cannot be
+// written, and what was built for it is freed.
+TEST(Dictionary, RefusesToWriteAValueWithoutAUtf8Form)
+{
+    const std::wstring value = std::wstring(L"a") + static_cast<wchar_t>(0xD800) + L"b";
+    {
+        Dictionary dictionary;
+        dictionary.set_word(L"bad", value);
+        EXPECT_NE(message_of<errors::WideStringUnpresentable>([&] { xml_of(dictionary); }),
+                  "(not thrown)");
+    }
+    // Handled, the character is left out.
+    HandleAll handler;
+    Dictionary dictionary;
+    dictionary.set_word(L"bad", value);
+    EXPECT_EQ(words_of_xml(xml_of(dictionary)), (Words{{L"bad", L"ab"}}));
+    EXPECT_EQ(handler.handled, 1);
 }
 
 TEST(Dictionary, WritesABuiltDocumentWithItsDeclaration)
@@ -279,11 +301,13 @@ TEST(Dictionary, ChangesTheHeldDocumentWithTheWords)
         Change change;
         Words expected;
     };
+    // The second "ui" repeats a word of the first: the later one is read.
     const std::string xml = "<Dictionary><!-- kept -->Root<ui><player>Anna</player>"
                             "<menu>Menu<item>Play</item></menu></ui><last>one<!-- x -->two</last>"
-                            "</Dictionary>";
+                            "<ui><skip>Skip</skip><player>Bea</player></ui></Dictionary>";
     const Words original = {{L"", L"Root"},
-                            {L"ui.player", L"Anna"},
+                            {L"ui.player", L"Bea"},
+                            {L"ui.skip", L"Skip"},
                             {L"ui.menu", L"Menu"},
                             {L"ui.menu.item", L"Play"},
                             {L"last", L"two"}};
@@ -307,6 +331,8 @@ TEST(Dictionary, ChangesTheHeldDocumentWithTheWords)
          with([](Words& w) { w[L"ui.player"] = L""; })},
         {"remove a word", [](Dictionary& d) { d.remove_word(L"ui.player"); },
          with([](Words& w) { w.erase(L"ui.player"); })},
+        {"replace a word of an element that came before", [](Dictionary& d) { d.set_word(L"ui.menu.item", L"Go"); },
+         with([](Words& w) { w[L"ui.menu.item"] = L"Go"; })},
         {"remove a word that holds words", [](Dictionary& d) { d.remove_word(L"ui.menu"); },
          with([](Words& w) { w.erase(L"ui.menu"); })},
         {"remove the root's text", [](Dictionary& d) { d.remove_word(L""); },
