@@ -9,35 +9,10 @@
 
 namespace vek {
 
-namespace {
-
-const char k_eof_token[] = "#EOF#";
-
-enum ByteClass { separator, quote_byte, word, symbol };
-
-ByteClass classify(unsigned char b)
+TStream::TStream(Buffer* buffer) : TokenStream(buffer)
 {
-    if (b <= 0x20)
-        return separator;
-    if (b == 0x22)
-        return quote_byte;
-    if (b == 0x2D || b == 0x2E || (b >= 0x30 && b <= 0x39) || (b >= 0x41 && b <= 0x5A) ||
-        (b >= 0x5F && b <= 0x7A) || b >= 0x80)
-        return word;
-    return symbol;
-}
-
-} // namespace
-
-TStream::TStream(Buffer* buffer) : Stream(buffer)
-{
-    if (buffer->mode() & 4)
+    if (buffer->mode() & Buffer::READ)
         next_token();
-}
-
-bool TStream::eof()
-{
-    return m_token == k_eof_token;
 }
 
 void TStream::error(const char* message)
@@ -45,235 +20,10 @@ void TStream::error(const char* message)
     raise(errors::Syntax(std::string(message), m_buffer->name(), m_line));
 }
 
-void TStream::require_not_eof()
-{
-    if (eof())
-        error("unexcepted end of file reached");
-}
-
-int TStream::read_byte()
-{
-    unsigned char byte;
-    return read(&byte, 1) == 1 ? byte : -1;
-}
-
-void TStream::push_back()
-{
-    seek(-1, 2);
-}
-
-void TStream::next_token()
-{
-    m_token.clear();
-    bool content = false;
-    for (;;) {
-        const int b = read_byte();
-        if (b < 0) {
-            if (!content)
-                m_token = k_eof_token;
-            return;
-        }
-        if (b == '\n')
-            ++m_line;
-        switch (classify(static_cast<unsigned char>(b))) {
-        case separator:
-            if (content)
-                return;
-            continue;
-        case quote_byte:
-            if (content) {
-                push_back();
-                return;
-            }
-            read_quoted();
-            return;
-        case word:
-            m_token += static_cast<char>(b);
-            content = true;
-            continue;
-        case symbol:
-            if (content) {
-                push_back();
-                return;
-            }
-            if (b == '/') {
-                if (skip_comment())
-                    continue;
-                // A slash starts a word of its own: "/4" or "/abc".
-                m_token = "/";
-                content = true;
-                continue;
-            }
-            m_token = static_cast<char>(b);
-            return;
-        }
-    }
-}
-
-bool TStream::skip_comment()
-{
-    const int b = read_byte();
-    if (b == '/') {
-        for (int c = read_byte(); c >= 0; c = read_byte()) {
-            if (c == '\n') {
-                ++m_line;
-                break;
-            }
-        }
-        return true;
-    }
-    if (b == '*') {
-        skip_block_comment();
-        return true;
-    }
-    // Pushed back uncounted: an LF is counted when it is read again.
-    if (b >= 0)
-        push_back();
-    return false;
-}
-
-void TStream::skip_block_comment()
-{
-    const int opened = m_line;
-    for (;;) {
-        const int b = read_byte();
-        if (b < 0) {
-            error(("comment '/*' opened on line " + int_to_string(opened) + " not matched by '*/'").c_str());
-            return;
-        }
-        if (b == '\n') {
-            ++m_line;
-        } else if (b == '*') {
-            const int next = read_byte();
-            if (next == '/')
-                return;
-            if (next >= 0)
-                push_back();
-        }
-    }
-}
-
-void TStream::read_quoted()
-{
-    const int opened = m_line;
-    for (;;) {
-        const int b = read_byte();
-        if (b < 0) {
-            error(("quote opened on line " + int_to_string(opened) + " not matched").c_str());
-            return;
-        }
-        if (b == '"')
-            return;
-        if (b == '\\') {
-            read_escape();
-            continue;
-        }
-        if (b == '\n')
-            ++m_line;
-        m_token += static_cast<char>(b);
-    }
-}
-
-void TStream::read_escape()
-{
-    int b = read_byte();
-    switch (b) {
-    case -1:
-        m_token += '\\';
-        return;
-    case '"':
-        m_token += '"';
-        return;
-    case '\\':
-        m_token += '\\';
-        return;
-    case 'n':
-        m_token += '\n';
-        return;
-    case 'r':
-        m_token += '\r';
-        return;
-    case 't':
-        m_token += '\t';
-        return;
-    default:
-        break;
-    }
-    const bool spaced = b == ' ' || b == '\t';
-    while (b == ' ' || b == '\t')
-        b = read_byte();
-    if (b == '\r') {
-        // Line continuation: CR, optionally LF.
-        const int next = read_byte();
-        if (next >= 0 && next != '\n')
-            push_back();
-        ++m_line;
-        return;
-    }
-    if (spaced) {
-        if (b >= 0)
-            push_back();
-        error("spare symbols between backslash and enter");
-        return;
-    }
-    std::string message = "unknown backslash sequence \"\\";
-    message += static_cast<char>(b);
-    message += '"';
-    error(message.c_str());
-}
-
-const std::string& TStream::peek()
-{
-    require_not_eof();
-    return m_token;
-}
-
-bool TStream::peek_is(const char* text)
-{
-    return !eof() && m_token == text;
-}
-
-bool TStream::peek_is_manip(t_io manip)
-{
-    if (eof())
-        return false;
-    if (manip == t_io::open_block)
-        return m_token == "{";
-    if (manip == t_io::close_block)
-        return m_token == "}";
-    return false;
-}
-
-std::string TStream::read_token()
-{
-    std::string token;
-    read_token_into(token);
-    return token;
-}
-
-void TStream::read_token_into(std::string& token)
-{
-    require_not_eof();
-    token.swap(m_token);
-    next_token();
-}
-
-void TStream::skip()
-{
-    require_not_eof();
-    next_token();
-}
-
 void TStream::skip_n(int count)
 {
     for (int i = 0; i < count; ++i)
         skip();
-}
-
-void TStream::read_manip(t_io manip)
-{
-    if (manip == t_io::open_block || manip == t_io::close_block)
-        next_token();
 }
 
 void TStream::expect(const char* symbol)
@@ -285,11 +35,6 @@ void TStream::expect(const char* symbol)
         error((std::string("expected symbol '") + symbol + "' not found.").c_str());
     else
         error(("unexpected symbol '" + token + "', must be '" + symbol + "'.").c_str());
-}
-
-void TStream::reload()
-{
-    next_token();
 }
 
 bool TStream::read_bool()
@@ -364,12 +109,6 @@ void TStream::write_cstr(const char* text)
         write(view.data(), static_cast<int>(view.size()));
 }
 
-void TStream::write_char(int c)
-{
-    const char byte = static_cast<char>(c);
-    write(&byte, 1);
-}
-
 void TStream::write_string(const std::string& text)
 {
     std::string quoted;
@@ -382,44 +121,6 @@ void TStream::write_string(const std::string& text)
     }
     quoted += '"';
     write(quoted.data(), static_cast<int>(quoted.size()));
-}
-
-void TStream::write_manip(t_io manip)
-{
-    switch (manip) {
-    case t_io::endl:
-        write_cstr("\r\n");
-        for (int i = 0; i < m_depth; ++i)
-            write_cstr(m_tab.c_str());
-        break;
-    case t_io::tab:
-        write_cstr(m_tab.c_str());
-        break;
-    case t_io::untab:
-        seek(-static_cast<int>(m_tab.size()), 2);
-        break;
-    case t_io::push_tab:
-        ++m_depth;
-        write_cstr(m_tab.c_str());
-        break;
-    case t_io::pop_tab:
-        if (m_depth == 0) {
-            error("mismatched t_io::pop_tab without t_io::push_tab");
-            break;
-        }
-        --m_depth;
-        write_manip(t_io::untab);
-        break;
-    case t_io::open_block:
-        write_char('{');
-        break;
-    case t_io::close_block:
-        write_char('}');
-        break;
-    case t_io::quote:
-        write_char('"');
-        break;
-    }
 }
 
 void TStream::write_bool(bool value)

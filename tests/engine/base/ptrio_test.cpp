@@ -74,12 +74,9 @@ void write_weak(BStream& stream, const WeakPtr<Node>& pointer)
 
 void read_weak(BStream& stream, WeakPtr<Node>& pointer)
 {
-    Node* target = nullptr;
-    stream.read_object(target);
-    if (target)
-        pointer.assign(stream.read_ref_counter(), target);
-    else
-        pointer.reset();
+    SharedPtr<Node> target;
+    stream.read_shared(target);
+    pointer = target;
 }
 
 struct Leaf : Node {

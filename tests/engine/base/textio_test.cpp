@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,16 +225,16 @@ TEST(TStream, Values)
 
     StringTStream out;
     out << 0.5f << " " << 0.1f << " " << 1e10f << " " << -3 << " " << true << " " << StrCache("a b");
-    EXPECT_EQ(out.str(), "0.5 0.100000001 1e+10 -3 true \"a b\"");
+    EXPECT_EQ(out.str(), "0.5 0.100000001 1e10 -3 true \"a b\"");
 
-    // "+" is a symbol of its own, so only the first two floats read back whole.
     StringTStream back(out.str().c_str());
     float f;
     back >> f;
     EXPECT_EQ(f, 0.5f);
     back >> f;
     EXPECT_EQ(f, 0.1f);
-    back.skip_n(3);
+    back >> f;
+    EXPECT_EQ(f, 1e10f);
     int i;
     bool b;
     StrCache s;
@@ -241,6 +242,26 @@ TEST(TStream, Values)
     EXPECT_EQ(i, -3);
     EXPECT_TRUE(b);
     EXPECT_EQ(s, StrCache("a b"));
+}
+
+TEST(TStream, FloatsReadBackWhatItWrote)
+{
+    // "+" is a symbol of the syntax: an exponent written with it would split
+    // the number into three tokens.
+    const float values[] = {1e9f,          1e10f,    -2.5e20f,        123456789e3f,
+                            3.40282347e38f, 1e-5f,    -1e-7f,          1.17549435e-38f,
+                            1.4e-45f,       0.1f,     999999999.0f,    0.0001f,
+                            -0.0f,          std::numeric_limits<float>::infinity()};
+    StringTStream out;
+    for (float value : values)
+        out << value << " ";
+    StringTStream in(out.str().c_str());
+    for (float value : values) {
+        float back = 0;
+        ASSERT_NO_THROW(in >> back) << value << " in " << out.str();
+        EXPECT_EQ(back, value) << out.str();
+    }
+    EXPECT_TRUE(in.eof()) << out.str();
 }
 
 TEST(TStream, TypesAndPaths)
