@@ -13,18 +13,37 @@ namespace {
 
 const char k_eof_token[] = "#EOF#";
 
-enum ByteClass { separator, quote_byte, word, symbol };
+enum ByteClass : unsigned char { separator, quote_byte, word, symbol };
 
-ByteClass classify(unsigned char b)
+struct ByteClasses {
+    ByteClass of[256];
+
+    constexpr ByteClasses() : of()
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (b <= 0x20)
+                of[b] = separator;
+            else if (b == 0x22)
+                of[b] = quote_byte;
+            else if (b == 0x2D || b == 0x2E || (b >= 0x30 && b <= 0x39) || (b >= 0x41 && b <= 0x5A) ||
+                     (b >= 0x5F && b <= 0x7A) || b >= 0x80)
+                of[b] = word;
+            else
+                of[b] = symbol;
+        }
+    }
+};
+
+constexpr ByteClasses k_classes;
+
+ByteClass classify(int b)
 {
-    if (b <= 0x20)
-        return separator;
-    if (b == 0x22)
-        return quote_byte;
-    if (b == 0x2D || b == 0x2E || (b >= 0x30 && b <= 0x39) || (b >= 0x41 && b <= 0x5A) ||
-        (b >= 0x5F && b <= 0x7A) || b >= 0x80)
-        return word;
-    return symbol;
+    return k_classes.of[b];
+}
+
+bool is_eof_token(const std::string& token)
+{
+    return token.size() == sizeof k_eof_token - 1 && token == k_eof_token;
 }
 
 } // namespace
@@ -33,11 +52,6 @@ TStream::TStream(Buffer* buffer) : Stream(buffer)
 {
     if (buffer->mode() & 4)
         next_token();
-}
-
-bool TStream::eof()
-{
-    return m_token == k_eof_token;
 }
 
 void TStream::error(const char* message)
@@ -51,18 +65,72 @@ void TStream::require_not_eof()
         error("unexcepted end of file reached");
 }
 
-int TStream::read_byte()
+void TStream::open_scan()
 {
+    const char* bytes = nullptr;
+    int length = m_buffer->readable(bytes);
+    m_scan_in_window = length > 0;
+    if (!m_scan_in_window) {
+        const char* viewed = nullptr;
+        length = m_buffer->view(viewed);
+        bytes = viewed;
+    }
+    m_scan_begin = bytes;
+    m_scan = bytes;
+    m_scan_end = length > 0 ? bytes + length : bytes;
+}
+
+void TStream::close_scan()
+{
+    const int taken = static_cast<int>(m_scan - m_scan_begin);
+    if (taken > 0) {
+        if (m_scan_in_window)
+            m_buffer->consume(taken);
+        else
+            m_buffer->seek(taken, Buffer::FROM_CURRENT);
+    }
+    m_scan_begin = m_scan = m_scan_end = nullptr;
+}
+
+int TStream::read_byte_slow()
+{
+    close_scan();
     unsigned char byte;
-    return read(&byte, 1) == 1 ? byte : -1;
+    const int b = read(&byte, 1) == 1 ? byte : -1;
+    // A read may have brought more bytes to hand (a file's next block).
+    open_scan();
+    return b;
 }
 
 void TStream::push_back()
 {
+    if (m_scan != m_scan_begin) {
+        --m_scan;
+        return;
+    }
+    close_scan();
     seek(-1, 2);
+    open_scan();
+}
+
+void TStream::fail(const char* message)
+{
+    close_scan();
+    m_at_end = is_eof_token(m_token);
+    error(message);
+    // Handled: reading goes on from where the buffer now stands.
+    open_scan();
 }
 
 void TStream::next_token()
+{
+    open_scan();
+    read_token_bytes();
+    close_scan();
+    m_at_end = is_eof_token(m_token);
+}
+
+void TStream::read_token_bytes()
 {
     m_token.clear();
     bool content = false;
@@ -75,7 +143,7 @@ void TStream::next_token()
         }
         if (b == '\n')
             ++m_line;
-        switch (classify(static_cast<unsigned char>(b))) {
+        switch (classify(b)) {
         case separator:
             if (content)
                 return;
@@ -87,10 +155,17 @@ void TStream::next_token()
             }
             read_quoted();
             return;
-        case word:
+        case word: {
+            // The rest of the word, as far as it lies in view, in one piece.
+            const char* end = m_scan;
+            while (end < m_scan_end && classify(static_cast<unsigned char>(*end)) == word)
+                ++end;
             m_token += static_cast<char>(b);
+            m_token.append(m_scan, static_cast<std::size_t>(end - m_scan));
+            m_scan = end;
             content = true;
             continue;
+        }
         case symbol:
             if (content) {
                 push_back();
@@ -138,7 +213,7 @@ void TStream::skip_block_comment()
     for (;;) {
         const int b = read_byte();
         if (b < 0) {
-            error(("comment '/*' opened on line " + int_to_string(opened) + " not matched by '*/'").c_str());
+            fail(("comment '/*' opened on line " + int_to_string(opened) + " not matched by '*/'").c_str());
             return;
         }
         if (b == '\n') {
@@ -159,7 +234,7 @@ void TStream::read_quoted()
     for (;;) {
         const int b = read_byte();
         if (b < 0) {
-            error(("quote opened on line " + int_to_string(opened) + " not matched").c_str());
+            fail(("quote opened on line " + int_to_string(opened) + " not matched").c_str());
             return;
         }
         if (b == '"')
@@ -171,6 +246,12 @@ void TStream::read_quoted()
         if (b == '\n')
             ++m_line;
         m_token += static_cast<char>(b);
+        // Plain text up to the next quote, backslash or line end, in one piece.
+        const char* end = m_scan;
+        while (end < m_scan_end && *end != '"' && *end != '\\' && *end != '\n')
+            ++end;
+        m_token.append(m_scan, static_cast<std::size_t>(end - m_scan));
+        m_scan = end;
     }
 }
 
@@ -213,13 +294,13 @@ void TStream::read_escape()
     if (spaced) {
         if (b >= 0)
             push_back();
-        error("spare symbols between backslash and enter");
+        fail("spare symbols between backslash and enter");
         return;
     }
     std::string message = "unknown backslash sequence \"\\";
     message += static_cast<char>(b);
     message += '"';
-    error(message.c_str());
+    fail(message.c_str());
 }
 
 const std::string& TStream::peek()

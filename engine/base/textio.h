@@ -34,7 +34,7 @@ public:
     explicit TStream(Buffer* buffer);
 
     // True once the look-ahead is the end marker; the buffer is not asked.
-    bool eof() override;
+    bool eof() override { return m_at_end; }
     void error(const char* message) override;
     void require_not_eof();
 
@@ -87,8 +87,25 @@ protected:
     void next_token();
 
 private:
-    int read_byte();
+    // The tokenizer reads in place the bytes the buffer lays open (its
+    // window, or else its view), and the rest one at a time through read and
+    // a seek back, with the same positions, lines and errors either way. The
+    // buffer's position is brought up to date before anything else may look
+    // at it: at the end of each token, before each read or seek of its own,
+    // and before an error.
+    void open_scan();
+    void close_scan();
+    int read_byte()
+    {
+        if (m_scan < m_scan_end)
+            return static_cast<unsigned char>(*m_scan++);
+        return read_byte_slow();
+    }
+    int read_byte_slow();
     void push_back();
+    // TStream::error from inside the tokenizer.
+    void fail(const char* message);
+    void read_token_bytes();
     void read_quoted();
     void read_escape();
     // After a slash: true when a comment was skipped.
@@ -100,6 +117,15 @@ private:
     int m_depth = 0;
     int m_line = 1;
     std::string m_token;
+    // The look-ahead is the end marker.
+    bool m_at_end = false;
+    // Bytes laid open by the buffer: from m_scan_begin (the buffer's
+    // position) to m_scan_end, the next one at m_scan. The two set alike are
+    // kept apart, so that they are not stored as one wide value.
+    const char* m_scan = nullptr;
+    const char* m_scan_end = nullptr;
+    const char* m_scan_begin = nullptr;
+    bool m_scan_in_window = false;
 };
 
 // Raw text for literals, quoted strings for values.

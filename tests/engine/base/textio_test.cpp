@@ -1,14 +1,20 @@
 #include "base/textio.h"
 
+#include "base/filebuffer.h"
 #include "base/membuffer.h"
 #include "base/filepath.h"
+#include "base/parsebuffer.h"
 #include "base/strcache.h"
 #include "base/type.h"
 #include "base/stringtstream.h"
 
+#include "errorcapture.h"
+#include "tempdir.h"
+
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,9 +160,16 @@ TEST(TStream, EndOfInput)
     empty.reload();
     EXPECT_TRUE(empty.eof());
 
-    // A quoted "#EOF#" reads as the end of input too.
+    // A quoted "#EOF#" reads as the end of input too, as does one whose
+    // quote is left open, once the error is caught.
     StringTStream marker("\"#EOF#\"");
     EXPECT_TRUE(marker.eof());
+    StringTStream open_marker("x \"#EOF#");
+    EXPECT_THROW(open_marker.skip(), errors::Syntax);
+    EXPECT_TRUE(open_marker.eof());
+    StringTStream open_text("x \"#EOF");
+    EXPECT_THROW(open_text.skip(), errors::Syntax);
+    EXPECT_FALSE(open_text.eof());
 }
 
 TEST(TStream, Expect)
@@ -195,6 +208,135 @@ TEST(TStream, HandledErrorGoesOn)
     EXPECT_EQ(in.read_token(), "ab");
     EXPECT_EQ(in.read_token(), "c");
     EXPECT_EQ(swallow.count, 1);
+}
+
+// Everything a reader of the document sees: each token with the line, the
+// end flag and the buffer position after it, and the error that ends the
+// reading (or, with `handled`, each error an interceptor let pass).
+std::string transcript(Buffer& buffer, bool handled)
+{
+    std::string seen;
+    std::unique_ptr<testing::HandleAll> handler;
+    if (handled)
+        handler = std::make_unique<testing::HandleAll>();
+    std::unique_ptr<TStream> in;
+    try {
+        in = std::make_unique<TStream>(&buffer);
+        for (int guard = 0; !in->eof() && guard < 100000; ++guard) {
+            const std::string token = in->read_token();
+            seen += token + "@" + std::to_string(in->line()) + "#" + std::to_string(in->tell()) +
+                    (in->eof() ? "$" : "") + "|";
+        }
+        seen += "end@" + std::to_string(in->line()) + "#" + std::to_string(in->tell());
+    } catch (const errors::Syntax& e) {
+        seen += std::string("error ") + e.what() + " at #" + std::to_string(buffer.seek(0, 2));
+        if (in)
+            seen += in->eof() ? " at the end" : " not at the end";
+    }
+    if (handler)
+        seen += " handled " + std::to_string(handler->handled);
+    return seen;
+}
+
+// The buffers that lay their bytes open are read in place; the debug parse
+// buffer, which wraps another, is read one byte at a time. Both must give
+// the same tokens, lines, positions and errors, also where a token, a
+// quote or a comment runs across the end of a file buffer's block.
+TEST(TStream, InPlaceAndByteByByteReadAlike)
+{
+    std::vector<std::string> documents = {
+        "",
+        "  \t\r\n ",
+        "a \"b\"",
+        "\"x y\"z",
+        "\"\"",
+        "abc{ abc {\n{",
+        "-12.5e-3 +5 a/b /4 /abc / x /{ /\"q\" /",
+        "abc// remark\nd",
+        "// only a remark",
+        "a /* x * y / z \n */ b a/**/b a/***/b",
+        "\xc3\xa9t\xc3\xa9;x x=(1,2) `_a",
+        "\"a\\\"b\\\\c\\nd\\re\\tf\"",
+        "\"ab\\\r\ncd\" e \"ab\\  \t\rcd\" \"line\nbreak\"",
+        "a/\nb",
+        "a /\nb\n\nc",
+        "\"#EOF#\" after",
+        "x \"#EOF#",
+        // Errors.
+        "a \"open\n\nstill",
+        "\n/* never\n closed *",
+        "\"a\\  x\" more",
+        "\"a\\q\" more",
+        "\"a\\\nb\" more",
+        "\"a\\",
+        "/",
+        "/*",
+    };
+    // Tokens, quotes, escapes and comments across the 4096-byte blocks.
+    const std::string tails[] = {"ab\"cd\" e", "\"q\\\r\nr\"s", "x/* \n */y", "z// c\nw", "/a/", "k\"\"", "m\\n\n"};
+    for (int offset = 4090; offset <= 4100; ++offset) {
+        for (const std::string& tail : tails)
+            documents.push_back(std::string(static_cast<std::size_t>(offset), ' ') + tail);
+    }
+    std::string long_document;
+    for (int i = 0; long_document.size() < 20000; ++i)
+        long_document += "node_" + std::to_string(i) + " { size (" + std::to_string(i) + ",2) \"c\\\"" +
+                         std::to_string(i) + "\" /* n */ } // end\r\n";
+    documents.push_back(long_document);
+
+    testing::TempDir folder;
+    int index = 0;
+    for (const std::string& text : documents) {
+        const std::string path = folder / ("doc" + std::to_string(index++));
+        folder.put("doc" + std::to_string(index - 1), text);
+        for (bool handled : {false, true}) {
+            SCOPED_TRACE((handled ? "handled: " : "") + text.substr(0, 200));
+            StringBuffer string_direct(text);
+            StringBuffer string_inner(text);
+            debug::ParseBuffer string_bytes(&string_inner, "in");
+            EXPECT_EQ(transcript(string_direct, handled), transcript(string_bytes, handled));
+
+            MemBuffer memory_direct(Buffer::READ, text.data(), static_cast<int>(text.size()));
+            MemBuffer memory_inner(Buffer::READ, text.data(), static_cast<int>(text.size()));
+            debug::ParseBuffer memory_bytes(&memory_inner, "in");
+            EXPECT_EQ(transcript(memory_direct, handled), transcript(memory_bytes, handled));
+
+            FileBuffer file_direct(Buffer::READ, FilePath(path));
+            FileBuffer file_inner(Buffer::READ, FilePath(path));
+            debug::ParseBuffer file_bytes(&file_inner, "in");
+            EXPECT_EQ(transcript(file_direct, handled), transcript(file_bytes, handled));
+        }
+    }
+}
+
+TEST(TStream, TextAddedAfterTheEnd)
+{
+    // The owner of a string buffer may change its text between tokens, even
+    // so that it moves; reload reads on from the position.
+    StringBuffer text("a b");
+    TStream in(&text);
+    EXPECT_EQ(in.read_token(), "a");
+    const std::string far(1000, 'c');
+    text.text() += " " + far;
+    EXPECT_EQ(in.read_token(), "b");
+    EXPECT_EQ(in.read_token(), far);
+    EXPECT_TRUE(in.eof());
+    text.text() += " \"d e\"";
+    in.reload();
+    EXPECT_FALSE(in.eof());
+    EXPECT_EQ(in.read_token(), "d e");
+    EXPECT_TRUE(in.eof());
+
+    // So may a memory buffer's bytes, written through a binary stream's
+    // inline path behind the reader's back.
+    MemBuffer memory(Buffer::READ | Buffer::WRITE, "x", 1);
+    TStream reader(&memory);
+    EXPECT_EQ(reader.peek(), "x");
+    memory.quick_write(" yz", 3);
+    memory.seek(1, Buffer::FROM_START);
+    reader.reload();
+    EXPECT_EQ(reader.read_token(), "yz");
+    EXPECT_TRUE(reader.eof());
 }
 
 TEST(TStream, Values)
