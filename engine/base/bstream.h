@@ -39,6 +39,10 @@ VEK_ERROR(InvalidVersion, Stream,
 // Final, so that its primitives reach the buffer's inline paths directly.
 class BStream final : public AutoStream {
 public:
+    // Objects read inside objects deeper than this are a structure error:
+    // the reader recurses once per level, and no saved graph comes near it.
+    static constexpr int k_max_object_depth = 256;
+
     explicit BStream(Buffer* buffer);
     ~BStream() override;
 
@@ -94,6 +98,7 @@ public:
     // The name read is normalised as a written type name.
     Type read_type();
     void read_type(Type& type);
+    // The text as written, not normalised again.
     FilePath read_path();
     void read_path(FilePath& path);
     // A block first met in this stream comes fresh from the pool, empty.

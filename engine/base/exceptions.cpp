@@ -54,6 +54,13 @@ void replace_placeholder(std::string& message, const std::string& placeholder,
 
 } // namespace detail
 
+void write_error_arg(std::string& out, const std::wstring& text)
+{
+    StringTStream stream;
+    stream.write_wstring(text);
+    out += stream.str();
+}
+
 namespace {
 
 std::vector<ExceptionInterceptor*>& interceptor_stack()

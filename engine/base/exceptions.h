@@ -128,6 +128,8 @@ inline void write_error_arg(std::string& out, const char* text)
 {
     detail::append_quoted(out, text ? text : "");
 }
+// A wide string prints as the text stream writes one.
+void write_error_arg(std::string& out, const std::wstring& text);
 inline void write_error_arg(std::string& out, bool value)
 {
     out += value ? "true" : "false";

@@ -69,7 +69,13 @@ std::string float_to_string(float value)
     // to_chars ignores the C locale, unlike printf, and writes what %.9g does.
     char text[48];
     auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 9);
-    return std::string(text, result.ptr);
+    std::string written(text, result.ptr);
+    // The text syntax reads "+" as a symbol of its own: "1e+10" would come
+    // back as three tokens, "1e10" comes back as the float.
+    const std::size_t plus = written.find("e+");
+    if (plus != std::string::npos)
+        written.erase(plus + 1, 1);
+    return written;
 }
 
 float string_to_float(const std::string& text)

@@ -18,7 +18,8 @@ int string_to_int(const std::string& text);
 // Base 16 with an optional "0x"; "" gives 0; clamps like string_to_int.
 int hex_to_int(const std::string& text);
 
-// Up to nine significant digits (%.9g), always with '.' as the decimal point.
+// Up to nine significant digits (%.9g), always with '.' as the decimal point,
+// and an exponent without "+" ("1e10"), so that the text stream reads it back.
 std::string float_to_string(float value);
 
 // The whole text must be a float; otherwise boost::bad_lexical_cast is thrown.

@@ -111,10 +111,10 @@ public:
         assign(other.m_block, other.m_ptr);
         return *this;
     }
-    template <class Y>
+    template <class Y, class = std::enable_if_t<std::is_convertible_v<Y*, T*>>>
     SharedPtr& operator=(const SharedPtr<Y>& other)
     {
-        assign(other.block(), static_cast<T*>(other.get()));
+        assign(other.block(), other.get());
         return *this;
     }
     SharedPtr& operator=(SharedPtr&& other) noexcept
@@ -154,17 +154,6 @@ public:
         SharedPtr(p).swap(*this);
     }
 
-    // Holds `pointer` under `block`; the block already held changes nothing.
-    void assign(RefCounter* block, T* pointer)
-    {
-        if (block == m_block)
-            return;
-        // The new block is taken before the old one goes, in case the old
-        // object is what keeps the new one alive.
-        SharedPtr old(std::move(*this));
-        take(block, pointer);
-    }
-
     void swap(SharedPtr& other) noexcept
     {
         std::swap(m_ptr, other.m_ptr);
@@ -179,6 +168,25 @@ public:
     int use_count() const { return m_block ? m_block->uses : 0; }
 
 private:
+    // Binding any pointer to any block is left to the casts and the stream
+    // reader, which know the two belong together.
+    template <class Y, class U>
+    friend SharedPtr<Y> static_pointer_cast(const SharedPtr<U>& p);
+    template <class Y, class U>
+    friend SharedPtr<Y> dynamic_pointer_cast(const SharedPtr<U>& p);
+    friend class BStream;
+
+    // Holds `pointer` under `block`; the block already held changes nothing.
+    void assign(RefCounter* block, T* pointer)
+    {
+        if (block == m_block)
+            return;
+        // The new block is taken before the old one goes, in case the old
+        // object is what keeps the new one alive.
+        SharedPtr old(std::move(*this));
+        take(block, pointer);
+    }
+
     void take(RefCounter* block, T* pointer)
     {
         m_ptr = pointer;
@@ -224,10 +232,10 @@ public:
         assign(other.m_block, other.m_ptr);
         return *this;
     }
-    template <class Y>
+    template <class Y, class = std::enable_if_t<std::is_convertible_v<Y*, T*>>>
     WeakPtr& operator=(const SharedPtr<Y>& shared)
     {
-        assign(shared.block(), static_cast<T*>(shared.get()));
+        assign(shared.block(), shared.get());
         return *this;
     }
 
@@ -240,6 +248,13 @@ public:
             RefCounter::release(block);
     }
 
+    bool valid() const { return m_block && m_block->object; }
+    SharedPtr<T> lock() const { return SharedPtr<T>(*this); }
+
+    T* get() const { return m_ptr; }
+    RefCounter* block() const { return m_block; }
+
+private:
     // Takes `block`; the block already held changes nothing.
     void assign(RefCounter* block, T* pointer)
     {
@@ -253,13 +268,6 @@ public:
             RefCounter::release(old);
     }
 
-    bool valid() const { return m_block && m_block->object; }
-    SharedPtr<T> lock() const { return SharedPtr<T>(*this); }
-
-    T* get() const { return m_ptr; }
-    RefCounter* block() const { return m_block; }
-
-private:
     T* m_ptr = nullptr;
     RefCounter* m_block = nullptr;
 };

@@ -88,7 +88,9 @@ TEST(NumConvert, FloatToStringIsNineSignificantDigits)
         {-2.0f, "-2"},
         {0.1f, "0.100000001"},
         {123456789.0f, "123456792"},
-        {1e10f, "1e+10"},
+        {1e10f, "1e10"},
+        {1e9f, "1e09"},
+        {3.40282347e38f, "3.40282347e38"},
         {1e-5f, "9.99999975e-06"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
@@ -97,10 +99,15 @@ TEST(NumConvert, FloatToStringIsNineSignificantDigits)
         EXPECT_EQ(float_to_string(c.value), c.text) << c.text;
     EXPECT_EQ(float_to_string(std::numeric_limits<float>::quiet_NaN()), "nan");
 
-    // Agrees with the printf form the files were written in.
+    // Agrees with the printf form the files were written in, but for the "+"
+    // of an exponent, which the text syntax would read as a token of its own.
     for (float v : {3.14159265f, 1.0f / 3.0f, 65536.5f, 1e-38f, 3.4e38f, 1e-45f, 0.5f, 100.0f}) {
-        char expected[48];
-        std::snprintf(expected, sizeof expected, "%.9g", static_cast<double>(v));
+        char printed[48];
+        std::snprintf(printed, sizeof printed, "%.9g", static_cast<double>(v));
+        std::string expected = printed;
+        const std::size_t plus = expected.find("e+");
+        if (plus != std::string::npos)
+            expected.erase(plus + 1, 1);
         EXPECT_EQ(float_to_string(v), expected);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -26,6 +28,30 @@ struct Plain {
     ~Plain() { --*live; }
     int* live;
 };
+
+// Converting assignments take exactly the conversions the converting
+// constructors take: a base class pointer never becomes a derived one.
+struct Base : SharedObject {};
+struct Derived : Base {};
+struct Unrelated : SharedObject {};
+static_assert(std::is_assignable_v<SharedPtr<Base>&, const SharedPtr<Derived>&>);
+static_assert(!std::is_assignable_v<SharedPtr<Derived>&, const SharedPtr<Base>&>);
+static_assert(!std::is_assignable_v<SharedPtr<Base>&, const SharedPtr<Unrelated>&>);
+static_assert(std::is_assignable_v<WeakPtr<Base>&, const SharedPtr<Derived>&>);
+static_assert(!std::is_assignable_v<WeakPtr<Derived>&, const SharedPtr<Base>&>);
+static_assert(!std::is_assignable_v<WeakPtr<Base>&, const SharedPtr<Unrelated>&>);
+static_assert(!std::is_constructible_v<SharedPtr<Derived>, const SharedPtr<Base>&>);
+static_assert(!std::is_constructible_v<WeakPtr<Derived>, const SharedPtr<Base>&>);
+
+// Binding a pointer to an arbitrary block is not offered to callers.
+template <class P, class = void>
+struct BindsAnyBlock : std::false_type {};
+template <class P>
+struct BindsAnyBlock<P, std::void_t<decltype(std::declval<P&>().assign(std::declval<RefCounter*>(),
+                                                                        std::declval<Base*>()))>>
+    : std::true_type {};
+static_assert(!BindsAnyBlock<SharedPtr<Base>>::value);
+static_assert(!BindsAnyBlock<WeakPtr<Base>>::value);
 
 TEST(SharedPtr, SeparateConstructionsFromOneSharedObjectShareItsBlock)
 {
@@ -107,19 +133,21 @@ TEST(SharedObject, CopyGetsANewBlock)
     EXPECT_NE(copy.ref_counter(), block);
 }
 
-TEST(SharedPtr, AssignWithTheHeldBlockChangesNothing)
+TEST(SharedPtr, AssigningAPointerWithTheHeldBlockChangesNothing)
 {
     int live = 0;
     Tracked* raw = new Tracked(&live);
     SharedPtr<Tracked> p(raw);
-    Tracked other(&live);
-    p.assign(p.block(), &other);
-    EXPECT_EQ(p.get(), raw);
-    EXPECT_EQ(p.use_count(), 1);
-
     SharedPtr<Tracked> same(raw);
+    EXPECT_EQ(p.use_count(), 2);
     p = same;
     EXPECT_EQ(p.use_count(), 2);
+    p = p;
+    EXPECT_EQ(p.use_count(), 2);
+    SharedPtr<SharedObject> base(raw);
+    base = p;
+    EXPECT_EQ(p.use_count(), 3);
+    EXPECT_EQ(base.get(), raw);
 }
 
 TEST(SharedPtr, AssignKeepsTheNewTargetAliveWhileTheOldOneDies)

@@ -1,19 +1,18 @@
 #include "base/textio.h"
 
-#include "base/filebuffer.h"
 #include "base/membuffer.h"
 #include "base/filepath.h"
-#include "base/parsebuffer.h"
 #include "base/strcache.h"
 #include "base/type.h"
 #include "base/stringtstream.h"
 
-#include "errorcapture.h"
 #include "tempdir.h"
+#include "tokentranscript.h"
 
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,34 +209,6 @@ TEST(TStream, HandledErrorGoesOn)
     EXPECT_EQ(swallow.count, 1);
 }
 
-// Everything a reader of the document sees: each token with the line, the
-// end flag and the buffer position after it, and the error that ends the
-// reading (or, with `handled`, each error an interceptor let pass).
-std::string transcript(Buffer& buffer, bool handled)
-{
-    std::string seen;
-    std::unique_ptr<testing::HandleAll> handler;
-    if (handled)
-        handler = std::make_unique<testing::HandleAll>();
-    std::unique_ptr<TStream> in;
-    try {
-        in = std::make_unique<TStream>(&buffer);
-        for (int guard = 0; !in->eof() && guard < 100000; ++guard) {
-            const std::string token = in->read_token();
-            seen += token + "@" + std::to_string(in->line()) + "#" + std::to_string(in->tell()) +
-                    (in->eof() ? "$" : "") + "|";
-        }
-        seen += "end@" + std::to_string(in->line()) + "#" + std::to_string(in->tell());
-    } catch (const errors::Syntax& e) {
-        seen += std::string("error ") + e.what() + " at #" + std::to_string(buffer.seek(0, 2));
-        if (in)
-            seen += in->eof() ? " at the end" : " not at the end";
-    }
-    if (handler)
-        seen += " handled " + std::to_string(handler->handled);
-    return seen;
-}
-
 // The buffers that lay their bytes open are read in place; the debug parse
 // buffer, which wraps another, is read one byte at a time. Both must give
 // the same tokens, lines, positions and errors, also where a token, a
@@ -287,25 +258,10 @@ TEST(TStream, InPlaceAndByteByByteReadAlike)
     testing::TempDir folder;
     int index = 0;
     for (const std::string& text : documents) {
-        const std::string path = folder / ("doc" + std::to_string(index++));
-        folder.put("doc" + std::to_string(index - 1), text);
-        for (bool handled : {false, true}) {
-            SCOPED_TRACE((handled ? "handled: " : "") + text.substr(0, 200));
-            StringBuffer string_direct(text);
-            StringBuffer string_inner(text);
-            debug::ParseBuffer string_bytes(&string_inner, "in");
-            EXPECT_EQ(transcript(string_direct, handled), transcript(string_bytes, handled));
-
-            MemBuffer memory_direct(Buffer::READ, text.data(), static_cast<int>(text.size()));
-            MemBuffer memory_inner(Buffer::READ, text.data(), static_cast<int>(text.size()));
-            debug::ParseBuffer memory_bytes(&memory_inner, "in");
-            EXPECT_EQ(transcript(memory_direct, handled), transcript(memory_bytes, handled));
-
-            FileBuffer file_direct(Buffer::READ, FilePath(path));
-            FileBuffer file_inner(Buffer::READ, FilePath(path));
-            debug::ParseBuffer file_bytes(&file_inner, "in");
-            EXPECT_EQ(transcript(file_direct, handled), transcript(file_bytes, handled));
-        }
+        SCOPED_TRACE(text.substr(0, 200));
+        const std::string name = "doc" + std::to_string(index++);
+        folder.put(name, text);
+        testing::expect_read_alike<TStream, errors::Syntax>(text, folder / name);
     }
 }
 
@@ -366,16 +322,16 @@ TEST(TStream, Values)
 
     StringTStream out;
     out << 0.5f << " " << 0.1f << " " << 1e10f << " " << -3 << " " << true << " " << StrCache("a b");
-    EXPECT_EQ(out.str(), "0.5 0.100000001 1e+10 -3 true \"a b\"");
+    EXPECT_EQ(out.str(), "0.5 0.100000001 1e10 -3 true \"a b\"");
 
-    // "+" is a symbol of its own, so only the first two floats read back whole.
     StringTStream back(out.str().c_str());
     float f;
     back >> f;
     EXPECT_EQ(f, 0.5f);
     back >> f;
     EXPECT_EQ(f, 0.1f);
-    back.skip_n(3);
+    back >> f;
+    EXPECT_EQ(f, 1e10f);
     int i;
     bool b;
     StrCache s;
@@ -383,6 +339,26 @@ TEST(TStream, Values)
     EXPECT_EQ(i, -3);
     EXPECT_TRUE(b);
     EXPECT_EQ(s, StrCache("a b"));
+}
+
+TEST(TStream, FloatsReadBackWhatItWrote)
+{
+    // "+" is a symbol of the syntax: an exponent written with it would split
+    // the number into three tokens.
+    const float values[] = {1e9f,          1e10f,    -2.5e20f,        123456789e3f,
+                            3.40282347e38f, 1e-5f,    -1e-7f,          1.17549435e-38f,
+                            1.4e-45f,       0.1f,     999999999.0f,    0.0001f,
+                            -0.0f,          std::numeric_limits<float>::infinity()};
+    StringTStream out;
+    for (float value : values)
+        out << value << " ";
+    StringTStream in(out.str().c_str());
+    for (float value : values) {
+        float back = 0;
+        ASSERT_NO_THROW(in >> back) << value << " in " << out.str();
+        EXPECT_EQ(back, value) << out.str();
+    }
+    EXPECT_TRUE(in.eof()) << out.str();
 }
 
 TEST(TStream, TypesAndPaths)
