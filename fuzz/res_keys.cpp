@@ -2,8 +2,9 @@
 // any bytes.
 //
 // Checks beside the sanitizers: keys read without an error, written back in
-// the same form, read back the same. A value "}" is left out of the check:
-// quoted or not, it is the token that ends the list.
+// the same form, read back the same. A value "}" and a key or value "#EOF#"
+// are left out of the check: quoted or not, the first is the token that ends
+// the list and the second the end of the text.
 #include "fuzz.h"
 
 #include "res/fileressource.h"
@@ -52,8 +53,11 @@ void run(const std::uint8_t* data, std::size_t size)
             return;
     }
     for (const auto& entry : keys) {
+        if (std::string(entry.first.c_str()) == "#EOF#")
+            return;
         for (const StrCache& value : entry.second) {
-            if (std::string(value.c_str()) == "}")
+            const std::string text = value.c_str();
+            if (text == "}" || text == "#EOF#")
                 return;
         }
     }
