@@ -89,6 +89,7 @@ void check_path(const std::string& text)
     FilePath::compose(half, text, half);
 
     VEK_FUZZ_CHECK(binary_round_trip(path) == path.str());
+    VEK_FUZZ_CHECK(binary_round_trip(FilePath::verbatim(text)) == text);
 }
 
 } // namespace

@@ -291,7 +291,11 @@ void write_seeds(Seeds& seeds)
         for (const SharedPtr<Node>& child : root.children)
             child->parent = graph.root;
         leaf->plain = root.plain;
-        tagged->ring.reset(new Ring);
+        // Written in full inside the body of a ring that lets go of it, and
+        // named again after.
+        IntrusivePtr<Ring> second(new Ring);
+        second->other = root.ring.get();
+        tagged->ring = second;
         graph.rest = {leaf, graph.root};
         graph.plain = root.plain;
         seeds.add("tree", write_graph(graph));

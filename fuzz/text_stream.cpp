@@ -5,10 +5,10 @@
 // passes each byte on); a token written as a quoted string reads back as the
 // same token. (Numbers written back are checked by numbers_paths.)
 #include "fuzz.h"
+#include "transcript.h"
 
 #include "base/filepath.h"
 #include "base/membuffer.h"
-#include "base/numconvert.h"
 #include "base/parsebuffer.h"
 #include "base/strcache.h"
 #include "base/stringtstream.h"
@@ -25,34 +25,9 @@ namespace fuzz {
 
 namespace {
 
-// Notes the syntax errors raised while it lives and leaves the decision to
-// the interceptors below it.
-struct SyntaxLog : SimpleExceptionInterceptor<errors::Syntax> {
-    int handle(const errors::Syntax& error) override
-    {
-        text += "error " + boost::get<0>(error.args()) + " line " +
-                std::to_string(boost::get<2>(error.args())) + "\n";
-        return 0;
-    }
-    std::string text;
-};
-
-// Every token with the line reached after it, and the errors met on the way.
-std::string transcript(Buffer& buffer, std::vector<std::string>* tokens)
+std::string text_transcript(Buffer& buffer, std::vector<std::string>* tokens)
 {
-    SyntaxLog log;
-    try {
-        TStream stream(&buffer);
-        while (!stream.eof()) {
-            std::string token = stream.read_token();
-            log.text += token + " line " + std::to_string(stream.line()) + "\n";
-            if (tokens)
-                tokens->push_back(std::move(token));
-        }
-    } catch (const errors::Syntax&) {
-        // Noted by the log.
-    }
-    return log.text;
+    return transcript<TStream, errors::Syntax>(buffer, tokens);
 }
 
 // Each value reader in turn on the tokens of the text.
@@ -125,12 +100,12 @@ void run(const std::uint8_t* data, std::size_t size)
 
     std::vector<std::string> tokens;
     StringBuffer string_buffer(text);
-    const std::string expected = transcript(string_buffer, &tokens);
+    const std::string expected = text_transcript(string_buffer, &tokens);
     MemBuffer memory(Buffer::READ, data, static_cast<int>(size));
-    VEK_FUZZ_CHECK(transcript(memory, nullptr) == expected);
+    VEK_FUZZ_CHECK(text_transcript(memory, nullptr) == expected);
     MemBuffer inner(Buffer::READ, data, static_cast<int>(size));
     debug::ParseBuffer wrapper(&inner, "fuzz");
-    VEK_FUZZ_CHECK(transcript(wrapper, nullptr) == expected);
+    VEK_FUZZ_CHECK(text_transcript(wrapper, nullptr) == expected);
 
     for (const std::string& token : tokens)
         check_quoted_round_trip(token);

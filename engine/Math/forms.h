@@ -10,6 +10,11 @@ namespace vek {
 
 namespace math_forms {
 
+// One float token. A token that is no float raises the stream's syntax error,
+// as any other misplaced token does, never the converter's own error; handled,
+// it reads as 0.
+float read_float(TStream& stream);
+
 // "(" v0 separator v1 ... ")".
 void write_floats(TStream& stream, const float* values, int count, const char* separator);
 void write_ints(TStream& stream, const int* values, int count, const char* separator);
@@ -47,7 +52,7 @@ void read_round(TStream& stream, Centre& centre, float& radius, Centre (*read_ce
     stream.expect("(");
     centre = read_centre(stream);
     stream.expect(",");
-    radius = stream.read_float();
+    radius = read_float(stream);
     stream.expect(")");
 }
 

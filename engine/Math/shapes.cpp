@@ -223,7 +223,7 @@ PointRadii read_point_radii(TStream& stream)
     value.point = read_vector2f(stream);
     for (float* r : {&value.r0, &value.r1, &value.r2}) {
         stream.expect(",");
-        *r = stream.read_float();
+        *r = math_forms::read_float(stream);
     }
     stream.expect(")");
     return value;

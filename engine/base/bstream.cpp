@@ -295,7 +295,8 @@ FilePath BStream::read_path()
 
 void BStream::read_path(FilePath& path)
 {
-    path = read_string();
+    // Normalised when it was made; read again as written.
+    path = FilePath::verbatim(read_string());
 }
 
 RefCounter* BStream::read_ref_counter()

@@ -36,6 +36,10 @@ VEK_ERROR(InvalidVersion, Stream,
 
 class BStream : public AutoStream {
 public:
+    // Objects read inside objects deeper than this are a structure error:
+    // the reader recurses once per level, and no saved graph comes near it.
+    static constexpr int k_max_object_depth = 256;
+
     explicit BStream(Buffer* buffer);
     ~BStream() override;
 
@@ -72,6 +76,7 @@ public:
     // The name read is normalised as a written type name.
     Type read_type();
     void read_type(Type& type);
+    // The text as written, not normalised again.
     FilePath read_path();
     void read_path(FilePath& path);
     // A block first met in this stream comes fresh from the pool, empty.

@@ -30,6 +30,13 @@ void FilePath::assign(const std::string& text)
     normalise(m_path);
 }
 
+FilePath FilePath::verbatim(const std::string& text)
+{
+    FilePath path;
+    path.m_path = text;
+    return path;
+}
+
 FilePath FilePath::compose(const std::string& directory, const std::string& name,
                            const std::string& extension)
 {

@@ -37,6 +37,9 @@ public:
     FilePath& operator=(const char* text) { assign(text ? text : ""); return *this; }
 
     void assign(const std::string& text);
+    // The text as it stands, not normalised: a path normalised when it was
+    // written (the binary form), or a folder the user names.
+    static FilePath verbatim(const std::string& text);
 
     // directory + "/" (unless empty or already ending in a separator) + name,
     // then "." + extension when there is one.

@@ -22,7 +22,7 @@ namespace {
 class LogFile {
 public:
     explicit LogFile(const std::string& path, const std::string& channel)
-        : m_file(api::file_exists(path) ? 10 : 9, FilePath(path)),
+        : m_file(api::file_exists(path) ? 10 : 9, FilePath::verbatim(path)),
           m_parse(&m_file, channel),
           m_stream(&m_parse)
     {
@@ -114,18 +114,22 @@ void close_logs()
     state.directory.clear();
 }
 
-void set_log_dir(const std::string& directory, bool keep_old_files)
+bool set_log_dir(const std::string& directory, bool keep_old_files)
 {
     LogState& state = log_state();
     state.channels.clear();
+    state.directory.clear();
+    // The user's folder, as the user spelt it.
+    if (!api::make_dirs(FilePath::verbatim(directory)) || !api::file_access(directory, 2))
+        return false;
     state.directory = directory;
-    api::make_dirs(FilePath(directory));
     if (keep_old_files)
-        return;
+        return true;
     std::vector<std::string> names;
-    api::list_dir(FilePath(directory + "*.log"), names, api::LIST_FILES);
+    api::list_dir(FilePath::verbatim(directory + "*.log"), names, api::LIST_FILES);
     for (const std::string& name : names)
         api::remove_file(directory + name);
+    return true;
 }
 
 int ConsoleHub::add_listener(ConsoleListener listener)

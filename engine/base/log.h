@@ -19,9 +19,11 @@ TStream& log_error();
 // Reports an internal consistency failure on the "error" channel and goes on.
 void report_assertion(const char* file, int line, const char* message);
 
-// Closes all channels, sets the directory and creates it; unless
-// keep_old_files, removes the "*.log" files in it.
-void set_log_dir(const std::string& directory, bool keep_old_files);
+// Closes all channels, sets the directory (used as given, not normalised as
+// a path) and creates it; unless keep_old_files, removes the "*.log" files in
+// it. A folder that cannot be made or written leaves the logs off (every
+// channel the null stream) and answers false.
+bool set_log_dir(const std::string& directory, bool keep_old_files);
 void close_logs();
 
 using ConsoleListener = std::function<void(const std::string& channel, const std::string& line)>;

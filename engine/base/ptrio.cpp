@@ -28,6 +28,10 @@ struct BStream::ObjectTable {
         RefCounter* block = nullptr;
         // One use of `block` held until the outermost read ends.
         bool use_held = false;
+        // The count of an object read through intrusive pointers, one held
+        // here for the stream's life: a body may take the object and let go,
+        // and the stream may still name it after.
+        IntrusiveTarget* intrusive = nullptr;
     };
 
     ObjectTable() = default;
@@ -37,9 +41,16 @@ struct BStream::ObjectTable {
     ~ObjectTable()
     {
         release_uses();
-        for (auto& [id, entry] : read)
+        for (auto& [id, entry] : read) {
             if (entry.block)
                 RefCounter::release(entry.block);
+            // What nothing else took goes with the stream. Others may die
+            // here too, but never one held by this table.
+            if (entry.intrusive && --entry.intrusive->m_refs <= 0) {
+                entry.desc->destruct(entry.object);
+                entry.desc->deallocate(entry.object);
+            }
+        }
         // Objects written through counted pointers may die now.
         for (RefCounter* block : written) {
             RefCounter::release_use(block);
@@ -70,7 +81,8 @@ struct BStream::ObjectTable {
     }
 
     // Takes a partly read object out of the table and disposes of it;
-    // `intrusive` is its intrusive count (the reader's own hold dropped).
+    // `intrusive` is its intrusive count, without the hold the reader took
+    // for its body (the table's own hold is dropped here).
     void discard(int id, IntrusiveTarget* intrusive)
     {
         auto found = read.find(id);
@@ -79,6 +91,8 @@ struct BStream::ObjectTable {
         const Entry entry = found->second;
         read.erase(found);
         holding.erase(std::remove(holding.begin(), holding.end(), id), holding.end());
+        if (entry.intrusive)
+            --entry.intrusive->m_refs;
 
         if (entry.use_held) {
             // Counted pointers read inside its body (a cycle back to it) own
@@ -99,6 +113,8 @@ struct BStream::ObjectTable {
     std::vector<int> holding;
     // Nesting of reads of object references.
     int depth = 0;
+    // Object bodies being read, each inside the one before.
+    int bodies = 0;
     // Blocks of objects written through counted pointers, one ref and one use
     // each: an object freed mid-stream could leave its address to another,
     // which would then be written as a reference to the first.
@@ -171,6 +187,10 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     }
 
     created = true;
+    if (table.bodies >= k_max_object_depth) {
+        error("objects nested too deeply");
+        return nullptr;
+    }
     const Type type = read_type();
     // The type name was due the next id; one that took the object's own
     // would leave a string reference to the id reading the object as text.
@@ -208,16 +228,24 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     IntrusiveTarget* intrusive = kind.intrusive(object);
     if (intrusive)
         ++intrusive->m_refs;
+    ++table.bodies;
     try {
         desc->read(*this, complete);
     } catch (...) {
+        --table.bodies;
         if (intrusive)
             --intrusive->m_refs;
         table.discard(id, intrusive);
         throw;
     }
-    if (intrusive)
-        --intrusive->m_refs;
+    --table.bodies;
+    // The hold taken for the body stays with the table.
+    if (intrusive) {
+        if (ObjectTable::Entry* entry = table.find(id))
+            entry->intrusive = intrusive;
+        else
+            --intrusive->m_refs;
+    }
 
     // A shared object's block, read in its body, must be its own: counted
     // pointers made later from the raw object would own another one.

@@ -72,8 +72,9 @@ struct BStream::ObjectKind {
     // The object (seen as a T) as a shared object, null when it is none.
     const SharedObject* (*shared)(void* object);
     // Its intrusive count, when T has one: the reader holds the object by it
-    // while the body is read, so that intrusive pointers taken and dropped
-    // inside that body cannot delete it.
+    // from its creation until the stream ends, so that intrusive pointers
+    // taken and dropped inside a body cannot delete what the stream may still
+    // name.
     IntrusiveTarget* (*intrusive)(void* object);
     // Deletes a T through its virtual destructor.
     void (*deleter)(void* object);

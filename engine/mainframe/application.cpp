@@ -21,6 +21,17 @@ namespace {
 
 Application* g_application = nullptr;
 
+// The error handler is the last resort: what it calls may fail (a log whose
+// file cannot be opened, a listener of the console hub), and it goes on.
+template <class F>
+void guard(F call) noexcept
+{
+    try {
+        call();
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 std::string Version::text() const
@@ -160,21 +171,25 @@ void Application::on_system_event(const int& kind)
 
 void Application::on_error(const std::string& text)
 {
-    log_error() << text.c_str() << t_io::endl;
-    application_log() << "Failed! Problem: " << text.c_str() << t_io::endl;
+    m_failed = 1;
+    guard([&] { log_error() << text.c_str() << t_io::endl; });
+    guard([&] { application_log() << "Failed! Problem: " << text.c_str() << t_io::endl; });
     // The log channels may have no file: say it where a user can see it too.
     std::fprintf(stderr, "Failed! Problem: %s\n", text.c_str());
-    m_failed = 1;
     if (Mainframe::instance()) {
+        bool completed = false;
         try {
             Mainframe::instance()->unregister_all();
             Mainframe::destroy();
-            application_log() << "Emergency shutdown completed." << t_io::endl;
+            completed = true;
         } catch (...) {
-            application_log() << "Emergency shutdown failed." << t_io::endl;
         }
+        guard([&] {
+            application_log() << (completed ? "Emergency shutdown completed." : "Emergency shutdown failed.")
+                              << t_io::endl;
+        });
     }
-    api::message_box("Application error: " + text + "\r\nPlease contact support.");
+    guard([&] { api::message_box("Application error: " + text + "\r\nPlease contact support."); });
 }
 
 } // namespace vek

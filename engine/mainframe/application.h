@@ -46,7 +46,8 @@ public:
     virtual void on_done();
     // 1 quit request, 2 deactivated, 3 activated.
     virtual void on_system_event(const int& kind);
-    // Fatal error: report, emergency shutdown, message box.
+    // Fatal error: report, emergency shutdown, message box. The last resort:
+    // it throws nothing, whatever fails on the way.
     virtual void on_error(const std::string& text);
 
     const std::string& company() const { return m_company; }

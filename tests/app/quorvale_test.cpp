@@ -33,8 +33,9 @@ public:
         root.make_folder("home");
     }
 
-    // Starts the program; stdout and stderr go to a file.
-    pid_t start() const
+    // Starts the program; stdout and stderr go to a file. The log folder's
+    // name has capitals, as a user's folder may.
+    pid_t start(const std::string& log_dir = std::string()) const
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -46,7 +47,7 @@ public:
         skip:;
         }
         env.push_back("HOME=" + root / "home");
-        env.push_back("QUORVALE_LOG_DIR=" + root / "logs");
+        env.push_back("QUORVALE_LOG_DIR=" + (log_dir.empty() ? root / "Logs" : log_dir));
         env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
         std::vector<char*> envp;
@@ -102,7 +103,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    std::string application_log() const { return testing::read_all(root / "logs/application.log"); }
+    std::string application_log() const { return testing::read_all(root / "Logs/application.log"); }
     std::string output() const { return testing::read_all(root / "output.txt"); }
 
     testing::TempDir root;
@@ -150,6 +151,27 @@ TEST(Quorvale, BrokenConfigurationFails)
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("Application error: "), std::string::npos) << install.output();
     EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+}
+
+TEST(Quorvale, ALogFolderThatCannotBeWrittenIsReportedOnce)
+{
+    // A failing start is the worst case: the error handler then writes to
+    // the logs too. The second folder exists, but a folder stands where the
+    // application's log file would be.
+    for (const char* folder : {"/proc/quorvale-test/logs", ""}) {
+        Install install;
+        install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng \"ger");
+        install.root.make_folder("Blocked/application.log");
+        const std::string log_dir = *folder ? folder : install.root / "Blocked";
+        const pid_t pid = install.start(log_dir);
+        EXPECT_EQ(Install::exit_code(pid), 1) << install.output();
+        const std::string output = install.output();
+        const std::string note = "log folder " + log_dir + " cannot be written: logs are off";
+        const std::size_t first = output.find(note);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(note, first + 1), std::string::npos) << output;
+        EXPECT_NE(output.find("Application error: "), std::string::npos) << output;
+    }
 }
 
 TEST(Quorvale, MissingResourcesFolderFails)

@@ -11,7 +11,6 @@
 #include "../base/errorcapture.h"
 #include "streamcheck.h"
 
-#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,6 +223,17 @@ TEST(MathForms, TextErrors)
         {"bezier", "((0,0), (1,2), (3,2))", "unexpected symbol ')', must be ','."},
         {"transform3", "(1, 2, 3)", "unexcepted end of file reached"},
         {"sphere", "((1, 2, 3) 4)", "unexpected symbol '4', must be ','."},
+        // A float token that is not a number is no different, wherever the
+        // reader takes the float.
+        {"vector2f", "(a,2)", "unexpected symbol 'a', must be a number."},
+        {"opaque colour", "(1, 0, x)", "unexpected symbol 'x', must be a number."},
+        {"opaque colour", "(1, 0, 0, 1e99)", "unexpected symbol '1e99', must be a number."},
+        // The missing sixteenth number of a matrix: the ")" takes its place.
+        {"matrix4", "(1 0 0 0 0 1 0 0 0 0 1 0 0 0 0)", "unexpected symbol ')', must be a number."},
+        {"quaternion", "(1, 2, 3, 4)", "unexpected symbol ',', must be a number."},
+        {"circle", "((1,2), r)", "unexpected symbol 'r', must be a number."},
+        {"sphere", "((1, 2, 3), _)", "unexpected symbol '_', must be a number."},
+        {"point radii", "((1,2), 3, 4h, 5)", "unexpected symbol '4h', must be a number."},
     };
     for (const Case& c : cases) {
         const std::string message = testing::message_of<errors::Syntax>([&] { retext(c.kind, c.text); });
@@ -231,14 +241,14 @@ TEST(MathForms, TextErrors)
     }
 }
 
-TEST(MathForms, NumbersThatAreNotNumbers)
+TEST(MathForms, HandledNumbersThatAreNotNumbersReadAsZero)
 {
-    // A float token that is not a number fails in the converter; so does the
-    // missing sixteenth number of a matrix, whose place the ")" takes.
-    EXPECT_THROW(retext("vector2f", "(a,2)"), boost::bad_lexical_cast);
-    EXPECT_THROW(retext("opaque colour", "(1, 0, x)"), boost::bad_lexical_cast);
-    EXPECT_THROW(retext("matrix4", "(1 0 0 0 0 1 0 0 0 0 1 0 0 0 0)"), boost::bad_lexical_cast);
-    EXPECT_THROW(retext("quaternion", "(1, 2, 3, 4)"), boost::bad_lexical_cast);
+    // The reader goes on; the end of the text where a number should stand
+    // reads as zero too.
+    testing::HandleAll handle;
+    EXPECT_EQ(retext("vector2f", "(a,2)"), "(0,2)");
+    EXPECT_EQ(retext("circle", "((1,2),"), "((1,2), 0)");
+    EXPECT_GE(handle.handled, 2);
 }
 
 } // namespace

@@ -205,6 +205,22 @@ TEST(BStream, TypesAndPaths)
     EXPECT_EQ(in.read_type(), type);
 }
 
+TEST(BStream, PathsReadAsWritten)
+{
+    // The binary form is a plain string, normalised when the path was made;
+    // reading takes it as it stands.
+    for (const char* text : {"A", "Data\\Skin\\Main.SDT", "/Home/User/", "\\\\Server\\x", "", "a/b.txt"}) {
+        MemBuffer buffer(9);
+        {
+            BStream out(&buffer);
+            out.write_string(text);
+        }
+        buffer.seek(0, 1);
+        BStream in(&buffer);
+        EXPECT_EQ(in.read_path().str(), text);
+    }
+}
+
 struct Counted : SharedObject {
     int value = 0;
 };

@@ -85,6 +85,15 @@ TEST(FilePath, EveryAssignmentNormalises)
     EXPECT_TRUE(FilePath("a/b") < FilePath("a/c"));
 }
 
+TEST(FilePath, VerbatimKeepsTheText)
+{
+    const FilePath path = FilePath::verbatim("/Tmp/My Logs\\Old.LOG");
+    EXPECT_EQ(path.str(), "/Tmp/My Logs\\Old.LOG");
+    EXPECT_EQ(path.directory(), "/Tmp/");
+    EXPECT_EQ(path.extension(), "LOG");
+    EXPECT_NE(path, FilePath(path.str()));
+}
+
 TEST(FilePath, ComposeAndConcatenate)
 {
     struct Case {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,30 @@ TEST(Log, SetLogDirRemovesOldLogsUnlessKept)
     set_log_dir(folder.path(), false);
     EXPECT_EQ(testing::read_all(folder / "old.log"), "");
     EXPECT_EQ(testing::read_all(folder / "notes.txt"), "y");
+    close_logs();
+}
+
+TEST(Log, TheFolderIsUsedAsGiven)
+{
+    testing::TempDir folder;
+    const std::string logs = folder / "My Logs/Today/";
+    EXPECT_TRUE(set_log_dir(logs, false));
+    log_error() << "kept" << t_io::endl;
+    close_logs();
+    EXPECT_NE(testing::read_all(logs + "error.log").find("kept"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "my logs"));
+}
+
+TEST(Log, AFolderThatCannotBeWrittenLeavesTheLogsOff)
+{
+    testing::TempDir folder;
+    folder.put("taken", "a file where a folder would be");
+    for (const std::string& directory : {std::string("/proc/vek-logs/"), folder / "taken/logs/"}) {
+        EXPECT_FALSE(set_log_dir(directory, false)) << directory;
+        // Every channel is the shared null stream, which takes anything.
+        EXPECT_EQ(&log_channel("audio"), &log_error()) << directory;
+        EXPECT_NO_THROW(log_error() << "dropped" << t_io::endl) << directory;
+    }
     close_logs();
 }
 

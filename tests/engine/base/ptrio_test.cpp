@@ -6,6 +6,7 @@
 #include "base/typeregistry.h"
 #include "errorcapture.h"
 #include "logcapture.h"
+#include "tally.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,7 @@
 namespace vek {
 namespace ptrio_test {
 
-// Counts the live test objects, so that every test can tell that what it
-// read was freed, once.
-struct Tally {
-    Tally() { ++live; }
-    Tally(const Tally&) { ++live; }
-    ~Tally() { --live; }
-    static int live;
-};
-int Tally::live = 0;
+using testing::Tally;
 
 struct Node;
 void write_weak(BStream& stream, const WeakPtr<Node>& pointer);
@@ -178,6 +171,26 @@ struct Ring : IntrusivePolymorph, BinaryIO {
     bool saw_itself = false;
 };
 
+// Looks at a ring in its body and lets it go.
+struct Glance : IntrusivePolymorph, BinaryIO {
+    void write(BStream& stream) const override
+    {
+        write_version(stream, 1);
+        stream.write_object(ring);
+    }
+    void read(BStream& stream) override
+    {
+        read_version(stream, 1, 1);
+        IntrusivePtr<Ring> seen;
+        stream.read_intrusive(seen);
+        saw = seen ? seen->value : -1;
+    }
+
+    Tally tally;
+    const Ring* ring = nullptr;
+    int saw = 0;
+};
+
 // Keeps its child only once its whole body is read, so that a failure after
 // the child leaves the child (and its link back here) to be released.
 struct Holder : Node {
@@ -228,6 +241,25 @@ struct Slot : Plain {
 alignas(std::max_align_t) unsigned char Slot::storage[64];
 bool Slot::in_use = false;
 
+// One link of a chain: each object's body holds the next object.
+struct Link : SharedObject {
+    void write(BStream& stream) const override
+    {
+        write_version(stream, 1);
+        SharedObject::write(stream);
+        stream.write_shared(next);
+    }
+    void read(BStream& stream) override
+    {
+        read_version(stream, 1, 1);
+        SharedObject::read(stream);
+        stream.read_shared(next);
+    }
+
+    Tally tally;
+    SharedPtr<Link> next;
+};
+
 struct Registration {
     Registration()
     {
@@ -243,6 +275,8 @@ struct Registration {
         rtti::ClassDesc<Holder>::instance()->add_base<Node>();
         static_assert(sizeof(Slot) <= sizeof(Slot::storage));
         rtti::ClassDesc<Slot>::instance()->add_base<Plain>();
+        rtti::ClassDesc<Link>::instance();
+        rtti::ClassDesc<Glance>::instance();
     }
 };
 const Registration s_registration;
@@ -497,10 +531,12 @@ TEST_F(PtrIO, IntrusivePointers)
     });
     ring.reset();
 
-    Input in(bytes);
     IntrusivePtr<Ring> first, second(new Ring);
-    in.stream.read_intrusive(first);
-    in.stream.read_intrusive(second);
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(first);
+        in.stream.read_intrusive(second);
+    }
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->m_refs, 2);
@@ -508,6 +544,45 @@ TEST_F(PtrIO, IntrusivePointers)
     // The pointer taken and dropped inside its body did not delete it.
     EXPECT_TRUE(first->saw_itself);
     EXPECT_EQ(Tally::live, 1);
+}
+
+TEST_F(PtrIO, AnObjectLetGoInsideABodyLivesWhileTheStreamNamesIt)
+{
+    // The ring is written in full inside the glance's body, and named again
+    // after it: while the stream may name it, it must not be freed.
+    IntrusivePtr<Ring> ring(new Ring);
+    ring->value = 7;
+    IntrusivePtr<Glance> glance(new Glance);
+    glance->ring = ring.get();
+    const Bytes bytes = save([&](BStream& out) {
+        out.write_object(glance.get());
+        out.write_object(ring.get());
+    });
+    glance.reset();
+    ring.reset();
+
+    IntrusivePtr<Glance> glance_read;
+    IntrusivePtr<Ring> ring_read;
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(glance_read);
+        in.stream.read_intrusive(ring_read);
+    }
+    ASSERT_TRUE(glance_read && ring_read);
+    EXPECT_EQ(glance_read->saw, 7);
+    EXPECT_EQ(ring_read->value, 7);
+    EXPECT_EQ(ring_read->m_refs, 1);
+
+    // Named by nothing after the stream, it goes with the stream.
+    glance_read.reset();
+    {
+        Input in(bytes);
+        in.stream.read_intrusive(glance_read);
+        EXPECT_EQ(Tally::live, 3);
+    }
+    EXPECT_EQ(Tally::live, 2);
+    glance_read.reset();
+    ring_read.reset();
 }
 
 TEST_F(PtrIO, ListsOfCountedPointers)
@@ -805,6 +880,71 @@ TEST_F(PtrIO, PartlyReadObjectHeldByACycleIsReleasedOnce)
         Holder* read = nullptr;
         in.read_object(read);
     });
+}
+
+// A chain of `depth` links as the writer lays it out, made without
+// recursing: per link its id, its class (in full once), its version and its
+// own block; the last link's null pointer; then every pointer's block.
+Bytes chain(int depth)
+{
+    MemBuffer buffer(9);
+    {
+        BStream out(&buffer);
+        int next_id = 0;
+        int type_id = -1;
+        std::vector<int> blocks;
+        for (int i = 0; i < depth; ++i) {
+            out.write_int(next_id++);
+            if (type_id < 0) {
+                type_id = next_id++;
+                out.write_int(type_id);
+                out.write_byte(0);
+                out.write_string(type_of<Link>().c_str());
+            } else {
+                out.write_int(type_id);
+            }
+            out.write_byte(1);
+            blocks.push_back(next_id++);
+            out.write_int(blocks.back());
+        }
+        out.write_int(-1);
+        for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+            out.write_int(*block);
+    }
+    return bytes_of(buffer);
+}
+
+TEST_F(PtrIO, NestingDeeperThanTheLimitIsAStructureError)
+{
+    {
+        SharedPtr<Link> head(new Link);
+        head->next.reset(new Link);
+        head->next->next.reset(new Link);
+        ASSERT_EQ(chain(3), save([&](BStream& out) { out.write_shared(head); }));
+    }
+
+    // The reader recurses once per level: thousands of levels would overflow
+    // the stack long before memory ran out.
+    const struct {
+        int depth;
+        bool reads;
+    } cases[] = {{1, true}, {BStream::k_max_object_depth, true}, {BStream::k_max_object_depth + 1, false},
+                 {100000, false}};
+    for (const auto& c : cases) {
+        Input in(chain(c.depth));
+        SharedPtr<Link> head;
+        if (c.reads) {
+            ASSERT_NO_THROW(in.stream.read_shared(head)) << c.depth;
+            int length = 0;
+            for (const Link* link = head.get(); link; link = link->next.get())
+                ++length;
+            EXPECT_EQ(length, c.depth);
+        } else {
+            const std::string message = message_of<errors::Structure>([&] { in.stream.read_shared(head); });
+            EXPECT_EQ(message.find("structure error \"objects nested too deeply\""), 0u) << c.depth << ": " << message;
+            EXPECT_FALSE(head);
+        }
+    }
 }
 
 TEST(PointerText, ReportsAndWritesNothing)

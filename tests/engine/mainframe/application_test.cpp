@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -186,6 +188,49 @@ TEST_F(ApplicationTest, BrokenConfigurationFailsTheStart)
     EXPECT_EQ(boxes[0].find("Application error: syntax error "), 0u);
     // Nothing was registered: the Mainframe is made after the configuration.
     EXPECT_TRUE(app.events.empty());
+}
+
+TEST_F(ApplicationTest, LogsThatCannotBeWrittenDoNotStopTheErrorHandler)
+{
+    // Folders stand where the log files would be opened.
+    struct Case {
+        const char* label;
+        Lines blocked;
+        bool fail_init;
+        Lines application_lines;
+    };
+    const Case cases[] = {
+        {"no log opens", {"application.log", "error.log"}, false, {}},
+        {"the error log does not open", {"error.log"}, true,
+         {"Failed! Problem: boom", "Emergency shutdown completed."}},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir logs;
+        for (const std::string& name : c.blocked)
+            logs.make_folder(name);
+        ASSERT_TRUE(set_log_dir(logs.path(), true)) << c.label;
+        boxes.clear();
+        {
+            TestApplication app;
+            if (c.fail_init)
+                app.fail_init = [] { throw std::runtime_error("boom"); };
+            EXPECT_NO_THROW(app.start()) << c.label;
+            EXPECT_EQ(app.failed(), 1) << c.label;
+            EXPECT_EQ(Mainframe::instance(), nullptr) << c.label;
+            ASSERT_EQ(boxes.size(), 1u) << c.label;
+            EXPECT_EQ(boxes[0].rfind("Application error: ", 0), 0u) << c.label;
+        }
+        close_logs();
+        Lines lines;
+        std::istringstream in(std::filesystem::is_regular_file(logs / "application.log")
+                                  ? testing::read_all(logs / "application.log")
+                                  : std::string());
+        for (std::string line; std::getline(in, line);)
+            for (const char* start : {"Failed", "Emergency"})
+                if (line.rfind(start, 0) == 0)
+                    lines.push_back(line.substr(0, line.size() - 1));
+        EXPECT_EQ(lines, c.application_lines) << c.label;
+    }
 }
 
 TEST_F(ApplicationTest, LanguagesNarrowedByTheConfiguration)
