@@ -80,20 +80,13 @@ DepthGuard::~DepthGuard()
     m_depth -= m_levels;
 }
 
-BinaryReadScope::BinaryReadScope(BStream& stream, const void* object)
-    : m_guard(DepthGuard::reading), m_entered(!m_guard.too_deep())
+BinaryReadScope::BinaryReadScope(const void* object)
 {
-    if (!m_entered) {
-        stream.error("nesting too deep");
-        return;
-    }
     s_reading.push_back(object);
 }
 
 BinaryReadScope::~BinaryReadScope()
 {
-    if (!m_entered)
-        return;
     s_reading.pop_back();
     if (s_reading.empty())
         s_taken.clear();
@@ -517,9 +510,7 @@ void SkinNode::write(BStream& stream) const
 
 void SkinNode::read(BStream& stream)
 {
-    const BinaryReadScope scope(stream, this);
-    if (!scope.entered())
-        return;
+    const BinaryReadScope scope(this);
 
     stream.read_byte();
     SharedObject::read(stream);

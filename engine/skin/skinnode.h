@@ -89,27 +89,20 @@ private:
     bool m_too_deep;
 };
 
-// An object whose body is being read from a binary stream: the nesting is
-// limited, and a reference to an object still being read (a cycle, which
-// would never end and never be freed) can be told.
+// An object whose body is being read from a binary stream, so that a
+// reference to an object still being read (a cycle, which would never end
+// and never be freed) can be told. The stream itself limits the nesting.
 class BinaryReadScope {
 public:
-    // Raises the stream's "nesting too deep" when the reads nest too deep.
-    BinaryReadScope(BStream& stream, const void* object);
+    explicit BinaryReadScope(const void* object);
     ~BinaryReadScope();
     BinaryReadScope(const BinaryReadScope&) = delete;
     BinaryReadScope& operator=(const BinaryReadScope&) = delete;
 
-    // False when the nesting was refused; nothing is to be read then.
-    bool entered() const { return m_entered; }
     static bool is_reading(const void* object);
     // Whether the object has not yet been taken in the current outermost
     // read; takes it.
     static bool take_once(const void* object);
-
-private:
-    DepthGuard m_guard;
-    bool m_entered;
 };
 
 class SkinNode;

@@ -175,9 +175,7 @@ void FuncAtom::write(BStream& stream) const
 
 void FuncAtom::read(BStream& stream)
 {
-    const BinaryReadScope scope(stream, this);
-    if (!scope.entered())
-        return;
+    const BinaryReadScope scope(this);
 
     stream.read_byte();
     stream.read_strcache(m_name);

@@ -217,7 +217,7 @@ TEST(SkinNode, BinaryFormErrors)
     SkinNode* at_end = deep.get();
     for (int i = 0; i < 300; ++i)
         at_end = at_end->make_child("a");
-    EXPECT_EQ(structure_message([&] { from_binary(to_binary(deep)); }), "nesting too deep");
+    EXPECT_EQ(structure_message([&] { from_binary(to_binary(deep)); }), "objects nested too deeply");
 }
 
 // A node whose children the test writes by hand, one per letter: 'n' a new
