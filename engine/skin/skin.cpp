@@ -26,9 +26,23 @@ std::string skin_or(const std::vector<std::string>& arguments, const SkinPath&)
     return int_to_string(value);
 }
 
+// Texts made from other nodes' values could double at every level: results
+// are kept below a fixed length.
+std::string too_long(const char* function)
+{
+    raise(errors::ValueTooLong(std::string(function)));
+    return std::string();
+}
+
 std::string skin_cat(const std::vector<std::string>& arguments, const SkinPath&)
 {
+    std::size_t length = 0;
+    for (const std::string& argument : arguments)
+        length += argument.size();
+    if (length > Skin::k_max_value_length)
+        return too_long("cat");
     std::string text;
+    text.reserve(length);
     for (const std::string& argument : arguments)
         text += argument;
     return text;
@@ -53,13 +67,13 @@ std::string skin_repeat(const std::vector<std::string>& arguments, const SkinPat
     const std::string& text = arguments[0];
     if (count <= 0 || text.empty())
         return std::string();
-    if (text.size() > Skin::k_max_value_length / static_cast<unsigned>(count)) {
-        raise(errors::ValueTooLong(std::string("repeat")));
-        return std::string();
-    }
+    // Compared by division: the product could wrap.
+    const std::size_t times = static_cast<std::size_t>(count);
+    if (text.size() > Skin::k_max_value_length / times)
+        return too_long("repeat");
     std::string result;
-    result.reserve(text.size() * static_cast<unsigned>(count));
-    for (int i = 0; i < count; ++i)
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
         result += text;
     return result;
 }

@@ -9,6 +9,10 @@ namespace vek {
 class BStream;
 class TStream;
 
+// One token of the text form as it reads back: a word as it stands, any
+// other text as a quoted string.
+void write_token(TStream& stream, const char* text);
+
 class TextIO {
 public:
     virtual ~TextIO() = default;

@@ -31,29 +31,6 @@ std::string quoted(const StrCache& name)
     return text;
 }
 
-bool is_word(const char* text)
-{
-    if (!*text)
-        return false;
-    for (; *text; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        const bool word = c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '_' && c <= 'z') || c >= 0x80;
-        if (!word)
-            return false;
-    }
-    return true;
-}
-
-// A single token as it reads back: a word raw, anything else quoted.
-void write_token(TStream& stream, const char* text)
-{
-    if (is_word(text))
-        stream.write_cstr(text);
-    else
-        stream.write_string(text);
-}
-
 // The depth-first search of skin_path.
 bool find_path(const SkinNode& at, const SkinNode* target, SkinPath& path)
 {

@@ -229,7 +229,7 @@ bool FuncAtom::is_constant() const
 void FuncAtom::write_text(TStream& stream) const
 {
     stream.write_cstr("=");
-    stream.write_cstr(m_name.c_str());
+    write_token(stream, m_name.c_str());
     stream.write_cstr("(");
     for (std::size_t i = 0; i < m_args.size(); ++i) {
         if (i > 0)

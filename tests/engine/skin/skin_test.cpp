@@ -72,6 +72,9 @@ TEST_F(SkinService, BuiltInFunctionErrors)
               "value of function \"repeat\" too long");
     add("fits =repeat(a 1048576)");
     EXPECT_EQ(value_of("fits").size(), 1048576u);
+    add("longer =cat(*.fits b)");
+    EXPECT_EQ(testing::message_of<errors::ValueTooLong>([&] { value_of("longer"); }),
+              "value of function \"cat\" too long");
 }
 
 TEST_F(SkinService, RandPicksEachArgument)

@@ -85,6 +85,7 @@ TEST(ValueAtom, ReadsAndWritesEachForm)
         {"# \"big width\"", Kind::def, "#\"big width\"", "#EOF#"},
         {"=cat(a *.b #c)", Kind::func, "=cat(\"a\" *.b #\"c\")", "#EOF#"},
         {"=or()", Kind::func, "=or()", "#EOF#"},
+        {"= \"odd name\" ()", Kind::func, "=\"odd name\"()", "#EOF#"},
         {"=cat(=repeat(x 2) ! \")\") {", Kind::func, "=cat(=repeat(\"x\" \"2\") !\")\")", "{"},
         // No value: the caller goes on with the bases or the children.
         {": .base", Kind::none, "", ":"},
