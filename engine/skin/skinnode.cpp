@@ -18,6 +18,17 @@ namespace {
 
 unsigned s_read_depth = 0;
 unsigned s_walk_depth = 0;
+unsigned s_walk_steps = 0;
+unsigned s_walk_scopes = 0;
+bool s_walk_ended = false;
+
+void end_walk_when_done()
+{
+    if (s_walk_depth == 0 && s_walk_scopes == 0) {
+        s_walk_steps = 0;
+        s_walk_ended = false;
+    }
+}
 
 // The objects whose bodies are being read, and those taken since the
 // outermost read began.
@@ -45,16 +56,46 @@ bool find_path(const SkinNode& at, const SkinNode* target, SkinPath& path)
 
 } // namespace
 
-DepthGuard::DepthGuard(Kind kind, unsigned levels)
-    : m_depth(kind == reading ? s_read_depth : s_walk_depth), m_levels(levels)
+ReadDepthGuard::ReadDepthGuard(unsigned levels) : m_levels(levels)
 {
-    m_depth += m_levels;
-    m_too_deep = m_depth > (kind == reading ? k_read_limit : k_walk_limit);
+    s_read_depth += m_levels;
+    m_too_deep = s_read_depth > k_limit;
 }
 
-DepthGuard::~DepthGuard()
+ReadDepthGuard::~ReadDepthGuard()
 {
-    m_depth -= m_levels;
+    s_read_depth -= m_levels;
+}
+
+WalkGuard::WalkGuard()
+{
+    ++s_walk_depth;
+    ++s_walk_steps;
+    m_over_limit = s_walk_depth > k_depth_limit || s_walk_steps > k_step_limit;
+    if (m_over_limit)
+        s_walk_ended = true;
+}
+
+WalkGuard::~WalkGuard()
+{
+    --s_walk_depth;
+    end_walk_when_done();
+}
+
+bool WalkGuard::ended()
+{
+    return s_walk_ended;
+}
+
+WalkScope::WalkScope()
+{
+    ++s_walk_scopes;
+}
+
+WalkScope::~WalkScope()
+{
+    --s_walk_scopes;
+    end_walk_when_done();
 }
 
 BinaryReadScope::BinaryReadScope(const void* object)
@@ -258,6 +299,7 @@ SkinPath SkinNode::skin_path() const
 
 SkinNode* SkinNode::find(const SkinPath& path, bool need_value)
 {
+    const WalkScope scope;
     FindNodeFunctor functor(need_value);
     visit(path, functor, 0);
     return functor.result();
@@ -265,6 +307,7 @@ SkinNode* SkinNode::find(const SkinPath& path, bool need_value)
 
 void SkinNode::enum_ids(const SkinPath& path, std::list<StrCache>& out, const std::string& mark)
 {
+    const WalkScope scope;
     EnumIDsFunctor functor(out, StrCache(mark));
     visit(path, functor, 0);
 }
@@ -289,8 +332,10 @@ bool SkinNode::visit_bases(const SkinPath& path, SkinNodeFunctor& functor, unsig
     // By index: the walk never changes the list, but what it calls may
     // reach this node again.
     for (std::size_t i = 0; i < m_bases.size(); ++i) {
-        const DepthGuard guard(DepthGuard::walking);
-        if (guard.too_deep()) {
+        if (WalkGuard::ended())
+            return false;
+        const WalkGuard guard;
+        if (guard.over_limit()) {
             raise(errors::RecursionTooDeep(path.sub_path(0, static_cast<int>(index))));
             return false;
         }
@@ -341,7 +386,7 @@ void SkinNode::read_definition(TStream& stream)
         return;
     }
 
-    const DepthGuard guard(DepthGuard::reading, names.size());
+    const ReadDepthGuard guard(names.size());
     if (guard.too_deep()) {
         stream.error("nesting too deep");
         return;

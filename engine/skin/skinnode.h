@@ -8,6 +8,7 @@
 #include "skin/skinpath.h"
 #include "skin/valueatom.h"
 
+#include "base/bstream.h"
 #include "base/exceptions.h"
 #include "base/pooledobject.h"
 #include "base/sharedobject.h"
@@ -22,7 +23,6 @@
 
 namespace vek {
 
-class BStream;
 class TStream;
 
 namespace errors {
@@ -31,8 +31,8 @@ VEK_ERROR(NodeAlreadyHasValue, Skin, "node '{0}' aldready has value", SkinPath);
 VEK_ERROR(NodeAlreadyHasMark, Skin, "node '{0}' aldready has mark {1}", SkinPath, StrCache);
 VEK_ERROR(InvalidInheritance, Skin, "base node '{1}'('{2}' as absolute) for node '{0}' not found",
           SkinPath, SkinPath, SkinPath);
-// Base paths that lead back to their node, and values that refer to
-// themselves, would recurse without end.
+// Base paths and values that lead back to themselves, or that name the same
+// node twice at every level, would walk without end.
 VEK_ERROR(RecursionTooDeep, Skin, "skin recursion too deep at node '{0}'", SkinPath);
 } // namespace errors
 
@@ -67,26 +67,61 @@ public:
     friend bool operator!=(const PoolAllocator&, const PoolAllocator&) { return false; }
 };
 
-// Counts the nesting of the walks that data can make endless or arbitrarily
-// deep: readers of nested definitions, and inheritance and variables.
-class DepthGuard {
+// Counts the nesting of the readers of nested definitions, which recurse
+// once per level.
+class ReadDepthGuard {
 public:
-    enum Kind { reading, walking };
-    static constexpr unsigned k_read_limit = 256;
-    static constexpr unsigned k_walk_limit = 128;
+    // What the text form holds, the binary form must hold too: there the
+    // root and a value's last atom are object levels of their own.
+    static constexpr unsigned k_limit = BStream::k_max_object_depth - 2;
 
-    // `levels` deeper than the walk already is.
-    explicit DepthGuard(Kind kind, unsigned levels = 1);
-    ~DepthGuard();
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
+    // `levels` deeper than the reading already is.
+    explicit ReadDepthGuard(unsigned levels = 1);
+    ~ReadDepthGuard();
+    ReadDepthGuard(const ReadDepthGuard&) = delete;
+    ReadDepthGuard& operator=(const ReadDepthGuard&) = delete;
 
     bool too_deep() const { return m_too_deep; }
 
 private:
-    unsigned& m_depth;
     unsigned m_levels;
     bool m_too_deep;
+};
+
+// One step of a walk that data can make endless or exponential: a base
+// followed in a lookup, or a variable read in an evaluation. Base paths that
+// lead back to their node and values that refer to themselves nest without
+// end; bases and values that name the same node twice at every level double
+// the work per level. A walk that goes too deep or takes too many steps is
+// over: the step that finds it raises, and every later step of the same
+// outermost walk fails at once, so that a handled error ends it too.
+class WalkGuard {
+public:
+    static constexpr unsigned k_depth_limit = 128;
+    static constexpr unsigned k_step_limit = 1 << 16;
+
+    WalkGuard();
+    ~WalkGuard();
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+    // This step went too far: the caller raises and gives up.
+    bool over_limit() const { return m_over_limit; }
+    // The current walk went too far before: give up without a word.
+    static bool ended();
+
+private:
+    bool m_over_limit;
+};
+
+// One outermost walk: a lookup, an enumeration or an evaluation, whatever
+// they start inside. The steps of all of them count together.
+class WalkScope {
+public:
+    WalkScope();
+    ~WalkScope();
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
 };
 
 // An object whose body is being read from a binary stream, so that a

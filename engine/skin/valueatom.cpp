@@ -85,10 +85,12 @@ void VariableAtom::read(BStream& stream)
 
 void VariableAtom::evaluate(const SkinPath& where, std::string& out) const
 {
-    const DepthGuard guard(DepthGuard::walking);
-    if (guard.too_deep()) {
+    out.clear();
+    if (WalkGuard::ended())
+        return;
+    const WalkGuard guard;
+    if (guard.over_limit()) {
         raise(errors::RecursionTooDeep(where));
-        out.clear();
         return;
     }
     const SkinPath target = resolve_from_parent(where, m_path);
@@ -266,7 +268,7 @@ ValueSlot read_value_atom(TStream& stream)
         return ValueSlot(new DefAtom(stream.read_strcache()));
     }
     if (next == "=") {
-        const DepthGuard guard(DepthGuard::reading);
+        const ReadDepthGuard guard;
         if (guard.too_deep()) {
             stream.error("nesting too deep");
             return ValueSlot();
@@ -307,6 +309,7 @@ void read_value_text(TStream& stream, ValueSlot& slot)
 
 void evaluate_atom(ValueSlot& slot, const SkinPath& where, std::string& out)
 {
+    const WalkScope scope;
     // Held here: what the evaluation reaches may fold this very slot.
     const ValueSlot atom = slot;
     if (!atom) {

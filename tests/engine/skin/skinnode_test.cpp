@@ -468,6 +468,21 @@ TEST_F(Inheritance, LookupsWalkTheBases)
     EXPECT_EQ(node("menu.c"), m_skin.root()->child("base")->child("c"));
 }
 
+TEST_F(Inheritance, WorkThatDoublesPerLevelIsCut)
+{
+    // Each level inherits twice from the one below: 2^40 ways down.
+    std::string text = "d0 { }";
+    for (int i = 1; i <= 40; ++i)
+        text += " d" + std::to_string(i) + " : .d" + std::to_string(i - 1) + " : .d" + std::to_string(i - 1);
+    add(text);
+    EXPECT_EQ(node("d5.x"), nullptr);
+    EXPECT_THROW(node("d40.x"), errors::RecursionTooDeep);
+    std::list<StrCache> names;
+    EXPECT_THROW(m_skin.enum_ids("d40", names, ""), errors::RecursionTooDeep);
+    // The next walk starts afresh.
+    EXPECT_EQ(value_of("menu.caption"), "Menu");
+}
+
 TEST_F(Inheritance, EnumerationVisitsBasesFirst)
 {
     struct Case {
@@ -520,6 +535,14 @@ TEST_F(Inheritance, MissingBasesAndCycles)
     }
     // A value looked for through a base that leads back.
     EXPECT_THROW(m_skin.find_node("self", true), errors::RecursionTooDeep);
+    // Every error handled: the walk still ends, though each node has two
+    // ways back.
+    {
+        testing::HandleAll handler;
+        add("two : .two : .two");
+        EXPECT_EQ(node("two.x"), nullptr);
+        EXPECT_EQ(handler.handled, 1);
+    }
     // Bases that lead to an ancestor end: the rest of the path shortens.
     add("up { down : ..up }");
     EXPECT_EQ(node("up.down.down.x"), nullptr);

@@ -292,6 +292,21 @@ TEST_F(AtomEvaluation, SelfReferenceStops)
     EXPECT_EQ(value_of("menu.caption"), "Menu");
 }
 
+TEST_F(AtomEvaluation, WorkThatDoublesPerLevelIsCut)
+{
+    // Each value reads the one below twice; the texts stay empty, so no
+    // length limit ends it.
+    std::string text = "v0 \"\"";
+    for (int i = 1; i <= 40; ++i)
+        text += " v" + std::to_string(i) + " =cat(*.v" + std::to_string(i - 1) + " *.v" + std::to_string(i - 1) + ")";
+    add(text);
+    EXPECT_EQ(value_of("v5"), "");
+    EXPECT_THROW(value_of("v40"), errors::RecursionTooDeep);
+    testing::HandleAll handler;
+    EXPECT_EQ(value_of("v40"), "");
+    EXPECT_EQ(handler.handled, 1);
+}
+
 TEST(ValueAtom, WithoutSkinService)
 {
     ASSERT_EQ(Skin::instance(), nullptr);
