@@ -1,5 +1,7 @@
 #include "Game/tolm.h"
 
+#include "res/res.h"
+
 namespace vek {
 
 namespace {
@@ -19,11 +21,13 @@ Tolm::Tolm() : Application("Vek Works", "Quorvale", k_base_version.advanced(k_mi
 void Tolm::on_init()
 {
     Application::on_init();
+    init_res_service(0);
 }
 
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    shutdown_res_service();
     Application::on_done();
 }
 

@@ -47,7 +47,8 @@ bool file_exists(const std::string& path);
 std::int64_t file_time(const std::string& path);
 // False if a is missing; true if b is missing; else a is not older than b.
 bool is_newer(const std::string& a, const std::string& b);
-void rename_file(const std::string& from, const std::string& to);
+// False when the file could not be renamed.
+bool rename_file(const std::string& from, const std::string& to);
 void remove_file(const std::string& path);
 // Creates the path's folders one component at a time below its root,
 // ignoring those that exist or fail; true when the path's folder exists at

@@ -347,16 +347,17 @@ bool is_newer(const std::string& a, const std::string& b)
     return file_time(a) >= file_time(b);
 }
 
-void rename_file(const std::string& from, const std::string& to)
+bool rename_file(const std::string& from, const std::string& to)
 {
     const std::string real_from = resolve(from);
     const std::string real_to = resolve(to);
-    if (std::rename(real_from.c_str(), real_to.c_str()) == 0) {
-        forget_parent(real_from);
-        forget_parent(real_to);
-        forget_folder(real_from);
-        forget_folder(real_to);
-    }
+    if (std::rename(real_from.c_str(), real_to.c_str()) != 0)
+        return false;
+    forget_parent(real_from);
+    forget_parent(real_to);
+    forget_folder(real_from);
+    forget_folder(real_to);
+    return true;
 }
 
 void remove_file(const std::string& path)

@@ -94,7 +94,7 @@ void Application::run()
 {
     if (m_failed)
         return;
-    guarded([this] {
+    guarded([] {
         application_log() << "Running..." << t_io::endl;
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->run();

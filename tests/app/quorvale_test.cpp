@@ -103,7 +103,14 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // The shipped file, as the game is installed with it.
+    void ship(const std::string& name) const
+    {
+        std::filesystem::copy_file(std::string(QUORVALE_RESOURCES) + name, root / ("resources/files_mac/" + name));
+    }
+
     std::string application_log() const { return testing::read_all(root / "Logs/application.log"); }
+    std::string res_log() const { return testing::read_all(root / "Logs/res.log"); }
     std::string output() const { return testing::read_all(root / "output.txt"); }
 
     testing::TempDir root;
@@ -129,6 +136,8 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
 {
     Install install;
     install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng ger }\n");
+    install.ship("default.root");
+    install.ship("default.reg");
     const pid_t pid = install.start();
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -139,6 +148,9 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
               (std::vector<std::string>{"Starting Quorvale...", "Version 1.6.0",
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
+    // The resource service read the shipped root and its register.
+    EXPECT_EQ(lines_starting(install.res_log(), {"New register file"}),
+              std::vector<std::string>{"New register file: \"default.reg\", files total: 0"});
     // The personal folder was made under the user's data folder.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
 }
@@ -150,6 +162,16 @@ TEST(Quorvale, BrokenConfigurationFails)
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("Application error: "), std::string::npos) << install.output();
+    EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+}
+
+TEST(Quorvale, BrokenResourceRootFails)
+{
+    Install install;
+    install.root.put("resources/files_mac/default.root", "SOURCE FOLDER \"\"");
+    const pid_t pid = install.start();
+    EXPECT_EQ(Install::exit_code(pid), 1);
+    EXPECT_NE(install.output().find("FOLDER unknown source type"), std::string::npos) << install.output();
     EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
 }
 

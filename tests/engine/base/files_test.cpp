@@ -168,13 +168,13 @@ TEST(Files, RenameAndRemove)
 {
     TempDir dir;
     dir.put("a", "text");
-    api::rename_file(dir / "a", dir / "b");
+    EXPECT_TRUE(api::rename_file(dir / "a", dir / "b"));
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_EQ(read_all(dir / "b"), "text");
     api::remove_file(dir / "b");
     EXPECT_FALSE(fs::exists(dir / "b"));
     api::remove_file(dir / "b"); // missing: ignored
-    api::rename_file(dir / "none", dir / "c");
+    EXPECT_FALSE(api::rename_file(dir / "none", dir / "c"));
     EXPECT_FALSE(fs::exists(dir / "c"));
 }
 

@@ -3,6 +3,7 @@
 #include "base/membuffer.h"
 
 #include "errorcapture.h"
+#include "wideunits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,8 @@ namespace vek {
 namespace {
 
 using testing::message_of;
-
-// The units as the wide stream stores them: four bytes each, little-endian.
-std::string units_of(const std::wstring& text)
-{
-    std::string bytes;
-    for (wchar_t c : text) {
-        const auto value = static_cast<std::uint32_t>(c);
-        for (int i = 0; i < 4; ++i)
-            bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
-struct WideInput {
-    explicit WideInput(const std::string& bytes)
-        : buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()))
-    {
-    }
-    MemBuffer buffer;
-};
+using testing::units_of;
+using testing::WideInput;
 
 // Every token joined with "|", then "@" and the line reached.
 std::wstring tokens_of(const std::string& bytes)

@@ -1,0 +1,9 @@
+#include "res/ressource.h"
+
+namespace vek {
+
+void ResSource::scan() {}
+
+void ResSource::shutdown() {}
+
+} // namespace vek
