@@ -1,6 +1,13 @@
 #include "skin/skin.h"
 
+#include "skin/dictionary.h"
+#include "skin/skindocument.h"
+
+#include "res/res.h"
+
 #include "mainframe/mainframe.h"
+
+#include "base/textio.h"
 
 #include "base/numconvert.h"
 #include "base/stringtstream.h"
@@ -116,6 +123,7 @@ Skin::~Skin()
     m_cache.clear();
     m_functions.clear();
     m_macros.clear();
+    m_attached.clear();
 }
 
 Skin* Skin::instance()
@@ -125,10 +133,68 @@ Skin* Skin::instance()
 
 void Skin::init()
 {
+    Res* res = Res::instance();
+    if (res) {
+        res->add_loader(SharedPtr<ResLoader>(new SkinDocumentLoader), type_of<SkinDocument>());
+        res->add_loader(SharedPtr<ResLoader>(new DictionaryLoader), type_of<Dictionary>());
+        res->add_path("data/skin/");
+    }
     SkinInitQueue::global().run();
 }
 
-void Skin::shutdown() {}
+void Skin::shutdown()
+{
+    for (AttachedDocument& entry : m_attached)
+        if (entry.flags & STORE_AT_SHUTDOWN)
+            entry.handle.store();
+    if (Res* res = Res::instance()) {
+        res->drop(res_type_filter(type_of<Dictionary>()));
+        res->drop(res_type_filter(type_of<SkinDocument>()));
+    }
+}
+
+// Documents.
+
+void Skin::attach(const ResHandle<SkinDocument>& handle)
+{
+    ResHandle<SkinDocument> loaded = handle;
+    // Null only when an interceptor handled the failure to load it.
+    const SkinDocument* document = loaded.get();
+    if (document && !has_entry(document))
+        attach_entry(&m_root, loaded, 0);
+}
+
+void Skin::attach_entry(SkinNode* target, const ResHandle<SkinDocument>& handle, int flags)
+{
+    m_attached.push_back(AttachedDocument{handle, flags});
+    // Merging links and prunes nodes that cached lookups may point at,
+    // also when it fails part way.
+    struct ClearCache {
+        Skin& skin;
+        ~ClearCache() { skin.clear_cache(); }
+    } clear{*this};
+    ResHandle<SkinDocument> entry = handle;
+    if (SkinDocument* document = entry.get())
+        document->merge_into(target);
+    log() << "Attached (" << entry.id().m_name << ")." << t_io::endl;
+}
+
+bool Skin::is_attached(const ResHandle<SkinDocument>& handle)
+{
+    ResHandle<SkinDocument> asked = handle;
+    const SkinDocument* document = asked.get();
+    return document && has_entry(document);
+}
+
+bool Skin::has_entry(const SkinDocument* document) const
+{
+    for (const AttachedDocument& entry : m_attached) {
+        const ResRecord* record = entry.handle.record();
+        if (record && record->m_resource.get() == document)
+            return true;
+    }
+    return false;
+}
 
 void Skin::require_absolute(const SkinPath& path) const
 {
@@ -291,7 +357,7 @@ void Skin::remove_node(const SkinPath& path)
 
 void init_skin_service()
 {
-    if (!can_start_service("skin"))
+    if (!can_start_service("skin", {{Res::instance(), "res"}}))
         return;
     Mainframe::instance()->register_service(SharedPtr<Service>(new Skin));
 }
@@ -331,6 +397,14 @@ void SkinInitQueue::run() const
 register_skin_init::register_skin_init(SkinInitSlot slot, const SkinInitFunction& function)
 {
     SkinInitQueue::global().add(slot, function);
+}
+
+SkinInitFunction skin_attach_deferred(const std::string& document)
+{
+    return [document] {
+        if (Skin* skin = Skin::instance())
+            skin->attach(ResHandle<SkinDocument>(ResID(document, 0)));
+    };
 }
 
 SkinInitFunction skin_define_macro_deferred(const StrCache& name, const std::string& value)

@@ -6,6 +6,8 @@
 #include "skin/skinnode.h"
 #include "skin/skinpath.h"
 
+#include "res/reshandle.h"
+
 #include "mainframe/service.h"
 
 #include "base/exceptions.h"
@@ -30,8 +32,20 @@ VEK_ERROR(MacroAlreadyDefined, Skin, "macro {0} already defined", std::string);
 VEK_ERROR(ValueTooLong, Skin, "value of function {0} too long", std::string);
 } // namespace errors
 
+class SkinDocument;
+
 class Skin : public Service {
 public:
+    // Flags of an attached document.
+    enum {
+        STORE_AT_SHUTDOWN = 1, // stored when the service stops
+    };
+
+    struct AttachedDocument {
+        ResHandle<SkinDocument> handle;
+        int flags;
+    };
+
     // (arguments, path of the node being read) -> text.
     using Function = std::function<std::string(const std::vector<std::string>&, const SkinPath&)>;
 
@@ -46,9 +60,21 @@ public:
     // Null while no service object exists.
     static Skin* instance();
 
-    // Runs the deferred registrations in queue order.
+    // Registers the loaders of skin documents and dictionaries, adds the
+    // prefix "data/skin/" to the resource names, then runs the deferred
+    // registrations in queue order.
     void init() override;
+    // Stores the documents that ask for it, then drops every dictionary and
+    // skin document record; the tree stays until the service goes.
     void shutdown() override;
+
+    // Documents. A document is attached once: the entry is made before its
+    // used documents and its nodes are merged, so that a chain of documents
+    // that comes back to it does not attach it again.
+    void attach(const ResHandle<SkinDocument>& handle);
+    void attach_entry(SkinNode* target, const ResHandle<SkinDocument>& handle, int flags);
+    bool is_attached(const ResHandle<SkinDocument>& handle);
+    const std::vector<AttachedDocument>& attached() const { return m_attached; }
 
     // Macros and functions.
     void define_macro(const StrCache& name, const std::string& value);
@@ -87,6 +113,8 @@ public:
 
 private:
     void require_absolute(const SkinPath& path) const;
+    // An entry holds the same document object.
+    bool has_entry(const SkinDocument* document) const;
 
     using NodeCache = std::map<SkinPath, SkinNode*, std::less<SkinPath>,
                                PoolAllocator<std::pair<const SkinPath, SkinNode*>>>;
@@ -100,6 +128,7 @@ private:
                                  PoolAllocator<std::pair<const StrCache, FunctionEntry>>>;
 
     SkinNode m_root;
+    std::vector<AttachedDocument> m_attached;
     MacroMap m_macros;
     FunctionMap m_functions;
     NodeCache m_cache;
@@ -153,6 +182,7 @@ struct register_skin_init {
     register_skin_init(SkinInitSlot slot, const SkinInitFunction& function);
 };
 
+SkinInitFunction skin_attach_deferred(const std::string& document);
 SkinInitFunction skin_define_macro_deferred(const StrCache& name, const std::string& value);
 SkinInitFunction skin_define_function_deferred(const StrCache& name, const Skin::Function& function,
                                                bool constant);
