@@ -1,8 +1,8 @@
-// Skin nodes read from their binary form, as the root of a binary skin
-// document.
+// Binary skin documents ("sdb"): the used documents, the defines and the
+// root node.
 //
-// Checks beside the sanitizers: a tree read without errors is written in
-// bytes that read back to the same bytes. The tree is then merged into a
+// Checks beside the sanitizers: a document read without errors is written in
+// bytes that read back to the same bytes. The document is then merged into a
 // skin service and read through lookups, inheritance and values.
 #include "fuzz.h"
 #include "skintree.h"
@@ -15,29 +15,27 @@ namespace fuzz {
 void run(const std::uint8_t* data, std::size_t size)
 {
     FuzzSkin skin;
-    SharedPtr<SkinNode> root;
+    SharedPtr<SkinDocument> document;
     ErrorCount errors;
     try {
-        root = nodes_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+        document = document_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
     } catch (const Exception&) {
     }
-    if (!root)
+    if (!document)
         return;
     if (errors.count == 0) {
-        const std::string bytes = bytes_of(root);
-        expect_no_error("a tree reads back from its bytes", [&] {
-            const SharedPtr<SkinNode> back = nodes_from_bytes(bytes);
-            VEK_FUZZ_CHECK(back && bytes_of(back) == bytes);
-        });
+        const std::string bytes = document_bytes(*document);
+        expect_no_error("a document reads back from its bytes",
+                        [&] { VEK_FUZZ_CHECK(document_bytes(*document_from_bytes(bytes)) == bytes); });
     }
-    skin.exercise(*root);
+    skin.exercise(*document);
 }
 
 void write_seeds(Seeds& seeds)
 {
     int count = 0;
     for (const std::string& text : seed_documents())
-        seeds.add(std::to_string(count++), bytes_of(nodes_from_text(text)));
+        seeds.add(std::to_string(count++), document_bytes(*document_from_text(text)));
 }
 
 } // namespace fuzz

@@ -1,9 +1,9 @@
-// Skin nodes read from their text form, as the body of a text skin document.
+// Text skin documents ("sdt"): the directives, then the nodes.
 //
-// Checks beside the sanitizers: a tree read without errors and without
-// conditions (which the text form does not keep) is written in a text that
-// reads back to the same text; every tree keeps its text through the binary
-// form. The tree is then merged into a skin service and read through
+// Checks beside the sanitizers: a document read without errors and without
+// conditions (which the node writer leaves out) has a text form that reads
+// back to the same text; every document keeps its text through the binary
+// form. The document is then merged into a skin service and read through
 // lookups, inheritance and values.
 #include "fuzz.h"
 #include "skintree.h"
@@ -15,25 +15,23 @@ namespace fuzz {
 
 namespace {
 
-void check_text_round_trip(const SkinNode& root)
+void check_text_round_trip(const SkinDocument& document)
 {
-    const std::string written = text_of(root);
+    const std::string written = document_text(document);
     // The end marker of the token stream cannot be a token of its own.
     if (written.find("#EOF#") != std::string::npos)
         return;
-    expect_no_error("a written tree reads back", [&] {
-        const SharedPtr<SkinNode> back = nodes_from_text(written);
-        VEK_FUZZ_CHECK(text_of(*back) == written);
-    });
+    expect_no_error("a written document reads back",
+                    [&] { VEK_FUZZ_CHECK(document_text(*document_from_text(written)) == written); });
 }
 
-void check_binary_round_trip(const SharedPtr<SkinNode>& root)
+void check_binary_round_trip(const SkinDocument& document)
 {
-    const std::string bytes = bytes_of(root);
-    expect_no_error("a tree reads back from its bytes", [&] {
-        const SharedPtr<SkinNode> back = nodes_from_bytes(bytes);
-        VEK_FUZZ_CHECK(back && text_of(*back) == text_of(*root));
-        VEK_FUZZ_CHECK(bytes_of(back) == bytes);
+    const std::string bytes = document_bytes(document);
+    expect_no_error("a document reads back from its bytes", [&] {
+        const SharedPtr<SkinDocument> back = document_from_bytes(bytes);
+        VEK_FUZZ_CHECK(document_text(*back) == document_text(document));
+        VEK_FUZZ_CHECK(document_bytes(*back) == bytes);
     });
 }
 
@@ -42,18 +40,17 @@ void check_binary_round_trip(const SharedPtr<SkinNode>& root)
 void run(const std::uint8_t* data, std::size_t size)
 {
     FuzzSkin skin;
-    const SharedPtr<SkinNode> root(new SkinNode);
+    SharedPtr<SkinDocument> document(new SkinDocument);
     ErrorCount errors;
     try {
         StringBuffer buffer(std::string(reinterpret_cast<const char*>(data), size));
-        TStream in(&buffer);
-        root->read_children(in);
+        document->read_image(buffer, "sdt");
     } catch (const Exception&) {
     }
-    if (errors.count == 0 && !has_conditions(*root))
-        check_text_round_trip(*root);
-    check_binary_round_trip(root);
-    skin.exercise(*root);
+    if (errors.count == 0 && !(document->root() && has_conditions(*document->root())))
+        check_text_round_trip(*document);
+    check_binary_round_trip(*document);
+    skin.exercise(*document);
 }
 
 void write_seeds(Seeds& seeds)
@@ -61,7 +58,7 @@ void write_seeds(Seeds& seeds)
     int count = 0;
     for (const std::string& text : seed_documents()) {
         seeds.add("hand_" + std::to_string(count), text);
-        seeds.add("written_" + std::to_string(count), text_of(*nodes_from_text(text)));
+        seeds.add("written_" + std::to_string(count), document_text(*document_from_text(text)));
         ++count;
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "skin/skin.h"
+#include "skin/skindocument.h"
 #include "skin/skinnode.h"
 
 #include "mainframe/config.h"
@@ -55,6 +56,53 @@ inline SharedPtr<SkinNode> nodes_from_bytes(const std::string& bytes)
     return root;
 }
 
+// A document's text form as its reader takes it: the directives, then the
+// nodes. The engine has no writer of its own for it.
+inline std::string document_text(const SkinDocument& document)
+{
+    StringBuffer buffer;
+    TStream out(&buffer);
+    for (const ResHandle<SkinDocument>& handle : document.uses()) {
+        out << "#uses ";
+        out.write_path(handle.id().m_name);
+        out << t_io::endl;
+    }
+    for (const SkinDocument::Define& define : document.defines()) {
+        out << "#define ";
+        out.write_strcache(define.name);
+        out << " ";
+        out.write_string(define.value);
+        out << t_io::endl;
+    }
+    if (document.root())
+        document.root()->write_children(out);
+    return buffer.text();
+}
+
+inline std::string document_bytes(const SkinDocument& document)
+{
+    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
+    BStream out(&buffer);
+    document.write_binary(out);
+    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+}
+
+inline SharedPtr<SkinDocument> document_from_text(const std::string& text)
+{
+    SharedPtr<SkinDocument> document(new SkinDocument);
+    StringBuffer buffer(text);
+    document->read_image(buffer, "sdt");
+    return document;
+}
+
+inline SharedPtr<SkinDocument> document_from_bytes(const std::string& bytes)
+{
+    SharedPtr<SkinDocument> document(new SkinDocument);
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    document->read_image(buffer, "sdb");
+    return document;
+}
+
 inline bool has_conditions(const SkinNode& node)
 {
     for (const SkinNode::Child& child : node.children())
@@ -77,8 +125,21 @@ public:
 
     Skin& skin() { return m_skin; }
 
-    // Merges the tree as attaching does, then reads every node of the first
-    // two levels: its value, its inherited children.
+    // Merges the document as attaching does (its used documents are not
+    // loaded: there is no resource service), then reads every node of the
+    // first two levels: its value, its inherited children.
+    void exercise(const SkinDocument& document)
+    {
+        for (const SkinDocument::Define& define : document.defines()) {
+            try {
+                m_skin.define_macro(define.name, define.value);
+            } catch (const Exception&) {
+            }
+        }
+        if (document.root())
+            exercise(*document.root());
+    }
+
     void exercise(const SkinNode& root)
     {
         try {
@@ -121,6 +182,7 @@ private:
 inline std::vector<std::string> seed_documents()
 {
     return {
+        "#uses a.sdt #uses \"dir/b.sdt\" #define w 10 #define title \"Two words\" x #w y *.x",
         "x 1",
         "x",
         "a.b.c (mac) 1 : ..d { e #w f =cat(a *.b &..c =or(1 2)) }",
