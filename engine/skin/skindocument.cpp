@@ -53,7 +53,7 @@ void SkinDocument::read_text(TStream& stream)
 
 void SkinDocument::write_text(TStream&) const
 {
-    report_assertion("skin/skindocument", 1, "Unimplemented code reached.");
+    report_assertion("skin/skindocument", __LINE__, "Unimplemented code reached.");
 }
 
 void SkinDocument::read_binary(BStream& stream)

@@ -300,6 +300,42 @@ TEST_F(SkinService, Iterator)
     EXPECT_THROW(SkinNodeIterator(".x"), errors::RelativePathOperation);
 }
 
+// A saved object that reads its settings from the tree: what it keeps of
+// them is read again when it is loaded, never stored.
+class Dial : public AdvSkinIO {
+public:
+    void read_skin(const SkinPath& path) override
+    {
+        AdvSkinIO::read_skin(path);
+        ++reads;
+        caption = Skin::instance()->get_string(path.join_name("caption"));
+    }
+
+    int reads = 0;
+    std::string caption;
+};
+
+TEST_F(SkinService, SavedObjectsReadTheirSettingsAgain)
+{
+    add("dial { caption First }");
+    Dial dial;
+    dial.read_skin("dial");
+    EXPECT_EQ(dial.source(), SkinPath("dial"));
+
+    MemBuffer buffer(Buffer::READ | Buffer::WRITE);
+    BStream out(&buffer);
+    dial.write(out);
+    m_skin.set_string("dial.caption", "Second");
+
+    buffer.seek(0, Buffer::FROM_START);
+    BStream in(&buffer);
+    Dial loaded;
+    loaded.read(in);
+    EXPECT_EQ(loaded.source(), SkinPath("dial"));
+    EXPECT_EQ(loaded.reads, 1);
+    EXPECT_EQ(loaded.caption, "Second");
+}
+
 TEST(SkinInit, QueueRunsInSlotOrder)
 {
     struct Registration {

@@ -134,6 +134,17 @@ TEST(SkinDocument, BinaryForm)
     EXPECT_EQ(summary(*from_binary(to_binary(empty))), "(no root)");
 }
 
+TEST(SkinDocument, HasNoTextWriter)
+{
+    testing::LogCapture errors("error");
+    const SharedPtr<SkinDocument> document = read_document("# define w 10 x(mac) 1");
+    StringTStream out;
+    document->write_text(out);
+    EXPECT_EQ(out.str(), "");
+    ASSERT_FALSE(errors.lines().empty());
+    EXPECT_EQ(errors.lines()[0], "Unimplemented code reached.");
+}
+
 TEST(SkinDocument, ReadsImagesByExtension)
 {
     MemBuffer text(Buffer::READ, "x 1", 3);
