@@ -15,18 +15,6 @@ namespace {
 
 const char k_end_of_buffer[] = "unexpected end of buffer";
 
-void put_u32(unsigned char* bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint32_t get_u32(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
-
 } // namespace
 
 void BinaryIO::write_version(BStream& stream, int version)
@@ -72,13 +60,11 @@ bool BStream::is_block(const RefCounter* block) const
     return m_block_set.count(block) != 0;
 }
 
-void BStream::read_exact(void* data, int length)
+void BStream::read_short(void* data, int length, int got)
 {
-    const int got = read(data, length);
-    if (got < length) {
-        std::memset(static_cast<char*>(data) + (got > 0 ? got : 0), 0, length - (got > 0 ? got : 0));
-        error(k_end_of_buffer);
-    }
+    const int kept = got > 0 ? got : 0;
+    std::memset(static_cast<char*>(data) + kept, 0, static_cast<std::size_t>(length - kept));
+    error(k_end_of_buffer);
 }
 
 unsigned BStream::require_left(unsigned count, unsigned item_size)
@@ -91,29 +77,6 @@ unsigned BStream::require_left(unsigned count, unsigned item_size)
         return count;
     error(k_end_of_buffer);
     return fits;
-}
-
-void BStream::write_int(int value)
-{
-    write_uint(static_cast<unsigned>(value));
-}
-
-void BStream::write_uint(unsigned value)
-{
-    unsigned char bytes[4];
-    put_u32(bytes, value);
-    write(bytes, 4);
-}
-
-void BStream::write_byte(int value)
-{
-    const unsigned char byte = static_cast<unsigned char>(value);
-    write(&byte, 1);
-}
-
-void BStream::write_bool(bool value)
-{
-    write_byte(value ? 1 : 0);
 }
 
 void BStream::write_float(float value)
@@ -182,34 +145,10 @@ void BStream::write_ref_counter(const RefCounter* block)
     write_int(id);
 }
 
-int BStream::read_int()
-{
-    return static_cast<int>(read_uint());
-}
-
-unsigned BStream::read_uint()
-{
-    unsigned char bytes[4];
-    read_exact(bytes, 4);
-    return get_u32(bytes);
-}
-
 void BStream::read_value4(void* value)
 {
     const std::uint32_t bits = read_uint();
     std::memcpy(value, &bits, 4);
-}
-
-unsigned char BStream::read_byte()
-{
-    unsigned char byte;
-    read_exact(&byte, 1);
-    return byte;
-}
-
-bool BStream::read_bool()
-{
-    return read_byte() != 0;
 }
 
 float BStream::read_float()

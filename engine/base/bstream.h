@@ -8,6 +8,8 @@
 #include "base/intrusive.h"
 #include "base/stream.h"
 
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
@@ -34,7 +36,8 @@ VEK_ERROR(InvalidVersion, Stream,
           unsigned, unsigned, std::string, int);
 } // namespace errors
 
-class BStream : public AutoStream {
+// Final, so that its primitives reach the buffer's inline paths directly.
+class BStream final : public AutoStream {
 public:
     // Objects read inside objects deeper than this are a structure error:
     // the reader recurses once per level, and no saved graph comes near it.
@@ -46,10 +49,19 @@ public:
     void error(const char* message) override;
     void reset() override;
 
-    void write_int(int value);
-    void write_uint(unsigned value);
-    void write_byte(int value);
-    void write_bool(bool value);
+    void write_int(int value) { write_uint(static_cast<unsigned>(value)); }
+    void write_uint(unsigned value)
+    {
+        unsigned char bytes[4];
+        put_u32(bytes, value);
+        write(bytes, 4);
+    }
+    void write_byte(int value)
+    {
+        const unsigned char byte = static_cast<unsigned char>(value);
+        write(&byte, 1);
+    }
+    void write_bool(bool value) { write_byte(value ? 1 : 0); }
     void write_float(float value);
     void write_string(const std::string& value);
     void write_strcache(const StrCache& value);
@@ -62,11 +74,21 @@ public:
 
     // A short read raises "unexpected end of buffer"; when an interceptor
     // handles it, the value is zero.
-    int read_int();
-    unsigned read_uint();
+    int read_int() { return static_cast<int>(read_uint()); }
+    unsigned read_uint()
+    {
+        unsigned char bytes[4];
+        read_exact(bytes, 4);
+        return get_u32(bytes);
+    }
     void read_value4(void* value);
-    unsigned char read_byte();
-    bool read_bool();
+    unsigned char read_byte()
+    {
+        unsigned char byte;
+        read_exact(&byte, 1);
+        return byte;
+    }
+    bool read_bool() { return read_byte() != 0; }
     float read_float();
     std::string read_string();
     void read_string(std::string& value);
@@ -110,7 +132,35 @@ public:
     void read_shared_list(std::list<SharedPtr<T>>& list);
 
 private:
-    void read_exact(void* data, int length);
+    // Little-endian, whatever the machine. Moved as one word: bytes
+    // assembled one by one and then copied as a word stall the processor.
+    static std::uint32_t little_endian(std::uint32_t value)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return __builtin_bswap32(value);
+#else
+        return value;
+#endif
+    }
+    static void put_u32(unsigned char* bytes, std::uint32_t value)
+    {
+        value = little_endian(value);
+        std::memcpy(bytes, &value, 4);
+    }
+    static std::uint32_t get_u32(const unsigned char* bytes)
+    {
+        std::uint32_t value;
+        std::memcpy(&value, bytes, 4);
+        return little_endian(value);
+    }
+    void read_exact(void* data, int length)
+    {
+        const int got = read(data, length);
+        if (got < length)
+            read_short(data, length, got);
+    }
+    // Zeroes what a short read left and raises "unexpected end of buffer".
+    void read_short(void* data, int length, int got);
 
     // The untyped halves of the object references (ptrio.cpp).
     struct ObjectTable;

@@ -7,12 +7,18 @@ namespace vek {
 
 Buffer::~Buffer() = default;
 
+int Buffer::view(const char*& bytes) const
+{
+    bytes = nullptr;
+    return 0;
+}
+
 int Buffer::memory_read(void* data, int length, const char* bytes, std::size_t size, std::size_t& position)
 {
     if (length <= 0 || position >= size)
         return 0;
     const std::size_t count = std::min(static_cast<std::size_t>(length), size - position);
-    std::memcpy(data, bytes + position, count);
+    detail::copy_bytes(data, bytes + position, count);
     position += count;
     return static_cast<int>(count);
 }
@@ -109,6 +115,12 @@ int StringBuffer::size() const
 int StringBuffer::remaining() const
 {
     return m_position >= m_text.size() ? 0 : static_cast<int>(m_text.size() - m_position);
+}
+
+int StringBuffer::view(const char*& bytes) const
+{
+    bytes = m_text.data() + std::min(m_position, m_text.size());
+    return remaining();
 }
 
 } // namespace vek

@@ -26,6 +26,8 @@ public:
           m_parse(&m_file, channel),
           m_stream(&m_parse)
     {
+        // A log is read while the program runs, and after it stopped short.
+        m_file.set_write_through(true);
         m_stream << "Log started " << time_text(0).c_str() << t_io::endl << t_io::endl;
         m_parse.set_forward(true);
     }

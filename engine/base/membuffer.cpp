@@ -5,15 +5,42 @@
 
 namespace vek {
 
+namespace {
+
+const std::size_t first_capacity = 64;
+
+} // namespace
+
 MemBuffer::MemBuffer(int mode) : Buffer(mode) {}
 
 MemBuffer::MemBuffer(int mode, const void* data, int length) : Buffer(mode)
 {
     assign(data, length);
     if (mode & CREATE)
-        m_data.clear();
+        clear();
     if (mode & APPEND)
-        m_position = m_data.size();
+        place(m_size);
+}
+
+void MemBuffer::place(std::size_t position)
+{
+    char* base = m_data.data();
+    m_cursor = base + position;
+    m_read_end = base + m_size;
+    m_write_end = base + m_data.size();
+}
+
+void MemBuffer::reserve_up_to(std::size_t end)
+{
+    settle();
+    if (end > m_data.size()) {
+        const std::size_t at = position();
+        // Resizing zero-fills, but only once per doubling.
+        m_data.resize(std::max({end, 2 * m_data.size(), first_capacity}));
+        place(at);
+    }
+    if (end > m_size)
+        std::memset(m_data.data() + m_size, 0, end - m_size);
 }
 
 int MemBuffer::write(const void* data, int length)
@@ -21,27 +48,36 @@ int MemBuffer::write(const void* data, int length)
     if (length <= 0)
         return 0;
     const std::size_t count = static_cast<std::size_t>(length);
-    if (m_position + count > m_data.size())
-        m_data.resize(m_position + count);
-    std::memcpy(m_data.data() + m_position, data, count);
-    m_position += count;
+    const std::size_t end = position() + count;
+    if (end > m_data.size())
+        reserve_up_to(end);
+    detail::copy_bytes(m_cursor, data, count);
+    m_cursor += count;
+    settle();
+    m_read_end = m_data.data() + m_size;
     return length;
 }
 
 int MemBuffer::read(void* data, int length)
 {
-    return memory_read(data, length, m_data.data(), m_data.size(), m_position);
+    settle();
+    std::size_t at = position();
+    const int count = memory_read(data, length, m_data.data(), m_size, at);
+    place(at);
+    return count;
 }
 
 int MemBuffer::seek(int offset, const int& origin)
 {
-    m_position = memory_seek(m_position, m_data.size(), offset, origin);
-    return static_cast<int>(m_position);
+    settle();
+    const std::size_t at = memory_seek(position(), m_size, offset, origin);
+    place(at);
+    return static_cast<int>(at);
 }
 
 bool MemBuffer::eof() const
 {
-    return m_position >= m_data.size();
+    return position() >= used();
 }
 
 std::string MemBuffer::name() const
@@ -51,41 +87,47 @@ std::string MemBuffer::name() const
 
 int MemBuffer::size() const
 {
-    return static_cast<int>(m_data.size());
+    return static_cast<int>(used());
 }
 
 int MemBuffer::remaining() const
 {
-    return static_cast<int>(m_data.size() - m_position);
+    return static_cast<int>(used() - position());
 }
 
 void MemBuffer::swap_data(std::vector<char>& other, int position)
 {
+    settle();
+    // Hands out exactly the bytes; the spare ones go without reallocation.
+    m_data.resize(m_size);
     m_data.swap(other);
+    m_size = m_data.size();
     // Placed as a seek from the start would place it.
-    m_position = memory_seek(0, m_data.size(), position, FROM_START);
+    place(memory_seek(0, m_size, position, FROM_START));
 }
 
 void MemBuffer::reopen(int mode)
 {
+    settle();
     m_mode = mode;
-    m_position = 0;
+    place(0);
 }
 
 void MemBuffer::clear()
 {
-    m_data.clear();
-    m_position = 0;
+    // The storage is kept for the next writes.
+    m_size = 0;
+    place(0);
 }
 
 char* MemBuffer::extend(int n)
 {
     const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
-    if (m_position + count > m_data.size())
-        m_data.resize(m_position + count);
-    char* at = m_data.data() + m_position;
-    m_position += count;
-    return at;
+    const std::size_t at = position();
+    reserve_up_to(at + count);
+    m_size = std::max(m_size, at + count);
+    place(at + count);
+    return m_data.data() + at;
 }
 
 void MemBuffer::assign(const void* data, int length)
@@ -95,7 +137,8 @@ void MemBuffer::assign(const void* data, int length)
         m_data.assign(bytes, bytes + length);
     else
         m_data.clear();
-    m_position = 0;
+    m_size = m_data.size();
+    place(0);
 }
 
 } // namespace vek

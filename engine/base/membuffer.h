@@ -1,9 +1,14 @@
 // A growable byte vector with a position: the buffer of serialised data held
 // in memory.
+//
+// The vector grows geometrically and holds spare bytes past the size, so a
+// stream's small writes land in the window without a call; the size follows
+// the highest position written.
 #pragma once
 
 #include "base/buffer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,8 +44,20 @@ public:
     void assign(const void* data, int length);
 
 private:
+    std::size_t position() const { return static_cast<std::size_t>(m_cursor - m_data.data()); }
+    // The size, counting what writes in the window added.
+    std::size_t used() const { return std::max(m_size, position()); }
+    // Takes in what writes in the window added.
+    void settle() { m_size = used(); }
+    // Makes room for the bytes up to `end`, zero-filled past the size.
+    void reserve_up_to(std::size_t end);
+    // Opens the window at the position: reads up to the size, writes up to
+    // the end of the vector.
+    void place(std::size_t position);
+
+    // Every byte of the vector is allocated; those from m_size on are spare.
     std::vector<char> m_data;
-    std::size_t m_position = 0;
+    std::size_t m_size = 0;
 };
 
 // Names made of a prefix and a count: prefix0, prefix1, ...

@@ -4,8 +4,11 @@
 #include "base/log.h"
 #include "base/uniqueaddress.h"
 
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace vek {
 
@@ -18,8 +21,89 @@ constexpr std::size_t k_unique_count = 0x3FFFFFFE;
 
 } // namespace
 
+// Interned texts, zero-terminated, packed into blocks that are never freed
+// or moved, so their addresses hold for the life of the process.
+class TextStore {
+public:
+    const char* add(std::string_view text)
+    {
+        const std::size_t need = text.size() + 1;
+        if (need > m_left) {
+            const std::size_t size = std::max(need, k_block_size);
+            m_blocks.push_back(std::make_unique<char[]>(size));
+            m_next = m_blocks.back().get();
+            m_left = size;
+        }
+        char* stored = m_next;
+        std::memcpy(stored, text.data(), text.size());
+        stored[text.size()] = '\0';
+        m_next += need;
+        m_left -= need;
+        return stored;
+    }
+
+private:
+    static constexpr std::size_t k_block_size = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    std::size_t m_left = 0;
+};
+
+// The stored texts by hash: open addressing with linear probing over slots
+// that hold a text's address, hash and length, so that a probe reads the
+// text itself only when both match. Growing moves slots, never texts.
+class TextIndex {
+public:
+    const char* find_or_add(std::string_view text, TextStore& store)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        for (std::size_t i = first_slot(hash);; i = next_slot(i)) {
+            Slot& slot = m_slots[i];
+            if (!slot.text) {
+                slot = Slot{store.add(text), hash, text.size()};
+                ++m_count;
+                return slot.text;
+            }
+            if (slot.hash == hash && slot.length == text.size() &&
+                std::memcmp(slot.text, text.data(), text.size()) == 0)
+                return slot.text;
+        }
+    }
+
+private:
+    struct Slot {
+        const char* text = nullptr;
+        std::size_t hash = 0;
+        std::size_t length = 0;
+    };
+
+    std::size_t first_slot(std::size_t hash) const { return hash & (m_slots.size() - 1); }
+    std::size_t next_slot(std::size_t i) const { return (i + 1) & (m_slots.size() - 1); }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(m_slots.size() * 2, 1024));
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (!slot.text)
+                continue;
+            std::size_t i = first_slot(slot.hash);
+            while (m_slots[i].text)
+                i = next_slot(i);
+            m_slots[i] = slot;
+        }
+    }
+
+    // A power of two in size, at most half full.
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 struct StrCachePool::Impl {
-    std::set<std::string, std::less<>> texts;
+    TextStore store;
+    TextIndex index;
     UniqueAddressRange unique{k_unique_count};
 };
 
@@ -47,10 +131,7 @@ const char* StrCachePool::intern(const char* text)
 {
     if (!text || !*text)
         return k_empty_text;
-    auto found = m_impl->texts.find(std::string_view(text));
-    if (found == m_impl->texts.end())
-        found = m_impl->texts.emplace(text).first;
-    return found->c_str();
+    return m_impl->index.find_or_add(text, m_impl->store);
 }
 
 bool StrCachePool::is_unique(const void* value) const

@@ -1,22 +1,10 @@
 #include "base/stream.h"
 
-#include "base/buffer.h"
-
 namespace vek {
 
 Stream::Stream(Buffer* buffer) : m_buffer(buffer) {}
 
 Stream::~Stream() = default;
-
-int Stream::write(const void* data, int length)
-{
-    return m_buffer->write(data, length);
-}
-
-int Stream::read(void* data, int length)
-{
-    return m_buffer->read(data, length);
-}
 
 bool Stream::eof()
 {

@@ -2,11 +2,11 @@
 // every kind of thing a binary stream writes once and refers to after.
 #pragma once
 
+#include "base/buffer.h"
+
 #include <map>
 
 namespace vek {
-
-class Buffer;
 
 class Stream {
 public:
@@ -15,9 +15,9 @@ public:
     Stream& operator=(const Stream&) = delete;
     virtual ~Stream();
 
-    virtual int write(const void* data, int length);
+    virtual int write(const void* data, int length) { return m_buffer->quick_write(data, length); }
     // The count actually read.
-    virtual int read(void* data, int length);
+    virtual int read(void* data, int length) { return m_buffer->quick_read(data, length); }
     virtual bool eof();
     // Origin flags: 1 from the start, 2 from the current position, 4 from the end.
     virtual int seek(int offset, const int& origin);

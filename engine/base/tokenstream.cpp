@@ -7,20 +7,41 @@ namespace vek {
 
 namespace {
 
-enum UnitClass { separator, quote_unit, word, symbol };
+enum UnitClass : unsigned char { separator, quote_unit, word, symbol };
+
+struct ByteClasses {
+    UnitClass of[256];
+
+    constexpr ByteClasses() : of()
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (b <= 0x20)
+                of[b] = separator;
+            else if (b == 0x22)
+                of[b] = quote_unit;
+            else if (b == 0x2D || b == 0x2E || (b >= 0x30 && b <= 0x39) || (b >= 0x41 && b <= 0x5A) ||
+                     (b >= 0x5F && b <= 0x7A) || b >= 0x80)
+                of[b] = word;
+            else
+                of[b] = symbol;
+        }
+    }
+};
+
+constexpr ByteClasses k_byte_classes;
 
 // Units compare as signed values: bytes are 0 to 255, and a wide unit with
 // its top bit set is a separator.
+template <class Units>
 UnitClass classify(std::int32_t u)
 {
-    if (u <= 0x20)
-        return separator;
-    if (u == 0x22)
-        return quote_unit;
-    if (u == 0x2D || u == 0x2E || (u >= 0x30 && u <= 0x39) || (u >= 0x41 && u <= 0x5A) ||
-        (u >= 0x5F && u <= 0x7A) || u >= 0x80)
-        return word;
-    return symbol;
+    if constexpr (Units::k_size > 1) {
+        if (u < 0)
+            return separator;
+        if (u >= 0x100)
+            return word;
+    }
+    return k_byte_classes.of[u];
 }
 
 template <class String>
@@ -31,17 +52,17 @@ const String& eof_marker()
     return marker;
 }
 
+template <class String>
+bool is_eof_marker(const String& token)
+{
+    return token.size() == 5 && token == eof_marker<String>();
+}
+
 } // namespace
 
 template <class Units>
 TokenStream<Units>::TokenStream(Buffer* buffer) : Stream(buffer), m_tab(2, Char(' '))
 {
-}
-
-template <class Units>
-bool TokenStream<Units>::eof()
-{
-    return m_token == eof_marker<String>();
 }
 
 template <class Units>
@@ -51,18 +72,44 @@ void TokenStream<Units>::stopped_error(const std::string& message)
 }
 
 template <class Units>
-void TokenStream<Units>::require_not_eof()
+void TokenStream<Units>::open_scan()
 {
-    if (eof())
-        stopped_error("unexcepted end of file reached");
+    const char* bytes = nullptr;
+    int length = m_buffer->readable(bytes);
+    m_scan_in_window = length > 0;
+    if (!m_scan_in_window) {
+        const char* viewed = nullptr;
+        length = m_buffer->view(viewed);
+        bytes = viewed;
+    }
+    m_scan_begin = bytes;
+    m_scan = bytes;
+    m_scan_end = length > 0 ? bytes + length : bytes;
 }
 
 template <class Units>
-bool TokenStream<Units>::read_unit(std::int32_t& unit)
+void TokenStream<Units>::close_scan()
 {
+    const int taken = static_cast<int>(m_scan - m_scan_begin);
+    if (taken > 0) {
+        if (m_scan_in_window)
+            m_buffer->consume(taken);
+        else
+            m_buffer->seek(taken, Buffer::FROM_CURRENT);
+    }
+    m_scan_begin = m_scan = m_scan_end = nullptr;
+}
+
+template <class Units>
+bool TokenStream<Units>::read_unit_slow(std::int32_t& unit)
+{
+    close_scan();
     // A partial unit at the end of the buffer is left unread, as the end.
     unsigned char bytes[Units::k_size];
-    if (read(bytes, Units::k_size) != Units::k_size)
+    const bool whole = read(bytes, Units::k_size) == Units::k_size;
+    // A read may have brought more bytes to hand (a file's next block).
+    open_scan();
+    if (!whole)
         return false;
     std::uint32_t value = 0;
     for (int i = 0; i < Units::k_size; ++i)
@@ -74,11 +121,50 @@ bool TokenStream<Units>::read_unit(std::int32_t& unit)
 template <class Units>
 void TokenStream<Units>::push_back()
 {
+    if (m_scan - m_scan_begin >= Units::k_size) {
+        m_scan -= Units::k_size;
+        return;
+    }
+    close_scan();
     seek(-Units::k_size, Buffer::FROM_CURRENT);
+    open_scan();
+}
+
+template <class Units>
+void TokenStream<Units>::fail(const std::string& message)
+{
+    close_scan();
+    m_at_end = is_eof_marker(m_token);
+    error(message.c_str());
+    // Handled: reading goes on from where the buffer now stands.
+    open_scan();
+}
+
+template <class Units>
+template <class Take>
+void TokenStream<Units>::append_run(Take take)
+{
+    // Byte units only: a run is appended as it lies in the buffer.
+    if constexpr (Units::k_size == 1) {
+        const char* end = m_scan;
+        while (end < m_scan_end && take(static_cast<unsigned char>(*end)))
+            ++end;
+        m_token.append(m_scan, static_cast<std::size_t>(end - m_scan));
+        m_scan = end;
+    }
 }
 
 template <class Units>
 void TokenStream<Units>::next_token()
+{
+    open_scan();
+    read_token_units();
+    close_scan();
+    m_at_end = is_eof_marker(m_token);
+}
+
+template <class Units>
+void TokenStream<Units>::read_token_units()
 {
     m_token.clear();
     bool content = false;
@@ -91,7 +177,7 @@ void TokenStream<Units>::next_token()
         }
         if (u == '\n')
             ++m_line;
-        switch (classify(u)) {
+        switch (classify<Units>(u)) {
         case separator:
             if (content)
                 return;
@@ -105,6 +191,7 @@ void TokenStream<Units>::next_token()
             return;
         case word:
             m_token += static_cast<Char>(u);
+            append_run([](unsigned char b) { return classify<Units>(b) == word; });
             content = true;
             continue;
         case symbol:
@@ -116,7 +203,7 @@ void TokenStream<Units>::next_token()
                 if (skip_comment())
                     continue;
                 // A slash starts a word of its own: "/4" or "/abc".
-                m_token = String(1, Char('/'));
+                m_token.assign(1, Char('/'));
                 content = true;
                 continue;
             }
@@ -127,9 +214,9 @@ void TokenStream<Units>::next_token()
                 }
                 // Handled, the bracket stands as a symbol of its own.
                 if (u == ']')
-                    error("mismatched closing bracked ']'.");
+                    fail("mismatched closing bracked ']'.");
             }
-            m_token = String(1, static_cast<Char>(u));
+            m_token.assign(1, static_cast<Char>(u));
             return;
         }
     }
@@ -166,7 +253,7 @@ void TokenStream<Units>::skip_block_comment()
     std::int32_t u;
     for (;;) {
         if (!read_unit(u)) {
-            stopped_error("comment '/*' opened on line " + int_to_string(opened) + " not matched by '*/'");
+            fail("comment '/*' opened on line " + int_to_string(opened) + " not matched by '*/'" + Units::k_stop);
             return;
         }
         if (u == '\n') {
@@ -189,7 +276,7 @@ void TokenStream<Units>::read_quoted()
     std::int32_t u;
     for (;;) {
         if (!read_unit(u)) {
-            stopped_error("quote opened on line " + int_to_string(opened) + " not matched");
+            fail("quote opened on line " + int_to_string(opened) + " not matched" + Units::k_stop);
             return;
         }
         if (u == '"')
@@ -201,6 +288,8 @@ void TokenStream<Units>::read_quoted()
         if (u == '\n')
             ++m_line;
         m_token += static_cast<Char>(u);
+        // Plain text up to the next quote, backslash or line end.
+        append_run([](unsigned char b) { return b != '"' && b != '\\' && b != '\n'; });
     }
 }
 
@@ -246,7 +335,7 @@ void TokenStream<Units>::read_escape()
     if (spaced) {
         if (more)
             push_back();
-        error("spare symbols between backslash and enter");
+        fail("spare symbols between backslash and enter");
         return;
     }
     std::string message = "unknown backslash sequence \"\\";
@@ -262,7 +351,7 @@ void TokenStream<Units>::read_escape()
         }
     }
     message += '"';
-    error(message.c_str());
+    fail(message);
 }
 
 template <class Units>
@@ -276,7 +365,7 @@ void TokenStream<Units>::read_bracketed()
     std::int32_t u;
     for (;;) {
         if (!read_unit(u)) {
-            error(("square bracket '[' opened on line " + int_to_string(opened) + " not matched.").c_str());
+            fail("square bracket '[' opened on line " + int_to_string(opened) + " not matched.");
             return;
         }
         if (u == '\n') {

@@ -1,13 +1,19 @@
 #include "base/bstream.h"
 
+#include "base/filebuffer.h"
 #include "base/membuffer.h"
+#include "base/parsebuffer.h"
 #include "base/sharedobject.h"
 #include "base/strcache.h"
 #include "base/filepath.h"
 #include "base/type.h"
 
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,62 @@ TEST(BStream, PrimitiveLayout)
     EXPECT_EQ(in.read_float(), 1.0f);
     EXPECT_EQ(in.read_string(), "ab");
     EXPECT_EQ(in.read_string(), "");
+}
+
+// The values a stream writes and reads back, and the position of the error
+// that reading past the end raises: the same over a buffer whose window the
+// stream uses directly as over one it reaches only through virtual calls.
+TEST(BStream, EveryBufferKindReadsAlike)
+{
+    testing::TempDir folder;
+    MemBuffer wrapped_memory(Buffer::READ | Buffer::WRITE);
+    debug::ParseBuffer wrapped(&wrapped_memory, "in");
+    const std::function<std::unique_ptr<Buffer>()> kinds[] = {
+        [] { return std::make_unique<MemBuffer>(Buffer::READ | Buffer::WRITE); },
+        [&] {
+            return std::make_unique<FileBuffer>(Buffer::CREATE | Buffer::READ | Buffer::WRITE,
+                                                FilePath(folder / "held"));
+        },
+        [&] {
+            auto file = std::make_unique<FileBuffer>(Buffer::CREATE | Buffer::READ | Buffer::WRITE,
+                                                     FilePath(folder / "through"));
+            file->set_write_through(true);
+            return file;
+        },
+    };
+    auto transcript = [](Buffer& buffer) {
+        BStream out(&buffer);
+        for (int i = 0; i < 3000; ++i) {
+            out.write_int(i * 7919 - 5000000);
+            out.write_byte(i);
+            out.write_float(static_cast<float>(i) / 8);
+            if (i % 100 == 0)
+                out.write_string(std::string(static_cast<std::size_t>(i), 's'));
+        }
+        out.write_byte(1);
+        out.write_byte(2);
+        out.seek(0, Buffer::FROM_START);
+        BStream in(&buffer);
+        std::string seen;
+        for (int i = 0; i < 3000; ++i) {
+            seen += std::to_string(in.read_int()) + " " + std::to_string(in.read_byte()) + " " +
+                    std::to_string(in.read_float()) + ",";
+            if (i % 100 == 0)
+                seen += in.read_string() + ",";
+        }
+        try {
+            in.read_int();
+        } catch (const errors::Structure& e) {
+            seen += "error at " + std::to_string(boost::get<2>(e.args()));
+        }
+        return seen + " then at " + std::to_string(in.tell());
+    };
+    const std::string expected = transcript(wrapped);
+    EXPECT_NE(expected.find("error at 70622 then at 70622"), std::string::npos);
+    for (const auto& make : kinds) {
+        auto buffer = make();
+        EXPECT_EQ(transcript(*buffer), expected) << buffer->name();
+    }
 }
 
 // The what() of the Structure error raised by `read` on the given bytes.

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,86 @@ TEST(MemBuffer, HandingBytesInAndOut)
     buffer.clear();
     EXPECT_EQ(buffer.size(), 0);
     EXPECT_EQ(position(buffer), 0);
+}
+
+// Random writes, reads, seeks and extensions of every length around the
+// growth steps, half of them through the streams' inline paths, against a
+// plain string with a position.
+TEST(MemBuffer, AgreesWithAPlainStringThroughGrowth)
+{
+    const int lengths[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 127, 129, 500, 1500};
+    std::mt19937 random(7);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+
+    MemBuffer buffer(Buffer::READ | Buffer::WRITE);
+    std::string model;
+    std::size_t at = 0;
+    int next_byte = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int length = lengths[pick(static_cast<int>(std::size(lengths)))];
+        const bool inline_path = pick(2) == 0;
+        const int action = pick(10);
+        SCOPED_TRACE("step " + std::to_string(step) + " action " + std::to_string(action) + " length " +
+                     std::to_string(length));
+        if (action < 5) {
+            std::string bytes;
+            for (int i = 0; i < length; ++i)
+                bytes += static_cast<char>(next_byte++ * 7 + 1);
+            const int written = inline_path ? buffer.quick_write(bytes.data(), length)
+                                            : buffer.write(bytes.data(), length);
+            ASSERT_EQ(written, length);
+            if (at + bytes.size() > model.size())
+                model.resize(at + bytes.size());
+            model.replace(at, bytes.size(), bytes);
+            at += bytes.size();
+        } else if (action < 8) {
+            std::vector<char> bytes(static_cast<std::size_t>(length) + 1);
+            const int got = inline_path ? buffer.quick_read(bytes.data(), length)
+                                        : buffer.read(bytes.data(), length);
+            const std::size_t expected = std::min<std::size_t>(static_cast<std::size_t>(length), model.size() - at);
+            ASSERT_EQ(got, static_cast<int>(expected));
+            EXPECT_EQ(std::string(bytes.data(), expected), model.substr(at, expected));
+            at += expected;
+        } else if (action == 8) {
+            at = static_cast<std::size_t>(pick(static_cast<int>(model.size()) + 1));
+            ASSERT_EQ(buffer.seek(static_cast<int>(at), Buffer::FROM_START), static_cast<int>(at));
+        } else if (pick(8) == 0) {
+            // Now and then the storage is emptied and kept for later writes.
+            buffer.clear();
+            model.clear();
+            at = 0;
+        } else {
+            // Bytes an extension adds past the end are zero, never old contents.
+            char* place = buffer.extend(length);
+            ASSERT_EQ(place, buffer.data() + at);
+            if (at + static_cast<std::size_t>(length) > model.size())
+                model.resize(at + static_cast<std::size_t>(length), '\0');
+            at += static_cast<std::size_t>(length);
+        }
+        ASSERT_EQ(buffer.size(), static_cast<int>(model.size()));
+        ASSERT_EQ(position(buffer), static_cast<int>(at));
+        ASSERT_EQ(buffer.remaining(), static_cast<int>(model.size() - at));
+        ASSERT_EQ(buffer.eof(), at >= model.size());
+        ASSERT_EQ(std::string(buffer.data(), model.size()), model);
+    }
+
+    // Handing the bytes out gives exactly them, without the spare storage.
+    std::vector<char> out;
+    buffer.swap_data(out, 0);
+    EXPECT_EQ(std::string(out.begin(), out.end()), model);
+    EXPECT_EQ(buffer.size(), 0);
+}
+
+TEST(MemBuffer, ExtendAfterClearGivesZeros)
+{
+    MemBuffer buffer(Buffer::WRITE);
+    const std::string old(100, 'x');
+    buffer.write(old.data(), 100);
+    buffer.clear();
+    buffer.write("ab", 2);
+    const char* place = buffer.extend(50);
+    EXPECT_EQ(std::string(place, 50), std::string(50, '\0'));
+    EXPECT_EQ(buffer.size(), 52);
 }
 
 TEST(NullBuffer, DiscardsEverything)
@@ -381,6 +463,184 @@ TEST_F(FileBufferTest, WritesLandAtTheReadPosition)
         EXPECT_EQ(buffer.read(bytes, 8), 3);
         EXPECT_EQ(std::string(bytes, 3), "new");
     }
+}
+
+// One step of a script run on a file buffer; its result and the bytes read
+// are what the step shows its caller.
+struct FileStep {
+    enum Kind { write, quick_write, read, quick_read, seek, size, eof, remaining, tell, flush } kind;
+    int length = 0; // bytes for writes and reads, the offset for seeks
+    int origin = 0;
+    int repeat = 1;
+};
+
+// Runs the steps and records everything they return; after each step that
+// is not a write, also what the file holds on disk.
+std::vector<std::string> run_steps(FileBuffer& buffer, const std::string& path,
+                                   const std::vector<FileStep>& steps)
+{
+    std::vector<std::string> seen;
+    int next_byte = 0;
+    for (const FileStep& step : steps) {
+        for (int n = 0; n < step.repeat; ++n) {
+            std::string bytes(static_cast<std::size_t>(std::max(step.length, 0)), '\0');
+            std::string result;
+            switch (step.kind) {
+            case FileStep::write:
+            case FileStep::quick_write:
+                for (char& c : bytes)
+                    c = static_cast<char>('a' + next_byte++ % 26);
+                result = std::to_string(step.kind == FileStep::write
+                                            ? buffer.write(bytes.data(), step.length)
+                                            : buffer.quick_write(bytes.data(), step.length));
+                break;
+            case FileStep::read:
+            case FileStep::quick_read: {
+                const int got = step.kind == FileStep::read ? buffer.read(&bytes[0], step.length)
+                                                            : buffer.quick_read(&bytes[0], step.length);
+                result = std::to_string(got) + ":" + bytes.substr(0, static_cast<std::size_t>(std::max(got, 0)));
+                break;
+            }
+            case FileStep::seek:
+                result = std::to_string(buffer.seek(step.length, step.origin));
+                break;
+            case FileStep::size:
+                result = std::to_string(buffer.size());
+                break;
+            case FileStep::eof:
+                result = buffer.eof() ? "eof" : "not eof";
+                break;
+            case FileStep::remaining:
+                result = std::to_string(buffer.remaining());
+                break;
+            case FileStep::tell:
+                result = std::to_string(position(buffer));
+                break;
+            case FileStep::flush:
+                result = std::to_string(buffer.flush());
+                break;
+            }
+            if (step.kind != FileStep::write && step.kind != FileStep::quick_write)
+                result += " on disk " + read_all(path);
+            seen.push_back(result);
+        }
+    }
+    return seen;
+}
+
+// Writes held back in the block must change nothing a caller sees: every
+// script gives the same results, and the same bytes on disk after each step
+// that is not a write, as a buffer that writes each call through at once.
+TEST_F(FileBufferTest, HeldBackWritesAsIfWrittenAtOnce)
+{
+    using S = FileStep;
+    const int start = Buffer::FROM_START;
+    const int current = Buffer::FROM_CURRENT;
+    const int end = Buffer::FROM_END;
+    struct Case {
+        const char* name;
+        int mode;
+        std::string initial;
+        std::vector<FileStep> steps;
+    };
+    const int create_rw = Buffer::CREATE | Buffer::READ | Buffer::WRITE;
+    const Case cases[] = {
+        {"read back", create_rw, "",
+         {{S::write, 10}, {S::seek, 0, start}, {S::read, 4}, {S::read, 10}, {S::eof}, {S::write, 3},
+          {S::seek, -2, current}, {S::read, 5}, {S::size}}},
+        {"each query writes out", create_rw, "",
+         {{S::quick_write, 5}, {S::size}, {S::quick_write, 5}, {S::eof}, {S::quick_write, 5}, {S::remaining},
+          {S::quick_write, 5}, {S::tell}, {S::quick_write, 5}, {S::seek, 0, end}, {S::quick_write, 5},
+          {S::quick_read, 1}, {S::write, 5}, {S::flush}}},
+        {"seeks of every origin", create_rw, "",
+         {{S::write, 8}, {S::seek, 3, start}, {S::write, 2}, {S::seek, -1, current}, {S::write, 4},
+          {S::seek, -2, end}, {S::write, 1}, {S::seek, -100, current}, {S::write, 1}, {S::seek, 20, start},
+          {S::write, 1}, {S::size}}},
+        {"past the block", create_rw, "",
+         {{S::quick_write, 4, 0, 1500}, {S::size}, {S::write, 3000}, {S::write, 2000}, {S::tell},
+          {S::seek, 100, start}, {S::quick_read, 4, 0, 3}, {S::read, 6000}, {S::write, 10000}, {S::size},
+          {S::seek, 5000, start}, {S::quick_write, 8, 0, 700}, {S::eof}}},
+        {"writes at the read position", Buffer::READ | Buffer::WRITE, "0123456789",
+         {{S::read, 3}, {S::write, 2}, {S::tell}, {S::quick_read, 3}, {S::seek, -1, current}, {S::write, 1},
+          {S::quick_read, 1}, {S::size}}},
+        {"append", Buffer::WRITE | Buffer::APPEND, "first\r\n",
+         {{S::write, 6}, {S::size}, {S::seek, 0, start}, {S::quick_write, 4, 0, 5}, {S::tell}, {S::write, 1}}},
+        {"append and read", Buffer::READ | Buffer::WRITE | Buffer::APPEND, "0123456789",
+         {{S::quick_read, 2}, {S::write, 1}, {S::seek, 0, start}, {S::read, 20}, {S::quick_write, 4},
+          {S::quick_read, 4}, {S::remaining}}},
+        {"only on destruction", Buffer::CREATE | Buffer::WRITE, "",
+         {{S::quick_write, 4, 0, 1500}, {S::write, 1}}},
+        {"nothing to read", Buffer::WRITE | Buffer::TRUNCATE, "old",
+         {{S::write, 3}, {S::read, 2}, {S::write, 2}, {S::size}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string held = file("held", c.initial);
+        const std::string through = file("through", c.initial);
+        {
+            FileBuffer held_back(c.mode, FilePath(held));
+            FileBuffer written_through(c.mode, FilePath(through));
+            written_through.set_write_through(true);
+            const std::vector<std::string> expected = run_steps(written_through, through, c.steps);
+            const std::vector<std::string> seen = run_steps(held_back, held, c.steps);
+            ASSERT_EQ(seen.size(), expected.size());
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                // The disk texts name their own file's bytes; both must agree.
+                EXPECT_EQ(seen[i], expected[i]) << "step " << i;
+            }
+        }
+        EXPECT_EQ(read_all(held), read_all(through));
+        std::filesystem::remove(held);
+        std::filesystem::remove(through);
+    }
+}
+
+// /dev/full takes nothing: bytes held back for writes that returned their
+// length fail when they go out, and the next write says so.
+TEST(FileBufferFull, LostBytesAreReportedAsAWriteError)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::function<void(FileBuffer&)> triggers[] = {
+        [](FileBuffer& b) { b.seek(0, Buffer::FROM_CURRENT); },
+        [](FileBuffer& b) { b.seek(0, Buffer::FROM_START); },
+        [](FileBuffer& b) { b.size(); },
+        [](FileBuffer& b) { b.eof(); },
+        [](FileBuffer& b) { b.remaining(); },
+        [](FileBuffer& b) {
+            char byte;
+            b.read(&byte, 1);
+        },
+    };
+    const std::string big(5000, 'x');
+    for (int mode : {int(Buffer::WRITE), Buffer::WRITE | Buffer::READ}) {
+        int trigger_index = 0;
+        for (const auto& trigger : triggers) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " trigger " + std::to_string(trigger_index++));
+            FileBuffer full(mode, FilePath("/dev/full"));
+            EXPECT_EQ(full.write("abc", 3), 3);
+            trigger(full);
+            EXPECT_EQ(full.write("de", 2), -1);
+            // Reported once: later writes are held back again.
+            EXPECT_EQ(full.write("fg", 2), 2);
+            EXPECT_EQ(full.flush(), -1);
+            EXPECT_EQ(full.flush(), 0);
+
+            // The write that fills the block reports the bytes it could not write
+            // out, and keeps none of its own.
+            EXPECT_EQ(full.quick_write(big.data(), 4000), 4000);
+            EXPECT_EQ(full.quick_write(big.data(), 100), -1);
+            EXPECT_EQ(full.flush(), 0);
+            // A write of a whole block or more goes straight to the system.
+            EXPECT_EQ(full.write(big.data(), 4096), -1);
+            EXPECT_EQ(full.write("h", 1), 1);
+        } // destroyed with a byte held back that cannot be written
+    }
+
+    // Written through, every write reports its own failure at once.
+    FileBuffer through(Buffer::WRITE, FilePath("/dev/full"));
+    through.set_write_through(true);
+    EXPECT_EQ(through.write("abc", 3), -1);
 }
 
 TEST_F(FileBufferTest, AppendsToAnExistingLog)

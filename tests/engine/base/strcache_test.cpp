@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace {
@@ -40,6 +41,28 @@ TEST(StrCache, EqualTextsShareOnePointer)
     assigned = std::string("fall_speed");
     EXPECT_EQ(assigned, a);
     EXPECT_NE(StrCache("size"), a);
+}
+
+TEST(StrCache, ManyNamesKeepTheirPlaces)
+{
+    // Enough names for the pool to grow its storage several times, texts
+    // that are prefixes of one another, and one longer than a storage block.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back("grow_" + std::to_string(i));
+    for (std::string prefix = "p"; prefix.size() < 40; prefix += "p")
+        texts.push_back(prefix);
+    texts.push_back(std::string(100000, 'L'));
+    texts.push_back(std::string(100001, 'L'));
+
+    std::vector<const char*> first;
+    for (const std::string& text : texts)
+        first.push_back(StrCache(text).c_str());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(StrCache(texts[i]).c_str(), first[i]) << texts[i].substr(0, 20);
+        EXPECT_EQ(std::string(first[i]), texts[i]);
+    }
+    EXPECT_EQ(std::set<const char*>(first.begin(), first.end()).size(), texts.size());
 }
 
 TEST(StrCache, AnonymousValuesAreDistinctAndTextless)

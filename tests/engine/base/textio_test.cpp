@@ -6,10 +6,14 @@
 #include "base/type.h"
 #include "base/stringtstream.h"
 
+#include "tempdir.h"
+#include "tokentranscript.h"
+
 #include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,9 +159,16 @@ TEST(TStream, EndOfInput)
     empty.reload();
     EXPECT_TRUE(empty.eof());
 
-    // A quoted "#EOF#" reads as the end of input too.
+    // A quoted "#EOF#" reads as the end of input too, as does one whose
+    // quote is left open, once the error is caught.
     StringTStream marker("\"#EOF#\"");
     EXPECT_TRUE(marker.eof());
+    StringTStream open_marker("x \"#EOF#");
+    EXPECT_THROW(open_marker.skip(), errors::Syntax);
+    EXPECT_TRUE(open_marker.eof());
+    StringTStream open_text("x \"#EOF");
+    EXPECT_THROW(open_text.skip(), errors::Syntax);
+    EXPECT_FALSE(open_text.eof());
 }
 
 TEST(TStream, Expect)
@@ -196,6 +207,92 @@ TEST(TStream, HandledErrorGoesOn)
     EXPECT_EQ(in.read_token(), "ab");
     EXPECT_EQ(in.read_token(), "c");
     EXPECT_EQ(swallow.count, 1);
+}
+
+// The buffers that lay their bytes open are read in place; the debug parse
+// buffer, which wraps another, is read one byte at a time. Both must give
+// the same tokens, lines, positions and errors, also where a token, a
+// quote or a comment runs across the end of a file buffer's block.
+TEST(TStream, InPlaceAndByteByByteReadAlike)
+{
+    std::vector<std::string> documents = {
+        "",
+        "  \t\r\n ",
+        "a \"b\"",
+        "\"x y\"z",
+        "\"\"",
+        "abc{ abc {\n{",
+        "-12.5e-3 +5 a/b /4 /abc / x /{ /\"q\" /",
+        "abc// remark\nd",
+        "// only a remark",
+        "a /* x * y / z \n */ b a/**/b a/***/b",
+        "\xc3\xa9t\xc3\xa9;x x=(1,2) `_a",
+        "\"a\\\"b\\\\c\\nd\\re\\tf\"",
+        "\"ab\\\r\ncd\" e \"ab\\  \t\rcd\" \"line\nbreak\"",
+        "a/\nb",
+        "a /\nb\n\nc",
+        "\"#EOF#\" after",
+        "x \"#EOF#",
+        // Errors.
+        "a \"open\n\nstill",
+        "\n/* never\n closed *",
+        "\"a\\  x\" more",
+        "\"a\\q\" more",
+        "\"a\\\nb\" more",
+        "\"a\\",
+        "/",
+        "/*",
+    };
+    // Tokens, quotes, escapes and comments across the 4096-byte blocks.
+    const std::string tails[] = {"ab\"cd\" e", "\"q\\\r\nr\"s", "x/* \n */y", "z// c\nw", "/a/", "k\"\"", "m\\n\n"};
+    for (int offset = 4090; offset <= 4100; ++offset) {
+        for (const std::string& tail : tails)
+            documents.push_back(std::string(static_cast<std::size_t>(offset), ' ') + tail);
+    }
+    std::string long_document;
+    for (int i = 0; long_document.size() < 20000; ++i)
+        long_document += "node_" + std::to_string(i) + " { size (" + std::to_string(i) + ",2) \"c\\\"" +
+                         std::to_string(i) + "\" /* n */ } // end\r\n";
+    documents.push_back(long_document);
+
+    testing::TempDir folder;
+    int index = 0;
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text.substr(0, 200));
+        const std::string name = "doc" + std::to_string(index++);
+        folder.put(name, text);
+        testing::expect_read_alike<TStream, errors::Syntax>(text, folder / name);
+    }
+}
+
+TEST(TStream, TextAddedAfterTheEnd)
+{
+    // The owner of a string buffer may change its text between tokens, even
+    // so that it moves; reload reads on from the position.
+    StringBuffer text("a b");
+    TStream in(&text);
+    EXPECT_EQ(in.read_token(), "a");
+    const std::string far(1000, 'c');
+    text.text() += " " + far;
+    EXPECT_EQ(in.read_token(), "b");
+    EXPECT_EQ(in.read_token(), far);
+    EXPECT_TRUE(in.eof());
+    text.text() += " \"d e\"";
+    in.reload();
+    EXPECT_FALSE(in.eof());
+    EXPECT_EQ(in.read_token(), "d e");
+    EXPECT_TRUE(in.eof());
+
+    // So may a memory buffer's bytes, written through a binary stream's
+    // inline path behind the reader's back.
+    MemBuffer memory(Buffer::READ | Buffer::WRITE, "x", 1);
+    TStream reader(&memory);
+    EXPECT_EQ(reader.peek(), "x");
+    memory.quick_write(" yz", 3);
+    memory.seek(1, Buffer::FROM_START);
+    reader.reload();
+    EXPECT_EQ(reader.read_token(), "yz");
+    EXPECT_TRUE(reader.eof());
 }
 
 TEST(TStream, Values)

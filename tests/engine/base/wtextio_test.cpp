@@ -3,6 +3,8 @@
 #include "base/membuffer.h"
 
 #include "errorcapture.h"
+#include "tempdir.h"
+#include "tokentranscript.h"
 #include "wideunits.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,43 @@ TEST(WStream, Tokens)
     };
     for (const Case& c : cases)
         EXPECT_EQ(tokens_of(units_of(c.text)), c.expected) << narrow(c.text);
+}
+
+// Read in place and unit by unit alike, also with a partial unit at the
+// end and where units run across a file buffer's blocks.
+TEST(WStream, InPlaceAndUnitByUnitReadAlike)
+{
+    std::vector<std::string> documents;
+    const std::wstring texts[] = {
+        L"",
+        L"a \"b\" c abc{ } -12.5e-3 +5 a/b /",
+        L"abc// remark\nd /* x * y / z \n */ e",
+        L"\"a\\\"b\\\\c\\nd\\re\\tf\" \"ab\\  \r\ncd\" e",
+        L"[a [b] \"]\" c] next word[x] [] x [a \\n // b /* c] d [line\nbreak] z",
+        L"\x0410\x0411 \x4E2D! a/\nb",
+        std::wstring(L"a") + static_cast<wchar_t>(0x80000000) + L"b",
+        // Errors.
+        L"a \"open\n\nstill",
+        L"\n/* never\n closed *",
+        L"\"a\\  x\" more \"a\\q\" more",
+        L"[open\n group",
+        L"x ] y",
+    };
+    for (const std::wstring& text : texts) {
+        documents.push_back(units_of(text));
+        documents.push_back(units_of(text) + "\"z");
+    }
+    for (int units = 1020; units <= 1026; ++units)
+        documents.push_back(units_of(std::wstring(static_cast<std::size_t>(units), L' ') + L"ab\"cd\" e/* \n */f/g"));
+
+    testing::TempDir folder;
+    int index = 0;
+    for (const std::string& bytes : documents) {
+        SCOPED_TRACE(index);
+        const std::string name = "doc" + std::to_string(index++);
+        folder.put(name, bytes);
+        testing::expect_read_alike<WStream, errors::WSyntax>(bytes, folder / name);
+    }
 }
 
 TEST(WStream, PartialUnitAtTheEnd)
