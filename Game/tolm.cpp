@@ -1,5 +1,7 @@
 #include "Game/tolm.h"
 
+#include "skin/skin.h"
+
 #include "res/res.h"
 
 namespace vek {
@@ -22,11 +24,13 @@ void Tolm::on_init()
 {
     Application::on_init();
     init_res_service(0);
+    init_skin_service();
 }
 
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    shutdown_skin_service();
     shutdown_res_service();
     Application::on_done();
 }

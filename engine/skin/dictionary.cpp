@@ -1,5 +1,8 @@
 #include "skin/dictionary.h"
 
+#include "res/resid.h"
+#include "res/ressource.h"
+
 #include "base/buffer.h"
 #include "base/encoding.h"
 #include "base/log.h"
@@ -320,6 +323,11 @@ void Dictionary::install()
     Words& table = word_table();
     for (const auto& word : m_words)
         table[word.first] = word.second;
+}
+
+SharedPtr<Resource> DictionaryLoader::create(const ResDesc& desc, const SharedPtr<ResImage>& image)
+{
+    return read_dictionary(*image->m_buffer, desc.m_id.m_name.extension());
 }
 
 SharedPtr<Dictionary> read_dictionary(Buffer& buffer, const std::string& extension)

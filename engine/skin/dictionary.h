@@ -3,6 +3,9 @@
 // installed into the process-wide word table that text macros read.
 #pragma once
 
+#include "res/resloader.h"
+#include "res/resrecord.h"
+
 #include "base/sharedobject.h"
 
 #include <map>
@@ -16,12 +19,12 @@ namespace vek {
 class Buffer;
 class WStream;
 
-class Dictionary {
+class Dictionary : public Resource {
 public:
     using Words = std::map<std::wstring, std::wstring>;
 
     Dictionary();
-    virtual ~Dictionary();
+    ~Dictionary() override;
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
 
@@ -54,6 +57,12 @@ private:
 // A dictionary read from a file's buffer by the file's extension: "dic" is
 // the wide text form, "xml" the XML form; any other gives none.
 SharedPtr<Dictionary> read_dictionary(Buffer& buffer, const std::string& extension);
+
+// Reads dictionaries as resources, by the extension of their names.
+class DictionaryLoader : public SimpleResLoader {
+public:
+    SharedPtr<Resource> create(const ResDesc& desc, const SharedPtr<ResImage>& image) override;
+};
 
 // The installed word, or null.
 const std::wstring* dictionary_word(const std::wstring& key);

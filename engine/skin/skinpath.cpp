@@ -1,5 +1,7 @@
 #include "skin/skinpath.h"
 
+#include "skin/skin.h"
+
 #include "base/bstream.h"
 #include "base/textio.h"
 
@@ -313,6 +315,33 @@ BStream& operator>>(BStream& stream, SkinPath& path)
 void write_error_arg(std::string& out, const SkinPath& path)
 {
     out += path.dotted();
+}
+
+SkinNodeIterator::SkinNodeIterator(const SkinPath& parent, const std::string& mark, bool sorted)
+    : m_path(parent)
+{
+    skin_enum_ids(parent, mark, m_names);
+    // Anonymous names have no text and sort first, among themselves by
+    // identity, so that no text is read from them.
+    if (sorted)
+        m_names.sort([](const StrCache& a, const StrCache& b) {
+            if (a.is_unique() || b.is_unique())
+                return a.is_unique() && (!b.is_unique() || a < b);
+            return StrCache::text_less(a, b);
+        });
+    m_current = m_names.begin();
+    if (valid())
+        m_path.insert(m_path.size(), *m_current);
+}
+
+void SkinNodeIterator::next()
+{
+    if (!valid())
+        return;
+    m_path.pop_back();
+    ++m_current;
+    if (valid())
+        m_path.insert(m_path.size(), *m_current);
 }
 
 } // namespace vek

@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "base/strcache.h"
 
+#include <list>
 #include <string>
 
 namespace vek {
@@ -112,5 +113,26 @@ BStream& operator>>(BStream& stream, SkinPath& path);
 
 // Message arguments print as the dotted text, unquoted.
 void write_error_arg(std::string& out, const SkinPath& path);
+
+// A walk over the children of a node of the skin tree, inherited ones
+// included: the names are collected once, at construction, and the path is
+// the parent's followed by the current child's name, ready for the readers.
+class SkinNodeIterator {
+public:
+    // Only the children with the mark when its text is not empty; sorted by
+    // the names' texts, or in the order the skin enumerates them.
+    SkinNodeIterator(const SkinPath& parent, const std::string& mark = std::string(), bool sorted = false);
+
+    bool valid() const { return m_current != m_names.end(); }
+    const StrCache& name() const { return *m_current; }
+    SkinPath& path() { return m_path; }
+    // After the last child the path is the parent's again.
+    void next();
+
+private:
+    SkinPath m_path;
+    std::list<StrCache> m_names;
+    std::list<StrCache>::iterator m_current;
+};
 
 } // namespace vek

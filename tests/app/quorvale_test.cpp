@@ -148,9 +148,12 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
               (std::vector<std::string>{"Starting Quorvale...", "Version 1.6.0",
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
-    // The resource service read the shipped root and its register.
-    EXPECT_EQ(lines_starting(install.res_log(), {"New register file"}),
-              std::vector<std::string>{"New register file: \"default.reg\", files total: 0"});
+    // The resource service read the shipped root and its register; at the
+    // end the skin service dropped the dictionaries and skin documents,
+    // then the resource service stopped.
+    EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
+              (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files."}));
     // The personal folder was made under the user's data folder.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
 }
