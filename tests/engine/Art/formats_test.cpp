@@ -139,33 +139,18 @@ TEST(ImageFormats, TgaKindsOutsideTrueColourAndGreyAreRefused)
     }
 }
 
-DdsPixel code(const char* four)
-{
-    return {0x4, std::uint32_t(four[0]) | std::uint32_t(four[1]) << 8 | std::uint32_t(four[2]) << 16 |
-                     std::uint32_t(four[3]) << 24, 0, 0, 0, 0, 0};
-}
-
 TEST(ImageFormats, DdsFormatRows)
 {
-    struct Case {
-        DdsPixel pixel;
-        unsigned format;
-    } cases[] = {
-        {code("DXT1"), Bitmap::BF_DXT1A},
-        {code("DXT3"), Bitmap::BF_DXT3},
-        {code("DXT5"), Bitmap::BF_DXT5},
-        {{0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, Bitmap::BF_BGRA8},
-        {{0x41, 0, 16, 0x7c00, 0x3e0, 0x1f, 0x8000}, Bitmap::BF_ARGB1555},
-        {{0x41, 0, 16, 0xf00, 0xf0, 0xf, 0xf000}, Bitmap::BF_ARGB4444},
-        {{0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, Bitmap::BF_RGB565},
-        {{0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_BGR8},
-        // No row matches these.
-        {code("DXT2"), Bitmap::BF_NONE},
-        {{0x40, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, Bitmap::BF_NONE},
-        {{0x41, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, Bitmap::BF_NONE},
-        {{0x44, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_NONE},
-        {{0x00, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_NONE},
-    };
+    using Case = testing::DdsRow;
+    std::vector<Case> cases = testing::dds_rows();
+    // No row matches these.
+    cases.insert(cases.end(), {
+                                  {testing::dds_code("DXT2"), Bitmap::BF_NONE},
+                                  {{0x40, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, Bitmap::BF_NONE},
+                                  {{0x41, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, Bitmap::BF_NONE},
+                                  {{0x44, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_NONE},
+                                  {{0x00, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_NONE},
+                              });
     for (const Case& c : cases) {
         const Vector2<int> size(6, 5);
         Bitmap pixels;
@@ -205,7 +190,7 @@ TEST(ImageFormats, DdsMipmapCountIsClampedToWhatTheSizeAllows)
 
 TEST(ImageFormats, DdsRefusesCubeMapsVolumesAndAWrongMagic)
 {
-    const DdsPixel pixel = code("DXT5");
+    const DdsPixel pixel = testing::dds_code("DXT5");
     const std::string data(64, 'p');
     std::string bad_magic = dds_header(4, 4, 0, 0, pixel) + data;
     bad_magic[3] = 'X';

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace testing {
@@ -33,6 +34,33 @@ inline void put32(std::string& out, std::uint32_t value)
 struct DdsPixel {
     std::uint32_t flags, code, bits, red, green, blue, alpha;
 };
+
+inline DdsPixel dds_code(const char* four)
+{
+    return {0x4, std::uint32_t(std::uint8_t(four[0])) | std::uint32_t(std::uint8_t(four[1])) << 8 |
+                     std::uint32_t(std::uint8_t(four[2])) << 16 | std::uint32_t(std::uint8_t(four[3])) << 24,
+            0, 0, 0, 0, 0};
+}
+
+struct DdsRow {
+    DdsPixel pixel;
+    unsigned format;
+};
+
+// One pixel format for every format a DDS file can hold.
+inline std::vector<DdsRow> dds_rows()
+{
+    return {
+        {dds_code("DXT1"), Bitmap::BF_DXT1A},
+        {dds_code("DXT3"), Bitmap::BF_DXT3},
+        {dds_code("DXT5"), Bitmap::BF_DXT5},
+        {{0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000}, Bitmap::BF_BGRA8},
+        {{0x41, 0, 16, 0x7c00, 0x3e0, 0x1f, 0x8000}, Bitmap::BF_ARGB1555},
+        {{0x41, 0, 16, 0xf00, 0xf0, 0xf, 0xf000}, Bitmap::BF_ARGB4444},
+        {{0x40, 0, 16, 0xf800, 0x7e0, 0x1f, 0}, Bitmap::BF_RGB565},
+        {{0x40, 0, 24, 0xff0000, 0xff00, 0xff, 0}, Bitmap::BF_BGR8},
+    };
+}
 
 inline std::string dds_header(int width, int height, std::uint32_t flags, std::uint32_t mipmaps,
                               const DdsPixel& pixel, std::uint32_t caps2 = 0, std::uint32_t depth = 0)
