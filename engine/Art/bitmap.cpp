@@ -9,6 +9,7 @@
 #include "res/ressource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -216,6 +217,162 @@ void Bitmap::flip(unsigned flags)
             unsigned char* row = m_data + y * stride;
             for (int x = 0; x < w / 2; ++x)
                 std::swap_ranges(row + x * m_bpp, row + (x + 1) * m_bpp, row + (w - 1 - x) * m_bpp);
+        }
+    }
+}
+
+Color Bitmap::sample(const Vector2<float>& uv) const
+{
+    if (m_size.x < 1 || m_size.y < 1)
+        return Color();
+    const float x = (uv.x - std::floor(uv.x)) * m_size.x - 0.5f;
+    const float y = (uv.y - std::floor(uv.y)) * m_size.y - 0.5f;
+    const auto corners = [](float at, int extent, int& first, int& second) {
+        first = std::clamp(static_cast<int>(at), 0, extent - 1);
+        second = std::max(std::min(first + 1, extent - 1), 0);
+        // The fraction keeps the sign of the coordinate: just before the
+        // first centre the sample extrapolates slightly.
+        return at - std::trunc(at);
+    };
+    int x0, x1, y0, y1;
+    const float ax = corners(x, m_size.x, x0, x1);
+    const float ay = corners(y, m_size.y, y0, y1);
+    const Color c00 = Color::from_bytes(get_pixel({x0, y0}));
+    const Color c10 = Color::from_bytes(get_pixel({x1, y0}));
+    const Color c01 = Color::from_bytes(get_pixel({x0, y1}));
+    const Color c11 = Color::from_bytes(get_pixel({x1, y1}));
+    const float w00 = (1 - ax) * (1 - ay), w10 = ax * (1 - ay), w01 = (1 - ax) * ay, w11 = ax * ay;
+    return {c00.r * w00 + c10.r * w10 + c01.r * w01 + c11.r * w11, c00.g * w00 + c10.g * w10 + c01.g * w01 + c11.g * w11,
+            c00.b * w00 + c10.b * w10 + c01.b * w01 + c11.b * w11, c00.a * w00 + c10.a * w10 + c01.a * w01 + c11.a * w11};
+}
+
+namespace {
+
+unsigned char blend_byte(unsigned a, unsigned b, unsigned t)
+{
+    return static_cast<unsigned char>((a * (255 - t) + b * t) / 255);
+}
+
+Color32 blend_pixel(const Color32& a, const Color32& b, unsigned t)
+{
+    return {blend_byte(a.r, b.r, t), blend_byte(a.g, b.g, t), blend_byte(a.b, b.b, t), blend_byte(a.a, b.a, t)};
+}
+
+// The bilinear weight of (i, j) in a rectangle of `size` as a byte.
+unsigned corner_weight(int i, int j, const Vector2<int>& size, float c0, float c1, float c2, float c3)
+{
+    const float s = static_cast<float>(i) / size.x;
+    const float u = static_cast<float>(j) / size.y;
+    const float top = c0 + (c1 - c0) * s;
+    const float bottom = c2 + (c3 - c2) * s;
+    return static_cast<unsigned>(static_cast<int>((top + (bottom - top) * u) * 255)) & 255;
+}
+
+} // namespace
+
+Vector2<int> Bitmap::wrap(const Vector2<int>& p) const
+{
+    // A plain remainder would go negative left of or above the origin.
+    const auto mod = [](int v, int n) { return ((v % n) + n) % n; };
+    return {mod(p.x, m_size.x), mod(p.y, m_size.y)};
+}
+
+template <class Target, class Weight>
+void Bitmap::blend_rect(const Vector2<int>& at, const Vector2<int>& size, Target target, Weight t)
+{
+    if (m_size.x < 1 || m_size.y < 1)
+        return;
+    for (int j = 0; j < size.y; ++j) {
+        for (int i = 0; i < size.x; ++i) {
+            const Vector2<int> p = wrap(at + Vector2<int>(i, j));
+            set_pixel(p, blend_pixel(get_pixel(p), target(i, j), t(i, j)));
+        }
+    }
+}
+
+void Bitmap::copy_wrapped(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from,
+                          const Vector2<int>& size)
+{
+    if (m_size.x < 1 || m_size.y < 1 || source.m_size.x < 1 || source.m_size.y < 1)
+        return;
+    for (int j = 0; j < size.y; ++j)
+        for (int i = 0; i < size.x; ++i)
+            set_pixel(wrap(at + Vector2<int>(i, j)), source.get_pixel(source.wrap(from + Vector2<int>(i, j))));
+}
+
+void Bitmap::blend_color(const Vector2<int>& at, const Color32& color, const Vector2<int>& size, float c0, float c1,
+                         float c2, float c3)
+{
+    blend_rect(at, size, [&](int, int) { return color; },
+               [&](int i, int j) { return corner_weight(i, j, size, c0, c1, c2, c3); });
+}
+
+void Bitmap::blend_bitmap(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from,
+                          const Vector2<int>& size, float c0, float c1, float c2, float c3)
+{
+    if (source.m_size.x < 1 || source.m_size.y < 1)
+        return;
+    blend_rect(at, size, [&](int i, int j) { return source.get_pixel(source.wrap(from + Vector2<int>(i, j))); },
+               [&](int i, int j) { return corner_weight(i, j, size, c0, c1, c2, c3); });
+}
+
+void Bitmap::copy_masked(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from,
+                         const Vector2<int>& size, const Bitmap* mask, const Vector2<int>& mask_from)
+{
+    if (!mask) {
+        copy_wrapped(at, source, from, size);
+        return;
+    }
+    if (source.m_size.x < 1 || source.m_size.y < 1 || mask->m_size.x < 1 || mask->m_size.y < 1 || mask->m_bpp == 0)
+        return;
+    blend_rect(at, size, [&](int i, int j) { return source.get_pixel(source.wrap(from + Vector2<int>(i, j))); },
+               [&](int i, int j) {
+                   const Vector2<int> p = mask->wrap(mask_from + Vector2<int>(i, j));
+                   return unsigned(mask->m_data[(static_cast<std::size_t>(p.y) * mask->m_size.x + p.x) * mask->m_bpp]);
+               });
+}
+
+void Bitmap::draw_rotated(const Bitmap& source, const Vector2<float>& size, const Vector2<float>& centre, float angle,
+                          float opacity)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float hx = size.x / 2;
+    const float hy = size.y / 2;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool first = true;
+    for (const float dx : {-hx, hx}) {
+        for (const float dy : {-hy, hy}) {
+            const int x = static_cast<int>(c * dx - s * dy + centre.x);
+            const int y = static_cast<int>(s * dx + c * dy + centre.y);
+            left = first ? x : std::min(left, x);
+            right = first ? x : std::max(right, x);
+            top = first ? y : std::min(top, y);
+            bottom = first ? y : std::max(bottom, y);
+            first = false;
+        }
+    }
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right + 1, m_size.x);
+    bottom = std::min(bottom + 1, m_size.y);
+    if (source.m_size.x < 1 || source.m_size.y < 1)
+        return;
+    const unsigned opacity_byte = static_cast<unsigned>(static_cast<int>(opacity * 255)) & 255;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const float px = x - centre.x;
+            const float py = y - centre.y;
+            const float u = (c * px + s * py) / size.x + 0.5f;
+            const float v = (-s * px + c * py) / size.y + 0.5f;
+            if (!(u > 0 && u < 1 && v > 0 && v < 1))
+                continue;
+            const Color colour = source.sample({u, v});
+            const auto byte = [](float channel) { return static_cast<unsigned>(static_cast<int>(channel * 255)) & 255; };
+            const unsigned t = byte(colour.a) * opacity_byte / 255;
+            const Color32 old = get_pixel({x, y});
+            set_pixel({x, y}, {blend_byte(old.r, byte(colour.r), t), blend_byte(old.g, byte(colour.g), t),
+                               blend_byte(old.b, byte(colour.b), t), old.a});
         }
     }
 }

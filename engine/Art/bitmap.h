@@ -85,6 +85,26 @@ public:
     // Powers of two not above max on both sides.
     bool fits(int max) const;
 
+    // Bilinear sample of the base image at texture coordinates, wrapped
+    // into [0, 1).
+    Color sample(const Vector2<float>& uv) const;
+
+    // Pixel tools. Positions wrap around both bitmaps; t blends a byte a
+    // towards b as (a (255 - t) + b t) / 255. Corner weights run top left,
+    // top right, bottom left, bottom right, interpolated over the rectangle.
+    void copy_wrapped(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from, const Vector2<int>& size);
+    void blend_color(const Vector2<int>& at, const Color32& color, const Vector2<int>& size, float c0, float c1,
+                     float c2, float c3);
+    void blend_bitmap(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from,
+                      const Vector2<int>& size, float c0, float c1, float c2, float c3);
+    // Without a mask a wrapped copy; with one, t is the first byte of each mask pixel.
+    void copy_masked(const Vector2<int>& at, const Bitmap& source, const Vector2<int>& from,
+                     const Vector2<int>& size, const Bitmap* mask, const Vector2<int>& mask_from);
+    // Draws the source turned by `angle` (radians) with its centre at
+    // `centre`, blending colour by its alpha times the opacity; alpha stays.
+    void draw_rotated(const Bitmap& source, const Vector2<float>& size, const Vector2<float>& centre, float angle,
+                      float opacity);
+
     // Mirrors the base image in place; block formats only report.
     void flip(unsigned flags);
 
@@ -115,6 +135,12 @@ public:
     int bpp() const { return m_bpp; }
 
 private:
+    // The point taken modulo the size, never negative.
+    Vector2<int> wrap(const Vector2<int>& p) const;
+    // Blends every pixel of the rectangle towards target(i, j) by t(i, j).
+    template <class Target, class Weight>
+    void blend_rect(const Vector2<int>& at, const Vector2<int>& size, Target target, Weight t);
+
     unsigned char* m_data = nullptr;
     int m_image_size = 0;
     Vector2<int> m_size{0, 0};
