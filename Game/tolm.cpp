@@ -1,7 +1,9 @@
 #include "Game/tolm.h"
 
+#include "skin/dictionary.h"
 #include "skin/skin.h"
 
+#include "res/reshandle.h"
 #include "res/res.h"
 
 namespace vek {
@@ -25,6 +27,18 @@ void Tolm::on_init()
     Application::on_init();
     init_res_service(0);
     init_skin_service();
+    install_dictionary();
+}
+
+// Copies the words of the player's language into the word table that the
+// texts' word macros read; the resource itself is not kept.
+void Tolm::install_dictionary()
+{
+    // A missing dictionary fails the start; only an interceptor that lets the
+    // load failure pass leaves nothing to install.
+    ResHandle<Dictionary> words(ResID("skin/main/dic.xml", 0));
+    if (Dictionary* dictionary = words.get())
+        dictionary->install();
 }
 
 // Services stop in the reverse order of on_init.

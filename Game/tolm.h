@@ -12,6 +12,9 @@ public:
 
     void on_init() override;
     void on_done() override;
+
+private:
+    void install_dictionary();
 };
 
 } // namespace vek

@@ -106,6 +106,7 @@ public:
     // The shipped file, as the game is installed with it.
     void ship(const std::string& name) const
     {
+        std::filesystem::create_directories(std::filesystem::path(root / ("resources/files_mac/" + name)).parent_path());
         std::filesystem::copy_file(std::string(QUORVALE_RESOURCES) + name, root / ("resources/files_mac/" + name));
     }
 
@@ -138,6 +139,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng ger }\n");
     install.ship("default.root");
     install.ship("default.reg");
+    install.ship("skin/main/dic.xml");
     const pid_t pid = install.start();
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -149,11 +151,11 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
-    // end the skin service dropped the dictionaries and skin documents,
-    // then the resource service stopped.
+    // end the skin service dropped the dictionary loaded at the start (and
+    // the skin documents, none yet), then the resource service stopped.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
-                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files."}));
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 0 files."}));
     // The personal folder was made under the user's data folder.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
 }
@@ -165,6 +167,17 @@ TEST(Quorvale, BrokenConfigurationFails)
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("Application error: "), std::string::npos) << install.output();
+    EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+}
+
+TEST(Quorvale, MissingDictionaryFails)
+{
+    Install install;
+    install.ship("default.root");
+    install.ship("default.reg");
+    const pid_t pid = install.start();
+    EXPECT_EQ(Install::exit_code(pid), 1);
+    EXPECT_NE(install.output().find("skin/main/dic.xml"), std::string::npos) << install.output();
     EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
 }
 
