@@ -1,0 +1,31 @@
+// What the image readers share: header fields from a stream, and the checks
+// a size read from a file passes before any memory is taken for it.
+#pragma once
+
+#include "Art/bitmap.h"
+
+#include <cstdint>
+
+namespace vek {
+
+class Stream;
+
+namespace imageio {
+
+// The widest and tallest image a reader accepts.
+constexpr int k_max_side = 16384;
+
+// Reads exactly `length` bytes; a short read is the stream's "unexpected end
+// of buffer" (zeros fill the rest when an interceptor handles it).
+void read_header(Stream& stream, void* data, int length);
+std::uint16_t read_u16(Stream& stream);
+std::uint32_t read_u32(Stream& stream);
+std::uint8_t read_u8(Stream& stream);
+
+// Whether an image of this format, size and levels (the base image
+// included) may be made: sides in 1..k_max_side and the whole block no
+// larger than what the stream still holds, when it can tell.
+bool fits_stream(Stream& stream, unsigned format, long long width, long long height, int levels);
+
+} // namespace imageio
+} // namespace vek

@@ -1,0 +1,19 @@
+// PNG images, through libpng.
+#include "image_fuzz.h"
+
+namespace vek {
+namespace fuzz {
+
+void run(const std::uint8_t* data, std::size_t size)
+{
+    run_image("png", data, size);
+}
+
+void write_seeds(Seeds& seeds)
+{
+    write_image_seeds(seeds, "png",
+                      {Bitmap::BF_L8, Bitmap::BF_BGR8, Bitmap::BF_RGB8, Bitmap::BF_BGRA8, Bitmap::BF_RGBA8});
+}
+
+} // namespace fuzz
+} // namespace vek
