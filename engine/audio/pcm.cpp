@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vek {
@@ -65,8 +67,32 @@ int decode_ogg(const void* data, std::size_t size, Pcm& out)
     return MIXER_OK;
 }
 
+std::uint32_t read_u32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// SDL believes the sizes the chunks declare and reserves them; a chunk that
+// runs past the end of the data is refused here instead.
+bool chunks_fit(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t pos = 12;
+    while (size - pos >= 8) {
+        const std::uint64_t length = read_u32(bytes + pos + 4);
+        if (length > size - pos - 8)
+            return false;
+        pos += 8 + static_cast<std::size_t>(length) + (length & 1);
+        if (pos > size)
+            return true;
+    }
+    return true;
+}
+
 int decode_wav(const void* data, std::size_t size, Pcm& out)
 {
+    if (!chunks_fit(static_cast<const unsigned char*>(data), size))
+        return MIXER_ERROR_FILEFORM;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw)
         return MIXER_ERROR_MEM;
@@ -76,7 +102,7 @@ int decode_wav(const void* data, std::size_t size, Pcm& out)
     if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
         return MIXER_ERROR_FILEFORM;
     int error = MIXER_OK;
-    if (spec.channels < 1 || spec.channels > 2 || spec.freq <= 0) {
+    if (spec.channels < 1 || spec.channels > 2 || spec.freq <= 0 || length == 0) {
         error = MIXER_ERROR_FILEFORM;
     } else {
         SDL_AudioCVT cvt;
@@ -96,7 +122,8 @@ int decode_wav(const void* data, std::size_t size, Pcm& out)
                 out.rate = spec.freq;
                 out.channels = spec.channels;
                 out.samples.resize(count - count % static_cast<std::size_t>(spec.channels));
-                std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * sizeof(float));
+                if (!out.samples.empty())
+                    std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * sizeof(float));
             }
         }
     }

@@ -269,6 +269,9 @@ TEST(Mixer, RejectsDamagedAndForeignDataCleanly)
         {"wave header only", wav.substr(0, 12)},
         {"wave cut in the format chunk", wav.substr(0, 30)},
         {"RIFF not WAVE", "RIFF\x10\0\0\0AVI LIST"},
+        // A size past the end would have the decoder reserve gigabytes.
+        {"wave data chunk larger than the file", wav.substr(0, 40) + "\x20\x03\x00\xf0" + wav.substr(44)},
+        {"wave cut in the samples", wav.substr(0, wav.size() - 2)},
         {"unknown magic", "ID3\x03 something"},
     };
     for (const Case& c : cases) {
