@@ -594,7 +594,19 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames)
     const float start[2] = {voice.gain[0], voice.gain[1]};
     const float slope[2] = {(target[0] - start[0]) / frames, (target[1] - start[1]) / frames};
     const double step = static_cast<double>(voice.freq) / RATE;
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+    if (step == 1.0 && voice.frac == 0.0) {
+        // At the output's own rate the resampler only passes frames through.
+        for (; i < frames && voice.have_b; ++i) {
+            out[2 * i] += voice.a[0] * (start[0] + slope[0] * (i + 1));
+            out[2 * i + 1] += voice.a[1] * (start[1] + slope[1] * (i + 1));
+            voice.a[0] = voice.b[0];
+            voice.a[1] = voice.b[1];
+            voice.pos_a = voice.pos_b;
+            voice.have_b = voice.source->read(voice.b, voice.loop, voice.pos_b);
+        }
+    }
+    for (; i < frames; ++i) {
         const float t = static_cast<float>(voice.frac);
         const float b0 = voice.have_b ? voice.b[0] : 0.0f;
         const float b1 = voice.have_b ? voice.b[1] : 0.0f;

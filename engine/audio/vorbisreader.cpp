@@ -115,11 +115,11 @@ std::int64_t VorbisReader::length()
     return total < 0 ? -1 : total;
 }
 
-int VorbisReader::read(float* lr)
+int VorbisReader::refill()
 {
     if (!m_file)
         return -1;
-    while (m_chunk_pos >= m_chunk_frames) {
+    for (;;) {
         int section = 0;
         const long got = ov_read_float(&m_file->vf, &m_chunk, 1024, &section);
         if (got == OV_HOLE)
@@ -135,11 +135,8 @@ int VorbisReader::read(float* lr)
             return -1;
         m_chunk_frames = static_cast<int>(got);
         m_chunk_pos = 0;
+        return 1;
     }
-    lr[0] = m_chunk[0][m_chunk_pos];
-    lr[1] = m_channels == 2 ? m_chunk[1][m_chunk_pos] : lr[0];
-    ++m_chunk_pos;
-    return 1;
 }
 
 bool VorbisReader::seek(std::int64_t frame)

@@ -23,12 +23,26 @@ public:
 
     // One frame into lr (mono is copied to both); 1 read, 0 the end, -1 a
     // fault in the data.
-    int read(float* lr);
+    int read(float* lr)
+    {
+        if (m_chunk_pos >= m_chunk_frames) {
+            const int got = refill();
+            if (got <= 0)
+                return got;
+        }
+        lr[0] = m_chunk[0][m_chunk_pos];
+        lr[1] = m_chunk[m_channels - 1][m_chunk_pos];
+        ++m_chunk_pos;
+        return 1;
+    }
     bool seek(std::int64_t frame);
 
     struct File;
 
 private:
+    // The next decoded chunk: 1, or 0 at the end, -1 on a fault.
+    int refill();
+
     std::unique_ptr<File> m_file;
     int m_rate = 0;
     int m_channels = 0;
