@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -298,6 +299,9 @@ TEST(Mixer, RejectsDamagedAndForeignDataCleanly)
 
 TEST(Mixer, StreamRestartedOftenWhileTheDevicePlaysIt)
 {
+    // SDL's silent driver still runs the callback on its own thread; set
+    // here because the test runner's environment keeps only the video one.
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
     Mixer mixer;
     SdlAudioDevice device(mixer);
     ASSERT_TRUE(device.open());
