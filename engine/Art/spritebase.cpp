@@ -180,6 +180,10 @@ void SpriteBase::read(BStream& stream)
                 stream.error("sprite node attached below itself");
                 return;
             }
+            // An attached node's parent is the node that holds it, whatever
+            // its own form named: a parent that nothing keeps alive would
+            // dangle once the stream lets it go.
+            node->m_parent = this;
             m_attached.push_back({node, false});
         }
     }
