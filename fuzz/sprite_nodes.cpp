@@ -4,7 +4,7 @@
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link); a timer or a
-// logic that read without error writes back the bytes it read.
+// logic that read without error writes a form that reads back to itself.
 #include "fuzz.h"
 
 #include "Art/spritebase.h"
@@ -62,10 +62,15 @@ void read_back(const std::string& bytes)
     BStream stream(&buffer);
     object->read(stream);
     if (errors.count == 0) {
+        // Read back, the written form is written again unchanged (flags
+        // read as any non-zero byte come back as 1, older versions as the
+        // current one).
         const std::string again = written([&](BStream& s) { object->write(s); });
-        // Older versions come back as the current one.
-        if (static_cast<unsigned char>(bytes[1]) == static_cast<unsigned char>(again[0]))
-            VEK_FUZZ_CHECK(again == bytes.substr(1, static_cast<std::size_t>(stream.tell())));
+        IntrusivePtr<T> copy(new T);
+        MemBuffer copy_buffer(Buffer::READ, again.data(), static_cast<int>(again.size()));
+        BStream copy_stream(&copy_buffer);
+        expect_no_error("reading a written form", [&] { copy->read(copy_stream); });
+        VEK_FUZZ_CHECK(written([&](BStream& s) { copy->write(s); }) == again);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "Art/spritebase.h"
 
 #include "Art/spritelogic.h"
-#include "Art/spriteskinkeys.h"
 #include "Art/spritetimer.h"
 #include "base/bstream.h"
 #include "base/clone.h"
@@ -9,6 +8,7 @@
 #include "base/ptrio.h"
 #include "base/typedesc.h"
 #include "skin/skin.h"
+#include "skin/skinreaders.h"
 
 #include <unordered_set>
 #include <vector>
@@ -563,8 +563,13 @@ void SpriteBase::read_skin(const SkinPath& path)
         timer->read_skin(timer_path);
         set_timer(timer.get());
     }
-    m_state_mask = read_sprite_key_int(path, "state_mask");
-    m_state_value = read_sprite_key_int(path, "state_value");
+    SkinPath at(path);
+    unsigned mask = 0;
+    unsigned value = 0;
+    read_skin_key(at, StrCache("state_mask"), mask);
+    read_skin_key(at, StrCache("state_value"), value);
+    m_state_mask = static_cast<int>(mask);
+    m_state_value = static_cast<int>(value);
 }
 
 namespace {

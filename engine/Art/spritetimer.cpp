@@ -3,9 +3,8 @@
 #include "Art/spritebase.h"
 #include "Art/spritelogic.h"
 #include "Art/spriterandom.h"
-#include "Art/spriteskinkeys.h"
 #include "base/bstream.h"
-#include "base/type.h"
+#include "skin/skinreaders.h"
 
 #include <algorithm>
 #include <climits>
@@ -70,13 +69,14 @@ void SpriteTimer::read(BStream& stream)
 
 void SpriteTimer::read_skin(const SkinPath& path)
 {
-    m_parameter = read_sprite_key_int(path, "parameter");
+    SkinPath at(path);
+    read_skin_key(at, StrCache("parameter"), m_parameter);
     // Stored as written: only set_period keeps it at 1 or more.
-    m_period = read_sprite_key_int(path, "period");
-    m_cyclic = static_cast<Cyclic>(read_sprite_key_enum(path, "cyclic", type_of<Cyclic>()));
-    m_coeff_law = static_cast<CoeffLaw>(read_sprite_key_enum(path, "coeff_law", type_of<CoeffLaw>()));
-    m_random_start = read_sprite_key_bool(path, "random_start");
-    m_period_spread = read_sprite_key_int(path, "period_spread");
+    read_skin_key(at, StrCache("period"), m_period);
+    read_skin_key(at, StrCache("cyclic"), m_cyclic);
+    read_skin_key(at, StrCache("coeff_law"), m_coeff_law);
+    skin_read_child_bool(at, StrCache("random_start"), m_random_start);
+    read_skin_key(at, StrCache("period_spread"), m_period_spread);
 }
 
 void SpriteTimer::update(int parameter, int value)
