@@ -615,6 +615,21 @@ TEST_F(SpriteBaseTest, EveryVersionReadsBack)
     EXPECT_THROW(read_form(form), errors::InvalidVersion);
 }
 
+TEST_F(SpriteBaseTest, ReadAttachedNodesBelongToTheirHolder)
+{
+    // The attached node's form names as parent a node that nothing keeps.
+    SharedPtr<Probe> holder = probe();
+    SharedPtr<Probe> stray = probe();
+    SharedPtr<Probe> attached = probe();
+    holder->add_controller(attached);
+    attached->set_parent(stray.get());
+    SharedPtr<SpriteBase> read = round_trip(holder);
+    ASSERT_TRUE(read);
+    read->for_each_attached([&](SpriteBase* n) { EXPECT_EQ(n->parent(), read.get()); });
+    read->tick({-1, 10});
+    attached->set_parent(nullptr);
+}
+
 TEST_F(SpriteBaseTest, LoopsInTheFormAreRefused)
 {
     SharedPtr<Probe> a = probe();
