@@ -1,0 +1,153 @@
+// Saved sprite nodes, timers and logics read from any bytes. The first byte
+// chooses the reader: 0 a tree of nodes through a counted pointer, 1 a
+// timer, 2 a logic.
+//
+// Checks beside the sanitizers: a tree that read without error can be
+// ticked, copied and released (no loop, no dangling link); a timer or a
+// logic that read without error writes a form that reads back to itself.
+#include "fuzz.h"
+
+#include "Art/spritebase.h"
+#include "Art/spritelogic.h"
+#include "Art/spriterandom.h"
+#include "Art/spritetimer.h"
+#include "base/bstream.h"
+#include "base/clone.h"
+#include "base/membuffer.h"
+#include "base/ptrio.h"
+
+#include <string>
+
+namespace vek {
+namespace fuzz {
+
+namespace {
+
+template <class F>
+std::string written(F&& write)
+{
+    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
+    {
+        BStream stream(&buffer);
+        write(stream);
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+}
+
+std::string tree_form(const SharedPtr<SpriteBase>& root)
+{
+    return std::string(1, '\0') + written([&](BStream& s) { s.write_shared(root); });
+}
+
+void exercise(const SharedPtr<SpriteBase>& root)
+{
+    // A loaded tree is taken out of whatever held it.
+    root->set_parent(nullptr);
+    for (int t : {0, 40, 40, 1000, 5000})
+        root->tick({-1, t});
+    root->tick({0, 3});
+    root->is_finished();
+    root->visit([](SpriteBase*) {}, 7);
+    SharedPtr<SpriteBase> copy(clone(root.get()));
+    copy->tick({-1, 60});
+    root->drop_temporary();
+}
+
+template <class T>
+void read_back(const std::string& bytes)
+{
+    ErrorCount errors;
+    IntrusivePtr<T> object(new T);
+    MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
+    BStream stream(&buffer);
+    object->read(stream);
+    if (errors.count == 0) {
+        // Read back, the written form is written again unchanged (flags
+        // read as any non-zero byte come back as 1, older versions as the
+        // current one).
+        const std::string again = written([&](BStream& s) { object->write(s); });
+        IntrusivePtr<T> copy(new T);
+        MemBuffer copy_buffer(Buffer::READ, again.data(), static_cast<int>(again.size()));
+        BStream copy_stream(&copy_buffer);
+        expect_no_error("reading a written form", [&] { copy->read(copy_stream); });
+        VEK_FUZZ_CHECK(written([&](BStream& s) { copy->write(s); }) == again);
+    }
+}
+
+} // namespace
+
+void run(const std::uint8_t* data, std::size_t size)
+{
+    set_sprite_random_source([] { return 12345; });
+    if (size < 2)
+        return;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    switch (data[0]) {
+    case 0: {
+        ErrorCount errors;
+        SharedPtr<SpriteBase> root;
+        {
+            MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
+            BStream stream(&buffer);
+            stream.read_shared(root);
+        }
+        if (errors.count == 0 && root)
+            exercise(root);
+        break;
+    }
+    case 1:
+        read_back<SpriteTimer>(bytes);
+        break;
+    case 2:
+        read_back<SpriteLogic>(bytes);
+        break;
+    default:
+        break;
+    }
+}
+
+void write_seeds(Seeds& seeds)
+{
+    sprite_types_anchor();
+    SharedPtr<SpriteBase> root(new SpriteBase);
+    seeds.add("empty_node", tree_form(root));
+
+    auto* timer = new SpriteTimer;
+    timer->set_period(500);
+    timer->set_cyclic(SpriteTimer::Cyclic::pingpong);
+    timer->set_period_spread(40);
+    timer->set_start_offset(100);
+    root->set_timer(timer);
+    root->set_state_condition(3, 1);
+    SharedPtr<SpriteBase> child(new SpriteBase);
+    auto* follower = new SpriteTimer;
+    follower->set_parameter(0);
+    child->set_timer(follower);
+    child->set_temporary(true);
+    root->add_controller(child);
+    root->add_controller(SharedPtr<SpriteBase>(new SpriteBase));
+    SharedPtr<SpriteBase> grandchild(new SpriteBase);
+    child->add_controller(grandchild);
+    seeds.add("tree", tree_form(root));
+
+    seeds.add("timer", std::string(1, '\1') + written([&](BStream& s) { timer->write(s); }));
+    seeds.add("default_timer", std::string(1, '\1') + written([](BStream& s) { SpriteTimer().write(s); }));
+
+    SpriteLogic logic;
+    logic.set_base_bit(4);
+    SpriteLogic::Variable open;
+    open.name = StrCache("open");
+    open.width = 1;
+    open.value_names = {StrCache("no"), StrCache("yes")};
+    logic.add_variable(open);
+    SpriteLogic::Variable mood;
+    mood.name = StrCache("mood");
+    mood.width = 32;
+    logic.add_variable(mood);
+    logic.add_parameter({0, StrCache("angle"), 30});
+    seeds.add("logic", std::string(1, '\2') + written([&](BStream& s) { logic.write(s); }));
+    seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
+}
+
+} // namespace fuzz
+} // namespace vek
