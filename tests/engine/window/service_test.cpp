@@ -1,0 +1,100 @@
+#include "window/cursor.h"
+#include "window/winapi_sdl.h"
+
+#include "mainframe/mainframe.h"
+#include "res/res.h"
+#include "res/resid.h"
+#include "skin/skin.h"
+
+#include "base/type.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vek {
+namespace {
+
+APIWindow::Settings small_window()
+{
+    APIWindow::Settings settings;
+    settings.size = {640, 480};
+    settings.user_sizing = Window::proportional;
+    settings.caption = "Quorvale";
+    return settings;
+}
+
+// Starts the services below the window, up to `level`, and stops them again.
+class Services {
+public:
+    explicit Services(int level)
+    {
+        if (level >= 1)
+            Mainframe::create();
+        if (level >= 2)
+            init_res_service(0);
+        if (level >= 3)
+            init_skin_service();
+    }
+    ~Services()
+    {
+        if (Mainframe::instance()) {
+            Mainframe::instance()->unregister_all();
+            Mainframe::destroy();
+        }
+    }
+};
+
+TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
+{
+    struct Case {
+        int level;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "mainframe not inited for initialization of service \"api_window\""},
+        {1, "master service \"res\" not inited for initialization of service \"api_window\""},
+        {2, "master service \"skin\" not inited for initialization of service \"api_window\""},
+    };
+    for (const Case& c : cases) {
+        Services services(c.level);
+        std::string message;
+        try {
+            init_api_window_service(small_window());
+        } catch (const Exception& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
+    }
+}
+
+TEST(NativeWindowService, StartsWithTheReadyCursorsAndStopsOnShutdown)
+{
+    Services services(3);
+    APIWindow* window = init_api_window_service(small_window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->native(), nullptr);
+    EXPECT_EQ(window->name(), "window");
+
+    struct Case {
+        const char* name;
+        const api::NativeCursor* handle;
+    };
+    const Case cases[] = {{"empty.cur", nullptr}, {"default.cur", api::arrow_cursor()}};
+    for (const Case& c : cases) {
+        const SharedPtr<ResRecord> record =
+            Res::instance()->find_record(ResDesc(type_of<Cursor>(), ResID(c.name, 0)));
+        ASSERT_TRUE(record) << c.name;
+        const Cursor* cursor = dynamic_cast<const Cursor*>(record->m_resource.get());
+        ASSERT_NE(cursor, nullptr) << c.name;
+        EXPECT_EQ(cursor->m_handle, c.handle) << c.name;
+    }
+
+    bool closed = false;
+    window->m_on_close.connect([&] { closed = true; }, &closed);
+    shutdown_window_service(window);
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
+} // namespace vek
