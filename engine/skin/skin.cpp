@@ -432,6 +432,17 @@ bool skin_has_node(const SkinPath& path, bool need_value)
     return skin && skin->find_node(path, need_value) != nullptr;
 }
 
+void skin_get_text(const SkinPath& path, std::string& out)
+{
+    Skin* skin = Skin::instance();
+    if (!skin) {
+        raise(errors::NodeNotFound(path));
+        out.clear();
+        return;
+    }
+    skin->get_text(path, out);
+}
+
 void skin_enum_ids(const SkinPath& parent, const std::string& mark, std::list<StrCache>& out)
 {
     out.clear();

@@ -189,6 +189,8 @@ SkinInitFunction skin_define_function_deferred(const StrCache& name, const Skin:
 
 // On the running service.
 bool skin_has_node(const SkinPath& path, bool need_value);
+// Skin::get_text; without a service no node exists (NodeNotFound).
+void skin_get_text(const SkinPath& path, std::string& out);
 void skin_enum_ids(const SkinPath& parent, const std::string& mark, std::list<StrCache>& out);
 void skin_write_strcache(const SkinPath& path, const StrCache& value);
 

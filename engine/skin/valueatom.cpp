@@ -94,13 +94,7 @@ void VariableAtom::evaluate(const SkinPath& where, std::string& out) const
         return;
     }
     const SkinPath target = resolve_from_parent(where, m_path);
-    Skin* skin = Skin::instance();
-    if (!skin) {
-        raise(errors::NodeNotFound(target));
-        out.clear();
-        return;
-    }
-    skin->get_text(target, out);
+    skin_get_text(target, out);
 }
 
 void VariableAtom::write_text(TStream& stream) const

@@ -1,0 +1,7 @@
+#include "audio/sample.h"
+
+namespace vek {
+
+Sample::~Sample() = default;
+
+} // namespace vek
