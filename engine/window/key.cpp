@@ -1,6 +1,7 @@
 #include "window/key.h"
 
 #include "base/typedesc.h"
+#include "skin/skin.h"
 
 #include <SDL.h>
 
@@ -147,6 +148,10 @@ struct KeyTypes {
 };
 
 const KeyTypes s_key_types;
+
+// The window's settings come from this document, attached when the skin
+// service starts.
+const register_skin_init s_window_document(SkinInitSlot::window, skin_attach_deferred("window/window.sdt"));
 
 } // namespace
 

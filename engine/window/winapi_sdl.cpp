@@ -11,6 +11,8 @@
 #include "mainframe/mainframe.h"
 #include "res/res.h"
 #include "skin/skin.h"
+#include "skin/skinreaders.h"
+#include "skin/textpreprocessor.h"
 
 #include <SDL.h>
 
@@ -487,6 +489,28 @@ APIWindow::APIWindow(const Settings& settings)
     : Window(settings.size, settings.user_sizing), m_caption(settings.caption),
       m_fullscreen(settings.fullscreen)
 {
+    center();
+}
+
+APIWindow::APIWindow(const SkinPath& node) : Window(node)
+{
+    static const StrCache k_fullscreen("fullscreen");
+    static const StrCache k_caption("caption");
+    SkinPath path(node);
+    read_skin_key(path, k_fullscreen, m_fullscreen);
+    std::string caption;
+    read_skin_key(path, k_caption, caption);
+    std::wstring expanded;
+    preprocess_text(caption, expanded, [](const std::string& name, std::string& value) {
+        value = name;
+        return true;
+    });
+    api::wide_to_utf8(expanded, m_caption);
+    center();
+}
+
+void APIWindow::center()
+{
     const Rect<int> screen = api::screen_rect();
     m_windowed_position = {(screen.width - m_size.x) / 2, (screen.height - m_size.y) / 2};
 }
@@ -714,13 +738,28 @@ void APIWindow::handle_message(const api::WindowMessage& message)
     }
 }
 
-APIWindow* init_api_window_service(const APIWindow::Settings& settings)
+namespace {
+
+template <class From>
+APIWindow* start_api_window(const From& from)
 {
     if (!can_start_service("api_window", {{Res::instance(), "res"}, {Skin::instance(), "skin"}}))
         return nullptr;
-    APIWindow* window = new APIWindow(settings);
+    APIWindow* window = new APIWindow(from);
     Mainframe::instance()->register_service(SharedPtr<Service>(window));
     return window;
+}
+
+} // namespace
+
+APIWindow* init_api_window_service(const APIWindow::Settings& settings)
+{
+    return start_api_window(settings);
+}
+
+APIWindow* init_api_window_service(const SkinPath& node)
+{
+    return start_api_window(node);
 }
 
 } // namespace vek

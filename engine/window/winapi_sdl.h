@@ -94,6 +94,9 @@ public:
     };
 
     explicit APIWindow(const Settings& settings);
+    // The window's keys under the node, then "fullscreen" and "caption";
+    // the caption's macros are expanded, a name standing for itself.
+    explicit APIWindow(const SkinPath& node);
     ~APIWindow() override;
 
     void init() override;
@@ -129,6 +132,8 @@ protected:
     void save_windowed_position() override;
 
 private:
+    // Centred on the main screen.
+    void center();
     void create();
     void destroy();
     void on_resize();
@@ -147,5 +152,6 @@ private:
 // Checks the Mainframe, the resource and the skin services, then creates,
 // registers and initialises the window.
 APIWindow* init_api_window_service(const APIWindow::Settings& settings);
+APIWindow* init_api_window_service(const SkinPath& node);
 
 } // namespace vek

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/typedesc.h"
 #include "mainframe/mainframe.h"
+#include "skin/skinreaders.h"
 
 namespace vek {
 
@@ -42,9 +43,24 @@ bool is_degenerate(const Vector2<int>& size, const Vector2<int>& base)
 Window::Window(const Vector2<int>& size, UserSizing sizing)
     : Service("window"), m_size(size), m_user_sizing(sizing)
 {
+    fix_base_size();
+}
+
+void Window::fix_base_size()
+{
     if (m_user_sizing != flexible)
         m_base_size = m_size;
     update_transform();
+}
+
+Window::Window(const SkinPath& node) : Service("window")
+{
+    static const StrCache k_size("size");
+    static const StrCache k_user_sizing("user_sizing");
+    SkinPath path(node);
+    read_skin_key(path, k_size, m_size);
+    read_skin_key(path, k_user_sizing, m_user_sizing);
+    fix_base_size();
 }
 
 Window::~Window() = default;

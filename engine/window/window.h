@@ -15,6 +15,7 @@
 namespace vek {
 
 class Cursor;
+class SkinPath;
 
 class Window : public Service {
 public:
@@ -74,6 +75,9 @@ public:
 protected:
     // The base size is the size unless the rule is flexible.
     Window(const Vector2<int>& size, UserSizing sizing);
+    // The keys "size" and "user_sizing" under the node; a missing or bad
+    // value is the skin readers' error.
+    explicit Window(const SkinPath& node);
 
     // Fixes the client size for the coming mode.
     virtual void fit_mode() {}
@@ -87,8 +91,14 @@ protected:
     void mode_changed();
     void update_transform();
 
+private:
+    // The base size is the size unless the rule is flexible.
+    void fix_base_size();
+
+protected:
+
     Vector2<int> m_size;
-    UserSizing m_user_sizing;
+    UserSizing m_user_sizing = flexible;
     Vector2<int> m_base_size;
     Matrix3 m_client_to_layout;
     Matrix3 m_layout_to_client;

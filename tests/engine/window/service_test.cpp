@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 namespace vek {
@@ -24,11 +26,15 @@ APIWindow::Settings small_window()
     return settings;
 }
 
-// Starts the services below the window, up to `level`, and stops them again.
+// Starts the services below the window, up to `level`, in the shipped
+// resources folder, and stops them again.
 class Services {
 public:
     explicit Services(int level)
     {
+        char here[4096];
+        m_folder = ::getcwd(here, sizeof(here)) ? here : "";
+        EXPECT_EQ(::chdir(VEK_RESOURCES), 0);
         if (level >= 1)
             Mainframe::create();
         if (level >= 2)
@@ -42,7 +48,11 @@ public:
             Mainframe::instance()->unregister_all();
             Mainframe::destroy();
         }
+        EXPECT_EQ(::chdir(m_folder.c_str()), 0);
     }
+
+private:
+    std::string m_folder;
 };
 
 TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
@@ -68,13 +78,18 @@ TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
     }
 }
 
-TEST(NativeWindowService, StartsWithTheReadyCursorsAndStopsOnShutdown)
+TEST(NativeWindowService, StartsFromTheShippedSkinWithTheReadyCursorsAndStopsOnShutdown)
 {
     Services services(3);
-    APIWindow* window = init_api_window_service(small_window());
+    APIWindow* window = init_api_window_service(SkinPath("quorvale.window"));
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->native(), nullptr);
     EXPECT_EQ(window->name(), "window");
+    EXPECT_EQ(window->caption(), "Quorvale");
+    EXPECT_EQ(window->user_sizing(), Window::proportional);
+    EXPECT_EQ(window->base_size(), (Vector2<int>{1024, 768}));
+    EXPECT_EQ(window->size(), (Vector2<int>{1024, 768}));
+    EXPECT_FALSE(window->is_fullscreen());
 
     struct Case {
         const char* name;
