@@ -2,6 +2,7 @@
 // of the window's signals as the messages of one key press, click or
 // window event.
 #include "window/winapi_sdl.h"
+#include "window/windowprofile.h"
 
 #include "mainframe/appapi.h"
 
@@ -337,6 +338,32 @@ TEST_F(NativeWindow, PollingPostsEnterAndLeaveOnce)
     EXPECT_EQ(seen, (Lines{"enter", "leave", "enter", "leave"}));
     m_window->m_on_pointer_enter.disconnect(&seen);
     m_window->m_on_pointer_leave.disconnect(&seen);
+}
+
+TEST_F(NativeWindow, AProfilePutsTheWindowIntoItsMode)
+{
+    open(settings({1024, 768}, Window::proportional));
+    int changed = 0;
+    m_window->m_on_layout_changed.connect([&] { ++changed; }, &changed);
+    struct Case {
+        const char* what;
+        unsigned char stored;
+        bool fullscreen;
+        int changes;
+    };
+    const Case cases[] = {
+        {"a new profile is full screen", WindowProfile().m_fullscreen, true, 1},
+        {"the same mode again changes nothing", 1, true, 1},
+        {"a windowed profile", 0, false, 2},
+    };
+    for (const Case& c : cases) {
+        WindowProfile profile;
+        profile.m_fullscreen = c.stored;
+        profile.apply(m_window.get());
+        EXPECT_EQ(m_window->is_fullscreen(), c.fullscreen) << c.what;
+        EXPECT_EQ(changed, c.changes) << c.what;
+    }
+    m_window->m_on_layout_changed.disconnect(&changed);
 }
 
 } // namespace
