@@ -6,6 +6,10 @@
 #include "res/reshandle.h"
 #include "res/res.h"
 
+#include "window/winapi_sdl.h"
+
+#include "mainframe/mainframe.h"
+
 namespace vek {
 
 namespace {
@@ -28,6 +32,10 @@ void Tolm::on_init()
     init_res_service(0);
     init_skin_service();
     install_dictionary();
+    m_window = init_api_window_service(SkinPath("quorvale.window"));
+    if (m_window)
+        m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
+                                                this);
 }
 
 // Copies the words of the player's language into the word table that the
@@ -41,9 +49,30 @@ void Tolm::install_dictionary()
         dictionary->install();
 }
 
+void Tolm::window_command(WindowCommand command)
+{
+    switch (command) {
+    case command_close:
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->quit();
+        break;
+    case command_toggle_fullscreen:
+        if (m_window)
+            m_window->set_fullscreen(!m_window->is_fullscreen());
+        break;
+    default:
+        break;
+    }
+}
+
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    if (m_window) {
+        m_window->m_on_command.disconnect(this);
+        shutdown_window_service(m_window);
+        m_window = nullptr;
+    }
     shutdown_skin_service();
     shutdown_res_service();
     Application::on_done();

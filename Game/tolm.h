@@ -3,8 +3,11 @@
 #pragma once
 
 #include "mainframe/application.h"
+#include "window/key.h"
 
 namespace vek {
+
+class APIWindow;
 
 class Tolm : public Application {
 public:
@@ -15,6 +18,11 @@ public:
 
 private:
     void install_dictionary();
+    // Stands in for the shell's handler until the shell exists: closing the
+    // window quits, the chord toggles full-screen mode.
+    void window_command(WindowCommand command);
+
+    APIWindow* m_window = nullptr;
 };
 
 } // namespace vek

@@ -19,6 +19,16 @@ void ProfileBase::read(BStream& stream)
     m_name.swap(name);
 }
 
+void ProfileFragment::write(BStream& stream) const
+{
+    write_version(stream, 0);
+}
+
+void ProfileFragment::read(BStream& stream)
+{
+    read_version(stream, 0, 0);
+}
+
 Signal<void(ProfileBase*)>& ProfileBase::selected()
 {
     static Signal<void(ProfileBase*)> signal;

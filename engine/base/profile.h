@@ -37,6 +37,16 @@ private:
     std::string m_name;
 };
 
+// One part of a player profile, written after the profile's own fields;
+// a derived fragment writes this part's version byte first, then its own.
+class ProfileFragment : public BinaryIO {
+public:
+    // Version 0 and nothing else.
+    void write(BStream& stream) const override;
+    // Only version 0.
+    void read(BStream& stream) override;
+};
+
 // T is the class deriving from this one; Base is ProfileBase or another
 // profile class. The current T follows the last one activated.
 template <class T, class Base>

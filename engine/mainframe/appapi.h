@@ -3,6 +3,8 @@
 // queue drained by a scheduler task.
 #pragma once
 
+union SDL_Event;
+
 namespace vek {
 
 // The whole life of the program after main has built the application
@@ -11,5 +13,10 @@ int run_application();
 
 // Drains every pending system event without waiting.
 void pump_events();
+
+// The window layer takes every event but the quit request; after the last
+// pending event it is called once more with null.
+using WindowEventHandler = void (*)(const SDL_Event* event);
+void set_window_event_handler(WindowEventHandler handler);
 
 } // namespace vek

@@ -26,7 +26,14 @@ int fail_early(const std::string& text)
     return 1;
 }
 
+WindowEventHandler g_window_event_handler = nullptr;
+
 } // namespace
+
+void set_window_event_handler(WindowEventHandler handler)
+{
+    g_window_event_handler = handler;
+}
 
 void pump_events()
 {
@@ -36,8 +43,12 @@ void pump_events()
         if (event.type == SDL_QUIT) {
             if (Application* application = Application::instance())
                 application->on_system_event(1);
+        } else if (g_window_event_handler) {
+            g_window_event_handler(&event);
         }
     }
+    if (g_window_event_handler)
+        g_window_event_handler(nullptr);
 }
 
 int run_application()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -35,12 +36,15 @@ public:
 
     // Starts the program; stdout and stderr go to a file. The log folder's
     // name has capitals, as a user's folder may.
-    pid_t start(const std::string& log_dir = std::string()) const
+    // With a window, the program runs on the test's display (the virtual X
+    // server); without, no display is reachable and SDL's dummy driver
+    // stands in, so that an error box cannot wait for a click.
+    pid_t start(const std::string& log_dir = std::string(), bool with_window = false) const
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            for (const char* drop : {"HOME=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=", "QUORVALE_LOG_DIR="})
+            for (const char* drop : {"HOME=", "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY=", "QUORVALE_LOG_DIR=", "SDL_VIDEODRIVER="})
                 if (entry.rfind(drop, 0) == 0)
                     goto skip;
             env.push_back(entry);
@@ -48,7 +52,13 @@ public:
         }
         env.push_back("HOME=" + root / "home");
         env.push_back("QUORVALE_LOG_DIR=" + (log_dir.empty() ? root / "Logs" : log_dir));
-        env.push_back("SDL_VIDEODRIVER=dummy");
+        if (with_window) {
+            const char* display = std::getenv("DISPLAY");
+            env.push_back(std::string("DISPLAY=") + (display ? display : ""));
+            env.push_back("SDL_VIDEODRIVER=x11");
+        } else {
+            env.push_back("SDL_VIDEODRIVER=dummy");
+        }
         env.push_back("SDL_AUDIODRIVER=dummy");
         std::vector<char*> envp;
         for (std::string& entry : env)
@@ -112,6 +122,7 @@ public:
 
     std::string application_log() const { return testing::read_all(root / "Logs/application.log"); }
     std::string res_log() const { return testing::read_all(root / "Logs/res.log"); }
+    std::string window_log() const { return testing::read_all(root / "Logs/window.log"); }
     std::string output() const { return testing::read_all(root / "output.txt"); }
 
     testing::TempDir root;
@@ -140,7 +151,8 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("default.root");
     install.ship("default.reg");
     install.ship("skin/main/dic.xml");
-    const pid_t pid = install.start();
+    install.ship("data/skin/window/window.sdt");
+    const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
     EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
@@ -151,11 +163,15 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
-    // end the skin service dropped the dictionary loaded at the start (and
-    // the skin documents, none yet), then the resource service stopped.
+    // end the window closed, the skin service dropped what it loaded, and
+    // the resource service stopped with one resource left to drop.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 0 files."}));
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 1 files."}));
+    // The window of the shipped skin opened centred on the 1600 by 1200
+    // screen and closed at the end.
+    EXPECT_EQ(lines_starting(install.window_log(), {"Created", "Destroyed"}),
+              (std::vector<std::string>{"Created: windowed ((288,216), (1024,768)).", "Destroyed."}));
     // The personal folder was made under the user's data folder.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
 }
@@ -175,6 +191,7 @@ TEST(Quorvale, MissingDictionaryFails)
     Install install;
     install.ship("default.root");
     install.ship("default.reg");
+    install.ship("data/skin/window/window.sdt");
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("skin/main/dic.xml"), std::string::npos) << install.output();

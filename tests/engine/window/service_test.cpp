@@ -1,0 +1,115 @@
+#include "window/cursor.h"
+#include "window/winapi_sdl.h"
+
+#include "mainframe/mainframe.h"
+#include "res/res.h"
+#include "res/resid.h"
+#include "skin/skin.h"
+
+#include "base/type.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+namespace vek {
+namespace {
+
+APIWindow::Settings small_window()
+{
+    APIWindow::Settings settings;
+    settings.size = {640, 480};
+    settings.user_sizing = Window::proportional;
+    settings.caption = "Quorvale";
+    return settings;
+}
+
+// Starts the services below the window, up to `level`, in the shipped
+// resources folder, and stops them again.
+class Services {
+public:
+    explicit Services(int level)
+    {
+        char here[4096];
+        m_folder = ::getcwd(here, sizeof(here)) ? here : "";
+        EXPECT_EQ(::chdir(VEK_RESOURCES), 0);
+        if (level >= 1)
+            Mainframe::create();
+        if (level >= 2)
+            init_res_service(0);
+        if (level >= 3)
+            init_skin_service();
+    }
+    ~Services()
+    {
+        if (Mainframe::instance()) {
+            Mainframe::instance()->unregister_all();
+            Mainframe::destroy();
+        }
+        EXPECT_EQ(::chdir(m_folder.c_str()), 0);
+    }
+
+private:
+    std::string m_folder;
+};
+
+TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
+{
+    struct Case {
+        int level;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "mainframe not inited for initialization of service \"api_window\""},
+        {1, "master service \"res\" not inited for initialization of service \"api_window\""},
+        {2, "master service \"skin\" not inited for initialization of service \"api_window\""},
+    };
+    for (const Case& c : cases) {
+        Services services(c.level);
+        std::string message;
+        try {
+            init_api_window_service(small_window());
+        } catch (const Exception& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
+    }
+}
+
+TEST(NativeWindowService, StartsFromTheShippedSkinWithTheReadyCursorsAndStopsOnShutdown)
+{
+    Services services(3);
+    APIWindow* window = init_api_window_service(SkinPath("quorvale.window"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->native(), nullptr);
+    EXPECT_EQ(window->name(), "window");
+    EXPECT_EQ(window->caption(), "Quorvale");
+    EXPECT_EQ(window->user_sizing(), Window::proportional);
+    EXPECT_EQ(window->base_size(), (Vector2<int>{1024, 768}));
+    EXPECT_EQ(window->size(), (Vector2<int>{1024, 768}));
+    EXPECT_FALSE(window->is_fullscreen());
+
+    struct Case {
+        const char* name;
+        const api::NativeCursor* handle;
+    };
+    const Case cases[] = {{"empty.cur", nullptr}, {"default.cur", api::arrow_cursor()}};
+    for (const Case& c : cases) {
+        const SharedPtr<ResRecord> record =
+            Res::instance()->find_record(ResDesc(type_of<Cursor>(), ResID(c.name, 0)));
+        ASSERT_TRUE(record) << c.name;
+        const Cursor* cursor = dynamic_cast<const Cursor*>(record->m_resource.get());
+        ASSERT_NE(cursor, nullptr) << c.name;
+        EXPECT_EQ(cursor->m_handle, c.handle) << c.name;
+    }
+
+    bool closed = false;
+    window->m_on_close.connect([&] { closed = true; }, &closed);
+    shutdown_window_service(window);
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
+} // namespace vek
