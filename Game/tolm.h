@@ -16,6 +16,9 @@ public:
     void on_init() override;
     void on_done() override;
 
+    // Null outside on_init .. on_done.
+    APIWindow* window() const { return m_window; }
+
 private:
     void install_dictionary();
     // Stands in for the shell's handler until the shell exists: closing the

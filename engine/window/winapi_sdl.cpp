@@ -469,6 +469,12 @@ void apply_window_cursor(NativeWindow* window)
     }
 }
 
+void clear_window_handler(NativeWindow* window)
+{
+    if (window)
+        window->handler.clear();
+}
+
 unsigned window_id(NativeWindow* window)
 {
     return window ? SDL_GetWindowID(window->sdl) : 0;
@@ -509,6 +515,19 @@ APIWindow::APIWindow(const SkinPath& node) : Window(node)
     center();
 }
 
+APIWindow::APIWindow(api::NativeWindow* existing) : Window(SkinPath("window"))
+{
+    m_native = existing;
+    m_adopted = true;
+    m_track_resize = true;
+    m_fullscreen = false;
+    if (existing)
+        m_caption = existing->caption;
+    const Rect<int> area = api::window_rect(existing, true);
+    m_size = {area.width, area.height};
+    m_windowed_position = {area.x, area.y};
+}
+
 void APIWindow::center()
 {
     const Rect<int> screen = api::screen_rect();
@@ -524,7 +543,10 @@ APIWindow::~APIWindow()
 void APIWindow::init()
 {
     Window::init();
-    create();
+    if (m_adopted)
+        adopt();
+    else
+        create();
     m_pointer_inside = api::is_window_pointed(m_native);
 }
 
@@ -651,15 +673,48 @@ void APIWindow::create()
         stream << "." << t_io::endl;
     }
     register_cursors();
+    add_poll_task();
+}
+
+void APIWindow::add_poll_task()
+{
     if (Mainframe* mainframe = Mainframe::instance())
         m_poll_task = mainframe->add_task([this] { poll_pointer(); }, 10, TASK_PERIODIC);
 }
 
-void APIWindow::destroy()
+void APIWindow::remove_poll_task()
 {
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->remove_tasks(m_poll_task);
     m_poll_task = nullptr;
+}
+
+void APIWindow::adopt()
+{
+    // No handler is installed for a window made elsewhere on this platform.
+    report_assertion("engine/window/winapi_sdl", __LINE__, "Unimplemented code reached.");
+    log() << "Subclassed." << t_io::endl;
+    add_poll_task();
+    poll_pointer();
+}
+
+void APIWindow::drop()
+{
+    remove_poll_task();
+    // Nothing can release an SDL window without closing it; it stays open
+    // for its maker.
+    report_assertion("engine/window/winapi_sdl", __LINE__, "Unimplemented code reached.");
+    // A window this object made would go on calling it after it is gone;
+    // one taken over keeps its maker's handler.
+    if (!m_adopted)
+        api::clear_window_handler(m_native);
+    m_native = nullptr;
+    log() << "Dropped." << t_io::endl;
+}
+
+void APIWindow::destroy()
+{
+    remove_poll_task();
     api::NativeWindow* native = m_native;
     api::close_window(native);
     m_native = nullptr;
@@ -760,6 +815,18 @@ APIWindow* init_api_window_service(const APIWindow::Settings& settings)
 APIWindow* init_api_window_service(const SkinPath& node)
 {
     return start_api_window(node);
+}
+
+APIWindow* init_api_window_service(api::NativeWindow* existing)
+{
+    return start_api_window(existing);
+}
+
+void shutdown_window_service(APIWindow* window, bool drop_native)
+{
+    if (window && drop_native && window->m_native)
+        window->drop();
+    shutdown_window_service(static_cast<Window*>(window));
 }
 
 } // namespace vek

@@ -71,6 +71,8 @@ void close_window(NativeWindow* window);
 // Null hides the system cursor over the client area.
 void set_window_cursor(NativeWindow* window, const NativeCursor* cursor);
 void apply_window_cursor(NativeWindow* window);
+// The window's messages go nowhere from now on.
+void clear_window_handler(NativeWindow* window);
 // SDL's id of the window, for events made by hand.
 unsigned window_id(NativeWindow* window);
 
@@ -97,6 +99,10 @@ public:
     // The window's keys under the node, then "fullscreen" and "caption";
     // the caption's macros are expanded, a name standing for itself.
     explicit APIWindow(const SkinPath& node);
+    // Takes over a native window made elsewhere: the keys under "window",
+    // the native window's caption, windowed at its content rectangle, and
+    // resizes of it tracked.
+    explicit APIWindow(api::NativeWindow* existing);
     ~APIWindow() override;
 
     void init() override;
@@ -136,6 +142,11 @@ private:
     void center();
     void create();
     void destroy();
+    void adopt();
+    // Lets go of the native window without closing it.
+    void drop();
+    void add_poll_task();
+    void remove_poll_task();
     void on_resize();
     void poll_pointer();
 
@@ -147,11 +158,19 @@ private:
     bool m_pointer_inside = false;
     bool m_track_resize = false;
     const void* m_poll_task = nullptr;
+    bool m_adopted = false;
+
+    friend void shutdown_window_service(APIWindow* window, bool drop_native);
 };
 
 // Checks the Mainframe, the resource and the skin services, then creates,
 // registers and initialises the window.
 APIWindow* init_api_window_service(const APIWindow::Settings& settings);
 APIWindow* init_api_window_service(const SkinPath& node);
+APIWindow* init_api_window_service(api::NativeWindow* existing);
+
+// With `drop_native` the native window is let go, not closed, before the
+// service is unregistered.
+void shutdown_window_service(APIWindow* window, bool drop_native);
 
 } // namespace vek

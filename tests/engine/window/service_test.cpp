@@ -8,7 +8,13 @@
 
 #include "base/type.h"
 
+#include "../base/logcapture.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -66,15 +72,22 @@ TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
         {1, "master service \"res\" not inited for initialization of service \"api_window\""},
         {2, "master service \"skin\" not inited for initialization of service \"api_window\""},
     };
-    for (const Case& c : cases) {
-        Services services(c.level);
-        std::string message;
-        try {
-            init_api_window_service(small_window());
-        } catch (const Exception& error) {
-            message = error.what();
+    // The form that takes over a native window checks the same, first.
+    const std::function<APIWindow*()> starts[] = {
+        [] { return init_api_window_service(small_window()); },
+        [] { return init_api_window_service(static_cast<api::NativeWindow*>(nullptr)); },
+    };
+    for (const auto& start : starts) {
+        for (const Case& c : cases) {
+            Services services(c.level);
+            std::string message;
+            try {
+                start();
+            } catch (const Exception& error) {
+                message = error.what();
+            }
+            EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
         }
-        EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
     }
 }
 
@@ -109,6 +122,67 @@ TEST(NativeWindowService, StartsFromTheShippedSkinWithTheReadyCursorsAndStopsOnS
     window->m_on_close.connect([&] { closed = true; }, &closed);
     shutdown_window_service(window);
     EXPECT_TRUE(closed);
+}
+
+int count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST(NativeWindowService, TakesOverAWindowMadeElsewhereAndLetsItGoOpen)
+{
+    testing::LogCapture errors;
+    std::vector<std::string> said;
+    const int listener = ConsoleHub::add_listener([&](const std::string& channel, const std::string& line) {
+        if (channel == "window")
+            said.push_back(line);
+    });
+    Services services(3);
+    api::NativeWindow* native =
+        api::create_window(api::WindowHandler(), false, "Made elsewhere", {100, 80, 800, 600}, true);
+    ASSERT_NE(native, nullptr);
+    const Rect<int> area = api::window_rect(native, true);
+
+    APIWindow* window = init_api_window_service(native);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->native(), native);
+    EXPECT_EQ(window->name(), "window");
+    EXPECT_EQ(window->caption(), "Made elsewhere");
+    EXPECT_FALSE(window->is_fullscreen());
+    EXPECT_EQ(window->windowed_position(), (Vector2<int>{area.x, area.y}));
+    EXPECT_EQ(count(errors.lines(), "Unimplemented code reached."), 1);
+    EXPECT_EQ(count(said, "Subclassed."), 1);
+    // Taken over, not made again.
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(),
+                             [](const std::string& line) { return line.rfind("Created", 0) == 0; }));
+
+    bool closed = false;
+    window->m_on_close.connect([&] { closed = true; }, &closed);
+    shutdown_window_service(window, true);
+    EXPECT_EQ(count(errors.lines(), "Unimplemented code reached."), 2);
+    EXPECT_EQ(count(said, "Dropped."), 1);
+    EXPECT_EQ(count(said, "Destroyed."), 0);
+    // Still there for its maker, who closes it.
+    EXPECT_FALSE(closed);
+    EXPECT_NE(api::window_id(native), 0u);
+    EXPECT_TRUE(api::is_window_visible(native));
+    api::close_window(native);
+    ConsoleHub::remove_listener(listener);
+}
+
+TEST(NativeWindowService, TheDroppingShutdownOfAnOwnWindowLeavesItOpenToo)
+{
+    testing::LogCapture errors;
+    Services services(3);
+    APIWindow* window = init_api_window_service(small_window());
+    ASSERT_NE(window, nullptr);
+    api::NativeWindow* native = window->native();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(count(errors.lines(), "Unimplemented code reached."), 0);
+    shutdown_window_service(window, true);
+    EXPECT_EQ(count(errors.lines(), "Unimplemented code reached."), 1);
+    EXPECT_TRUE(api::is_window_visible(native));
+    api::close_window(native);
 }
 
 } // namespace
