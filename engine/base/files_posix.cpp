@@ -65,6 +65,19 @@ bool still_valid(const Listing& listing, const struct stat& st)
 }
 
 // Calls f with each entry name of a folder other than "." and "..".
+// Hands the entry's type to callers that take it: the folder listing then
+// needs no stat for plain files and folders.
+template <class F>
+auto call_entry(F& f, const std::string& name, unsigned char type) -> decltype(f(name, type))
+{
+    return f(name, type);
+}
+template <class F>
+auto call_entry(F& f, const std::string& name, unsigned char) -> decltype(f(name))
+{
+    return f(name);
+}
+
 template <class F>
 bool for_each_entry(const std::string& folder, F f)
 {
@@ -74,7 +87,7 @@ bool for_each_entry(const std::string& folder, F f)
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
-            f(name);
+            call_entry(f, name, entry->d_type);
     }
     ::closedir(dir);
     return true;
@@ -146,6 +159,19 @@ std::string resolve(const std::string& path)
         pos = slash + 1;
     }
     return done;
+}
+
+// Runs op on the path as given and, only when that finds nothing, on its
+// case-insensitive match: most paths exist as given, and trying them first
+// spares the match its system call.
+template <class Op>
+int on_disk(const std::string& path, Op op)
+{
+    const int result = op(path.c_str());
+    if (result >= 0 || (errno != ENOENT && errno != ENOTDIR))
+        return result;
+    const std::string real = resolve(path);
+    return real == path ? result : op(real.c_str());
 }
 
 std::string without_trailing_slashes(const std::string& path)
@@ -257,12 +283,20 @@ int open_file(const std::string& path, int mode, int permissions)
         flags |= O_RDONLY;
     const mode_t access = ((permissions & 4) ? S_IRUSR : 0) | ((permissions & 2) ? S_IWUSR : 0);
 
+    const auto open = [&](const char* real) {
+        int fd;
+        do {
+            fd = ::open(real, flags, access);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    };
+    if (!(flags & O_CREAT))
+        return on_disk(path, open);
+    // A create must find an existing file of another case first, or it
+    // would make a second one beside it.
     const std::string real = resolve(path);
-    int fd;
-    do {
-        fd = ::open(real.c_str(), flags, access);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && (flags & O_CREAT))
+    const int fd = open(real.c_str());
+    if (fd >= 0)
         forget_parent(real);
     return fd;
 }
@@ -322,7 +356,7 @@ bool at_end(int fd)
 
 bool file_access(const std::string& path, int mode)
 {
-    return ::access(resolve(path).c_str(), mode) == 0;
+    return on_disk(path, [mode](const char* real) { return ::access(real, mode); }) == 0;
 }
 
 bool file_exists(const std::string& path)
@@ -333,7 +367,7 @@ bool file_exists(const std::string& path)
 std::int64_t file_time(const std::string& path)
 {
     struct stat st;
-    if (::stat(resolve(path).c_str(), &st) != 0)
+    if (on_disk(path, [&st](const char* real) { return ::stat(real, &st); }) != 0)
         return 0;
     return st.st_mtime;
 }
@@ -451,17 +485,23 @@ bool list_dir(const FilePath& pattern, std::vector<std::string>& out, int flags)
         out.push_back(".");
         out.push_back("..");
     }
-    std::vector<std::string> names;
-    for_each_entry(folder, [&](const std::string& name) {
+    std::vector<std::pair<std::string, unsigned char>> names;
+    for_each_entry(folder, [&](const std::string& name, unsigned char type) {
         if (wildcard_match(mask, name))
-            names.push_back(name);
+            names.emplace_back(name, type);
     });
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        struct stat st;
-        if (::stat((folder + name).c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
+    for (const auto& [name, type] : names) {
+        bool is_dir = type == DT_DIR;
+        // Links and file systems that give no type are asked; an entry that
+        // is gone or a dangling link is left out.
+        if (type != DT_DIR && type != DT_REG) {
+            struct stat st;
+            if (::stat((folder + name).c_str(), &st) != 0)
+                continue;
+            is_dir = S_ISDIR(st.st_mode);
+        }
+        if (is_dir) {
             if (flags & LIST_DIRS)
                 out.push_back(name + "/");
         } else if (flags & LIST_FILES) {

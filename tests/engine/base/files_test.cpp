@@ -275,6 +275,9 @@ protected:
         dir.make_folder("sub");
         dir.make_folder("empty");
         fs::create_symlink(dir / "gone", dir / "dangling.log");
+        // Links list as what they point at.
+        fs::create_symlink(dir / "c.txt", dir / "linked.txt");
+        fs::create_directory_symlink(dir / "sub", dir / "linked");
     }
 
     Names list(const std::string& pattern, int flags, bool* any = nullptr)
@@ -301,7 +304,10 @@ TEST_F(ListDir, PatternsAndFlags)
         {"*.log", api::LIST_FILES, {"a.log", "ab.log", "b.log", "\xC3\xA9.log"}},
         {"*.log", api::LIST_DIRS, {"z.log/"}},
         {"*", api::LIST_FILES | api::LIST_DIRS,
-         {"D.Log", "a.log", "ab.log", "b.log", "c.txt", "empty/", "sub/", "z.log/", "\xC3\xA9.log"}},
+         {"D.Log", "a.log", "ab.log", "b.log", "c.txt", "empty/", "linked/", "linked.txt", "sub/", "z.log/",
+          "\xC3\xA9.log"}},
+        {"linked*", api::LIST_DIRS, {"linked/"}},
+        {"linked*", api::LIST_FILES, {"linked.txt"}},
         // "?" is one character, whatever its byte count.
         {"?.log", api::LIST_FILES, {"a.log", "b.log", "\xC3\xA9.log"}},
         {"a*", api::LIST_FILES, {"a.log", "ab.log"}},
