@@ -1,14 +1,20 @@
 // Finding a file of a localized resource source: the variant index walked
 // folder by folder, cold (every folder listed first), warm (the index kept)
-// and after a configuration change (which drops the index).
+// and after a configuration change (which drops the index). Each beside a
+// plain POSIX reference: the folders on the way listed and the chosen file
+// opened (cold), or only the chosen file opened (warm).
 #include "res/fileressource.h"
 
 #include "mainframe/config.h"
 
 #include "base/buffer.h"
 
+#include "paired.h"
+
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,19 +73,50 @@ private:
     vek::Config m_saved;
 };
 
+// The variant the configuration picks for k_name.
+const char* const k_chosen = "data/iface/menu/button(de).png";
+
 void open_or_fail(vek::FileResSource& source, benchmark::State& state)
 {
     if (!source.open(k_name, vek::Buffer::READ))
         state.SkipWithError("the name was not found");
 }
 
+void open_chosen(const Content& content, benchmark::State& state)
+{
+    const int fd = ::open((content.folder() + k_chosen).c_str(), O_RDONLY);
+    if (fd < 0)
+        state.SkipWithError("the chosen file is missing");
+    else
+        ::close(fd);
+}
+
+// Every entry of the folders the name passes through, then the file.
+void list_and_open(const Content& content, benchmark::State& state)
+{
+    for (const char* dir : {"", "data/", "data/iface/", "data/iface/menu/"}) {
+        DIR* listing = ::opendir((content.folder() + dir).c_str());
+        if (!listing) {
+            state.SkipWithError("a folder is missing");
+            return;
+        }
+        while (const dirent* entry = ::readdir(listing))
+            benchmark::DoNotOptimize(entry->d_name[0]);
+        ::closedir(listing);
+    }
+    open_chosen(content, state);
+}
+
 void BM_LocalizedLookupCold(benchmark::State& state)
 {
     Content content;
-    for (auto _ : state) {
-        vek::FileResSource source(content.folder(), true, true, "");
-        open_or_fail(source, state);
-    }
+    bench::paired(
+        state, 1,
+        [&] {
+            vek::FileResSource source(content.folder(), true, true, "");
+            open_or_fail(source, state);
+        },
+        [&] { list_and_open(content, state); });
 }
 BENCHMARK(BM_LocalizedLookupCold);
 
@@ -88,8 +125,8 @@ void BM_LocalizedLookupWarm(benchmark::State& state)
     Content content;
     vek::FileResSource source(content.folder(), true, true, "");
     open_or_fail(source, state);
-    for (auto _ : state)
-        open_or_fail(source, state);
+    bench::paired(
+        state, 1, [&] { open_or_fail(source, state); }, [&] { open_chosen(content, state); });
 }
 BENCHMARK(BM_LocalizedLookupWarm);
 
@@ -98,10 +135,13 @@ void BM_LocalizedLookupAfterConfigReset(benchmark::State& state)
     Content content;
     vek::FileResSource source(content.folder(), true, true, "");
     source.scan();
-    for (auto _ : state) {
-        vek::global_config().changed().emit();
-        open_or_fail(source, state);
-    }
+    bench::paired(
+        state, 1,
+        [&] {
+            vek::global_config().changed().emit();
+            open_or_fail(source, state);
+        },
+        [&] { list_and_open(content, state); });
     source.shutdown();
 }
 BENCHMARK(BM_LocalizedLookupAfterConfigReset);
