@@ -1,6 +1,8 @@
 // Skin paths, skin documents and the skin service: paths built and walked,
 // a large document read in its text and binary forms, the documents of a
-// program attached, and settings read by key.
+// program attached, and settings read by key. Path parsing is paired with a
+// plain split into strings, document reading with RapidJSON building the
+// same tree from JSON.
 #include "skin/skin.h"
 #include "skin/skindocument.h"
 #include "skin/skinpath.h"
@@ -16,7 +18,10 @@
 #include "base/stringtstream.h"
 #include "base/textio.h"
 
+#include "paired.h"
+
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 
 #include <unistd.h>
 
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,10 +37,27 @@ void BM_SkinPathParse(benchmark::State& state)
 {
     const char* text = "dialogs.menu.panel.button.caption";
     vek::SkinPath warm(text);
-    for (auto _ : state) {
-        vek::SkinPath path(text);
-        benchmark::DoNotOptimize(path.size());
-    }
+    std::vector<std::string> names;
+    bench::paired(
+        state, 1,
+        [&] {
+            vek::SkinPath path(text);
+            benchmark::DoNotOptimize(path.size());
+        },
+        [&] {
+            // The reference: the names split off into strings.
+            names.clear();
+            const char* begin = text;
+            for (const char* p = text;; ++p) {
+                if (*p == '.' || *p == 0) {
+                    names.emplace_back(begin, p);
+                    if (*p == 0)
+                        break;
+                    begin = p + 1;
+                }
+            }
+            benchmark::DoNotOptimize(names.data());
+        });
 }
 BENCHMARK(BM_SkinPathParse);
 
@@ -107,17 +130,55 @@ const std::string& large_document()
     return text;
 }
 
+// The same frames as JSON, for the reference parser: one object per node,
+// the values as strings or numbers.
+const std::string& large_json()
+{
+    static const std::string text = [] {
+        std::string json = "{\"big_w\":640,\"big_frame_base\":{\"size\":\"640 480\",\"color\":\"1 1 1 1\","
+                           "\"modal\":false},\"big_button_base\":{\"size\":\"120 32\","
+                           "\"font\":\"fonts/main.fnt\",\"sound\":\"click\"}";
+        for (int f = 0; f < 1600; ++f) {
+            const std::string n = std::to_string(f);
+            json += ",\"big_frame" + n + "\":{\"base\":\".big_frame_base\",\"caption\":\"Frame number " + n +
+                    "\",\"color\":\"1 0.5 0.25 1\",\"position(mac-desktop)\":\"10 20\","
+                    "\"position(ipad)\":\"0 0\",\"position\":\"5 5\",\"width\":\"#big_w\","
+                    "\"label\":\"*.caption\",\"target\":\"&.buttons.b0\",\"buttons\":{";
+            for (int b = 0; b < 6; ++b) {
+                const std::string m = std::to_string(b);
+                json += std::string(b ? "," : "") + "\"b" + m +
+                        "\":{\"base\":\"...big_button_base\",\"caption\":[\"cat\",\"Button\",\" \"," + m +
+                        "],\"x\":" + std::to_string(10 + 130 * b) + ",\"y\":400,\"flags\":[\"or\",1,4]}";
+            }
+            json += "}}";
+        }
+        return json + "}";
+    }();
+    return text;
+}
+
+void parse_json(const std::string& json)
+{
+    rapidjson::Document document;
+    document.Parse(json.c_str(), json.size());
+    benchmark::DoNotOptimize(document.MemberCount());
+}
+
 void BM_SkinDocumentParseText(benchmark::State& state)
 {
     const std::string& text = large_document();
     vek::StringBuffer buffer(text);
-    for (auto _ : state) {
-        buffer.seek(0, vek::Buffer::FROM_START);
-        vek::TStream stream(&buffer);
-        vek::SkinDocument document;
-        document.read_text(stream);
-        benchmark::DoNotOptimize(document.root().get());
-    }
+    const std::string& json = large_json();
+    bench::paired(
+        state, 1,
+        [&] {
+            buffer.seek(0, vek::Buffer::FROM_START);
+            vek::TStream stream(&buffer);
+            vek::SkinDocument document;
+            document.read_text(stream);
+            benchmark::DoNotOptimize(document.root().get());
+        },
+        [&] { parse_json(json); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
@@ -137,13 +198,17 @@ void BM_SkinDocumentReadBinary(benchmark::State& state)
         bytes.assign(out.data(), static_cast<std::size_t>(out.size()));
     }
     vek::MemBuffer buffer(vek::Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
-    for (auto _ : state) {
-        buffer.seek(0, vek::Buffer::FROM_START);
-        vek::BStream stream(&buffer);
-        vek::SkinDocument document;
-        document.read_binary(stream);
-        benchmark::DoNotOptimize(document.root().get());
-    }
+    const std::string& json = large_json();
+    bench::paired(
+        state, 1,
+        [&] {
+            buffer.seek(0, vek::Buffer::FROM_START);
+            vek::BStream stream(&buffer);
+            vek::SkinDocument document;
+            document.read_binary(stream);
+            benchmark::DoNotOptimize(document.root().get());
+        },
+        [&] { parse_json(json); });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
