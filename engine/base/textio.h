@@ -60,6 +60,15 @@ private:
     int m_flags = 0;
 };
 
+// The interface of every object with a text form. Here beside the stream, so
+// that values below the skin layer (the splines of the math library) have one.
+class TextIO {
+public:
+    virtual ~TextIO() = default;
+    virtual void write_text(TStream& stream) const = 0;
+    virtual void read_text(TStream& stream) = 0;
+};
+
 // Raw text for literals, quoted strings for values.
 TStream& operator<<(TStream& stream, const char* text);
 TStream& operator<<(TStream& stream, const std::string& text);

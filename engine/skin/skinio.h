@@ -1,7 +1,8 @@
-// The interfaces of objects with a text form and of objects that read their
-// settings from the skin tree.
+// The interfaces of objects that read their settings from the skin tree.
+// TextIO, the interface of objects with a text form, is the text stream's.
 #pragma once
 
+#include "base/textio.h"
 #include "skin/skinpath.h"
 
 namespace vek {
@@ -12,13 +13,6 @@ class TStream;
 // One token of the text form as it reads back: a word as it stands, any
 // other text as a quoted string.
 void write_token(TStream& stream, const char* text);
-
-class TextIO {
-public:
-    virtual ~TextIO() = default;
-    virtual void write_text(TStream& stream) const = 0;
-    virtual void read_text(TStream& stream) = 0;
-};
 
 class SkinIO {
 public:
