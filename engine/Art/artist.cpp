@@ -32,6 +32,11 @@ std::uint32_t modulate(std::uint32_t global, std::uint32_t color)
     return out;
 }
 
+RectF to_float(const RectI& r)
+{
+    return RectF(float(r.x), float(r.y), float(r.width), float(r.height));
+}
+
 RectF intersect(const RectF& a, const RectF& b)
 {
     RectF out;
@@ -305,7 +310,7 @@ void Artist::push_scissor(const Vector2<int>& size)
 
 void Artist::push_scissor_int(const RectI& rect)
 {
-    push_scissor(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)));
+    push_scissor(to_float(rect));
 }
 
 void Artist::pop_scissor()
@@ -507,7 +512,7 @@ void Artist::fill_rect(const RectF& rect, const Color& color)
 
 void Artist::fill_rect_int(const RectI& rect, const Color& color)
 {
-    fill_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+    fill_rect(to_float(rect), color);
 }
 
 void Artist::frame_rect(const RectF& rect, const Color& color)
@@ -520,7 +525,7 @@ void Artist::frame_rect(const RectF& rect, const Color& color)
 
 void Artist::frame_rect_int(const RectI& rect, const Color& color)
 {
-    frame_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+    frame_rect(to_float(rect), color);
 }
 
 void Artist::draw_quad_outline(const ArtVertex* vertices)
