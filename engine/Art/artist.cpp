@@ -1,0 +1,567 @@
+#include "Art/artist.h"
+
+#include "Art/draw.h"
+#include "Art/texture.h"
+#include "base/log.h"
+#include "base/platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vek {
+
+namespace {
+
+const Color k_opaque_white(1, 1, 1, 1);
+
+constexpr int k_vertices_per_primitive[] = {2, 3, 4};
+
+// Byte by byte, (g * c) >> 8: 255 x 255 gives 254, so pure white on either
+// side is taken as it is.
+std::uint32_t modulate(std::uint32_t global, std::uint32_t color)
+{
+    if (global == Artist::k_white)
+        return color;
+    if (color == Artist::k_white)
+        return global;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t product = ((global >> shift) & 0xFF) * ((color >> shift) & 0xFF);
+        out |= (product >> 8) << shift;
+    }
+    return out;
+}
+
+RectF intersect(const RectF& a, const RectF& b)
+{
+    RectF out;
+    out.x = std::max(a.x, b.x);
+    out.y = std::max(a.y, b.y);
+    out.width = std::max(0.0f, std::min(a.x + a.width, b.x + b.width) - out.x);
+    out.height = std::max(0.0f, std::min(a.y + a.height, b.y + b.height) - out.y);
+    return out;
+}
+
+} // namespace
+
+Artist::Artist() : m_fps_time(static_cast<std::uint32_t>(api::time_ms())) {}
+
+Artist::~Artist() = default;
+
+// --- Back end defaults
+
+void Artist::apply_texture(int handle)
+{
+    m_texture = handle;
+}
+
+void Artist::apply_secondary_texture(int handle, bool)
+{
+    m_secondary_texture = handle;
+}
+
+void Artist::apply_secondary_color(const Color& color)
+{
+    m_secondary_color = color;
+}
+
+void Artist::apply_scissor(const RectF& rect)
+{
+    m_scissor = rect;
+}
+
+void Artist::set_primitive_kind(int kind)
+{
+    m_kind = kind;
+}
+
+void Artist::lock_vertices()
+{
+    if (m_vertices)
+        report_assertion(__FILE__, __LINE__, "Vertex Buffer already locked");
+    m_count = 0;
+}
+
+void Artist::unlock_vertices()
+{
+    if (!m_vertices)
+        report_assertion(__FILE__, __LINE__, "Vertex Buffer already unlocked");
+    m_vertices = nullptr;
+}
+
+// --- Frames
+
+bool Artist::begin_scene()
+{
+    if (m_in_scene) {
+        report_assertion(__FILE__, __LINE__, "begin_scene already called");
+        return false;
+    }
+    m_transform = Matrix3();
+    m_transform_stack.clear();
+    m_scissor_stack.clear();
+    m_color_stack.clear();
+    m_color = k_opaque_white;
+    m_packed_color = pack(m_color);
+    m_secondary_color = k_opaque_white;
+
+    m_last_draw_calls = m_draw_calls;
+    m_last_triangles = m_triangles;
+    m_last_area = m_area;
+    m_draw_calls = 0;
+    m_triangles = 0;
+    m_area = 0;
+
+    if (!begin())
+        return false;
+    m_in_scene = true;
+    lock_vertices();
+
+    // The cache is set here as well, so that it holds whatever an override does.
+    m_render_state = 0;
+    apply_blend(blend_alpha);
+    apply_address_mode(false);
+    m_texture = 0;
+    apply_texture(0);
+    m_secondary_texture = 0;
+    apply_secondary_texture(0, false);
+    m_scissor = viewport_rect();
+    apply_scissor(m_scissor);
+    set_primitive_kind(quads);
+    m_kind = quads;
+    return true;
+}
+
+void Artist::end_scene()
+{
+    if (!m_in_scene) {
+        report_assertion(__FILE__, __LINE__, "end_scene already called");
+        return;
+    }
+    flush();
+    unlock_vertices();
+    end();
+    m_in_scene = false;
+
+    ++m_frames;
+    const std::uint32_t now = static_cast<std::uint32_t>(api::time_ms());
+    // Unsigned difference: still right when the clock's low bits wrap.
+    if (now - m_fps_time >= 1000) {
+        m_fps = m_frames;
+        m_frames = 0;
+        m_fps_time = now;
+    }
+}
+
+void Artist::flush()
+{
+    if (m_count == 0)
+        return;
+    if (!m_vertices) {
+        report_assertion(__FILE__, __LINE__, "No vertex buffer");
+        return;
+    }
+    ++m_draw_calls;
+    if (m_kind == quads)
+        m_triangles += primitive_count(m_count, quads) * 2;
+    else if (m_kind == triangles)
+        m_triangles += primitive_count(m_count, triangles);
+    unlock_vertices();
+    draw_vertices();
+    lock_vertices();
+}
+
+void Artist::clear(const Color& color)
+{
+    if (Draw* draw = Draw::current())
+        draw->clear(color);
+}
+
+std::uint32_t Artist::pack(const Color& color) const
+{
+    const Draw* draw = Draw::current();
+    return draw ? draw->pack_color(color) : Draw::pack_bytes(color);
+}
+
+// --- Global colour
+
+void Artist::set_color(const Color& color)
+{
+    m_color = color;
+    m_packed_color = pack(m_color);
+}
+
+void Artist::push_color(const Color& color)
+{
+    m_color_stack.push_back(m_color);
+    m_color.r *= color.r;
+    m_color.g *= color.g;
+    m_color.b *= color.b;
+    m_color.a *= color.a;
+    m_packed_color = pack(m_color);
+}
+
+void Artist::push_alpha(float alpha)
+{
+    push_color(Color(1, 1, 1, alpha));
+}
+
+void Artist::pop_color()
+{
+    if (m_color_stack.empty()) {
+        report_assertion(__FILE__, __LINE__, "Global color stack underflow");
+        return;
+    }
+    m_color = m_color_stack.back();
+    m_packed_color = pack(m_color);
+    m_color_stack.pop_back();
+}
+
+// --- Transform
+
+void Artist::set_transform(const Matrix3& transform)
+{
+    m_transform = transform;
+}
+
+void Artist::push_transform()
+{
+    m_transform_stack.push_back(m_transform);
+}
+
+void Artist::pop_transform()
+{
+    if (m_transform_stack.empty()) {
+        report_assertion(__FILE__, __LINE__, "Transformations stack underflow");
+        return;
+    }
+    m_transform = m_transform_stack.back();
+    m_transform_stack.pop_back();
+}
+
+Artist& Artist::scale(const Vector2<float>& s)
+{
+    for (int c = 0; c < 3; ++c) {
+        m_transform.m[0][c] *= s.x;
+        m_transform.m[1][c] *= s.y;
+    }
+    return *this;
+}
+
+void Artist::translate(const Vector2<float>& t)
+{
+    for (int c = 0; c < 3; ++c)
+        m_transform.m[2][c] += t.x * m_transform.m[0][c] + t.y * m_transform.m[1][c];
+}
+
+void Artist::push_translate(const Vector2<float>& t)
+{
+    push_transform();
+    translate(t);
+}
+
+void Artist::push_translate(const Vector2<int>& t)
+{
+    push_translate(Vector2<float>(float(t.x), float(t.y)));
+}
+
+void Artist::rotate(float radians)
+{
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    multiply_transform(Matrix3(c, s, 0, -s, c, 0, 0, 0, 1));
+}
+
+void Artist::multiply_transform(const Matrix3& m)
+{
+    // multiply(a, b) is b·a.
+    m_transform = Matrix3::multiply(m_transform, m);
+}
+
+// --- Scissor
+
+void Artist::push_scissor(const RectF& rect)
+{
+    flush();
+    m_scissor_stack.push_back(m_scissor);
+    const auto& t = m_transform.m;
+    // The origin as a point, the size as a vector: a rotated transform gives
+    // the rectangle of the two transformed vectors, not a bounding box.
+    const RectF moved(rect.x * t[0][0] + rect.y * t[1][0] + t[2][0], rect.x * t[0][1] + rect.y * t[1][1] + t[2][1],
+                      rect.width * t[0][0] + rect.height * t[1][0], rect.width * t[0][1] + rect.height * t[1][1]);
+    m_scissor = intersect(moved, m_scissor);
+    apply_scissor(m_scissor);
+}
+
+void Artist::push_scissor(const Vector2<float>& size)
+{
+    push_scissor(RectF(0, 0, size.x, size.y));
+}
+
+void Artist::push_scissor(const Vector2<int>& size)
+{
+    push_scissor(RectF(0, 0, float(size.x), float(size.y)));
+}
+
+void Artist::push_scissor_int(const RectI& rect)
+{
+    push_scissor(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)));
+}
+
+void Artist::pop_scissor()
+{
+    if (m_scissor_stack.empty()) {
+        report_assertion(__FILE__, __LINE__, "Scissor stack underflow");
+        return;
+    }
+    flush();
+    m_scissor = m_scissor_stack.back();
+    apply_scissor(m_scissor);
+    m_scissor_stack.pop_back();
+}
+
+// --- Cached state
+
+void Artist::set_render_state(RenderState state)
+{
+    if (state == m_render_state)
+        return;
+    flush();
+    const RenderState changed = state ^ m_render_state;
+    m_render_state = state;
+    if (changed & k_state_blend_mask)
+        apply_blend(int(state & k_state_blend_mask));
+    if (changed & k_state_repeat)
+        apply_address_mode((state & k_state_repeat) != 0);
+    if (changed & k_state_add_signed)
+        apply_secondary_texture(m_secondary_texture, (state & k_state_add_signed) != 0);
+}
+
+void Artist::set_texture(const Texture* texture)
+{
+    const int handle = Texture::handle_of(texture);
+    if (handle == m_texture)
+        return;
+    flush();
+    m_texture = handle;
+    apply_texture(handle);
+}
+
+void Artist::set_secondary_texture(const Texture* texture)
+{
+    const int handle = Texture::handle_of(texture);
+    if (handle == m_secondary_texture)
+        return;
+    set_secondary_handle(handle);
+}
+
+void Artist::set_secondary_handle(int handle)
+{
+    // The vertices batched so far were meant for the texture bound before.
+    flush();
+    m_secondary_texture = handle;
+    apply_secondary_texture(handle, (m_render_state & k_state_add_signed) != 0);
+}
+
+void Artist::set_textures(const Texture* t0, const Texture* t1)
+{
+    set_texture(t0);
+    set_secondary_texture(t1);
+}
+
+void Artist::unbind_texture()
+{
+    set_texture(nullptr);
+}
+
+void Artist::unbind_secondary_texture()
+{
+    set_secondary_texture(nullptr);
+}
+
+void Artist::unbind_textures()
+{
+    set_textures(nullptr, nullptr);
+}
+
+void Artist::set_secondary_color(const Color& color)
+{
+    if (color == m_secondary_color)
+        return;
+    flush();
+    m_secondary_color = color;
+    apply_secondary_color(color);
+}
+
+void Artist::reset_state()
+{
+    set_render_state(0);
+    set_secondary_color(k_opaque_white);
+    unbind_textures();
+}
+
+// --- Vertices
+
+int Artist::vertices_per_primitive(int kind)
+{
+    return kind >= lines && kind <= quads ? k_vertices_per_primitive[kind] : 0;
+}
+
+int Artist::primitive_count(int vertices, int kind)
+{
+    const int per = vertices_per_primitive(kind);
+    return per ? vertices / per : 0;
+}
+
+void Artist::reserve(int kind)
+{
+    // One kind per batch, and a primitive never split between two.
+    if (kind != m_kind) {
+        flush();
+        set_primitive_kind(kind);
+        m_kind = kind;
+    } else if (m_count + k_vertices_per_primitive[kind] > m_capacity) {
+        flush();
+    }
+}
+
+void Artist::add_vertex(const ArtVertex& v)
+{
+    if (!m_vertices) {
+        // Outside a scene: there is nowhere to put it.
+        report_assertion(__FILE__, __LINE__, "No vertex buffer");
+        return;
+    }
+    const auto& t = m_transform.m;
+    BatchVertex& out = m_vertices[m_count];
+    out.x = v.x * t[0][0] + v.y * t[1][0] + t[2][0];
+    out.y = v.x * t[0][1] + v.y * t[1][1] + t[2][1];
+    if (m_kind == lines) {
+        // Pixel centres, for lines only.
+        out.x += 0.5f;
+        out.y += 0.5f;
+    }
+    out.color = modulate(m_packed_color, v.color);
+    out.u0 = v.u0;
+    out.v0 = v.v0;
+    out.u1 = v.u1;
+    out.v1 = v.v1;
+    ++m_count;
+}
+
+void Artist::draw_quad(const ArtVertex* vertices)
+{
+    reserve(quads);
+    for (int i = 0; i < 4; ++i)
+        add_vertex(vertices[i]);
+}
+
+void Artist::draw_triangle(const ArtVertex* vertices)
+{
+    reserve(triangles);
+    for (int i = 0; i < 3; ++i)
+        add_vertex(vertices[i]);
+}
+
+void Artist::draw_line_vertices(const ArtVertex* vertices)
+{
+    reserve(lines);
+    add_vertex(vertices[0]);
+    add_vertex(vertices[1]);
+}
+
+void Artist::draw_line(const Vector2<float>& a, const Vector2<float>& b, const Color& color)
+{
+    ArtVertex ends[2];
+    ends[0].x = a.x;
+    ends[0].y = a.y;
+    ends[1].x = b.x;
+    ends[1].y = b.y;
+    ends[0].color = ends[1].color = pack(color);
+    unbind_textures();
+    draw_line_vertices(ends);
+}
+
+void Artist::draw_line_int(const Vector2<int>& a, const Vector2<int>& b, const Color& color)
+{
+    draw_line(Vector2<float>(float(a.x), float(a.y)), Vector2<float>(float(b.x), float(b.y)), color);
+}
+
+void Artist::rect_corners(ArtVertex* corners, const RectF& rect, std::uint32_t color) const
+{
+    for (int i = 0; i < 4; ++i) {
+        const Vector2<float> corner = rect_corner(rect, i);
+        corners[i].x = corner.x;
+        corners[i].y = corner.y;
+        corners[i].color = color;
+    }
+}
+
+void Artist::fill_rect(const RectF& rect, const Color& color)
+{
+    ArtVertex corners[4];
+    rect_corners(corners, rect, pack(color));
+    unbind_textures();
+    draw_quad(corners);
+}
+
+void Artist::fill_rect_int(const RectI& rect, const Color& color)
+{
+    fill_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+}
+
+void Artist::frame_rect(const RectF& rect, const Color& color)
+{
+    ArtVertex corners[4];
+    rect_corners(corners, rect, pack(color));
+    unbind_textures();
+    draw_quad_outline(corners);
+}
+
+void Artist::frame_rect_int(const RectI& rect, const Color& color)
+{
+    frame_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+}
+
+void Artist::draw_quad_outline(const ArtVertex* vertices)
+{
+    for (int i = 0; i < 4; ++i) {
+        reserve(lines);
+        add_vertex(vertices[i]);
+        add_vertex(vertices[(i + 1) % 4]);
+    }
+}
+
+void Artist::draw_texture(const RectF& r, const Texture* texture, const Color& color,
+                          ArtTexturePlacement placement, const Vector2<int>& tbegin, const Vector2<int>& tsize)
+{
+    if (!texture)
+        return;
+    ArtVertex corners[4];
+    rect_corners(corners, r, pack(color));
+    if (placement == placement_projective) {
+        // No rectangle for this one: each corner is mapped on its own.
+        for (ArtVertex& corner : corners) {
+            Vector2<float> uv;
+            texture->projective_uv(uv, Vector2<float>(corner.x - r.x, corner.y - r.y), tbegin, tsize);
+            corner.u0 = uv.x;
+            corner.v0 = uv.y;
+        }
+    } else {
+        RectF uv;
+        texture->placement_uv(uv, Vector2<float>(r.width, r.height), placement, tbegin, tsize);
+        for (int i = 0; i < 4; ++i) {
+            const Vector2<float> corner = rect_corner(uv, i);
+            corners[i].u0 = corner.x;
+            corners[i].v0 = corner.y;
+        }
+    }
+    for (ArtVertex& corner : corners) {
+        corner.u1 = corner.u0;
+        corner.v1 = corner.v0;
+    }
+    set_texture(texture);
+    draw_quad(corners);
+}
+
+} // namespace vek
