@@ -1,5 +1,6 @@
 #include "Art/font.h"
 
+#include "Art/draw.h"
 #include "Art/spritequads.h"
 
 #include "res/ressource.h"
@@ -387,6 +388,51 @@ void Font::bind_glyphs()
             texture->rect_to_uv(glyph.uv, RectI(glyph.x, glyph.y, glyph.width, glyph.height));
     }
     m_bound = true;
+}
+
+void Font::draw(SpriteQuads& quads, const Vector2<int>& start, Vector2<int>& pen, const int* begin, const int* end,
+                const Color& color, float brilliance, const Vector2<float>& scale)
+{
+    bind_glyphs();
+    pen = start;
+    int previous = 0;
+    const Draw* service = Draw::current();
+    for (const int* c = begin; c != end; ++c) {
+        const auto found = m_glyphs.find(*c);
+        if (found == m_glyphs.end())
+            continue;
+        const Glyph& glyph = found->second;
+        quads.insert(quads.end(), SpriteQuads::quad());
+        SpriteQuads::quad& quad = quads[quads.size() - 1];
+
+        const int kerning = kerning_step(previous, *c);
+        pen.x = wrapped(static_cast<long long>(pen.x) + round_half_away(static_cast<float>(kerning) * scale.x));
+        const float x0 = pen.x + glyph.xoffset * scale.x;
+        const float x1 = x0 + glyph.width * scale.x;
+        const float y0 = pen.y + glyph.yoffset * scale.y;
+        const float y1 = y0 + glyph.height * scale.y;
+        const RectF& uv = glyph.uv;
+        const float corners[4][4] = {
+            {x0, y0, uv.x, uv.y},
+            {x1, y0, uv.x + uv.width, uv.y},
+            {x1, y1, uv.x + uv.width, uv.y + uv.height},
+            {x0, y1, uv.x, uv.y + uv.height},
+        };
+        for (int i = 0; i < 4; ++i) {
+            ArtVertex& vertex = quad[static_cast<std::size_t>(i)];
+            vertex.x = corners[i][0];
+            vertex.y = corners[i][1];
+            vertex.u0 = corners[i][2];
+            vertex.v0 = corners[i][3];
+            vertex.u1 = 0;
+            vertex.v1 = 0;
+            Color shimmered;
+            shimmer_color(color, shimmered, brilliance, corners[i]);
+            // Without a draw service the colour takes the form every back end uses.
+            vertex.color = service ? service->pack_color(shimmered) : Draw::pack_bytes(shimmered);
+        }
+        pen.x = wrapped(static_cast<long long>(pen.x) + round_half_away(advance(m_spacing, glyph, scale.x)));
+    }
 }
 
 void Font::shimmer_color(const Color& in, Color& out, float brilliance, const float* position)

@@ -1,5 +1,8 @@
 #include "Art/font.h"
 
+#include "Art/draw.h"
+#include "Art/spritequads.h"
+
 #include "fonts.h"
 
 #include "../base/errorcapture.h"
@@ -555,6 +558,158 @@ TEST_F(FontResources, AFileInNoKnownFormIsNoFontAndSyntaxErrorsFailTheLoad)
     ResDesc broken(type_of<Font>(), ResID("fonts/broken.fnt", 0));
     EXPECT_THAT(message_of<errors::ResourceFailedToLoad>([&] { res->load(broken, 0); }),
                 HasSubstr("syntax error"));
+}
+
+// A draw service that packs every colour into a number of its own and
+// keeps the colours it was given.
+class RecordingDraw : public Draw {
+public:
+    RecordingDraw() : Draw("recording") {}
+    void clear(const Color&) override {}
+    std::uint32_t pack_color(const Color& color) const override
+    {
+        packed.push_back(color);
+        return static_cast<std::uint32_t>(packed.size());
+    }
+    mutable std::vector<Color> packed;
+};
+
+struct Corner {
+    float x, y, u, v;
+};
+
+std::vector<std::vector<Corner>> corners_of(const SpriteQuads& quads)
+{
+    std::vector<std::vector<Corner>> out;
+    for (const SpriteQuads::quad& quad : quads) {
+        out.emplace_back();
+        for (const ArtVertex& vertex : quad) {
+            out.back().push_back({vertex.x, vertex.y, vertex.u0, vertex.v0});
+            EXPECT_EQ(vertex.u1, 0.0f);
+            EXPECT_EQ(vertex.v1, 0.0f);
+        }
+    }
+    return out;
+}
+
+bool operator==(const Corner& a, const Corner& b)
+{
+    return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v;
+}
+
+std::ostream& operator<<(std::ostream& out, const Corner& c)
+{
+    return out << "(" << c.x << ", " << c.y << " / " << c.u << ", " << c.v << ")";
+}
+
+// The corners of a picture at (x0, y0) of size (w, h) cut from (tx, ty) of
+// the 256 by 128 page.
+std::vector<Corner> quad_at(float x0, float y0, float w, float h, int tx, int ty, int tw, int th)
+{
+    const float u = tx / 256.0f, v = ty / 128.0f, du = tw / 256.0f, dv = th / 128.0f;
+    return {{x0, y0, u, v}, {x0 + w, y0, u + du, v}, {x0 + w, y0 + h, u + du, v + dv}, {x0, y0 + h, u, v + dv}};
+}
+
+TEST_F(FontResources, DrawingLaysOneQuadPerGlyphAlongThePen)
+{
+    ResHandle<Font> handle(ResID("fonts/sample.fnt", 0));
+    Font* font = handle.get();
+    ASSERT_NE(font, nullptr);
+    // A: offset (-1, 1), 10 x 12 at (0, 16); V: offset (0, 1), 11 x 12 at
+    // (12, 16); 5: offset (1, 1), 8 x 12 at (40, 0).
+    struct Case {
+        const char* label;
+        std::vector<int> text;
+        Vector2<float> scale;
+        std::vector<std::vector<Corner>> quads;
+        int pen_x;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {1, 1}, {}, 100},
+        {"one glyph", {'A'}, {1, 1}, {quad_at(99, 51, 10, 12, 0, 16, 10, 12)}, 110},
+        {"kerned pair", {'A', 'V'}, {1, 1},
+         {quad_at(99, 51, 10, 12, 0, 16, 10, 12), quad_at(108, 51, 11, 12, 12, 16, 11, 12)}, 119},
+        {"kerned across a line break", {'A', '\n', 'V'}, {1, 1},
+         {quad_at(99, 51, 10, 12, 0, 16, 10, 12), quad_at(108, 51, 11, 12, 12, 16, 11, 12)}, 119},
+        {"characters without glyphs", {0x0410, '?', 0x0411}, {1, 1}, {}, 100},
+        // Half size: the pen moves by rounded terms, the picture by exact ones.
+        {"half size", {'A', 'V', '5'}, {0.5f, 0.5f},
+         {quad_at(99.5f, 50.5f, 5, 6, 0, 16, 10, 12), quad_at(104, 50.5f, 5.5f, 6, 12, 16, 11, 12),
+          quad_at(110.5f, 50.5f, 4, 6, 40, 0, 8, 12)},
+         115},
+        {"stretched", {'5'}, {2, 3}, {quad_at(102, 53, 16, 36, 40, 0, 8, 12)}, 120},
+    };
+    for (const Case& c : cases) {
+        SpriteQuads quads;
+        const Vector2<int> start(100, 50);
+        Vector2<int> pen(-7, -7);
+        font->draw(quads, start, pen, c.text.data(), c.text.data() + c.text.size(), Color(1, 1, 1, 1), 0, c.scale);
+        EXPECT_EQ(corners_of(quads), c.quads) << c.label;
+        EXPECT_EQ(pen.x, c.pen_x) << c.label;
+        EXPECT_EQ(pen.y, 50) << c.label;
+        // The pen moves by the widths the font measures.
+        EXPECT_EQ(pen.x - start.x, font->text_width(c.text.data(), c.text.data() + c.text.size(), c.scale.x))
+            << c.label;
+    }
+}
+
+TEST(FontDraw, QuadsAreAppendedAfterThoseInTheList)
+{
+    Font font = sample_font();
+    SpriteQuads quads;
+    SpriteQuads::quad first;
+    first[0].x = 42;
+    quads.insert(quads.end(), first);
+    const int text[] = {'V', 'A', 'W'};
+    Vector2<int> pen;
+    font.draw(quads, Vector2<int>(0, 0), pen, text, text + 3, Color(1, 1, 1, 1), 0, Vector2<float>(1, 1));
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(quads[0][0].x, 42);
+    EXPECT_EQ(quads[1][0].x, 0);
+    EXPECT_EQ(quads[2][0].x, 11 - 1 - 1);
+    EXPECT_EQ(quads[3][0].x, 11 - 1 + 10);
+    EXPECT_EQ(pen, Vector2<int>(11 - 1 + 10 + 16, 0));
+}
+
+TEST(FontDraw, VertexColoursComeFromTheDrawServiceWithTheShimmerAtEachCorner)
+{
+    Font font = sample_font();
+    const int text[] = {'A', 'V'};
+    const Color color(0.2f, 0.4f, 0.6f, 0.8f);
+    const Vector2<float> scale(1, 1);
+    Vector2<int> pen;
+
+    // Without a draw service the colour takes the batch vertices' form.
+    SpriteQuads plain;
+    font.draw(plain, Vector2<int>(3, 4), pen, text, text + 2, color, 0, scale);
+    for (const SpriteQuads::quad& quad : plain)
+        for (const ArtVertex& vertex : quad)
+            EXPECT_EQ(vertex.color, Draw::pack_bytes(color));
+
+    RecordingDraw draw;
+    for (const float brilliance : {0.0f, 0.75f}) {
+        draw.packed.clear();
+        SpriteQuads quads;
+        font.draw(quads, Vector2<int>(3, 4), pen, text, text + 2, color, brilliance, scale);
+        ASSERT_EQ(draw.packed.size(), 8u);
+        std::uint32_t count = 0;
+        for (const SpriteQuads::quad& quad : quads) {
+            for (const ArtVertex& vertex : quad) {
+                EXPECT_EQ(vertex.color, ++count);
+                Color expected;
+                const float position[2] = {vertex.x, vertex.y};
+                font.shimmer_color(color, expected, brilliance, position);
+                const Color& packed = draw.packed[count - 1];
+                EXPECT_EQ(packed.r, expected.r) << brilliance << " " << count;
+                EXPECT_EQ(packed.g, expected.g) << brilliance << " " << count;
+                EXPECT_EQ(packed.b, expected.b) << brilliance << " " << count;
+                EXPECT_EQ(packed.a, color.a);
+            }
+        }
+        if (brilliance != 0) {
+            EXPECT_NE(draw.packed[0], draw.packed[1]);
+        }
+    }
 }
 
 TEST(FontGlyphs, VisitsInCodeOrderAndRefusesAnEmptyVisitor)
