@@ -6,6 +6,7 @@
 #include "fonts.h"
 
 #include "../base/errorcapture.h"
+#include "../skin/alloccount.h"
 #include "../res/resfixture.h"
 
 #include "base/bstream.h"
@@ -422,6 +423,23 @@ TEST(FontMeasure, WidthsAddRoundedAdvancesAndKerning)
         const std::vector<int> codes(c.text.begin(), c.text.end());
         EXPECT_EQ(font.text_width(codes.data(), codes.data() + codes.size(), c.scale), c.width) << c.scale;
     }
+}
+
+TEST(FontMeasure, MeasuringAndDrawingIntoRoomAllocateNothing)
+{
+    Font font = sample_font();
+    const std::wstring text = L"AVAW 5?";
+    const std::vector<int> codes(text.begin(), text.end());
+    SpriteQuads quads;
+    quads.reserve(8);
+    font.bind_glyphs();
+    Vector2<int> pen;
+    testing::AllocationCounter counter;
+    EXPECT_EQ(font.text_width(text, 0.5f), font.text_width(codes.data(), codes.data() + codes.size(), 0.5f));
+    font.draw(quads, Vector2<int>(1, 2), pen, codes.data(), codes.data() + codes.size(), Color(1, 1, 1, 1), 1,
+              Vector2<float>(1, 1));
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(quads.size(), 6u);
 }
 
 TEST(FontMeasure, TheFirstCharacterIsKernedAfterCodeZero)
