@@ -56,6 +56,14 @@ float advance(int spacing, const Font::Glyph& glyph, float scale)
     return static_cast<float>(static_cast<long long>(spacing) + glyph.xadvance) * scale;
 }
 
+// Short reads fail as the stream's own reads do; what was not read stays as
+// the caller set it.
+void read_exact(BStream& stream, void* bytes, int length)
+{
+    if (stream.read(bytes, length) < length)
+        stream.error("unexpected end of buffer");
+}
+
 std::int16_t get_i16(const unsigned char* bytes)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
@@ -129,8 +137,7 @@ bool Font::read(Buffer* buffer, const std::string& extension)
     {
         BStream stream(buffer);
         char magic[4] = {};
-        if (stream.read(magic, 4) < 4)
-            stream.error("unexpected end of buffer");
+        read_exact(stream, magic, 4);
         if (std::memcmp(magic, k_binary_magic, 4) == 0) {
             read_binary(stream);
             return true;
@@ -195,8 +202,7 @@ void Font::read_binary(BStream& stream)
         const int code = stream.read_int();
         stream.read_byte();
         unsigned char bytes[k_binary_fields.size() * 2] = {};
-        if (stream.read(bytes, sizeof bytes) < static_cast<int>(sizeof bytes))
-            stream.error("unexpected end of buffer");
+        read_exact(stream, bytes, sizeof bytes);
         Glyph& glyph = m_glyphs[code];
         for (std::size_t f = 0; f < k_binary_fields.size(); ++f)
             glyph.*k_binary_fields[f] = get_i16(bytes + 2 * f);
