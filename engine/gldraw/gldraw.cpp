@@ -3,8 +3,10 @@
 #include "gldraw/glapi.h"
 #include "gldraw/glartist.h"
 #include "gldraw/glscreen.h"
+#include "gldraw/gltexture.h"
 
 #include "Art/texture.h"
+#include "Art/textureatlas.h"
 #include "base/log.h"
 #include "base/textio.h"
 #include "mainframe/mainframe.h"
@@ -81,6 +83,10 @@ void GLDraw::init()
             m_window->show(false);
     }
     add_screen(SharedPtr<GLScreen>(new GLScreen(m_window)));
+    if (Res* res = Res::instance()) {
+        res->add_loader(SharedPtr<ResLoader>(new TextureAtlasLoader), type_of<TextureAtlas>());
+        res->add_loader(SharedPtr<ResLoader>(new GLTextureLoader), type_of<Texture>());
+    }
     log_lines(log(), "Initialization done.");
 }
 
@@ -88,8 +94,10 @@ void GLDraw::shutdown()
 {
     log_lines(log(), "Shutdown started.");
     // Unloaded while their contexts still exist.
-    if (Res* res = Res::instance())
+    if (Res* res = Res::instance()) {
+        res->drop(res_type_filter(type_of<TextureAtlas>()));
         res->drop(res_type_filter(type_of<Texture>()));
+    }
     while (!m_screens.empty()) {
         m_screens.back()->release_context();
         m_screens.pop_back();

@@ -3,7 +3,10 @@
 #include "gldraw/glapi.h"
 
 #include "Art/bitmap.h"
+#include "base/bstream.h"
 #include "base/log.h"
+#include "res/resid.h"
+#include "res/ressource.h"
 
 #include <algorithm>
 #include <new>
@@ -193,6 +196,20 @@ std::uint32_t GLTexture::pixel_at(const Vector2<int>& texel)
     const int x = std::clamp(texel.x, 0, m_width - 1);
     const int y = std::clamp(texel.y, 0, m_height - 1);
     return m_cache[std::size_t(m_width) * std::size_t(y) + std::size_t(x)];
+}
+
+SharedPtr<Resource> GLTextureLoader::create(const ResDesc& desc, const SharedPtr<ResImage>& image)
+{
+    if (!image || !image->m_buffer)
+        return SharedPtr<Resource>();
+    Bitmap bitmap;
+    BStream stream(image->m_buffer.get());
+    if (!bitmap.read(desc.m_id.m_name.extension(), stream))
+        return SharedPtr<Resource>();
+    SharedPtr<GLTexture> texture(new GLTexture);
+    if (!texture->upload(bitmap))
+        return SharedPtr<Resource>();
+    return texture;
 }
 
 } // namespace vek

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Art/texture.h"
+#include "Art/textureloader.h"
 
 #include <cstdint>
 
@@ -41,6 +42,13 @@ private:
 
     unsigned m_name = 0;
     std::uint32_t* m_cache = nullptr;
+};
+
+// Textures for the resource service: the image decoded into a bitmap,
+// uploaded, and the bitmap dropped.
+class GLTextureLoader : public TextureLoader {
+public:
+    SharedPtr<Resource> create(const ResDesc& desc, const SharedPtr<ResImage>& image) override;
 };
 
 // The binding of unit 0's 2-D texture, kept in one process-wide variable

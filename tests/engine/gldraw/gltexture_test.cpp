@@ -5,6 +5,11 @@
 
 #include "Art/bitmap.h"
 
+#include "base/filepath.h"
+#include "res/resid.h"
+#include "res/ressource.h"
+
+#include "../Art/images.h"
 #include "glcalls.h"
 #include "glwindow.h"
 
@@ -257,6 +262,47 @@ TEST_F(GLTextureReadBack, ReleaseDeletesTheNameAndLeavesOpaqueWhite)
     EXPECT_EQ(texture.native_handle(), 0);
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_EQ(texture.pixel_at({0, 0}), 0xFFFFFFFFu);
+}
+
+TEST_F(GLTextureUpload, TheLoaderUploadsTheDecodedImageOrMakesNothing)
+{
+    Bitmap source;
+    ASSERT_TRUE(source.create(Bitmap::BF_RGBA8, {3, 2}));
+    std::memset(source.data(), 0, std::size_t(source.image_bytes()));
+    const unsigned char green[4] = {0, 0xFF, 0, 0xFF};
+    std::memcpy(source.data() + 4 * 4, green, 4); // texel (1, 1)
+    const std::string png = testing::write_image(source, "png");
+    ASSERT_FALSE(png.empty());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool buffer;
+        bool made;
+    };
+    const Case cases[] = {
+        {"art/a.png", png, true, true},
+        {"art/a.tga", png, true, false},
+        {"art/a.png", png.substr(0, 30), true, false},
+        {"art/a.png", png, false, false},
+    };
+    GLTextureLoader loader;
+    for (const Case& c : cases) {
+        SharedPtr<ResImage> image(new ResImage);
+        if (c.buffer)
+            image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, c.bytes.data(), int(c.bytes.size())));
+        ResDesc desc;
+        desc.m_id.m_name = FilePath(c.name);
+        SharedPtr<Resource> made = loader.create(desc, image);
+        ASSERT_EQ(bool(made), c.made) << c.name << " " << c.bytes.size();
+        if (!made)
+            continue;
+        GLTexture* texture = dynamic_cast<GLTexture*>(made.get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), 4);
+        EXPECT_EQ(texture->image_width(), 3);
+        EXPECT_EQ(texture->pixel_at({1, 1}), 0xFF00FF00u);
+        EXPECT_EQ(texture->pixel_at({3, 1}), 0u);
+    }
 }
 
 // No context at all: an empty texture must not reach OpenGL.
