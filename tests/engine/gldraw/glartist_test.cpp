@@ -221,6 +221,31 @@ TEST_F(GLArtistPixels, PicturesOverAGreyBackground)
          },
          // 200 + 128 - 127.5, 100 + 255 - 127.5, 50 + 0 - 127.5
          {200, 227, 0}},
+        {"an L8 texture draws as an intensity",
+         [this](Artist& a) {
+             Bitmap bitmap;
+             ASSERT_TRUE(bitmap.create(Bitmap::BF_L8, {2, 2}));
+             std::memset(bitmap.data(), 0xC0, 4);
+             SharedPtr<GLTexture> texture(new GLTexture);
+             ASSERT_TRUE(texture->upload(bitmap));
+             a.set_render_state(0);
+             a.draw_texture(RectF(0, 0, 64, 64), keep(texture), Color(1, 1, 1, 1), placement_full, {0, 0}, {2, 2});
+         },
+         // 192 at alpha 192 over 128.
+         {176, 176, 176}},
+        {"BGR order",
+         [this](Artist& a) {
+             Bitmap bitmap;
+             ASSERT_TRUE(bitmap.create(Bitmap::BF_BGR8, {2, 2}));
+             for (int i = 0; i < 4; ++i) {
+                 const unsigned char bgr[3] = {0x10, 0x80, 0xF0};
+                 std::memcpy(bitmap.data() + 3 * i, bgr, 3);
+             }
+             SharedPtr<GLTexture> texture(new GLTexture);
+             ASSERT_TRUE(texture->upload(bitmap));
+             a.draw_texture(RectF(0, 0, 64, 64), keep(texture), Color(1, 1, 1, 1), placement_full, {0, 0}, {2, 2});
+         },
+         {240, 128, 16}},
         {"an alpha 0 texel leaves the background even when copied",
          [this](Artist& a) {
              a.set_render_state(3);
