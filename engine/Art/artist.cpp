@@ -32,6 +32,11 @@ std::uint32_t modulate(std::uint32_t global, std::uint32_t color)
     return out;
 }
 
+RectF to_float(const RectI& r)
+{
+    return RectF(float(r.x), float(r.y), float(r.width), float(r.height));
+}
+
 RectF intersect(const RectF& a, const RectF& b)
 {
     RectF out;
@@ -305,7 +310,7 @@ void Artist::push_scissor(const Vector2<int>& size)
 
 void Artist::push_scissor_int(const RectI& rect)
 {
-    push_scissor(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)));
+    push_scissor(to_float(rect));
 }
 
 void Artist::pop_scissor()
@@ -425,49 +430,49 @@ void Artist::reserve(int kind)
     }
 }
 
-void Artist::add_vertex(const ArtVertex& v)
+void Artist::add_vertices(const ArtVertex* vertices, int n)
 {
     if (!m_vertices) {
-        // Outside a scene: there is nowhere to put it.
+        // Outside a scene: there is nowhere to put them.
         report_assertion(__FILE__, __LINE__, "No vertex buffer");
         return;
     }
-    const auto& t = m_transform.m;
-    BatchVertex& out = m_vertices[m_count];
-    out.x = v.x * t[0][0] + v.y * t[1][0] + t[2][0];
-    out.y = v.x * t[0][1] + v.y * t[1][1] + t[2][1];
-    if (m_kind == lines) {
-        // Pixel centres, for lines only.
-        out.x += 0.5f;
-        out.y += 0.5f;
+    // Local copies: the stores below could otherwise alias the members and
+    // force them to be read again for every vertex.
+    const Matrix3 t = m_transform;
+    const std::uint32_t global = m_packed_color;
+    // Pixel centres, for lines only.
+    const float offset = m_kind == lines ? 0.5f : 0.0f;
+    BatchVertex* out = m_vertices + m_count;
+    for (int i = 0; i < n; ++i, ++out) {
+        const ArtVertex& v = vertices[i];
+        out->x = v.x * t.m[0][0] + v.y * t.m[1][0] + t.m[2][0] + offset;
+        out->y = v.x * t.m[0][1] + v.y * t.m[1][1] + t.m[2][1] + offset;
+        out->color = modulate(global, v.color);
+        out->u0 = v.u0;
+        out->v0 = v.v0;
+        out->u1 = v.u1;
+        out->v1 = v.v1;
     }
-    out.color = modulate(m_packed_color, v.color);
-    out.u0 = v.u0;
-    out.v0 = v.v0;
-    out.u1 = v.u1;
-    out.v1 = v.v1;
-    ++m_count;
+    m_count += n;
 }
 
 void Artist::draw_quad(const ArtVertex* vertices)
 {
     reserve(quads);
-    for (int i = 0; i < 4; ++i)
-        add_vertex(vertices[i]);
+    add_vertices(vertices, 4);
 }
 
 void Artist::draw_triangle(const ArtVertex* vertices)
 {
     reserve(triangles);
-    for (int i = 0; i < 3; ++i)
-        add_vertex(vertices[i]);
+    add_vertices(vertices, 3);
 }
 
 void Artist::draw_line_vertices(const ArtVertex* vertices)
 {
     reserve(lines);
-    add_vertex(vertices[0]);
-    add_vertex(vertices[1]);
+    add_vertices(vertices, 2);
 }
 
 void Artist::draw_line(const Vector2<float>& a, const Vector2<float>& b, const Color& color)
@@ -507,7 +512,7 @@ void Artist::fill_rect(const RectF& rect, const Color& color)
 
 void Artist::fill_rect_int(const RectI& rect, const Color& color)
 {
-    fill_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+    fill_rect(to_float(rect), color);
 }
 
 void Artist::frame_rect(const RectF& rect, const Color& color)
@@ -520,15 +525,15 @@ void Artist::frame_rect(const RectF& rect, const Color& color)
 
 void Artist::frame_rect_int(const RectI& rect, const Color& color)
 {
-    frame_rect(RectF(float(rect.x), float(rect.y), float(rect.width), float(rect.height)), color);
+    frame_rect(to_float(rect), color);
 }
 
 void Artist::draw_quad_outline(const ArtVertex* vertices)
 {
+    const ArtVertex closing[2] = {vertices[3], vertices[0]};
     for (int i = 0; i < 4; ++i) {
         reserve(lines);
-        add_vertex(vertices[i]);
-        add_vertex(vertices[(i + 1) % 4]);
+        add_vertices(i < 3 ? vertices + i : closing, 2);
     }
 }
 

@@ -214,7 +214,8 @@ protected:
 
 private:
     void reserve(int kind);
-    void add_vertex(const ArtVertex& v);
+    // Transformed and tinted, after the buffered ones; reserve made room.
+    void add_vertices(const ArtVertex* vertices, int n);
     void rect_corners(ArtVertex* corners, const RectF& rect, std::uint32_t color) const;
     std::uint32_t pack(const Color& color) const;
 
