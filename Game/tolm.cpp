@@ -8,6 +8,9 @@
 
 #include "window/winapi_sdl.h"
 
+#include "Art/artist.h"
+#include "gldraw/gldraw.h"
+
 #include "mainframe/mainframe.h"
 
 namespace vek {
@@ -36,6 +39,22 @@ void Tolm::on_init()
     if (m_window)
         m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
                                                 this);
+    // The art service starts here once it exists.
+    if (GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), SharedPtr<Window>(m_window))) {
+        if (m_window)
+            m_artist = draw->artist_for_window(SharedPtr<Window>(m_window));
+        Mainframe::instance()->add_task([this] { draw_frame(); }, 10, TASK_PERIODIC, &m_artist);
+    }
+}
+
+// Stands in for the UI service's drawing tick until it exists: the window
+// shows an empty frame.
+void Tolm::draw_frame()
+{
+    if (!m_artist || !m_artist->begin_scene())
+        return;
+    m_artist->clear(Color(0, 0, 0, 1));
+    m_artist->end_scene();
 }
 
 // Copies the words of the player's language into the word table that the
@@ -68,6 +87,10 @@ void Tolm::window_command(WindowCommand command)
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->remove_tasks(&m_artist);
+    m_artist = nullptr;
+    shutdown_gldraw_service();
     if (m_window) {
         m_window->m_on_command.disconnect(this);
         shutdown_window_service(m_window);

@@ -8,6 +8,7 @@
 namespace vek {
 
 class APIWindow;
+class Artist;
 
 class Tolm : public Application {
 public:
@@ -24,8 +25,11 @@ private:
     // Stands in for the shell's handler until the shell exists: closing the
     // window quits, the chord toggles full-screen mode.
     void window_command(WindowCommand command);
+    void draw_frame();
 
     APIWindow* m_window = nullptr;
+    // The window's artist while the draw service runs.
+    Artist* m_artist = nullptr;
 };
 
 } // namespace vek

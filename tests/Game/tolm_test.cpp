@@ -4,6 +4,9 @@
 
 #include "window/winapi_sdl.h"
 
+#include "gldraw/gldraw.h"
+#include "gldraw/glscreen.h"
+
 #include "mainframe/mainframe.h"
 
 #include "../engine/base/logcapture.h"
@@ -68,6 +71,19 @@ TEST_F(NativeTolm, TheCloseCommandQuitsAndLeavesTheWindowOpen)
     EXPECT_TRUE(Mainframe::instance()->is_quitting());
     EXPECT_NE(window->native(), nullptr);
     EXPECT_FALSE(window->is_fullscreen());
+}
+
+TEST_F(NativeTolm, TheDrawServiceDrawsIntoTheGameWindowUntilTheEnd)
+{
+    GLDraw* draw = GLDraw::current();
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->window().get(), m_game.window());
+    ASSERT_EQ(draw->screens().size(), 1u);
+    EXPECT_TRUE(draw->screens()[0]->ready());
+    for (int i = 0; i < 5; ++i)
+        Mainframe::instance()->step(false);
+    m_game.on_done();
+    EXPECT_EQ(GLDraw::current(), nullptr);
 }
 
 } // namespace
