@@ -4,6 +4,7 @@
 #include "audio/vorbisreader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -145,6 +146,9 @@ Mixer::Mixer() = default;
 
 Mixer::~Mixer()
 {
+    // The device renders this mixer until it is closed.
+    if (m_device)
+        m_device->close();
     m_voices.clear();
     m_samples.clear();
 }
@@ -168,8 +172,59 @@ bool Mixer::succeed()
 
 MixerHandle Mixer::new_handle()
 {
-    // Never reused, so a handle kept after its channel went stays dead.
-    return ++m_last_handle;
+    // Never reused, not even by another mixer, so a handle kept after its
+    // channel, its sample or its library went stays dead.
+    static std::atomic<MixerHandle> last{0};
+    return ++last;
+}
+
+bool Mixer::open(MixerDevice* device)
+{
+    if (m_device) {
+        m_device->close();
+        m_device = nullptr;
+    }
+    if (device && !device->open())
+        return fail(MIXER_ERROR_DEVICE);
+    m_device = device;
+    return succeed();
+}
+
+bool Mixer::close()
+{
+    clear();
+    if (m_device) {
+        m_device->close();
+        m_device = nullptr;
+    }
+    m_output = nullptr;
+    return succeed();
+}
+
+bool Mixer::stop()
+{
+    Guard guard(m_output);
+    for (auto& entry : m_voices)
+        entry.second->state = MIXER_STOPPED;
+    return succeed();
+}
+
+bool Mixer::owns(MixerHandle handle)
+{
+    Guard guard(m_output);
+    const auto voice = m_voices.find(handle);
+    if (m_samples.count(handle) != 0 || (voice != m_voices.end() && voice->second->sample == 0))
+        return succeed();
+    return fail(MIXER_ERROR_HANDLE);
+}
+
+int Mixer::source_rate(MixerHandle handle)
+{
+    const auto sample = m_samples.find(handle);
+    if (sample != m_samples.end())
+        return sample->second->pcm->rate;
+    Voice* voice = find_voice(handle);
+    return voice ? voice->source->rate() : 0;
 }
 
 Mixer::Voice* Mixer::find_voice(MixerHandle channel)
@@ -503,6 +558,11 @@ MixerState Mixer::channel_state(MixerHandle channel)
 std::int64_t Mixer::channel_length(MixerHandle channel)
 {
     Guard guard(m_output);
+    const auto sample = m_samples.find(channel);
+    if (sample != m_samples.end()) {
+        succeed();
+        return sample->second->pcm->frames();
+    }
     Voice* voice = find_voice(channel);
     if (!voice)
         return -1;
@@ -546,29 +606,29 @@ bool Mixer::channel_set_position(MixerHandle channel, std::int64_t frame)
 double Mixer::frames_to_seconds(MixerHandle channel, std::int64_t frames)
 {
     Guard guard(m_output);
-    Voice* voice = find_voice(channel);
-    if (!voice)
+    const int rate = source_rate(channel);
+    if (rate == 0)
         return -1.0;
     if (frames < 0) {
         fail(MIXER_ERROR_ILLPARAM);
         return -1.0;
     }
     succeed();
-    return static_cast<double>(frames) / voice->source->rate();
+    return static_cast<double>(frames) / rate;
 }
 
 std::int64_t Mixer::seconds_to_frames(MixerHandle channel, double seconds)
 {
     Guard guard(m_output);
-    Voice* voice = find_voice(channel);
-    if (!voice)
+    const int rate = source_rate(channel);
+    if (rate == 0)
         return -1;
     if (!(seconds >= 0.0) || seconds > 1e9) {
         fail(MIXER_ERROR_ILLPARAM);
         return -1;
     }
     succeed();
-    return static_cast<std::int64_t>(seconds * voice->source->rate());
+    return static_cast<std::int64_t>(seconds * rate);
 }
 
 void Mixer::clear()
