@@ -3,6 +3,11 @@
 #include "audio/errorreport.h"
 #include "audio/sample.h"
 
+#include "base/bstream.h"
+#include "base/membuffer.h"
+#include "base/stringtstream.h"
+#include "base/typedesc.h"
+
 #include "../base/errorcapture.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +332,40 @@ TEST(AudioService, ASampleOutlivingItsLibrarySkipsItsOwnFree)
     kept = nullptr;
     EXPECT_TRUE(rig.audio->mixer().owns(current->id()));
     EXPECT_EQ(rig.take_log(), std::vector<std::string>{"BASS audio system init successful"});
+}
+
+} // namespace
+} // namespace vek
+
+namespace vek {
+namespace {
+
+TEST(AudioTypes, TheSampleHandleIsAReflectedResourceHandleWithTextAndBinaryForms)
+{
+    audio_types_anchor();
+    rtti::ClassBase* desc = TypeRegistry::find_class(type_of<ResHandle<Sample>>());
+    ASSERT_NE(desc, nullptr);
+    EXPECT_STREQ(desc->key.c_str(), "vek::ResHandle<vek::Sample>");
+    EXPECT_TRUE(desc->is(type_of<ResHandleBase>()));
+
+    ResHandle<Sample> written(ResID("sounds/click.wav", 1));
+    StringTStream text;
+    desc->write(text, &written);
+    EXPECT_EQ(text.str(), "\"sounds/click.wav\" 1");
+    ResHandle<Sample> read;
+    StringTStream source(text.str().c_str());
+    desc->read(source, &read);
+    EXPECT_EQ(read.id(), written.id());
+
+    MemBuffer buffer(Buffer::READ | Buffer::WRITE);
+    BStream out(&buffer);
+    desc->write(out, &written);
+    buffer.seek(0, Buffer::FROM_START);
+    BStream in(&buffer);
+    ResHandle<Sample> from_binary;
+    desc->read(in, &from_binary);
+    EXPECT_EQ(from_binary.id(), written.id());
+    EXPECT_EQ(from_binary.type(), type_of<Sample>());
 }
 
 } // namespace
