@@ -31,7 +31,7 @@ bool Sample::library_holds_id() const
     return m_id != 0 && mixer && mixer->owns(m_id);
 }
 
-int Sample::length_ms()
+int Sample::length_ms() const
 {
     Mixer* mixer = library();
     if (m_id == 0 || !mixer)
@@ -60,7 +60,7 @@ FlatSample::~FlatSample()
         report_bass_error("BASS_SampleFree(m_id)");
 }
 
-MixerHandle FlatSample::new_channel()
+MixerHandle FlatSample::new_channel() const
 {
     Mixer* mixer = library();
     if (m_id == 0 || !mixer)
@@ -102,7 +102,7 @@ StreamSample::~StreamSample()
     m_buffer = nullptr;
 }
 
-MixerHandle StreamSample::new_channel()
+MixerHandle StreamSample::new_channel() const
 {
     Mixer* mixer = library();
     if (!m_buffer || !mixer)

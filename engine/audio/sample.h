@@ -20,9 +20,9 @@ public:
     ~Sample() override;
 
     // A channel playing the sample; 0 when none can be had (also silent).
-    virtual MixerHandle new_channel() = 0;
+    virtual MixerHandle new_channel() const = 0;
     // 0 when unknown or silent.
-    int length_ms();
+    int length_ms() const;
     // False: the resource failed. Without a device the sample loads silent.
     virtual bool load(const SharedPtr<Buffer>& data) = 0;
 
@@ -41,7 +41,7 @@ class FlatSample : public Sample {
 public:
     ~FlatSample() override;
 
-    MixerHandle new_channel() override;
+    MixerHandle new_channel() const override;
     bool load(const SharedPtr<Buffer>& data) override;
 };
 
@@ -51,7 +51,7 @@ public:
 
     // The one channel of the stream, rewound: every sound that plays the
     // sample restarts it.
-    MixerHandle new_channel() override;
+    MixerHandle new_channel() const override;
     bool load(const SharedPtr<Buffer>& data) override;
 
 private:

@@ -77,9 +77,7 @@ void Sound::play(const Sample* sample, bool loop, float pan, float volume, int s
     stop();
     if (!sample)
         return;
-    // The sample hands out channels; playing one does not change it.
-    Sample& source = const_cast<Sample&>(*sample);
-    m_id = source.new_channel();
+    m_id = sample->new_channel();
     if (m_id == 0)
         return;
     m_loop = loop;
@@ -97,7 +95,7 @@ void Sound::play(const Sample* sample, bool loop, float pan, float volume, int s
         report_bass_error("BASS_ChannelGetAttribute(m_id, BASS_ATTRIB_FREQ, &m_initial_frequency)");
     int start = std::max(start_ms, 0);
     if (start_ms == -1) {
-        const std::int64_t length = source.length_ms();
+        const std::int64_t length = sample->length_ms();
         start = static_cast<int>(length * (std::rand() % 32768) / 32768);
     }
     if (start > 0) {
