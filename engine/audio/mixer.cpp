@@ -22,6 +22,15 @@ public:
     // The next frame and its index; at the end of a looping source the
     // first frame again. False at the end.
     virtual bool read(float* lr, bool loop, std::int64_t& index) = 0;
+    // Up to `count` frames as read gives them, interleaved into lr, their
+    // indices into `indices`; the number read, fewer only at the end.
+    virtual int read_many(float* lr, int count, bool loop, std::int64_t* indices)
+    {
+        int done = 0;
+        while (done < count && read(lr + 2 * done, loop, indices[done]))
+            ++done;
+        return done;
+    }
     virtual bool seek(std::int64_t frame) = 0;
 };
 
@@ -48,6 +57,31 @@ public:
         lr[1] = channels == 2 ? frame[1] : frame[0];
         index = m_pos++;
         return true;
+    }
+
+    int read_many(float* lr, int count, bool loop, std::int64_t* indices) override
+    {
+        const std::int64_t frames = m_pcm->frames();
+        const int channels = m_pcm->channels;
+        const float* samples = m_pcm->samples.data();
+        int done = 0;
+        while (done < count) {
+            if (m_pos >= frames) {
+                if (!loop || frames == 0)
+                    break;
+                m_pos = 0;
+            }
+            const int n = static_cast<int>(std::min<std::int64_t>(count - done, frames - m_pos));
+            const float* frame = samples + m_pos * channels;
+            for (int k = 0; k < n; ++k, frame += channels) {
+                lr[2 * (done + k)] = frame[0];
+                lr[2 * (done + k) + 1] = frame[channels - 1];
+                indices[done + k] = m_pos + k;
+            }
+            m_pos += n;
+            done += n;
+        }
+        return done;
     }
 
     bool seek(std::int64_t frame) override
@@ -81,6 +115,25 @@ public:
             return false;
         index = m_pos++;
         return true;
+    }
+
+    int read_many(float* lr, int count, bool loop, std::int64_t* indices) override
+    {
+        int done = 0;
+        while (done < count) {
+            int got = reader.read_many(lr + 2 * done, count - done);
+            if (got == 0 && loop && m_pos > 0 && reader.seek(0)) {
+                m_pos = 0;
+                got = reader.read_many(lr + 2 * done, count - done);
+            }
+            if (got <= 0)
+                break;
+            for (int k = 0; k < got; ++k)
+                indices[done + k] = m_pos + k;
+            m_pos += got;
+            done += got;
+        }
+        return done;
     }
 
     bool seek(std::int64_t frame) override
@@ -656,14 +709,35 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames)
     const double step = static_cast<double>(voice.freq) / RATE;
     int i = 0;
     if (step == 1.0 && voice.frac == 0.0) {
-        // At the output's own rate the resampler only passes frames through.
-        for (; i < frames && voice.have_b; ++i) {
-            out[2 * i] += voice.a[0] * (start[0] + slope[0] * (i + 1));
-            out[2 * i + 1] += voice.a[1] * (start[1] + slope[1] * (i + 1));
-            voice.a[0] = voice.b[0];
-            voice.a[1] = voice.b[1];
-            voice.pos_a = voice.pos_b;
-            voice.have_b = voice.source->read(voice.b, voice.loop, voice.pos_b);
+        // At the output's own rate the resampler only passes frames through:
+        // a, b and the frames after them, read a block at a time.
+        const int block = 256;
+        float f[2 * (block + 2)];
+        std::int64_t index[block + 2];
+        while (i < frames && voice.have_b) {
+            const int n = std::min(block, frames - i);
+            f[0] = voice.a[0];
+            f[1] = voice.a[1];
+            f[2] = voice.b[0];
+            f[3] = voice.b[1];
+            index[0] = voice.pos_a;
+            index[1] = voice.pos_b;
+            const int got = voice.source->read_many(f + 4, n, voice.loop, index + 2);
+            // Each frame played has one after it, as in the resampler.
+            const int played = std::min(n, got + 1);
+            for (int k = 0; k < played; ++k, ++i) {
+                out[2 * i] += f[2 * k] * (start[0] + slope[0] * (i + 1));
+                out[2 * i + 1] += f[2 * k + 1] * (start[1] + slope[1] * (i + 1));
+            }
+            voice.a[0] = f[2 * played];
+            voice.a[1] = f[2 * played + 1];
+            voice.pos_a = index[played];
+            voice.have_b = played <= got;
+            if (voice.have_b) {
+                voice.b[0] = f[2 * played + 2];
+                voice.b[1] = f[2 * played + 3];
+                voice.pos_b = index[played + 1];
+            }
         }
     }
     for (; i < frames; ++i) {
