@@ -9,6 +9,7 @@
 #include "window/winapi_sdl.h"
 
 #include "Art/artist.h"
+#include "audio/audio.h"
 #include "gldraw/gldraw.h"
 
 #include "mainframe/mainframe.h"
@@ -39,7 +40,8 @@ void Tolm::on_init()
     if (m_window)
         m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
                                                 this);
-    // The art service starts here once it exists.
+    init_audio_service(SkinPath("audio"));
+    // The art service starts here, after the audio and before the drawing.
     if (GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), SharedPtr<Window>(m_window))) {
         if (m_window)
             m_artist = draw->artist_for_window(SharedPtr<Window>(m_window));
@@ -91,6 +93,8 @@ void Tolm::on_done()
         mainframe->remove_tasks(&m_artist);
     m_artist = nullptr;
     shutdown_gldraw_service();
+    // The art service stops here.
+    shutdown_audio_service();
     if (m_window) {
         m_window->m_on_command.disconnect(this);
         shutdown_window_service(m_window);

@@ -12,4 +12,8 @@ class TStream;
 // call did not fail after all).
 void write_bass_error(TStream& log, const std::string& call, int code);
 
+// After a library call failed: the line above with the library's last error
+// on the audio service's log. Nothing without the service.
+void report_bass_error(const std::string& call);
+
 } // namespace vek

@@ -4,6 +4,7 @@
 #include "audio/vorbisreader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -21,6 +22,15 @@ public:
     // The next frame and its index; at the end of a looping source the
     // first frame again. False at the end.
     virtual bool read(float* lr, bool loop, std::int64_t& index) = 0;
+    // Up to `count` frames as read gives them, interleaved into lr, their
+    // indices into `indices`; the number read, fewer only at the end.
+    virtual int read_many(float* lr, int count, bool loop, std::int64_t* indices)
+    {
+        int done = 0;
+        while (done < count && read(lr + 2 * done, loop, indices[done]))
+            ++done;
+        return done;
+    }
     virtual bool seek(std::int64_t frame) = 0;
 };
 
@@ -47,6 +57,31 @@ public:
         lr[1] = channels == 2 ? frame[1] : frame[0];
         index = m_pos++;
         return true;
+    }
+
+    int read_many(float* lr, int count, bool loop, std::int64_t* indices) override
+    {
+        const std::int64_t frames = m_pcm->frames();
+        const int channels = m_pcm->channels;
+        const float* samples = m_pcm->samples.data();
+        int done = 0;
+        while (done < count) {
+            if (m_pos >= frames) {
+                if (!loop || frames == 0)
+                    break;
+                m_pos = 0;
+            }
+            const int n = static_cast<int>(std::min<std::int64_t>(count - done, frames - m_pos));
+            const float* frame = samples + m_pos * channels;
+            for (int k = 0; k < n; ++k, frame += channels) {
+                lr[2 * (done + k)] = frame[0];
+                lr[2 * (done + k) + 1] = frame[channels - 1];
+                indices[done + k] = m_pos + k;
+            }
+            m_pos += n;
+            done += n;
+        }
+        return done;
     }
 
     bool seek(std::int64_t frame) override
@@ -80,6 +115,25 @@ public:
             return false;
         index = m_pos++;
         return true;
+    }
+
+    int read_many(float* lr, int count, bool loop, std::int64_t* indices) override
+    {
+        int done = 0;
+        while (done < count) {
+            int got = reader.read_many(lr + 2 * done, count - done);
+            if (got == 0 && loop && m_pos > 0 && reader.seek(0)) {
+                m_pos = 0;
+                got = reader.read_many(lr + 2 * done, count - done);
+            }
+            if (got <= 0)
+                break;
+            for (int k = 0; k < got; ++k)
+                indices[done + k] = m_pos + k;
+            m_pos += got;
+            done += got;
+        }
+        return done;
     }
 
     bool seek(std::int64_t frame) override
@@ -145,6 +199,9 @@ Mixer::Mixer() = default;
 
 Mixer::~Mixer()
 {
+    // The device renders this mixer until it is closed.
+    if (m_device)
+        m_device->close();
     m_voices.clear();
     m_samples.clear();
 }
@@ -168,8 +225,59 @@ bool Mixer::succeed()
 
 MixerHandle Mixer::new_handle()
 {
-    // Never reused, so a handle kept after its channel went stays dead.
-    return ++m_last_handle;
+    // Never reused, not even by another mixer, so a handle kept after its
+    // channel, its sample or its library went stays dead.
+    static std::atomic<MixerHandle> last{0};
+    return ++last;
+}
+
+bool Mixer::open(MixerDevice* device)
+{
+    if (m_device) {
+        m_device->close();
+        m_device = nullptr;
+    }
+    if (device && !device->open())
+        return fail(MIXER_ERROR_DEVICE);
+    m_device = device;
+    return succeed();
+}
+
+bool Mixer::close()
+{
+    clear();
+    if (m_device) {
+        m_device->close();
+        m_device = nullptr;
+    }
+    m_output = nullptr;
+    return succeed();
+}
+
+bool Mixer::stop()
+{
+    Guard guard(m_output);
+    for (auto& entry : m_voices)
+        entry.second->state = MIXER_STOPPED;
+    return succeed();
+}
+
+bool Mixer::owns(MixerHandle handle)
+{
+    Guard guard(m_output);
+    const auto voice = m_voices.find(handle);
+    if (m_samples.count(handle) != 0 || (voice != m_voices.end() && voice->second->sample == 0))
+        return succeed();
+    return fail(MIXER_ERROR_HANDLE);
+}
+
+int Mixer::source_rate(MixerHandle handle)
+{
+    const auto sample = m_samples.find(handle);
+    if (sample != m_samples.end())
+        return sample->second->pcm->rate;
+    Voice* voice = find_voice(handle);
+    return voice ? voice->source->rate() : 0;
 }
 
 Mixer::Voice* Mixer::find_voice(MixerHandle channel)
@@ -503,6 +611,11 @@ MixerState Mixer::channel_state(MixerHandle channel)
 std::int64_t Mixer::channel_length(MixerHandle channel)
 {
     Guard guard(m_output);
+    const auto sample = m_samples.find(channel);
+    if (sample != m_samples.end()) {
+        succeed();
+        return sample->second->pcm->frames();
+    }
     Voice* voice = find_voice(channel);
     if (!voice)
         return -1;
@@ -546,29 +659,29 @@ bool Mixer::channel_set_position(MixerHandle channel, std::int64_t frame)
 double Mixer::frames_to_seconds(MixerHandle channel, std::int64_t frames)
 {
     Guard guard(m_output);
-    Voice* voice = find_voice(channel);
-    if (!voice)
+    const int rate = source_rate(channel);
+    if (rate == 0)
         return -1.0;
     if (frames < 0) {
         fail(MIXER_ERROR_ILLPARAM);
         return -1.0;
     }
     succeed();
-    return static_cast<double>(frames) / voice->source->rate();
+    return static_cast<double>(frames) / rate;
 }
 
 std::int64_t Mixer::seconds_to_frames(MixerHandle channel, double seconds)
 {
     Guard guard(m_output);
-    Voice* voice = find_voice(channel);
-    if (!voice)
+    const int rate = source_rate(channel);
+    if (rate == 0)
         return -1;
     if (!(seconds >= 0.0) || seconds > 1e9) {
         fail(MIXER_ERROR_ILLPARAM);
         return -1;
     }
     succeed();
-    return static_cast<std::int64_t>(seconds * voice->source->rate());
+    return static_cast<std::int64_t>(seconds * rate);
 }
 
 void Mixer::clear()
@@ -596,14 +709,35 @@ void Mixer::mix_voice(Voice& voice, float* out, int frames)
     const double step = static_cast<double>(voice.freq) / RATE;
     int i = 0;
     if (step == 1.0 && voice.frac == 0.0) {
-        // At the output's own rate the resampler only passes frames through.
-        for (; i < frames && voice.have_b; ++i) {
-            out[2 * i] += voice.a[0] * (start[0] + slope[0] * (i + 1));
-            out[2 * i + 1] += voice.a[1] * (start[1] + slope[1] * (i + 1));
-            voice.a[0] = voice.b[0];
-            voice.a[1] = voice.b[1];
-            voice.pos_a = voice.pos_b;
-            voice.have_b = voice.source->read(voice.b, voice.loop, voice.pos_b);
+        // At the output's own rate the resampler only passes frames through:
+        // a, b and the frames after them, read a block at a time.
+        const int block = 256;
+        float f[2 * (block + 2)];
+        std::int64_t index[block + 2];
+        while (i < frames && voice.have_b) {
+            const int n = std::min(block, frames - i);
+            f[0] = voice.a[0];
+            f[1] = voice.a[1];
+            f[2] = voice.b[0];
+            f[3] = voice.b[1];
+            index[0] = voice.pos_a;
+            index[1] = voice.pos_b;
+            const int got = voice.source->read_many(f + 4, n, voice.loop, index + 2);
+            // Each frame played has one after it, as in the resampler.
+            const int played = std::min(n, got + 1);
+            for (int k = 0; k < played; ++k, ++i) {
+                out[2 * i] += f[2 * k] * (start[0] + slope[0] * (i + 1));
+                out[2 * i + 1] += f[2 * k + 1] * (start[1] + slope[1] * (i + 1));
+            }
+            voice.a[0] = f[2 * played];
+            voice.a[1] = f[2 * played + 1];
+            voice.pos_a = index[played];
+            voice.have_b = played <= got;
+            if (voice.have_b) {
+                voice.b[0] = f[2 * played + 2];
+                voice.b[1] = f[2 * played + 3];
+                voice.pos_b = index[played + 1];
+            }
         }
     }
     for (; i < frames; ++i) {

@@ -21,6 +21,7 @@ enum MixerError {
     MIXER_ERROR_POSITION = 7,
     MIXER_ERROR_ILLPARAM = 20,
     MIXER_ERROR_ILLTYPE = 19,
+    MIXER_ERROR_DEVICE = 23,
     MIXER_ERROR_NOTAVAIL = 37,
     MIXER_ERROR_FILEFORM = 41,
     MIXER_ERROR_CODEC = 44,
@@ -65,6 +66,14 @@ public:
     virtual void unlock() = 0;
 };
 
+// An output that is opened and closed: the sound device, or one a test
+// renders by hand. Opening makes it the mixer's output.
+class MixerDevice : public MixerOutput {
+public:
+    virtual bool open() = 0;
+    virtual void close() = 0;
+};
+
 struct Pcm;
 
 class Mixer {
@@ -85,6 +94,15 @@ public:
 
     int last_error() const { return m_error; }
 
+    // Plays through the device, opening it; null is the no-sound device,
+    // which always opens and is never rendered. A device that does not open
+    // fails with MIXER_ERROR_DEVICE and leaves the mixer silent.
+    bool open(MixerDevice* device);
+    // Frees every sample and stream, then closes the device.
+    bool close();
+    // Stops every channel.
+    bool stop();
+
     bool set_config(MixerConfig option, int value);
     int config(MixerConfig option) const;
 
@@ -93,6 +111,8 @@ public:
     MixerHandle sample_get_channel(MixerHandle sample);
     bool sample_stop(MixerHandle sample);
     bool sample_free(MixerHandle sample);
+    // Whether the handle names a live sample or stream of this mixer.
+    bool owns(MixerHandle handle);
 
     MixerHandle stream_create(const MixerFileProcs& procs, void* user);
     bool stream_free(MixerHandle stream);
@@ -105,7 +125,7 @@ public:
     bool channel_stop(MixerHandle channel);
     MixerState channel_state(MixerHandle channel);
     // Lengths and positions count frames of the channel's source; -1 on
-    // failure.
+    // failure. The length and the conversions also take a sample's handle.
     std::int64_t channel_length(MixerHandle channel);
     std::int64_t channel_position(MixerHandle channel);
     bool channel_set_position(MixerHandle channel, std::int64_t frame);
@@ -126,16 +146,19 @@ private:
     struct Sample;
     class Guard;
 
-    MixerHandle new_handle();
+    static MixerHandle new_handle();
     Voice* find_voice(MixerHandle channel);
+    // The rate of a channel's or a sample's source, 0 (MIXER_ERROR_HANDLE)
+    // for neither.
+    int source_rate(MixerHandle handle);
     void prime(Voice& voice);
     void mix_voice(Voice& voice, float* out, int frames);
     bool fail(int code);
     bool succeed();
 
     MixerOutput* m_output = nullptr;
+    MixerDevice* m_device = nullptr;
     int m_error = MIXER_OK;
-    MixerHandle m_last_handle = 0;
     int m_gvol_sample = 10000;
     int m_gvol_stream = 10000;
     int m_buffer_ms = 500;

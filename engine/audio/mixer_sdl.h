@@ -7,7 +7,7 @@
 
 namespace vek {
 
-class SdlAudioDevice : public MixerOutput {
+class SdlAudioDevice : public MixerDevice {
 public:
     static const int FRAMES = 1024;
 
@@ -19,8 +19,8 @@ public:
 
     // Opens the default device, float stereo at 44100 Hz, and starts it;
     // false leaves the mixer without an output (no sound).
-    bool open();
-    void close();
+    bool open() override;
+    void close() override;
     bool is_open() const { return m_device != 0; }
 
     void lock() override;

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vek {
@@ -137,6 +138,29 @@ int VorbisReader::refill()
         m_chunk_pos = 0;
         return 1;
     }
+}
+
+int VorbisReader::read_many(float* lr, int count)
+{
+    int done = 0;
+    while (done < count) {
+        if (m_chunk_pos >= m_chunk_frames) {
+            const int got = refill();
+            if (got <= 0)
+                return done > 0 ? done : got;
+        }
+        const int n = std::min(count - done, m_chunk_frames - m_chunk_pos);
+        const float* left = m_chunk[0] + m_chunk_pos;
+        const float* right = m_chunk[m_channels - 1] + m_chunk_pos;
+        float* to = lr + 2 * done;
+        for (int k = 0; k < n; ++k) {
+            to[2 * k] = left[k];
+            to[2 * k + 1] = right[k];
+        }
+        m_chunk_pos += n;
+        done += n;
+    }
+    return done;
 }
 
 bool VorbisReader::seek(std::int64_t frame)

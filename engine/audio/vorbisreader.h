@@ -35,6 +35,9 @@ public:
         ++m_chunk_pos;
         return 1;
     }
+    // Up to `count` frames into lr, interleaved stereo; the number read, 0
+    // at the end, -1 on a fault before any frame.
+    int read_many(float* lr, int count);
     bool seek(std::int64_t frame);
 
     struct File;

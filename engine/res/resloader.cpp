@@ -9,15 +9,20 @@ bool ResLoader::keep_when_unused()
     return true;
 }
 
-bool ResLoader::is_up_to_date(const ResRecord* record, const ResDesc& desc)
+SharedPtr<ResImage> ResLoader::reopen(const ResRecord* record, const ResDesc& desc)
 {
     if (!record)
-        return true;
+        return nullptr;
     const SharedPtr<ResSource> source = record->m_source.lock();
     if (!source)
-        return true;
+        return nullptr;
     // The name as kept, without the service's search prefixes.
-    const SharedPtr<ResImage> image = source->open(desc.m_id.m_name.str(), Buffer::READ);
+    return source->open(desc.m_id.m_name.str(), Buffer::READ);
+}
+
+bool ResLoader::is_up_to_date(const ResRecord* record, const ResDesc& desc)
+{
+    const SharedPtr<ResImage> image = reopen(record, desc);
     return !image || image->m_time == record->m_time;
 }
 

@@ -22,6 +22,11 @@ public:
     virtual SharedPtr<ResRecord> load(ResDesc& desc) = 0;
     // True when the record was written back.
     virtual bool store(ResRecord* record, const ResDesc& desc) = 0;
+
+protected:
+    // The record's file opened again from its source, for its time; null
+    // without a record, once the source is gone, or when the file is.
+    static SharedPtr<ResImage> reopen(const ResRecord* record, const ResDesc& desc);
 };
 
 // Opens the file through the service and lets the subclass make the object.

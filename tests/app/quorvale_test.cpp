@@ -124,6 +124,7 @@ public:
     std::string res_log() const { return testing::read_all(root / "Logs/res.log"); }
     std::string window_log() const { return testing::read_all(root / "Logs/window.log"); }
     std::string gldraw_log() const { return testing::read_all(root / "Logs/gldraw.log"); }
+    std::string audio_log() const { return testing::read_all(root / "Logs/audio.log"); }
     std::string output() const { return testing::read_all(root / "output.txt"); }
 
     testing::TempDir root;
@@ -154,6 +155,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("skin/main/dic.xml");
     install.ship("data/skin/window/window.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
+    install.ship("data/skin/audio/audio.sdt");
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -165,16 +167,21 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
-    // end the draw service dropped its atlases and textures (none), then
-    // the skin service the dictionary and its two documents.
+    // end the draw service dropped its atlases and textures (none), the
+    // audio service its samples (none), then the skin service the
+    // dictionary and its three documents.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 2 files."}));
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
+                                        "Unload complete. Dropped 3 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
                                         "Shutdown done."}));
+    // The sound device opened (SDL's silent driver here) and closed.
+    EXPECT_EQ(lines_starting(install.audio_log(), {"BASS", "Bass"}),
+              (std::vector<std::string>{"BASS audio system init successful", "Bass audio system shutdown."}));
     // The window of the shipped skin opened centred on the 1600 by 1200
     // screen and closed at the end.
     EXPECT_EQ(lines_starting(install.window_log(), {"Created", "Destroyed"}),
@@ -200,6 +207,7 @@ TEST(Quorvale, MissingDictionaryFails)
     install.ship("default.reg");
     install.ship("data/skin/window/window.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
+    install.ship("data/skin/audio/audio.sdt");
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("skin/main/dic.xml"), std::string::npos) << install.output();

@@ -214,6 +214,50 @@ struct MemoryFile {
     }
 };
 
+TEST(Mixer, PassesFramesThroughAtItsOwnRateAcrossBuffersLoopsAndTheEnd)
+{
+    // Each frame a multiple of 1/32768, so the wave file keeps it exactly.
+    std::vector<float> source;
+    for (int i = 0; i < 1000; ++i)
+        source.push_back(static_cast<float>(i % 500 - 250) / 32768.0f);
+    const std::string ogg = encode_ogg(testsounds::sine(3000, 1, 44100, 500.0f), 1, 44100);
+    Pcm decoded;
+    ASSERT_EQ(decode_pcm(ogg.data(), ogg.size(), decoded), MIXER_OK);
+    struct Case {
+        const char* name;
+        bool stream, loop;
+        int buffer, total;
+    };
+    const Case cases[] = {
+        {"sample, once, buffers across the end", false, false, 300, 1500},
+        {"sample, looped", false, true, 700, 3100},
+        {"sample, looped, one frame per buffer", false, true, 1, 1200},
+        {"stream, once", true, false, 1024, 4096},
+        {"stream, looped", true, true, 333, 7000},
+    };
+    for (const Case& c : cases) {
+        Mixer mixer;
+        MemoryFile file{ogg};
+        const std::vector<float>& frames = c.stream ? decoded.samples : source;
+        const MixerHandle channel = c.stream ? mixer.stream_create(MemoryFile::procs(), &file)
+                                             : mixer.sample_get_channel(load(mixer, encode_wav(source, 1, 44100)));
+        ASSERT_NE(channel, 0u) << c.name;
+        ASSERT_TRUE(mixer.channel_set_loop(channel, c.loop));
+        ASSERT_TRUE(mixer.channel_play(channel, true));
+        std::vector<float> played;
+        for (int done = 0; done < c.total; done += c.buffer) {
+            const auto out = left(render(mixer, c.buffer));
+            played.insert(played.end(), out.begin(), out.end());
+        }
+        const std::size_t length = frames.size();
+        for (std::size_t i = 0; i < played.size(); ++i) {
+            const float expected = c.loop || i < length ? frames[i % length] : 0.0f;
+            ASSERT_FLOAT_EQ(played[i], expected) << c.name << ", frame " << i;
+        }
+        EXPECT_EQ(mixer.channel_state(channel), c.loop ? MIXER_PLAYING : MIXER_STOPPED) << c.name;
+    }
+}
+
 TEST(Mixer, DecodesOggWholeAndAsAStream)
 {
     struct Case {
