@@ -45,6 +45,7 @@ void BStream::reset()
     AutoStream::reset();
     m_objects.reset();
     m_blocks.clear();
+    m_types.clear();
 }
 
 void BStream::keep_block(RefCounter* block, int id)
@@ -214,7 +215,11 @@ Type BStream::read_type()
 
 void BStream::read_type(Type& type)
 {
-    type = Type::from_name(read_strcache().c_str());
+    const StrCache name = read_strcache();
+    auto found = m_types.find(name.id());
+    if (found == m_types.end())
+        found = m_types.emplace(name.id(), Type::from_name(name.c_str())).first;
+    type = found->second;
 }
 
 FilePath BStream::read_path()

@@ -7,6 +7,7 @@
 #include "base/exceptions.h"
 #include "base/intrusive.h"
 #include "base/stream.h"
+#include "base/type.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace vek {
@@ -23,7 +25,6 @@ class FilePath;
 class RefCounter;
 class SharedObject;
 class StrCache;
-class Type;
 template <class T>
 class SharedPtr;
 
@@ -188,6 +189,9 @@ private:
 
     // Blocks this stream has met stay alive while it may still name them.
     std::vector<IntrusivePtr<RefCounter>> m_blocks;
+    // Type names read, normalised, by their interned text: every object
+    // names its class, and a stream holds few classes.
+    std::unordered_map<const void*, Type> m_types;
     // What the object references know of the objects this stream names. A
     // shared_ptr, whose deleter is fixed in ptrio.cpp, so that the table's
     // definition stays out of this header.
