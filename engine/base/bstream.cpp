@@ -45,19 +45,13 @@ void BStream::reset()
     AutoStream::reset();
     m_objects.reset();
     m_blocks.clear();
-    m_block_set.clear();
-    m_string_ids.clear();
+    m_types.clear();
 }
 
-void BStream::keep_block(RefCounter* block)
+void BStream::keep_block(RefCounter* block, int id)
 {
     m_blocks.emplace_back(block);
-    m_block_set.insert(block);
-}
-
-bool BStream::is_block(const RefCounter* block) const
-{
-    return m_block_set.count(block) != 0;
+    add_reference(block, id, k_id_block);
 }
 
 void BStream::read_short(void* data, int length, int got)
@@ -140,8 +134,7 @@ void BStream::write_ref_counter(const RefCounter* block)
         return;
     }
     const int id = next_id();
-    add_reference(block, id);
-    keep_block(const_cast<RefCounter*>(block));
+    keep_block(const_cast<RefCounter*>(block), id);
     write_int(id);
 }
 
@@ -186,8 +179,9 @@ StrCache BStream::read_strcache()
 void BStream::read_strcache(StrCache& value)
 {
     const int id = read_int();
-    if (const void* known = find_pointer(id)) {
-        if (m_string_ids.count(id)) {
+    int kind = k_id_other;
+    if (const void* known = find_pointer(id, kind)) {
+        if (kind == k_id_read_string) {
             value = StrCache(static_cast<const char*>(known), 0);
         } else {
             value = StrCache();
@@ -199,8 +193,7 @@ void BStream::read_strcache(StrCache& value)
         value = StrCache::make_unique();
     else
         value = StrCache(read_string());
-    add_reference(value.id(), id);
-    m_string_ids.insert(id);
+    add_reference(value.id(), id, k_id_read_string);
 }
 
 void BStream::read_strcache_vector(std::vector<StrCache>& values)
@@ -222,7 +215,11 @@ Type BStream::read_type()
 
 void BStream::read_type(Type& type)
 {
-    type = Type::from_name(read_strcache().c_str());
+    const StrCache name = read_strcache();
+    auto found = m_types.find(name.id());
+    if (found == m_types.end())
+        found = m_types.emplace(name.id(), Type::from_name(name.c_str())).first;
+    type = found->second;
 }
 
 FilePath BStream::read_path()
@@ -243,15 +240,15 @@ RefCounter* BStream::read_ref_counter()
     const int id = read_int();
     if (id == -1)
         return nullptr;
-    if (void* known = find_pointer(id)) {
-        if (is_block(static_cast<RefCounter*>(known)))
+    int kind = k_id_other;
+    if (void* known = find_pointer(id, kind)) {
+        if (kind == k_id_block)
             return static_cast<RefCounter*>(known);
         error("invalid block reference");
         return nullptr;
     }
     RefCounter* block = new RefCounter;
-    add_reference(block, id);
-    keep_block(block);
+    keep_block(block, id);
     return block;
 }
 

@@ -7,6 +7,7 @@
 #include "base/exceptions.h"
 #include "base/intrusive.h"
 #include "base/stream.h"
+#include "base/type.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +15,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace vek {
@@ -24,7 +25,6 @@ class FilePath;
 class RefCounter;
 class SharedObject;
 class StrCache;
-class Type;
 template <class T>
 class SharedPtr;
 
@@ -179,16 +179,19 @@ private:
     void* read_shared_ref(const ObjectKind& kind, RefCounter*& block);
     RefCounter* bind_block(int id, RefCounter* block, const SharedObject* shared, void* object,
                            void (*deleter)(void*));
-    bool is_block(const RefCounter* block) const;
+    // Records a block under its id and keeps it alive.
+    void keep_block(RefCounter* block, int id);
 
-    void keep_block(RefCounter* block);
+    // What an id names, kept with its pointer: a back-reference to a string
+    // must name one read as a string, and one to a block a block, never an
+    // object or anything else of the same stream.
+    enum IdKind { k_id_other = 0, k_id_read_string, k_id_block };
 
     // Blocks this stream has met stay alive while it may still name them.
     std::vector<IntrusivePtr<RefCounter>> m_blocks;
-    std::unordered_set<const RefCounter*> m_block_set;
-    // Ids read as interned strings: a back-reference must name one of these,
-    // never an object or a block of the same stream.
-    std::unordered_set<int> m_string_ids;
+    // Type names read, normalised, by their interned text: every object
+    // names its class, and a stream holds few classes.
+    std::unordered_map<const void*, Type> m_types;
     // What the object references know of the objects this stream names. A
     // shared_ptr, whose deleter is fixed in ptrio.cpp, so that the table's
     // definition stays out of this header.

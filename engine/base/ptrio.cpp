@@ -1,12 +1,13 @@
 #include "base/ptrio.h"
 
+#include "base/idindex.h"
 #include "base/log.h"
 #include "base/refcounter.h"
 #include "base/typedesc.h"
 #include "base/typeregistry.h"
 
 #include <algorithm>
-#include <map>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -20,7 +21,9 @@ void report_pointer_text()
 struct BStream::ObjectTable {
     // An object this stream has read.
     struct Entry {
-        // The descriptor of the class created, and the complete object.
+        int id = -1;
+        // The descriptor of the class created, and the complete object; no
+        // descriptor once the entry is discarded.
         rtti::TypeDesc* desc = nullptr;
         void* object = nullptr;
         // The block counted pointers to it were bound to; one ref held here,
@@ -41,7 +44,18 @@ struct BStream::ObjectTable {
     ~ObjectTable()
     {
         release_uses();
-        for (auto& [id, entry] : read) {
+        // In the order of their ids, as the objects were read from our files.
+        std::vector<std::size_t> order;
+        if (!ascending) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                order.push_back(i);
+            std::sort(order.begin(), order.end(),
+                      [this](std::size_t a, std::size_t b) { return entries[a].id < entries[b].id; });
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Entry& entry = entries[ascending ? i : order[i]];
+            if (!entry.desc)
+                continue;
             if (entry.block)
                 RefCounter::release(entry.block);
             // What nothing else took goes with the stream. Others may die
@@ -60,8 +74,29 @@ struct BStream::ObjectTable {
 
     Entry* find(int id)
     {
-        auto found = read.find(id);
-        return found == read.end() ? nullptr : &found->second;
+        const std::size_t* index = by_id.find(id);
+        return index ? &entries[*index - 1] : nullptr;
+    }
+
+    // The entry for a new object under `id`; one already there is replaced,
+    // its block released. `dense_limit` as for IdIndex::set.
+    Entry& add(int id, const Entry& value, std::size_t dense_limit)
+    {
+        Entry* entry = find(id);
+        if (entry) {
+            if (entry->block)
+                RefCounter::release(entry->block);
+        } else {
+            if (id <= highest_id)
+                ascending = false;
+            highest_id = std::max(highest_id, id);
+            entries.emplace_back();
+            by_id.set(id, entries.size(), dense_limit);
+            entry = &entries.back();
+        }
+        *entry = value;
+        entry->id = id;
+        return *entry;
     }
 
     void release_uses()
@@ -85,11 +120,12 @@ struct BStream::ObjectTable {
     // for its body (the table's own hold is dropped here).
     void discard(int id, IntrusiveTarget* intrusive)
     {
-        auto found = read.find(id);
-        if (found == read.end())
+        Entry* found = find(id);
+        if (!found)
             return;
-        const Entry entry = found->second;
-        read.erase(found);
+        const Entry entry = *found;
+        *found = Entry();
+        by_id.erase(id);
         holding.erase(std::remove(holding.begin(), holding.end(), id), holding.end());
         if (entry.intrusive)
             --entry.intrusive->m_refs;
@@ -108,7 +144,13 @@ struct BStream::ObjectTable {
             RefCounter::release(entry.block);
     }
 
-    std::map<int, Entry> read;
+    // In the order read; a discarded one keeps its place, emptied.
+    std::vector<Entry> entries;
+    // Entry positions, counted from 1, by id.
+    IdIndex<std::size_t> by_id;
+    // Whether the entries' ids rise in the order read (always, from our writer).
+    bool ascending = true;
+    int highest_id = std::numeric_limits<int>::min();
     // Ids of entries whose use is held.
     std::vector<int> holding;
     // Nesting of reads of object references.
@@ -220,10 +262,10 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
 
     // Recorded before its body is read, so references back to it resolve.
     add_reference(complete, id);
-    ObjectTable::Entry& entry = table.read[id];
-    if (entry.block)
-        RefCounter::release(entry.block);
-    entry = ObjectTable::Entry{desc, complete, nullptr, false};
+    ObjectTable::Entry entry;
+    entry.desc = desc;
+    entry.object = complete;
+    table.add(id, entry, dense_ids());
 
     IntrusiveTarget* intrusive = kind.intrusive(object);
     if (intrusive)
@@ -310,9 +352,10 @@ RefCounter* BStream::bind_block(int id, RefCounter* block, const SharedObject* s
             return nullptr;
         }
     } else {
-        // The id may name something else than a block; and a block that
-        // already owns an object cannot take a second one.
-        if (!block || !is_block(block) || block->object) {
+        // The id may name something else than a block (read_ref_counter
+        // then refused it); and a block that already owns an object cannot
+        // take a second one.
+        if (!block || block->object) {
             error("invalid block reference");
             return nullptr;
         }

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "base/buffer.h"
+#include "base/idindex.h"
 
+#include <cstddef>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace vek {
 
@@ -50,11 +54,34 @@ public:
     int find_id(const void* pointer) const;
     // Null when nothing is recorded under the id.
     void* find_pointer(int id) const;
-    void add_reference(const void* pointer, int id);
+    // Also gives the kind the pointer was recorded with.
+    void* find_pointer(int id, int& kind) const;
+    // `kind` is the derived stream's: what sort of thing the id names.
+    void add_reference(const void* pointer, int id, int kind = 0);
+    // Ids below this are kept in the table indexed by id, not in the map.
+    std::size_t dense_ids() const { return m_pointers.dense_size(); }
 
 private:
-    std::map<const void*, int> m_ids;
-    std::map<int, void*> m_pointers;
+    struct Slot {
+        void* pointer = nullptr;
+        int kind = 0;
+        explicit operator bool() const { return pointer != nullptr; }
+    };
+
+    // The vector grows only while it stays about half full.
+    IdIndex<Slot> m_pointers;
+    std::size_t m_recorded = 0;
+    // Ids by pointer, only asked for by writers: the references recorded
+    // are indexed on the first look-up after them, so readers never pay.
+    // Open addressing, a power of two of slots at most half full (a writer
+    // asks once or more for every thing it writes); an empty slot holds null.
+    void index_id(const void* pointer, int id) const;
+    // Where the pointer is, or the empty slot it would take.
+    std::size_t id_slot(const void* pointer) const;
+    mutable std::vector<std::pair<const void*, int>> m_ids;
+    mutable std::size_t m_ids_used = 0;
+    mutable int m_null_id = -1;
+    mutable std::vector<std::pair<const void*, int>> m_unindexed;
     int m_next_id = 0;
 };
 

@@ -260,6 +260,12 @@ struct Link : SharedObject {
     SharedPtr<Link> next;
 };
 
+// Notes its value as it dies, so that a test sees the order objects die in.
+struct Mark : IntrusivePolymorph, Plain {
+    ~Mark() override { freed.push_back(value); }
+    static inline std::vector<int> freed;
+};
+
 struct Registration {
     Registration()
     {
@@ -277,6 +283,7 @@ struct Registration {
         rtti::ClassDesc<Slot>::instance()->add_base<Plain>();
         rtti::ClassDesc<Link>::instance();
         rtti::ClassDesc<Glance>::instance();
+        rtti::ClassDesc<Mark>::instance()->add_base<Plain>();
     }
 };
 const Registration s_registration;
@@ -944,6 +951,77 @@ TEST_F(PtrIO, NestingDeeperThanTheLimitIsAStructureError)
             EXPECT_EQ(message.find("structure error \"objects nested too deeply\""), 0u) << c.depth << ": " << message;
             EXPECT_FALSE(head);
         }
+    }
+}
+
+Bytes id_bytes(int id)
+{
+    const auto bits = static_cast<unsigned>(id);
+    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+}
+
+// Our writer counts ids from 0; ids anywhere else (hand-made or hostile data)
+// must name the same things, and what only the stream holds still dies in
+// the order of the ids when it ends.
+TEST_F(PtrIO, IdsAnywhereInTheirRange)
+{
+    const struct {
+        const char* label;
+        int type_id;
+        int ids[3];
+        std::vector<int> freed;
+    } cases[] = {
+        {"counted", 1, {0, 2, 3}, {10, 20, 30}},
+        {"descending", 3, {2, 1, 0}, {30, 20, 10}},
+        {"far apart and out of order", 1234567, {900000000, 5, -20}, {30, 20, 10}},
+        {"far past the others", 2000000000, {0, 1999999999, 2}, {10, 30, 20}},
+    };
+    const std::string type = "vek::ptrio_test::Mark";
+    for (const auto& c : cases) {
+        // Three marks (10, 20, 30), then each named again, then the type
+        // name as a string, then the first mark's id as a string.
+        Bytes bytes;
+        for (int i = 0; i < 3; ++i) {
+            append(bytes, id_bytes(c.ids[i]));
+            append(bytes, id_bytes(c.type_id));
+            if (i == 0) {
+                bytes.push_back(0);
+                append(bytes, id_bytes(static_cast<int>(type.size())));
+                bytes.insert(bytes.end(), type.begin(), type.end());
+            }
+            bytes.push_back(1);
+            append(bytes, id_bytes(10 * (i + 1)));
+        }
+        for (int id : c.ids)
+            append(bytes, id_bytes(id));
+        append(bytes, id_bytes(c.type_id));
+        append(bytes, id_bytes(c.ids[0]));
+
+        Mark::freed.clear();
+        {
+            Input in(bytes);
+            const Mark* read[3] = {};
+            for (int i = 0; i < 3; ++i) {
+                IntrusivePtr<Mark> mark;
+                in.stream.read_intrusive(mark);
+                ASSERT_TRUE(mark) << c.label;
+                EXPECT_EQ(mark->value, 10 * (i + 1)) << c.label;
+                read[i] = mark.get();
+            }
+            for (const Mark* first : read) {
+                IntrusivePtr<Mark> again;
+                in.stream.read_intrusive(again);
+                EXPECT_EQ(again.get(), first) << c.label;
+            }
+            EXPECT_EQ(std::string(in.stream.read_strcache().c_str()), type) << c.label;
+            EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_strcache(); })
+                          .find("\"invalid string reference\""),
+                      std::string("structure error ").size())
+                << c.label;
+            EXPECT_TRUE(Mark::freed.empty()) << c.label;
+        }
+        EXPECT_EQ(Mark::freed, c.freed) << c.label;
     }
 }
 
