@@ -8,6 +8,8 @@
 
 #include "window/winapi_sdl.h"
 
+#include "Art/artservice.h"
+
 #include "mainframe/mainframe.h"
 
 namespace vek {
@@ -36,6 +38,8 @@ void Tolm::on_init()
     if (m_window)
         m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
                                                 this);
+    // After the audio service, before the OpenGL draw service.
+    init_art_service();
 }
 
 // Copies the words of the player's language into the word table that the
@@ -68,6 +72,8 @@ void Tolm::window_command(WindowCommand command)
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    // After the OpenGL draw service, before the audio service.
+    shutdown_art_service();
     if (m_window) {
         m_window->m_on_command.disconnect(this);
         shutdown_window_service(m_window);
