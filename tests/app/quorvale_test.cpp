@@ -163,11 +163,14 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
-    // end the window closed, the skin service dropped what it loaded, and
-    // the resource service stopped with one resource left to drop.
+    // end the art service found no font, texture or sprite to drop, the
+    // window closed, the skin service dropped what it loaded, and the
+    // resource service stopped with one resource left to drop.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 1 files."}));
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
+                                        "Unload complete. Dropped 1 files."}));
     // The window of the shipped skin opened centred on the 1600 by 1200
     // screen and closed at the end.
     EXPECT_EQ(lines_starting(install.window_log(), {"Created", "Destroyed"}),
