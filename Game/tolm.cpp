@@ -9,6 +9,7 @@
 #include "window/winapi_sdl.h"
 
 #include "Art/artist.h"
+#include "Art/artservice.h"
 #include "audio/audio.h"
 #include "gldraw/gldraw.h"
 
@@ -41,7 +42,7 @@ void Tolm::on_init()
         m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
                                                 this);
     init_audio_service(SkinPath("audio"));
-    // The art service starts here, after the audio and before the drawing.
+    init_art_service();
     if (GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), SharedPtr<Window>(m_window))) {
         if (m_window)
             m_artist = draw->artist_for_window(SharedPtr<Window>(m_window));
@@ -93,7 +94,7 @@ void Tolm::on_done()
         mainframe->remove_tasks(&m_artist);
     m_artist = nullptr;
     shutdown_gldraw_service();
-    // The art service stops here.
+    shutdown_art_service();
     shutdown_audio_service();
     if (m_window) {
         m_window->m_on_command.disconnect(this);

@@ -7,8 +7,15 @@
 #include "gldraw/gldraw.h"
 #include "gldraw/glscreen.h"
 
+#include "Art/font.h"
+#include "Art/texture.h"
+
+#include "res/reshandle.h"
+#include "res/res.h"
+
 #include "mainframe/mainframe.h"
 
+#include "../engine/Art/faketexture.h"
 #include "../engine/base/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +91,42 @@ TEST_F(NativeTolm, TheDrawServiceDrawsIntoTheGameWindowUntilTheEnd)
         Mainframe::instance()->step(false);
     m_game.on_done();
     EXPECT_EQ(GLDraw::current(), nullptr);
+}
+
+// The font shipped in the content folder, through the loaders the game
+// registers. A texture loader without GL stands in for the draw service's
+// when there is none.
+TEST_F(NativeTolm, TheShippedFontLoadsWithItsPageAndMeasures)
+{
+    Res::instance()->add_loader(SharedPtr<ResLoader>(new testing::FakeTextureLoader), type_of<Texture>());
+    ResHandle<Font> handle(ResID("fonts/sans20.fnt", 0));
+    Font* font = handle.get();
+    ASSERT_NE(font, nullptr);
+    ResHandle<Texture> page_handle = font->texture();
+    const Texture* page = page_handle.get();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), 256);
+
+    for (const int code : {0x20, 0x41, 0x67, 0x7E, 0xE9, 0xDC, 0xFF})
+        EXPECT_TRUE(font->has_glyph(code)) << code;
+    for (const int code : {0x7F, 0xD7, 0x20AC})
+        EXPECT_FALSE(font->has_glyph(code)) << code;
+    EXPECT_GT(font->line_height(), 0);
+
+    const int width = font->text_width(L"Quorvale", 1);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(font->text_width(L"Quorvale\u20AC", 1), width);
+    EXPECT_EQ(font->text_width(L"Quorvale Quorvale", 1), 2 * width + font->text_width(L" ", 1));
+    // Kerned: the pair is narrower than its letters apart.
+    EXPECT_LT(font->text_width(L"AV", 1), font->text_width(L"A", 1) + font->text_width(L"V", 1));
+
+    // Bound to the page: the picture lies inside it.
+    const Font::Glyph* a = font->find_glyph('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_GT(a->uv.width, 0.0f);
+    EXPECT_GT(a->uv.height, 0.0f);
+    EXPECT_LE(a->uv.x + a->uv.width, 1.0f);
+    EXPECT_LE(a->uv.y + a->uv.height, 1.0f);
 }
 
 } // namespace

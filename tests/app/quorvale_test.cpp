@@ -168,13 +168,15 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
     // end the draw service dropped its atlases and textures (none), the
-    // audio service its samples (none), then the skin service the
-    // dictionary and its three documents.
+    // art service its fonts, textures and sprites (none), the audio
+    // service its samples (none), then the skin service the dictionary and
+    // its three documents.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
-                                        "Unload complete. Dropped 3 files."}));
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
+                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 3 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
