@@ -1,8 +1,8 @@
 // The archive of named volumes read from any bytes.
 //
-// Checks beside the sanitizers: a table that reads without error leaves the
-// buffer, once closed, inside the bytes; a volume found is positioned inside
-// them too. The reader's loop is bounded by the bytes, never by the count
+// Checks beside the sanitizers: a table read leaves the buffer, once closed,
+// inside the bytes, past the version and the count when no error was
+// handled; a volume found is positioned inside the bytes too. The reader's loop is bounded by the bytes, never by the count
 // alone (a hang is a finding).
 #include "fuzz.h"
 
@@ -35,6 +35,7 @@ std::string archived(const std::vector<std::pair<std::string, std::string>>& vol
 
 void run(const std::uint8_t* data, std::size_t size)
 {
+    ErrorCount errors;
     MemBuffer buffer(Buffer::READ, data, static_cast<int>(size));
     Archive archive;
     archive.open(&buffer);
@@ -50,7 +51,9 @@ void run(const std::uint8_t* data, std::size_t size)
     }
     archive.close();
     const int end = buffer.seek(0, Buffer::FROM_CURRENT);
-    VEK_FUZZ_CHECK(end >= 5 && end <= static_cast<int>(size));
+    VEK_FUZZ_CHECK(end >= 0 && end <= static_cast<int>(size));
+    // Past the version and the count, unless a handled error read zeros.
+    VEK_FUZZ_CHECK(errors.count != 0 || end >= 5);
     VEK_FUZZ_CHECK(archive.state() == Archive::CLOSED);
 }
 
