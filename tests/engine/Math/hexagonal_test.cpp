@@ -190,6 +190,10 @@ TEST(Hexagonal, PointLocation)
     for (const auto& c : cases)
         EXPECT_EQ(hex_cell_at(c.point), c.cell) << c.point.x << "," << c.point.y;
 
+    // No cell for a point that is no number or beyond the ints: reported, (0, 0).
+    EXPECT_EQ(hex_cell_at({std::nanf(""), 1.0f}), V(0, 0));
+    EXPECT_EQ(hex_cell_at({1.0f, 1e20f}), V(0, 0));
+
     // Every cell centre and points around it land in that cell.
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
