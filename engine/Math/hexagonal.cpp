@@ -1,6 +1,6 @@
 #include "Math/hexagonal.h"
 
-#include "Math/forms.h"
+#include "Math/shapes.h"
 
 #include "base/bstream.h"
 #include "base/log.h"
@@ -458,28 +458,27 @@ HexVertex read_hex_vertex(BStream& stream)
     return HexVertex(cell, bottom);
 }
 
+// A hexagon has the circle's forms.
 void write_hexagon(TStream& stream, const Hexagon& value)
 {
-    math_forms::write_round(stream, value.centre, value.radius, write_vector2f);
+    write_circle(stream, Circle{value.centre, value.radius});
 }
 
 Hexagon read_hexagon(TStream& stream)
 {
-    Hexagon value;
-    math_forms::read_round(stream, value.centre, value.radius, read_vector2f);
-    return value;
+    const Circle circle = read_circle(stream);
+    return Hexagon{circle.centre, circle.radius};
 }
 
 void write_hexagon(BStream& stream, const Hexagon& value)
 {
-    math_forms::write_round(stream, value.centre, value.radius, write_vector2f);
+    write_circle(stream, Circle{value.centre, value.radius});
 }
 
 Hexagon read_hexagon(BStream& stream)
 {
-    Hexagon value;
-    math_forms::read_round(stream, value.centre, value.radius, read_vector2f);
-    return value;
+    const Circle circle = read_circle(stream);
+    return Hexagon{circle.centre, circle.radius};
 }
 
 } // namespace vek
