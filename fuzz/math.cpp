@@ -9,6 +9,8 @@
 
 #include "Math/bezier.h"
 #include "Math/color.h"
+#include "Math/fraction.h"
+#include "Math/hexagonal.h"
 #include "Math/matrix.h"
 #include "Math/quaternion.h"
 #include "Math/shapes.h"
@@ -43,7 +45,8 @@ struct Form {
 // The values made of ints keep them exactly in both forms; every other one
 // is made of floats only.
 template <class T>
-constexpr bool k_made_of_ints = std::is_same_v<T, Vector2<int>> || std::is_same_v<T, Color32>;
+constexpr bool k_made_of_ints =
+    std::is_same_v<T, Vector2<int>> || std::is_same_v<T, Color32> || std::is_same_v<T, Fraction>;
 
 template <class T>
 constexpr int k_floats_in = static_cast<int>(sizeof(T) / sizeof(float));
@@ -146,6 +149,8 @@ void for_each_form(F&& f)
     f(Form<Color>{"color", write_color, read_color, write_color, read_color});
     f(Form<Color3>{"color3", write_color3, read_color3, write_color3, read_color3});
     f(Form<Color32>{"color32", write_color32, read_color32, write_color32, read_color32});
+    f(Form<Fraction>{"fraction", write_fraction, read_fraction, write_fraction, read_fraction});
+    f(Form<Hexagon>{"hexagon", write_hexagon, read_hexagon, write_hexagon, read_hexagon});
 }
 
 // The seed values: every float a text or a bit pattern makes special.
@@ -169,8 +174,8 @@ template <class T>
 T seed_value(std::size_t i)
 {
     T value;
-    if constexpr (std::is_same_v<T, Vector2<int>>) {
-        value = {cyclic(k_ints, i), cyclic(k_ints, i + 3)};
+    if constexpr (std::is_same_v<T, Vector2<int>> || std::is_same_v<T, Fraction>) {
+        value = T(cyclic(k_ints, i), cyclic(k_ints, i + 3));
     } else if constexpr (std::is_same_v<T, Color32>) {
         value = Color32::from_uint(cyclic(k_colours, i));
     } else {
@@ -219,6 +224,7 @@ void write_seeds(Seeds& seeds)
     seeds.add("hand_colour32", "(ffh, 17o, 300, -1)");
     seeds.add("hand_matrix4", "(1 0 0 0\n 0 1 0 0\n 0 0 1 0\n 0 0 0 1)");
     seeds.add("hand_transform3", "(1,2,3)/* rotation */(0 0 0 1)");
+    seeds.add("hand_fraction", "6/-8 3 / 4 -1/0");
 }
 
 } // namespace fuzz

@@ -13,6 +13,10 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#if __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -82,11 +86,18 @@ struct Context {
     void (*entry)(void*) = nullptr;
     void* argument = nullptr;
     ContextId successor = 0;
+    // What AddressSanitizer is told of the stack a switch goes to; the main
+    // thread's bounds are learnt when it is first left.
+    const void* stack_bottom = nullptr;
+    std::size_t stack_bytes = 0;
+    void* fake_stack = nullptr;
 };
 
 struct ContextRegistry {
     std::map<ContextId, SharedPtr<Context>> contexts;
     ContextId current = 0;
+    // The context the last switch left.
+    ContextId previous = 0;
 
     ContextRegistry()
     {
@@ -117,15 +128,60 @@ ContextRegistry& registry()
 // would write below a smaller buffer, so such a context fails instead.
 constexpr std::size_t k_min_stack_size = 32 * 1024;
 
+// AddressSanitizer follows the thread's stack; each switch between contexts
+// tells it which stack comes next, so that what it checks on the new stack
+// (an exception unwinding there) is measured against the right bounds.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEK_FIBER_ANNOTATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_FIBER_ANNOTATIONS 1
+#endif
+#endif
+
+// Before leaving the running context for `to`; a null `save` says that the
+// running context never comes back.
+void begin_switch(void** save, const Context& to)
+{
+#ifdef VEK_FIBER_ANNOTATIONS
+    __sanitizer_start_switch_fiber(save, to.stack_bottom, to.stack_bytes);
+#else
+    (void)save;
+    (void)to;
+#endif
+}
+
+// First thing on arriving in a context: records the bounds of the one left.
+void end_switch(void* save)
+{
+#ifdef VEK_FIBER_ANNOTATIONS
+    const void* bottom = nullptr;
+    std::size_t bytes = 0;
+    __sanitizer_finish_switch_fiber(save, &bottom, &bytes);
+    ContextRegistry& contexts = registry();
+    if (Context* left = contexts.find(contexts.previous)) {
+        left->stack_bottom = bottom;
+        left->stack_bytes = bytes;
+    }
+#else
+    (void)save;
+#endif
+}
+
 // makecontext passes only ints, so the record's address travels in two halves.
 void context_trampoline(unsigned high, unsigned low)
 {
+    end_switch(nullptr);
     const std::uintptr_t address =
         (static_cast<std::uintptr_t>(high) << 32) | static_cast<std::uintptr_t>(low);
     Context* context = reinterpret_cast<Context*>(address);
     context->entry(context->argument);
     // Returning resumes the successor; the registry follows it there.
-    registry().current = context->successor;
+    ContextRegistry& contexts = registry();
+    contexts.previous = contexts.current;
+    contexts.current = context->successor;
+    if (Context* successor = contexts.find(context->successor))
+        begin_switch(nullptr, *successor);
 }
 
 } // namespace
@@ -280,6 +336,8 @@ ContextId create_context(void (*entry)(void*), std::size_t stack_size, void* arg
     Context* successor = contexts.find(contexts.current);
     context->record.uc_stack.ss_sp = context->stack.data();
     context->record.uc_stack.ss_size = context->stack.size();
+    context->stack_bottom = context->stack.data();
+    context->stack_bytes = context->stack.size();
     context->record.uc_link = successor ? &successor->record : nullptr;
     context->successor = contexts.current;
 
@@ -300,10 +358,15 @@ bool switch_context(ContextId id)
         return false;
     const ContextId saved = contexts.current;
     contexts.current = id;
+    contexts.previous = saved;
+    begin_switch(&from->fake_stack, *to);
     if (swapcontext(&from->record, &to->record) != 0) {
         contexts.current = saved;
+        contexts.previous = saved;
+        end_switch(from->fake_stack);
         return false;
     }
+    end_switch(from->fake_stack);
     return true;
 }
 
