@@ -59,6 +59,19 @@ Matrix3 compose(const Matrix3& a, const Matrix3& b)
     return out;
 }
 
+// Toward zero, held inside the int range (NaN gives 0): sizes read from
+// outside data may be anything.
+int trunc_int(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
 float row_length(const Matrix3& m, int row)
 {
     return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1]);
@@ -868,7 +881,7 @@ void Sprite::set_size_int(const Vector2<int>& size)
 
 Vector2<int> Sprite::int_size() const
 {
-    return {int(std::lround(m_size.x)), int(std::lround(m_size.y))};
+    return {trunc_int(std::round(double(m_size.x))), trunc_int(std::round(double(m_size.y)))};
 }
 
 void Sprite::set_rotation(float radians)
@@ -1045,13 +1058,14 @@ RectF Sprite::local_rect() const
 
 RectI Sprite::local_rect_int() const
 {
-    return RectI(int(-m_pivot.x), int(-m_pivot.y), int(m_size.x), int(m_size.y));
+    return RectI(trunc_int(-m_pivot.x), trunc_int(-m_pivot.y), trunc_int(m_size.x), trunc_int(m_size.y));
 }
 
 RectI Sprite::get_rect_int() const
 {
-    return RectI(int(-m_pivot.x) + int(m_position.x), int(-m_pivot.y) + int(m_position.y), int(m_size.x),
-                 int(m_size.y));
+    return RectI(trunc_int(double(trunc_int(-m_pivot.x)) + trunc_int(m_position.x)),
+                 trunc_int(double(trunc_int(-m_pivot.y)) + trunc_int(m_position.y)), trunc_int(m_size.x),
+                 trunc_int(m_size.y));
 }
 
 float Sprite::area() const

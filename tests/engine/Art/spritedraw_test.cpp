@@ -105,6 +105,11 @@ TEST_F(SpriteDrawTest, SettersClampCompareAndWrap)
     EXPECT_EQ(sprite.position(), Vector2<float>(13, 24));
     EXPECT_EQ(sprite.get_rect_int(), RectI(10, 20, 30, 40));
     EXPECT_EQ(sprite.rotation(), 0);
+    // Sizes from outside data may be anything: whole numbers stay in range.
+    sprite.set_size(Vector2<float>(1e30f, std::nanf("")));
+    sprite.set_position(Vector2<float>(-3e9f, 0));
+    EXPECT_EQ(sprite.get_rect_int(), RectI(-2147483647 - 1, -4, 2147483647, 0));
+    EXPECT_EQ(sprite.int_size(), Vector2<int>(2147483647, 0));
     sprite.set_local_rect(RectF(-2, -3, 8, 9));
     EXPECT_EQ(sprite.pivot(), Vector2<float>(2, 3));
     EXPECT_EQ(sprite.local_rect(), RectF(-2, -3, 8, 9));
