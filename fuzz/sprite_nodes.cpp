@@ -1,13 +1,19 @@
-// Saved sprite nodes, timers and logics read from any bytes. The first byte
-// chooses the reader: 0 a tree of nodes through a counted pointer, 1 a
-// timer, 2 a logic.
+// Saved sprite nodes, timers, logics and sprites read from any bytes. The
+// first byte chooses the reader: 0 a tree of nodes through a counted
+// pointer, 1 a timer, 2 a logic, 3 a sprite tree.
 //
 // Checks beside the sanitizers: a tree that read without error can be
-// ticked, copied and released (no loop, no dangling link); a timer or a
-// logic that read without error writes a form that reads back to itself.
+// ticked, copied and released (no loop, no dangling link), and a sprite tree
+// also drawn, picked and hit; a timer or a logic that read without error
+// writes a form that reads back to itself.
 #include "fuzz.h"
 
+#include "../tests/engine/Art/nullartist.h"
+
+#include "Art/artist.h"
+#include "Art/sprite.h"
 #include "Art/spritebase.h"
+#include "Art/spritecontroller.h"
 #include "Art/spritelogic.h"
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
@@ -53,6 +59,29 @@ void exercise(const SharedPtr<SpriteBase>& root)
     root->drop_temporary();
 }
 
+// Draws into a back end that keeps nothing.
+using testing::NullArtist;
+
+void exercise_sprite(const SharedPtr<Sprite>& root)
+{
+    exercise(root);
+    NullArtist artist;
+    if (artist.begin_scene()) {
+        root->draw(artist);
+        artist.end_scene();
+    }
+    for (Vector2<float> p : {Vector2<float>(0, 0), Vector2<float>(10, 10), Vector2<float>(-5, 3)}) {
+        root->pick(p);
+        root->hit_test(p);
+    }
+    root->random_point();
+    root->move_by(Vector2<float>(1, 2));
+    root->vertices();
+    root->find(StrCache("a"), true);
+    SharedPtr<Sprite> other(new Sprite);
+    other->merge_from(root);
+}
+
 template <class T>
 void read_back(const std::string& bytes)
 {
@@ -74,6 +103,21 @@ void read_back(const std::string& bytes)
     }
 }
 
+// A tree through a counted pointer, exercised when it read without error.
+template <class T, class F>
+void read_tree(const std::string& bytes, F&& use)
+{
+    ErrorCount errors;
+    SharedPtr<T> root;
+    {
+        MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
+        BStream stream(&buffer);
+        stream.read_shared(root);
+    }
+    if (errors.count == 0 && root)
+        use(root);
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -83,23 +127,17 @@ void run(const std::uint8_t* data, std::size_t size)
         return;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     switch (data[0]) {
-    case 0: {
-        ErrorCount errors;
-        SharedPtr<SpriteBase> root;
-        {
-            MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
-            BStream stream(&buffer);
-            stream.read_shared(root);
-        }
-        if (errors.count == 0 && root)
-            exercise(root);
+    case 0:
+        read_tree<SpriteBase>(bytes, exercise);
         break;
-    }
     case 1:
         read_back<SpriteTimer>(bytes);
         break;
     case 2:
         read_back<SpriteLogic>(bytes);
+        break;
+    case 3:
+        read_tree<Sprite>(bytes, exercise_sprite);
         break;
     default:
         break;
@@ -146,6 +184,32 @@ void write_seeds(Seeds& seeds)
     logic.add_variable(mood);
     logic.add_parameter({0, StrCache("angle"), 30});
     seeds.add("logic", std::string(1, '\2') + written([&](BStream& s) { logic.write(s); }));
+    sprite_anchor();
+    SharedPtr<Sprite> sprite_root(new Sprite);
+    sprite_root->set_name(StrCache("a"));
+    sprite_root->set_clickability(Sprite::Clickability::full);
+    sprite_root->set_timer(new SpriteTimer(*timer));
+    auto sprite_form = [](const SharedPtr<Sprite>& root) {
+        return std::string(1, '\3') + written([&](BStream& s) { s.write_shared(root); });
+    };
+    seeds.add("sprite", sprite_form(sprite_root));
+    SharedPtr<Sprite> sprite_child(new Sprite);
+    sprite_child->set_inherit_bits(IF_TRANSFORMATION | IF_COLOR | 0x80, IF_TRANSFORMATION | IF_COLOR | 0x80);
+    sprite_child->set_shape(SpriteShape::ellipse);
+    sprite_child->set_group(2);
+    sprite_child->get_logic().add_variable(open);
+    sprite_root->add_child(sprite_child);
+    SharedPtr<Sprite> temporary_child(new Sprite);
+    temporary_child->set_temporary(true);
+    temporary_child->set_timer(new SpriteTimer(*timer));
+    sprite_child->add_child(temporary_child);
+    sprite_root->set_deformer(SharedPtr<SpriteDeformer>(new SpriteDeformer));
+    SharedPtr<SpriteController> controller(new SpriteController);
+    controller->set_momentary(true);
+    sprite_child->add_controller(controller);
+    sprite_root->set_rotation(0.5f);
+    sprite_root->set_scale(Vector2<float>(2, -1));
+    seeds.add("sprite_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 

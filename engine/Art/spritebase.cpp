@@ -113,10 +113,7 @@ void SpriteBase::write(BStream& stream) const
             stream.write_shared(entry.node);
 }
 
-namespace {
-
-// Whether `target` is reached from `from` through attached lists.
-bool reaches(SpriteBase* from, const SpriteBase* target)
+bool SpriteBase::reaches(SpriteBase* from, const SpriteBase* target)
 {
     std::vector<SpriteBase*> open{from};
     std::unordered_set<const SpriteBase*> seen{from};
@@ -125,15 +122,13 @@ bool reaches(SpriteBase* from, const SpriteBase* target)
         open.pop_back();
         if (node == target)
             return true;
-        node->for_each_attached([&](SpriteBase* next) {
+        node->for_each_below([&](SpriteBase* next) {
             if (seen.insert(next).second)
                 open.push_back(next);
         });
     }
     return false;
 }
-
-} // namespace
 
 void SpriteBase::read(BStream& stream)
 {
@@ -164,28 +159,32 @@ void SpriteBase::read(BStream& stream)
 
     if (version >= 1)
         m_reserved = stream.read_int();
-    if (version >= 2) {
-        m_attached.clear();
-        // Each entry takes at least its 4-byte id.
-        const unsigned count = stream.require_left(stream.read_uint(), 4);
-        for (unsigned i = 0; i < count; ++i) {
-            SharedPtr<SpriteBase> node;
-            stream.read_shared(node);
-            if (!node)
-                continue;
-            // A node attached below itself would be ticked without end and
-            // never released.
-            if (node.get() == this || has_ancestor(node.get()) || reaches(node.get(), this)) {
-                m_attached.clear();
-                stream.error("sprite node attached below itself");
-                return;
-            }
-            // An attached node's parent is the node that holds it, whatever
-            // its own form named: a parent that nothing keeps alive would
-            // dangle once the stream lets it go.
-            node->m_parent = this;
-            m_attached.push_back({node, false});
+    if (version >= 2)
+        read_attached(stream);
+}
+
+void SpriteBase::read_attached(BStream& stream)
+{
+    m_attached.clear();
+    // Each entry takes at least its 4-byte id.
+    const unsigned count = stream.require_left(stream.read_uint(), 4);
+    for (unsigned i = 0; i < count; ++i) {
+        SharedPtr<SpriteBase> node;
+        stream.read_shared(node);
+        if (!node)
+            continue;
+        // A node attached below itself would be ticked without end and
+        // never released.
+        if (node.get() == this || has_ancestor(node.get()) || reaches(node.get(), this)) {
+            m_attached.clear();
+            stream.error("sprite node attached below itself");
+            return;
         }
+        // An attached node's parent is the node that holds it, whatever
+        // its own form named: a parent that nothing keeps alive would
+        // dangle once the stream lets it go.
+        node->m_parent = this;
+        m_attached.push_back({node, false});
     }
 }
 
@@ -230,8 +229,7 @@ void SpriteBase::visit(const Visitor& visitor, int flags)
         visitor(this);
     if (!(flags & (visit_children | visit_descendants)))
         return;
-    const int below = (flags & ~7) | ((flags & visit_children) ? visit_self : 0) |
-                      ((flags & visit_descendants) ? visit_children | visit_descendants : 0);
+    const int below = below_flags(flags);
     each_attached([&](std::list<Attached>::iterator entry) { entry->node->visit(visitor, below); });
 }
 

@@ -108,6 +108,27 @@ public:
     int get_param(const StrCache& name);
     void set_param(const StrCache& name, int value);
 
+protected:
+    // The parent link alone: no restart, no notification. For readers and
+    // owners that release their nodes.
+    static void link_parent(SpriteBase& node, SpriteBase* parent) { node.m_parent = parent; }
+    // The attached list of the binary form: a u32 count and shared
+    // references, replacing the list.
+    void read_attached(BStream& stream);
+    // Empties the attached list without detaching (a fresh copy's content).
+    void clear_attached() { m_attached.clear(); }
+    // Whether `target` is reached from `from` through attached lists and,
+    // for sprites, children and deformers.
+    static bool reaches(SpriteBase* from, const SpriteBase* target);
+    // The flags a `visit` passes one level down.
+    static int below_flags(int flags)
+    {
+        return (flags & ~7) | ((flags & visit_children) ? visit_self : 0) |
+               ((flags & visit_descendants) ? visit_children | visit_descendants : 0);
+    }
+    // Every node one step below through attached lists.
+    virtual void for_each_below(const Visitor& function) { for_each_attached(function); }
+
 private:
     // Entries removed while a pass over the list runs are only marked, and
     // erased once the outermost pass ends: the pass keeps its place, and a

@@ -1,5 +1,7 @@
 #include "Art/spritelogic.h"
 
+#include "Art/sprite.h"
+
 #include "base/bstream.h"
 #include "base/numconvert.h"
 
@@ -224,6 +226,14 @@ void SpriteLogic::erase_parameter(int index)
 
 void SpriteLogic::fire(const Event& event)
 {
+    if (event.sprite && find_variable(event.name) >= 0) {
+        // The variable lives in the state word of the sprite that owns this
+        // logic, or of the topmost sprite when none does.
+        Sprite* owner = event.sprite;
+        while (owner->own_logic() != this && owner->parent_sprite())
+            owner = owner->parent_sprite();
+        owner->set_var(event.name, event.value);
+    }
     events.emit(event);
 }
 

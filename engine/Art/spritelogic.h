@@ -84,7 +84,8 @@ public:
     void add_parameter(const Parameter& parameter);
     void erase_parameter(int index);
 
-    // Emits the event on `events`.
+    // Sets the variable of the event's name, when this logic has one, in the
+    // sprite that owns the logic; then emits the event on `events`.
     void fire(const Event& event);
 
     bool operator==(const SpriteLogic& other) const;

@@ -51,4 +51,22 @@ void SpriteQuads::reserve(unsigned n)
     m_capacity = n;
 }
 
+void SpriteQuads::resize(unsigned n)
+{
+    reserve(n);
+    m_count = n;
+}
+
+void SpriteQuads::shrink()
+{
+    if (!on_heap())
+        return;
+    if (m_count > 0)
+        m_inline = m_quads[0];
+    delete[] m_quads;
+    m_quads = &m_inline;
+    m_count = m_count > 0 ? 1 : 0;
+    m_capacity = 1;
+}
+
 } // namespace vek

@@ -32,6 +32,12 @@ public:
     void insert(quad* position, const quad& q);
     // Never shrinks. The inline quad holds a capacity of 1.
     void reserve(unsigned n);
+    // Grows the storage to exactly n quads when it holds fewer (keeping the
+    // quads in use) and sets the count to n.
+    void resize(unsigned n);
+    // Back to the inline quad: the heap block is freed and at most one quad
+    // is kept.
+    void shrink();
 
 private:
     bool on_heap() const { return m_quads != &m_inline; }

@@ -69,7 +69,10 @@ protected:
         res->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
         m_skin.add_text(SkinPath(), "s {\n"
                                     "  plain Plain.spr text TEXT.spr none \"\" missing gone.spr\n"
-                                    "  label \"class vek::TextSprite\" { valign bottom halign middle }\n"
+                                    "  label \"class vek::TextSprite\" { valign bottom halign middle\n"
+                                    "    state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+                                    "    size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
+                                    "    shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 32 }\n"
                                     "  click \"Sounds\\\\Click.wav\"\n"
                                     "}");
     }
