@@ -1,16 +1,18 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
-// pointer, 1 a timer, 2 a logic, 3 a sprite tree.
+// pointer, 1 a timer, 2 a logic, 3 a sprite tree (image sprites among
+// them), 4 an image sprite's own form.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
-// also drawn, picked and hit; a timer or a logic that read without error
+// also drawn, picked and hit; a timer, a logic or an image sprite that read without error
 // writes a form that reads back to itself.
 #include "fuzz.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
 #include "Art/artist.h"
+#include "Art/imagesprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
 #include "Art/spritecontroller.h"
@@ -82,11 +84,12 @@ void exercise_sprite(const SharedPtr<Sprite>& root)
     other->merge_from(root);
 }
 
-template <class T>
+// Sprites are held by counted pointers, the rest by intrusive ones.
+template <class T, class Ptr = IntrusivePtr<T>>
 void read_back(const std::string& bytes)
 {
     ErrorCount errors;
-    IntrusivePtr<T> object(new T);
+    Ptr object(new T);
     MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
     BStream stream(&buffer);
     object->read(stream);
@@ -95,7 +98,7 @@ void read_back(const std::string& bytes)
         // read as any non-zero byte come back as 1, older versions as the
         // current one).
         const std::string again = written([&](BStream& s) { object->write(s); });
-        IntrusivePtr<T> copy(new T);
+        Ptr copy(new T);
         MemBuffer copy_buffer(Buffer::READ, again.data(), static_cast<int>(again.size()));
         BStream copy_stream(&copy_buffer);
         expect_no_error("reading a written form", [&] { copy->read(copy_stream); });
@@ -138,6 +141,9 @@ void run(const std::uint8_t* data, std::size_t size)
         break;
     case 3:
         read_tree<Sprite>(bytes, exercise_sprite);
+        break;
+    case 4:
+        read_back<ImageSprite, SharedPtr<ImageSprite>>(bytes);
         break;
     default:
         break;
@@ -210,6 +216,18 @@ void write_seeds(Seeds& seeds)
     sprite_root->set_rotation(0.5f);
     sprite_root->set_scale(Vector2<float>(2, -1));
     seeds.add("sprite_tree", sprite_form(sprite_root));
+    image_sprite_anchor();
+    SharedPtr<ImageSprite> image(new ImageSprite);
+    image->set_texture_name("pics/tree.png");
+    image->set_secondary_texture_name("pics/glow.png");
+    image->set_region(placement_projective, {4, 2}, {64, 64});
+    image->set_grid({3, 2});
+    image->set_shape(SpriteShape::visible);
+    image->set_clickability(Sprite::Clickability::full);
+    image->set_render_state(k_secondary_combine);
+    sprite_root->add_child(image);
+    seeds.add("image_sprite_tree", sprite_form(sprite_root));
+    seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { image->write(s); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 
