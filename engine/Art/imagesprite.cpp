@@ -470,10 +470,37 @@ struct Registration {
 };
 const Registration s_registration;
 
+// The image size of the texture named by the "texture" key beside the
+// evaluated node, as "(w,h)"; halved for the centre. A texture that does
+// not load gives (0,0).
+std::string texture_size_text(const SkinPath& path, int divisor)
+{
+    SkinPath at(path);
+    if (at.size() > 0)
+        at.pop_back();
+    at.insert(at.size(), StrCache("texture"));
+    std::string name;
+    skin_get_text(at, name);
+    const auto* texture = dynamic_cast<const Texture*>(detail::skin_load_resource(type_of<Texture>(), name));
+    const int w = texture ? texture->image_width() / divisor : 0;
+    const int h = texture ? texture->image_height() / divisor : 0;
+    return "(" + std::to_string(w) + "," + std::to_string(h) + ")";
+}
+
 const register_skin_init s_macros(SkinInitSlot::image_sprite_variables, [] {
     for (const auto& macro : k_macros)
         skin_define_macro_deferred(StrCache(macro[0]), macro[1])();
 });
+const register_skin_init s_size_function(
+    SkinInitSlot::image_sprite_variables,
+    skin_define_function_deferred(
+        StrCache("image_sprite_texture_size"),
+        [](const std::vector<std::string>&, const SkinPath& path) { return texture_size_text(path, 1); }, false));
+const register_skin_init s_center_function(
+    SkinInitSlot::image_sprite_variables,
+    skin_define_function_deferred(
+        StrCache("image_sprite_texture_center"),
+        [](const std::vector<std::string>&, const SkinPath& path) { return texture_size_text(path, 2); }, false));
 
 } // namespace
 

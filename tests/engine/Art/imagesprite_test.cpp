@@ -340,6 +340,11 @@ TEST_F(ImageSpriteSkin, ReadsEveryKey)
     EXPECT_EQ(sprite->secondary_tsize(), Vector2<int>(2, 2));
     EXPECT_EQ(sprite->shape(), SpriteShape::visible);
     EXPECT_THROW(sprite->read_skin(SkinPath("short")), errors::NodeNotFound);
+
+    add("ids { a #SP_TEXTURE b #SP_TBEGIN c #SP_SEC_TBEGIN }");
+    EXPECT_EQ(value_of("ids.a"), "2000");
+    EXPECT_EQ(value_of("ids.b"), "2010");
+    EXPECT_EQ(value_of("ids.c"), "2110");
 }
 
 } // namespace imagesprite_test
