@@ -6,6 +6,8 @@
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
 
+#include "res/reshandledesc.h"
+
 #include "base/filepath.h"
 
 #include "base/bstream.h"
@@ -466,6 +468,7 @@ struct Registration {
     {
         sprite_anchor();
         rtti::ClassDesc<ImageSprite>::instance()->add_base<Sprite>();
+        register_res_handle<Texture>();
     }
 };
 const Registration s_registration;

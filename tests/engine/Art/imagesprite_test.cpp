@@ -10,6 +10,7 @@
 #include "Art/imagesprite.h"
 
 #include "base/bstream.h"
+#include "base/typedesc.h"
 #include "res/resrecord.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,11 @@ TEST_F(ImageSpriteTest, PropertiesRoundHalfAwayFromZero)
     ResHandle<Texture> handle;
     sprite->property(SpriteBase::op_get, SP_TEXTURE, &handle);
     EXPECT_EQ(handle, page.handle);
+    // Handles travel as registered values.
+    Type type;
+    sprite->property(SpriteBase::op_type, SP_SEC_TEXTURE, &type);
+    EXPECT_EQ(type, type_of<ResHandle<Texture>>());
+    EXPECT_NE(TypeRegistry::find_class(type), nullptr);
 
     // Listed in order before the sprite's own.
     std::vector<int> ids;
