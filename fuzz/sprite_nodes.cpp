@@ -1,11 +1,11 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (image sprites among
-// them), 4 an image sprite's own form.
+// them), 4 an image sprite through a counted pointer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
-// also drawn, picked and hit; a timer, a logic or an image sprite that read without error
+// also drawn, picked and hit; a timer or a logic that read without error
 // writes a form that reads back to itself.
 #include "fuzz.h"
 
@@ -84,12 +84,11 @@ void exercise_sprite(const SharedPtr<Sprite>& root)
     other->merge_from(root);
 }
 
-// Sprites are held by counted pointers, the rest by intrusive ones.
-template <class T, class Ptr = IntrusivePtr<T>>
+template <class T>
 void read_back(const std::string& bytes)
 {
     ErrorCount errors;
-    Ptr object(new T);
+    IntrusivePtr<T> object(new T);
     MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
     BStream stream(&buffer);
     object->read(stream);
@@ -98,7 +97,7 @@ void read_back(const std::string& bytes)
         // read as any non-zero byte come back as 1, older versions as the
         // current one).
         const std::string again = written([&](BStream& s) { object->write(s); });
-        Ptr copy(new T);
+        IntrusivePtr<T> copy(new T);
         MemBuffer copy_buffer(Buffer::READ, again.data(), static_cast<int>(again.size()));
         BStream copy_stream(&copy_buffer);
         expect_no_error("reading a written form", [&] { copy->read(copy_stream); });
@@ -143,7 +142,7 @@ void run(const std::uint8_t* data, std::size_t size)
         read_tree<Sprite>(bytes, exercise_sprite);
         break;
     case 4:
-        read_back<ImageSprite, SharedPtr<ImageSprite>>(bytes);
+        read_tree<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
         break;
     default:
         break;
@@ -227,7 +226,7 @@ void write_seeds(Seeds& seeds)
     image->set_render_state(k_secondary_combine);
     sprite_root->add_child(image);
     seeds.add("image_sprite_tree", sprite_form(sprite_root));
-    seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { image->write(s); }));
+    seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { s.write_shared(image); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 
