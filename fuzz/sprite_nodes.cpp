@@ -1,6 +1,7 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
-// pointer, 1 a timer, 2 a logic, 3 a sprite tree.
+// pointer, 1 a timer, 2 a logic, 3 a sprite tree (image sprites among
+// them), 4 an image sprite through a counted pointer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -11,6 +12,7 @@
 #include "../tests/engine/Art/nullartist.h"
 
 #include "Art/artist.h"
+#include "Art/imagesprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
 #include "Art/spritecontroller.h"
@@ -139,6 +141,9 @@ void run(const std::uint8_t* data, std::size_t size)
     case 3:
         read_tree<Sprite>(bytes, exercise_sprite);
         break;
+    case 4:
+        read_tree<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
+        break;
     default:
         break;
     }
@@ -210,6 +215,18 @@ void write_seeds(Seeds& seeds)
     sprite_root->set_rotation(0.5f);
     sprite_root->set_scale(Vector2<float>(2, -1));
     seeds.add("sprite_tree", sprite_form(sprite_root));
+    image_sprite_anchor();
+    SharedPtr<ImageSprite> image(new ImageSprite);
+    image->set_texture_name("pics/tree.png");
+    image->set_secondary_texture_name("pics/glow.png");
+    image->set_region(placement_projective, {4, 2}, {64, 64});
+    image->set_grid({3, 2});
+    image->set_shape(SpriteShape::visible);
+    image->set_clickability(Sprite::Clickability::full);
+    image->set_render_state(k_secondary_combine);
+    sprite_root->add_child(image);
+    seeds.add("image_sprite_tree", sprite_form(sprite_root));
+    seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { s.write_shared(image); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 

@@ -4,6 +4,7 @@
 #include "audio/mixer_sdl.h"
 
 #include "res/res.h"
+#include "res/reshandledesc.h"
 #include "skin/skin.h"
 
 #include "mainframe/mainframe.h"
@@ -21,31 +22,10 @@ namespace {
 
 Audio* g_audio = nullptr;
 
-// A sample handle reads and writes the text form of a resource handle.
-class SampleHandleDesc : public rtti::ClassDesc<ResHandle<Sample>> {
-public:
-    SampleHandleDesc() : rtti::ClassDesc<ResHandle<Sample>>(type_of<ResHandle<Sample>>())
-    {
-        add_base<ResHandleBase>();
-    }
-
-    void write(TStream& stream, const void* value) const override
-    {
-        static_cast<const ResHandle<Sample>*>(value)->write_text(stream);
-    }
-    void read(TStream& stream, void* value) const override
-    {
-        static_cast<ResHandle<Sample>*>(value)->read_text(stream);
-    }
-    using rtti::ClassDesc<ResHandle<Sample>>::write;
-    using rtti::ClassDesc<ResHandle<Sample>>::read;
-};
-
 struct AudioTypes {
     AudioTypes()
     {
-        if (!TypeRegistry::find_class(type_of<ResHandle<Sample>>()))
-            new SampleHandleDesc;
+        register_res_handle<Sample>();
     }
 };
 
