@@ -258,6 +258,14 @@ TEST_F(SpriteTrees, EmptyNodesAddNothingAndAreTriedAgain)
     EXPECT_EQ(again.attached_count(), 1);
 }
 
+TEST_F(SpriteTrees, DefinitionHoldingItselfFailsWithTheSkinsDepthError)
+{
+    // The child inherits its parent's nodes, itself among them.
+    m_skin.add_text(SkinPath(), "u { loop : spr { inner <child> \"class vek::Sprite\" : ..loop { } } }");
+    Sprite sprite;
+    EXPECT_THROW(sprite.read_skin(SkinPath("u.loop")), errors::RecursionTooDeep);
+}
+
 TEST_F(SpriteTrees, ClassesOfTheWrongKindAreRefused)
 {
     Sprite sprite;
