@@ -16,6 +16,8 @@
 
 #include "Art/sprite.h"
 
+#include "skin/skinreaders.h"
+
 #include "base/buffer.h"
 #include "base/membuffer.h"
 #include "base/textio.h"
@@ -137,6 +139,8 @@ void run(const std::uint8_t* data, std::size_t size)
             loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
         exercise(top, owner, children, loaded);
     }
+    // Prototypes are kept by path: each input starts without them.
+    clear_skin_prototypes();
 }
 
 void write_seeds(Seeds& seeds)
