@@ -100,7 +100,7 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
         draw_tree(&top, artist);
         artist.end_scene();
     }
-    owner.set_size(Vector2<int>(owner.sx + 13, owner.sy - 7));
+    owner.set_size(Vector2<int>(owner.sx / 2 + 13, owner.sy / 2 - 7));
     owner.set_transparency(Control::Transparency::childs);
     owner.set_hidden(true);
     owner.set_hidden(false);
