@@ -90,37 +90,44 @@ std::vector<ArtVertex> placed_quads(Sprite& root)
     return out;
 }
 
-void BM_StaticScene(benchmark::State& state)
+// Frames of the whole tree beside the same quads drawn from a flat array
+// (under `texture`, when given), with the heap allocations of a steady frame.
+void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVertex>& quads, Texture* texture)
 {
-    const int count = 2000;
-    SharedPtr<QuadSprite> root = build_scene(count, false);
-    const std::vector<ArtVertex> quads = placed_quads(*root);
+    const double sprites = double(quads.size() / 4);
     NullArtist artist;
     int clock = 0;
     auto frame = [&] {
         clock += 10;
         artist.begin_scene();
-        root->tick({-1, clock});
-        root->draw(artist);
+        root.tick({-1, clock});
+        root.draw(artist);
         artist.end_scene();
     };
     // Warm: the first frames size the artist's stacks.
     for (int i = 0; i < 3; ++i)
         frame();
-    bench::paired(
-        state, count, frame,
-        [&] {
-            artist.begin_scene();
-            for (std::size_t i = 0; i < quads.size(); i += 4)
-                artist.draw_quad(&quads[i]);
-            artist.end_scene();
-        });
+    bench::paired(state, sprites, frame, [&] {
+        artist.begin_scene();
+        if (texture)
+            artist.set_texture(texture);
+        for (std::size_t i = 0; i < quads.size(); i += 4)
+            artist.draw_quad(&quads[i]);
+        artist.end_scene();
+    });
     // Counted apart from the timing loop, which allocates for itself.
     const int counted = 100;
     testing::AllocationCounter allocations;
     for (int i = 0; i < counted; ++i)
         frame();
     state.counters["allocations/frame"] = double(allocations.count()) / counted;
+    state.counters["frame ms"] = sprites * 1e3 / state.counters["project/s"].value;
+}
+
+void BM_StaticScene(benchmark::State& state)
+{
+    SharedPtr<QuadSprite> root = build_scene(2000, false);
+    scene_frames(state, *root, placed_quads(*root), nullptr);
 }
 BENCHMARK(BM_StaticScene);
 
@@ -255,30 +262,7 @@ void image_scene_bench(benchmark::State& state, bool animated)
     std::vector<ArtVertex> quads = placed_quads(*root);
     for (const SpriteQuads::quad& q : root->vertices())
         quads.insert(quads.end(), q.begin(), q.end());
-    NullArtist artist;
-    int clock = 0;
-    auto frame = [&] {
-        clock += 10;
-        artist.begin_scene();
-        root->tick({-1, clock});
-        root->draw(artist);
-        artist.end_scene();
-    };
-    for (int i = 0; i < 3; ++i)
-        frame();
-    bench::paired(state, 2000, frame, [&] {
-        artist.begin_scene();
-        artist.set_texture(texture.get());
-        for (std::size_t i = 0; i < quads.size(); i += 4)
-            artist.draw_quad(&quads[i]);
-        artist.end_scene();
-    });
-    const int counted = 100;
-    testing::AllocationCounter allocations;
-    for (int i = 0; i < counted; ++i)
-        frame();
-    state.counters["allocations/frame"] = double(allocations.count()) / counted;
-    state.counters["frame ms"] = 2000 * 1e3 / state.counters["project/s"].value;
+    scene_frames(state, *root, quads, texture.get());
 }
 
 void BM_ImageScene(benchmark::State& state)
