@@ -61,10 +61,12 @@ SharedPtr<Sprite> copy_prototype(const SharedPtr<Sprite>& prototype)
 {
     if (!prototype)
         return {};
+    SpriteBase* above = prototype->parent();
+    if (!above)
+        return SharedPtr<Sprite>(clone(prototype.get()));
     CloneScope scope;
-    if (SpriteBase* above = prototype->parent())
-        if (!CloneScope::has_copy(above))
-            CloneScope::exclude(above);
+    if (!CloneScope::has_copy(above))
+        CloneScope::exclude(above);
     return SharedPtr<Sprite>(clone(prototype.get()));
 }
 
