@@ -588,6 +588,37 @@ TEST(EmitterCopy, DeepCopiesThePrototypeAndStartsAfresh)
     EXPECT_EQ(prototype->child_count(), 0);
 }
 
+TEST_F(EmitterTest, ACopyHasNoTargetAndNoPendingTime)
+{
+    testing::CountingTarget target;
+    emitter->set_target(target.handle());
+    emitter->set_shape(SpriteShape::visible);
+    start();
+    draws.add(miss(0, 0));
+    frame(150);
+    frame(50);
+    ASSERT_EQ(emitter->pending_us(), 50000);
+
+    SharedPtr<EmitterSprite> copy;
+    {
+        CloneScope scope;
+        CloneScope::exclude(root.get());
+        copy.reset(static_cast<EmitterSprite*>(clone(static_cast<Sprite*>(emitter.get()))));
+    }
+    EXPECT_EQ(copy->pending_us(), 0);
+    EXPECT_EQ(copy->emitted(), 0);
+    root->remove_child(emitter.get());
+    copy->set_shape(SpriteShape::rectangle);
+    root->add_child(copy);
+    draws.add(hit(64, 64));
+    frame(100);
+    ASSERT_EQ(particles().size(), 1u);
+    MoveController* move = move_of(*particles()[0]);
+    EXPECT_EQ(ParticleTarget::resolve(move->target()), copy.get());
+    EXPECT_EQ(target.chosen, 0);
+    EXPECT_EQ(draws.left(), 0u);
+}
+
 TEST(EmitterCopy, PrototypeMayNotHoldItsEmitter)
 {
     emitter_sprite_anchor();
