@@ -1,8 +1,9 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
-// them), 4 an image sprite, 5 a sound sprite, 6 an extern sprite, 7 a camera
-// sprite, each through a counted pointer.
+// them), 4 an image sprite through a counted pointer, 5 an image sprite
+// through its own read (as a holder reads a member), 6 a sound sprite, 7 an
+// extern sprite, 8 a camera sprite, each through a counted pointer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -126,6 +127,22 @@ void read_tree(const std::string& bytes, F&& use)
         use(root);
 }
 
+// An object reading its own form, outside any reference to it: a parent
+// its form names is not held by anything once read.
+template <class T>
+void read_own(const std::string& bytes)
+{
+    ErrorCount errors;
+    SharedPtr<T> object(new T);
+    {
+        MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
+        BStream stream(&buffer);
+        object->read(stream);
+    }
+    if (errors.count == 0)
+        exercise_sprite(object);
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -151,6 +168,9 @@ void run(const std::uint8_t* data, std::size_t size)
         read_tree<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
         break;
     case 5:
+        read_own<ImageSprite>(bytes);
+        break;
+    case 6:
         read_tree<SoundSprite>(bytes, [](const SharedPtr<SoundSprite>& sound) {
             exercise_sprite(sound);
             sound->set_hidden(true);
@@ -158,10 +178,10 @@ void run(const std::uint8_t* data, std::size_t size)
             sound->collect_resources([](ResHandleBase&) {});
         });
         break;
-    case 6:
+    case 7:
         read_tree<ExternSprite>(bytes, [](const SharedPtr<ExternSprite>& sprite) { exercise_sprite(sprite); });
         break;
-    case 7:
+    case 8:
         read_tree<CameraSprite>(bytes, [](const SharedPtr<CameraSprite>& camera) { exercise_sprite(camera); });
         break;
     default:
@@ -247,6 +267,7 @@ void write_seeds(Seeds& seeds)
     sprite_root->add_child(image);
     seeds.add("image_sprite_tree", sprite_form(sprite_root));
     seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { s.write_shared(image); }));
+    seeds.add("image_sprite_own", std::string(1, '\5') + written([&](BStream& s) { image->write(s); }));
     frame_sprite_anchor();
     canvas_sprite_anchor();
     camera_sprite_anchor();
@@ -277,9 +298,9 @@ void write_seeds(Seeds& seeds)
     sound->set_tag(7);
     sprite_root->add_child(sound);
     seeds.add("sprite_kinds_tree", sprite_form(sprite_root));
-    seeds.add("sound_sprite", std::string(1, '\5') + written([&](BStream& s) { s.write_shared(sound); }));
-    seeds.add("extern_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(pattern_user); }));
-    seeds.add("camera_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(camera); }));
+    seeds.add("sound_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(sound); }));
+    seeds.add("extern_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(pattern_user); }));
+    seeds.add("camera_sprite", std::string(1, '\10') + written([&](BStream& s) { s.write_shared(camera); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 
