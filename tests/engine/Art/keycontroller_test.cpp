@@ -3,6 +3,7 @@
 // of the attached node's property.
 #include "../base/binaryform.h"
 #include "../base/errorcapture.h"
+#include "byteparts.h"
 
 #include "Art/keycontroller.h"
 #include "Art/sprite.h"
@@ -22,6 +23,8 @@ using ::testing::HasSubstr;
 using testing::binary_form;
 using testing::message_of;
 using testing::read_binary;
+using testing::i32;
+using testing::join;
 using Bytes = std::vector<char>;
 
 // --- The crossing test.
@@ -138,21 +141,7 @@ Bytes controller_part(bool momentary, bool fleeting)
     return binary_form(controller);
 }
 
-Bytes i32(int value)
-{
-    Bytes bytes(4);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xff);
-    return bytes;
-}
 
-Bytes join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 TEST(SCProperty, BinaryRoundTripKeepsPropertyComponentAndFlags)
 {
