@@ -5,6 +5,7 @@
 #include "../base/binaryform.h"
 #include "../base/errorcapture.h"
 #include "byteparts.h"
+#include "scripteddraws.h"
 #include "../base/logcapture.h"
 #include "../skin/skintest.h"
 
@@ -27,7 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <deque>
 #include <vector>
 
 namespace vek {
@@ -40,6 +40,7 @@ using testing::read_binary;
 using testing::i32;
 using testing::join;
 using testing::f32;
+using testing::ScriptedDraws;
 using Bytes = std::vector<char>;
 using VD = VectorD<float>;
 
@@ -69,27 +70,6 @@ struct Rig {
 
     SharedPtr<Sprite> sprite{new Sprite};
     SharedPtr<SCKSpline> controller{new SCKSpline};
-};
-
-// Draws taken in order from a script, counted.
-struct ScriptedDraws {
-    explicit ScriptedDraws(std::deque<int> draws) : m_draws(std::move(draws))
-    {
-        set_sprite_random_source([this] {
-            ++taken;
-            if (m_draws.empty())
-                return 0;
-            const int draw = m_draws.front();
-            m_draws.pop_front();
-            return draw;
-        });
-    }
-    ~ScriptedDraws() { set_sprite_random_source(nullptr); }
-
-    int taken = 0;
-
-private:
-    std::deque<int> m_draws;
 };
 
 TEST(SCKSpline, DrivesThePropertyAlongTheCurve)
@@ -330,7 +310,7 @@ TEST(SCKSpline, ChaosDrawsStartThenFinishOnceEachWhenProportional)
     rig.at(0);
     ScriptedDraws draws({0, 16384});
     rig.controller->start();
-    EXPECT_EQ(draws.taken, 2);
+    EXPECT_EQ(draws.taken(), 2u);
     EXPECT_EQ(elements(rig.controller->start_factors()), (std::vector<float>{0.5f, 0.5f}));
     EXPECT_EQ(elements(rig.controller->finish_factors()), (std::vector<float>{1.0f, 1.0f}));
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(5, 10));
@@ -350,7 +330,7 @@ TEST(SCKSpline, ChaosDrawsEveryElementWhenNotProportional)
     rig.at(0);
     ScriptedDraws draws({0, 16384, 8192, 24576});
     rig.controller->start();
-    EXPECT_EQ(draws.taken, 4);
+    EXPECT_EQ(draws.taken(), 4u);
     EXPECT_EQ(elements(rig.controller->start_factors()), (std::vector<float>{0.5f, 1.0f}));
     EXPECT_EQ(elements(rig.controller->finish_factors()), (std::vector<float>{0.875f, 1.125f}));
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(5, 20));
@@ -361,9 +341,9 @@ TEST(SCKSpline, WithoutChaosNothingIsDrawnOrScaled)
     Rig rig(SP_POSITION);
     rig.controller->set_key(0, VD{10, 20}, -1);
     rig.at(0);
-    ScriptedDraws draws({0, 0});
+    ScriptedDraws draws;
     rig.controller->start();
-    EXPECT_EQ(draws.taken, 0);
+    EXPECT_EQ(draws.taken(), 0u);
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(10, 20));
     EXPECT_EQ(rig.controller->start_factors().size(), 2u);
 }
