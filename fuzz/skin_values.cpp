@@ -9,6 +9,7 @@
 
 #include "Art/arttypes.h"
 #include "Art/sprite.h"
+#include "Art/spritecontroller.h"
 #include "audio/sample.h"
 
 #include "skin/skinreaders.h"
@@ -60,6 +61,11 @@ void read_object(SkinPath& path, const StrCache& key)
         read_skin_key(path, key, text);
         SharedPtr<Sprite> hold_text(text);
     });
+    attempt(path, [&] {
+        SpriteController* controller = nullptr;
+        read_skin_key(path, key, controller);
+        SharedPtr<SpriteBase> hold(controller);
+    });
 }
 
 void read_every_type(SkinPath& path, const StrCache& key)
@@ -105,6 +111,8 @@ void run(const std::uint8_t* data, std::size_t size)
     SkinPath path(k_parent);
     for (const StrCache& key : keys)
         read_every_type(path, key);
+    // Prototypes are kept by path: each input starts without them.
+    clear_skin_prototypes();
 }
 
 void write_seeds(Seeds& seeds)
@@ -116,6 +124,11 @@ void write_seeds(Seeds& seeds)
         "valign bottom halign center placement tile type \"class vek::Sprite *\"",
         "click \"Sounds\\\\Click.wav\" label \"class vek::TextSprite\" { valign top } plain \"class vek::Sprite\"",
         "base { size 9 } derived : .base { } copy *.number number 7 sum =cat(1 2)",
+        "tree \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(1, 2)\" pivot \"(0, 0)\"\n"
+        "  size \"(8, 8)\" rotation 30 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape ellipse\n"
+        "  clickability full blend_type 1 tex_adress 0 inherit 32\n"
+        "  leaf <child> \"class vek::Sprite\" : ..tree { } none <child> \"\"\n"
+        "  spin <controller> \"vek::SpriteController\" { state_mask 0 state_value 0 momentary 1 fleeting 0 } }",
     };
     int count = 0;
     for (const std::string& tree : trees)

@@ -1,7 +1,8 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (image sprites among
-// them), 4 an image sprite through a counted pointer.
+// them), 4 an image sprite through a counted pointer, 5 an image sprite
+// through its own read (as a holder reads a member).
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -120,6 +121,22 @@ void read_tree(const std::string& bytes, F&& use)
         use(root);
 }
 
+// An object reading its own form, outside any reference to it: a parent
+// its form names is not held by anything once read.
+template <class T>
+void read_own(const std::string& bytes)
+{
+    ErrorCount errors;
+    SharedPtr<T> object(new T);
+    {
+        MemBuffer buffer(Buffer::READ, bytes.data() + 1, static_cast<int>(bytes.size() - 1));
+        BStream stream(&buffer);
+        object->read(stream);
+    }
+    if (errors.count == 0)
+        exercise_sprite(object);
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -143,6 +160,9 @@ void run(const std::uint8_t* data, std::size_t size)
         break;
     case 4:
         read_tree<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
+        break;
+    case 5:
+        read_own<ImageSprite>(bytes);
         break;
     default:
         break;
@@ -227,6 +247,7 @@ void write_seeds(Seeds& seeds)
     sprite_root->add_child(image);
     seeds.add("image_sprite_tree", sprite_form(sprite_root));
     seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { s.write_shared(image); }));
+    seeds.add("image_sprite_own", std::string(1, '\5') + written([&](BStream& s) { image->write(s); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 

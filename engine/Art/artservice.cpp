@@ -8,6 +8,8 @@
 
 #include "res/res.h"
 
+#include "skin/skinreaders.h"
+
 #include "mainframe/service.h"
 
 #include "base/type.h"
@@ -26,6 +28,8 @@ void init_art_service()
 
 void shutdown_art_service()
 {
+    // Prototypes read from skins hold textures, fonts and samples.
+    clear_skin_prototypes();
     Res* res = Res::instance();
     if (!res)
         return;

@@ -3,7 +3,9 @@
 
 namespace vek {
 
-enum ArtTexturePlacement {
+// Stored as an int in files: a value no placement has stays as read and
+// places nothing.
+enum ArtTexturePlacement : int {
     placement_texel = 0,
     placement_full = 1,
     placement_stretch = 2,
@@ -11,7 +13,7 @@ enum ArtTexturePlacement {
     placement_projective = 4,
 };
 
-enum ArtAlign {
+enum ArtAlign : int {
     align_begin = 0,
     align_center = 1,
     align_end = 2,

@@ -7,6 +7,7 @@
 #include "Art/spritetimer.h"
 
 #include "skin/skin.h"
+#include "skin/skinpath.h"
 #include "skin/skinreaders.h"
 
 #include "res/reshandle.h"
@@ -307,6 +308,18 @@ void Sprite::read_skin(const SkinPath& path)
     read_skin_key(at, StrCache("inherit"), inherit);
     m_inherit = static_cast<int>(inherit);
     invalidate(valid_all);
+
+    // Each reader gets its own copy of the definition or of the loaded file.
+    for (SkinNodeIterator child(path, "child"); child.valid(); child.next()) {
+        Sprite* sprite = nullptr;
+        read_skin_value(child.path(), sprite);
+        add_child(SharedPtr<Sprite>(sprite));
+    }
+    for (SkinNodeIterator node(path, "controller"); node.valid(); node.next()) {
+        SpriteController* controller = nullptr;
+        read_skin_value(node.path(), controller);
+        add_controller(SharedPtr<SpriteBase>(controller));
+    }
 }
 
 // --- Node operations.

@@ -148,14 +148,14 @@ void SpriteBase::read(BStream& stream)
     m_state_mask = stream.read_int();
     m_state_value = stream.read_int();
 
+    // The parent is linked by the node that holds it (children, attached
+    // nodes, the deformer), when that node's form is read. The reference
+    // here is not trusted: a parent that does not hold this node owns
+    // nothing of it and may be gone once its own reference is read.
     SpriteBase* parent = nullptr;
     stream.read_object(parent);
-    // A parent chain that comes back to this node would never end.
-    if (parent && (parent == this || parent->has_ancestor(this))) {
-        parent = nullptr;
+    if (parent == this)
         stream.error("sprite node is its own ancestor");
-    }
-    m_parent = parent;
 
     if (version >= 1)
         m_reserved = stream.read_int();

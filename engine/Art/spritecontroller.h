@@ -10,6 +10,9 @@ namespace vek {
 
 class SpriteController : public SpriteBase {
 public:
+    // A skin value names the controller's class, never a file.
+    using SkinClassOnly = SpriteController;
+
     SpriteController() = default;
     SpriteController(const SpriteController& other) = default;
     ~SpriteController() override;

@@ -11,6 +11,8 @@
 #include "base/typedesc.h"
 #include "base/typeregistry.h"
 
+#include <vector>
+
 namespace vek {
 
 namespace {
@@ -145,6 +147,27 @@ bool is_class_definition(const std::string& text)
     return text.compare(0, 6, "class ") == 0;
 }
 
+namespace {
+std::vector<void (*)()>& prototype_caches()
+{
+    static std::vector<void (*)()> s_caches;
+    return s_caches;
+}
+} // namespace
+
+void add_prototype_cache(void (*clear)())
+{
+    prototype_caches().push_back(clear);
+}
+
 } // namespace detail
+
+void clear_skin_prototypes()
+{
+    // By index: a prototype's destructor may list a cache of its own.
+    std::vector<void (*)()>& caches = detail::prototype_caches();
+    for (std::size_t i = 0; i < caches.size(); ++i)
+        caches[i]();
+}
 
 } // namespace vek

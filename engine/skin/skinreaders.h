@@ -71,6 +71,15 @@ void* skin_create(const Type& type, const Type& to);
 // when no record with a resource comes back.
 Resource* skin_load_resource(const Type& type, const std::string& name);
 bool is_class_definition(const std::string& text);
+// Each prototype cache lists itself once, so that all can be emptied together.
+void add_prototype_cache(void (*clear)());
+
+// Classes whose skin value is always a class name ("class " optional, never
+// a resource name) say so with `using SkinClassOnly = ...`.
+template <class T, class = void>
+struct skin_class_only : std::false_type {};
+template <class T>
+struct skin_class_only<T, std::void_t<typename T::SkinClassOnly>> : std::true_type {};
 
 // Object readers load files under the type T::SkinResource when the class
 // names one (a text sprite is loaded as a sprite), else under T.
@@ -163,9 +172,14 @@ struct SkinValueReader<T, std::enable_if_t<std::is_base_of_v<SkinIO, T>>> {
     static void read(const SkinPath& path, T& out) { skin_read_object(path, out); }
 };
 
+// Empties every prototype cache. Prototypes hold resource handles: this runs
+// before the resource service stops, not in static destruction.
+void clear_skin_prototypes();
+
 // A new object: null for an empty text; a copy of the prototype built once
 // per path for "class X"; else a copy of the resource of that name (null
-// when it is of another class).
+// when it is of another class). An empty text stores no prototype, so a
+// later read tries again.
 template <class T>
 struct SkinValueReader<T*, std::enable_if_t<std::is_base_of_v<SkinIO, T>>> {
     static void read(const SkinPath& path, T*& out)
@@ -175,7 +189,7 @@ struct SkinValueReader<T*, std::enable_if_t<std::is_base_of_v<SkinIO, T>>> {
         skin_read_string(path, text);
         if (text.empty())
             return;
-        if (detail::is_class_definition(text)) {
+        if (detail::skin_class_only<T>::value || detail::is_class_definition(text)) {
             SharedPtr<T>& prototype = prototypes()[path];
             if (!prototype) {
                 T* made = nullptr;
@@ -195,6 +209,8 @@ struct SkinValueReader<T*, std::enable_if_t<std::is_base_of_v<SkinIO, T>>> {
     static std::map<SkinPath, SharedPtr<T>>& prototypes()
     {
         static std::map<SkinPath, SharedPtr<T>> s_prototypes;
+        static const bool s_listed = (detail::add_prototype_cache([] { s_prototypes.clear(); }), true);
+        (void)s_listed;
         return s_prototypes;
     }
 };

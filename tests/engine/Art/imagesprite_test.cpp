@@ -94,6 +94,21 @@ TEST_F(ImageSpriteTest, UvPerPlacement)
     }
 }
 
+TEST_F(ImageSpriteTest, PlacementNoKindHasIsKeptAndPlacesNothing)
+{
+    for (int value : {-1, 9}) {
+        SCOPED_TRACE(value);
+        sprite->set_region(static_cast<ArtTexturePlacement>(value), {16, 0}, {8, 8});
+        const std::vector<char> bytes = testing::binary_form(*sprite);
+        SharedPtr<ImageSprite> read(new ImageSprite);
+        testing::read_binary(*read, bytes);
+        EXPECT_EQ(int(read->placement()), value);
+        read->set_texture(page.handle);
+        EXPECT_EQ(read->vertices()[0][2].u0, 0);
+        EXPECT_EQ(testing::binary_form(*read), bytes);
+    }
+}
+
 TEST_F(ImageSpriteTest, TexelUvFollowsResizeNotMove)
 {
     sprite->set_size(Vector2<float>(64, 32));

@@ -549,6 +549,21 @@ TEST_F(SpriteTest, EveryVersionReads)
     EXPECT_THROW(testing::read_binary(sprite, bytes), errors::InvalidVersion);
 }
 
+TEST_F(SpriteTest, OwnReadTakesNoParentFromItsForm)
+{
+    // A child's own form names its parent, which the form then carries
+    // whole; read outside any reference, nothing keeps that parent.
+    SharedPtr<Sprite> parent = quad_sprite("parent");
+    SharedPtr<Sprite> child = quad_sprite("child");
+    parent->add_child(child);
+    const std::vector<char> bytes = testing::binary_form(*child);
+    SharedPtr<Sprite> read(new Sprite);
+    testing::read_binary(*read, bytes);
+    EXPECT_EQ(read->name(), StrCache("child"));
+    EXPECT_EQ(read->parent(), nullptr);
+    read->update({-1, 10});
+}
+
 SharedPtr<Sprite> read_tree(const std::vector<char>& bytes)
 {
     MemBuffer in(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
@@ -596,14 +611,20 @@ TEST_F(SpriteTest, TreeRoundTripAndEveryCutFails)
 
 TEST_F(SpriteTest, LoopsAndHugeCountsInTheFormAreRefused)
 {
-    // a lists b, and names b as its own parent.
+    // a lists b, and names b as its own parent: only the holder's list
+    // counts.
     SharedPtr<Sprite> a = quad_sprite("a");
     SharedPtr<Sprite> b = quad_sprite("b");
     a->add_child(b);
     a->set_parent(b.get());
     const std::vector<char> bytes = tree_form(a);
     a->set_parent(nullptr);
-    EXPECT_THROW(read_tree(bytes), errors::Structure);
+    SharedPtr<Sprite> read = read_tree(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->parent(), nullptr);
+    ASSERT_EQ(read->child_count(), 1);
+    EXPECT_EQ(read->first_child()->parent(), read.get());
+    read->update({-1, 10});
 
     // A child count that needs more bytes than are left fails before
     // anything is made: the version-0 form ends with the count, hidden

@@ -650,13 +650,17 @@ TEST_F(SpriteBaseTest, LoopsInTheFormAreRefused)
     b->clear_controllers();
     EXPECT_THROW(read_form(form), errors::Structure);
 
-    // Each the other's parent.
+    // Each names the other as parent, neither holds the other: a parent
+    // comes only from the node holding it, so no loop is made.
     a->set_parent(b.get());
     b->set_parent(a.get());
     round_trip_form(a, form);
     a->set_parent(nullptr);
     b->set_parent(nullptr);
-    EXPECT_THROW(read_form(form), errors::Structure);
+    SharedPtr<SpriteBase> read = read_form(form);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->parent(), nullptr);
+    read->tick({-1, 10});
 }
 
 TEST_F(SpriteBaseTest, CutFormsFailCleanly)
