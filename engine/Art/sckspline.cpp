@@ -65,10 +65,13 @@ SCKSpline::Curve* SCKSpline::own_spline()
 {
     // A controller whose stored reference was empty gets a spline of its
     // own to take the keys, rather than a key change through null.
-    if (!m_spline)
+    if (!m_spline) {
         m_spline = SharedPtr<Curve>(new Linear);
-    else if (m_spline.use_count() > 1)
-        m_spline = SharedPtr<Curve>(clone<Curve>(m_spline.get()));
+    } else if (m_spline.use_count() > 1) {
+        // A kind the registry cannot copy (the error handled) stays shared.
+        if (Curve* copy = clone<Curve>(m_spline.get()))
+            m_spline = SharedPtr<Curve>(copy);
+    }
     return m_spline.get();
 }
 
@@ -206,8 +209,10 @@ SharedPtr<SCProperty> SCKSpline::component(int index) const
         CloneScope scope;
         CloneScope::exclude(parent());
         copy = new SCKSpline(*this);
-        spline = m_spline ? clone<Curve>(m_spline.get()) : new Linear;
+        spline = m_spline ? clone<Curve>(m_spline.get()) : nullptr;
     }
+    if (!spline)
+        spline = new Linear;
     SharedPtr<SCProperty> result(copy);
     copy->m_spline = SharedPtr<Curve>(spline);
     // A controller of one component already has its only element at 0.

@@ -276,8 +276,7 @@ TEST(SCKSpline, UnknownKindsAreReportedAndChangeNothing)
     controller.export_keys(keys);
     EXPECT_EQ(keys[0].weight, 0.2f);
 
-    // A spline of no known kind.
-    struct Other : LinearSpline<float, VD> {};
+    // No spline at all.
     controller.set_spline(SharedPtr<SCKSpline::Curve>(new CubicSpline<float, VD>));
     EXPECT_EQ(controller.spline_type(), SCKSpline::SplineType::cubic);
     controller.set_spline(nullptr);
@@ -285,6 +284,19 @@ TEST(SCKSpline, UnknownKindsAreReportedAndChangeNothing)
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Unreachable point reached.", "  File engine/Art/sckspline, line 125.",
                                                      "Unreachable point reached.", "  File engine/Art/sckspline, line 125.",
                                                      "Unreachable point reached.", "  File engine/Art/sckspline, line 96."}));
+}
+
+TEST(SCKSpline, ASplineTheRegistryCannotCopyFailsOrStaysShared)
+{
+    struct Unregistered : LinearSpline<float, VD> {};
+    SCKSpline original;
+    original.set_spline(SharedPtr<SCKSpline::Curve>(new Unregistered));
+    SCKSpline copy(original);
+    EXPECT_THROW(copy.set_key(0, VD{1}, -1), errors::TypeNotFound);
+    testing::HandleAll handle;
+    copy.set_key(0, VD{1}, -1);
+    EXPECT_EQ(copy.spline(), original.spline());
+    EXPECT_EQ(handle.handled, 1);
 }
 
 TEST(SCKSpline, AControllerWithoutASplineTakesKeysIntoANewOne)
