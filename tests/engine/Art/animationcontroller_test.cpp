@@ -2,6 +2,7 @@
 // values, frames stepped across a sheet by each placement's frame size, the
 // secondary layer, what is left alone, and both forms.
 #include "../base/binaryform.h"
+#include "controllerrigs.h"
 #include "../base/errorcapture.h"
 #include "../skin/skintest.h"
 #include "faketexture.h"
@@ -31,10 +32,7 @@ using V2i = Vector2<int>;
 
 SpriteTimer* timer(int period, SpriteTimer::Cyclic cyclic = SpriteTimer::Cyclic::none)
 {
-    auto* out = new SpriteTimer;
-    out->set_period(period);
-    out->set_cyclic(cyclic);
-    return out;
+    return testing::make_timer(period, cyclic);
 }
 
 TEST(AlphaKey3Controller, FadesInHoldsAndFadesOutOverThePeriod)
@@ -226,16 +224,7 @@ TEST(AnimationControllerForm, StartAndCountTravelTheLayerDoesNot)
     EXPECT_FALSE(read.secondary);
     EXPECT_TRUE(read.momentary());
 
-    Bytes bytes = binary_form(written);
-    bytes[0] = 1;
-    EXPECT_THAT(message_of<errors::InvalidVersion>([&] { read_binary(read, bytes); }), HasSubstr("invalid version 1"));
-    bytes[0] = 0;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        AnimationController shorter;
-        EXPECT_THAT(message_of<errors::Structure>([&] { read_binary(shorter, Bytes(bytes.begin(), bytes.begin() + length)); }),
-                    HasSubstr("unexpected end of buffer"))
-            << length;
-    }
+    testing::expect_form_failures(written, 1);
 
     // The alpha key controller writes only the plain controller part.
     AlphaKey3Controller alpha;

@@ -3,6 +3,7 @@
 // A and B, the effect once per loop, merges and copies refused by type,
 // the recursive descent, the key interface and both forms.
 #include "../base/binaryform.h"
+#include "controllerrigs.h"
 #include "../base/errorcapture.h"
 #include "../base/logcapture.h"
 #include "../res/resfixture.h"
@@ -55,10 +56,7 @@ SharedPtr<Sprite> named(const char* name, Sprite* sprite = new Sprite)
 
 SpriteTimer* timer(int period, SpriteTimer::Cyclic cyclic = SpriteTimer::Cyclic::none)
 {
-    auto* out = new SpriteTimer;
-    out->set_period(period);
-    out->set_cyclic(cyclic);
-    return out;
+    return testing::make_timer(period, cyclic);
 }
 
 // The effect "flash": its own one-shot timer, a child "spark" and a plain
@@ -366,16 +364,7 @@ TEST(EffectControllerForm, RoundTripOlderVersionAndFailures)
     EXPECT_EQ(older.manner(), Manner::copy);
     EXPECT_FALSE(older.recursive());
 
-    Bytes bytes = binary_form(written);
-    bytes[0] = 2;
-    EXPECT_THAT(message_of<errors::InvalidVersion>([&] { read_binary(read, bytes); }), HasSubstr("invalid version 2"));
-    bytes[0] = 1;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        EffectController shorter;
-        EXPECT_THAT(message_of<errors::Structure>([&] { read_binary(shorter, Bytes(bytes.begin(), bytes.begin() + length)); }),
-                    HasSubstr("unexpected end of buffer"))
-            << length;
-    }
+    testing::expect_form_failures(written, 2);
 }
 
 TEST_F(EffectRig, SkinFormReadsTimeEffectAndMannerByName)

@@ -3,6 +3,7 @@
 // on the way down, nothing for the stretch a random start skips; the logic's
 // variable set before its signal; the key interface and both forms.
 #include "../base/binaryform.h"
+#include "controllerrigs.h"
 #include "../base/errorcapture.h"
 #include "../skin/skintest.h"
 #include "byteparts.h"
@@ -273,16 +274,7 @@ TEST(EventControllerForm, RoundTripAndFailures)
     EXPECT_STREQ(read.event_name().c_str(), "land");
     EXPECT_EQ(read.events(), written.events()) << "reading replaces the keys";
 
-    Bytes bytes = binary_form(written);
-    bytes[0] = 1;
-    EXPECT_THAT(message_of<errors::InvalidVersion>([&] { read_binary(read, bytes); }), HasSubstr("invalid version 1"));
-    bytes[0] = 0;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        EventController shorter;
-        EXPECT_THAT(message_of<errors::Structure>([&] { read_binary(shorter, Bytes(bytes.begin(), bytes.begin() + length)); }),
-                    HasSubstr("unexpected end of buffer"))
-            << length;
-    }
+    testing::expect_form_failures(written, 1);
     // A count beyond the data fails before making keys.
     Bytes huge = binary_form(EventController());
     huge.resize(huge.size() - 4);

@@ -3,6 +3,7 @@
 // one-component controllers, values that do not fit the property, resource
 // handles as values, the binary and skin forms.
 #include "../base/binaryform.h"
+#include "controllerrigs.h"
 #include "../base/errorcapture.h"
 #include "../skin/skintest.h"
 
@@ -366,17 +367,7 @@ TEST(SCKMapForm, BadVersionsShortDataAndUnknownTypesFail)
 {
     SCKMap written;
     written.set_key(0, KeyValue(floats({1}), -1));
-    Bytes bytes = binary_form(written);
-    bytes[0] = 1;
-    SCKMap read;
-    EXPECT_THAT(message_of<errors::InvalidVersion>([&] { read_binary(read, bytes); }), HasSubstr("invalid version 1"));
-    bytes[0] = 0;
-    for (std::size_t length = 0; length < bytes.size(); ++length) {
-        SCKMap shorter;
-        EXPECT_THAT(message_of<errors::Structure>([&] { read_binary(shorter, Bytes(bytes.begin(), bytes.begin() + length)); }),
-                    HasSubstr("unexpected end of buffer"))
-            << length;
-    }
+    testing::expect_form_failures(written, 1);
 }
 
 using SCKMapSkin = testing::SkinTest;
