@@ -331,12 +331,14 @@ void SplashController::apply()
         return;
     const Vector2<float> p = owner->world_position();
     const int t = timer->last_value();
-    if (t <= m_last_time + k_splash_step_ms)
+    // Wide: clock values may lie anywhere in the int range.
+    const long long elapsed = static_cast<long long>(t) - m_last_time;
+    if (elapsed <= k_splash_step_ms)
         return;
     const Vector2<float> d = p - m_last_position;
     // At a normal speed of 0 or less the stretch would be no number.
     if (m_normal_speed > 0) {
-        const float q = std::sqrt(d.x * d.x + d.y * d.y) / ((t - m_last_time) * 0.001f) / m_normal_speed;
+        const float q = std::sqrt(d.x * d.x + d.y * d.y) / (static_cast<float>(elapsed) * 0.001f) / m_normal_speed;
         const float sx = owner->scale().x + (q - owner->scale().x) * m_smoothness;
         owner->set_scale({std::max(1.0f, sx), 1});
         if (d.x != 0 || d.y != 0) {
