@@ -108,6 +108,8 @@ public:
     // on the attached node, 0 when not attached.
     int component_count() const;
 
+    // The reflective access of the node itself stays reachable beside the id.
+    using SpriteController::property;
     int property() const { return m_property; }
     void set_property(int property) { m_property = property; }
     // -1: every element of the property.
