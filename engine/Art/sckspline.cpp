@@ -14,6 +14,7 @@
 #include "base/typedesc.h"
 #include "skin/skinreaders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vek {
@@ -299,11 +300,15 @@ void SCKSpline::apply()
     if (aspiring || m_additive) {
         VD g = one == -1 ? current : VD{current[static_cast<unsigned>(one)]};
         if (aspiring) {
-            const int d = timer->delta();
+            // A clock that went back (before the start, or below the last
+            // update) counts as standing still: the circle is only defined
+            // between the start and the aspiration time.
+            const int now = std::max(el, 0);
+            const int before = std::clamp(el - timer->delta(), 0, now);
             const float A = m_aspiration * 0.001f;
-            const float E = ((el - d) * 0.001f) / A - 1;
+            const float E = (before * 0.001f) / A - 1;
             const float P = std::sqrt(1 - E * E);
-            const float D = (el * 0.001f) / A - 1;
+            const float D = (now * 0.001f) / A - 1;
             const float k = (std::sqrt(1 - D * D) - P) / (1 - P);
             s = lerp(g, s, k);
         }

@@ -434,6 +434,24 @@ TEST(SCKSpline, AspirationGlidesFromThePropertyOntoTheCurve)
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(100, 0));
 }
 
+TEST(SCKSpline, AspirationOnAClockThatGoesBackStaysOnTheWay)
+{
+    // Back before the timer's start, and back below the last update.
+    for (int back : {500, 1200}) {
+        Rig rig(SP_POSITION, 4000);
+        rig.controller->set_aspiration(1000);
+        rig.sprite->set_position({40, 0});
+        rig.controller->set_key(0, VD{100, 0}, -1);
+        rig.at(1000);
+        rig.at(1300);
+        const float reached = rig.sprite->position().x;
+        rig.at(back);
+        const float x = rig.sprite->position().x;
+        EXPECT_TRUE(x >= 40 && x <= 100) << back << ": " << x;
+        EXPECT_GE(x, reached) << back;
+    }
+}
+
 // --- The key interface.
 
 TEST(SCKSpline, KeyInterface)
