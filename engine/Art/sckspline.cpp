@@ -230,15 +230,22 @@ SharedPtr<SCProperty> SCKSpline::component(int index) const
 
 // --- Running.
 
-bool SCKSpline::read_property(VD& values) const
+int SCKSpline::float_count() const
 {
     PropertyOwner* node = attached();
     if (!node || node->element_type(property()) != type_of<float>())
+        return -1;
+    return std::max(node->element_count(property()), 0);
+}
+
+bool SCKSpline::read_property(VD& values) const
+{
+    const int count = float_count();
+    if (count < 0)
         return false;
-    const int count = node->element_count(property());
-    values.resize(count > 0 ? static_cast<unsigned>(count) : 0);
-    if (!values.empty())
-        node->property(PropertyOwner::op_get, property(), values.data());
+    values.resize(static_cast<unsigned>(count));
+    if (count > 0)
+        attached()->property(PropertyOwner::op_get, property(), values.data());
     return true;
 }
 
@@ -279,11 +286,9 @@ void SCKSpline::apply()
     SpriteTimer* timer = find_timer();
     if (!timer || !has_keys())
         return;
-    VD current;
-    if (!read_property(current))
-        return;
+    const int count = float_count();
     const int one = component();
-    if (one >= static_cast<int>(current.size()))
+    if (count < 0 || one >= count)
         return;
 
     const float c = timer->coefficient();
@@ -297,6 +302,12 @@ void SCKSpline::apply()
 
     const int el = timer->elapsed();
     const bool aspiring = m_aspiration > 0 && el < m_aspiration;
+    // The property's own values, unless the value replaces every one.
+    VD current;
+    if (one != -1 || aspiring || m_additive || s.size() < static_cast<unsigned>(count))
+        read_property(current);
+    else
+        current.resize(static_cast<unsigned>(count));
     if (aspiring || m_additive) {
         VD g = one == -1 ? current : VD{current[static_cast<unsigned>(one)]};
         if (aspiring) {
