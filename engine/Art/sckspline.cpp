@@ -14,6 +14,7 @@
 #include "base/typedesc.h"
 #include "skin/skinreaders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vek {
@@ -229,15 +230,22 @@ SharedPtr<SCProperty> SCKSpline::component(int index) const
 
 // --- Running.
 
-bool SCKSpline::read_property(VD& values) const
+int SCKSpline::float_count() const
 {
     PropertyOwner* node = attached();
     if (!node || node->element_type(property()) != type_of<float>())
+        return -1;
+    return std::max(node->element_count(property()), 0);
+}
+
+bool SCKSpline::read_property(VD& values) const
+{
+    const int count = float_count();
+    if (count < 0)
         return false;
-    const int count = node->element_count(property());
-    values.resize(count > 0 ? static_cast<unsigned>(count) : 0);
-    if (!values.empty())
-        node->property(PropertyOwner::op_get, property(), values.data());
+    values.resize(static_cast<unsigned>(count));
+    if (count > 0)
+        attached()->property(PropertyOwner::op_get, property(), values.data());
     return true;
 }
 
@@ -278,11 +286,9 @@ void SCKSpline::apply()
     SpriteTimer* timer = find_timer();
     if (!timer || !has_keys())
         return;
-    VD current;
-    if (!read_property(current))
-        return;
+    const int count = float_count();
     const int one = component();
-    if (one >= static_cast<int>(current.size()))
+    if (count < 0 || one >= count)
         return;
 
     const float c = timer->coefficient();
@@ -296,14 +302,24 @@ void SCKSpline::apply()
 
     const int el = timer->elapsed();
     const bool aspiring = m_aspiration > 0 && el < m_aspiration;
+    // The property's own values, unless the value replaces every one.
+    VD current;
+    if (one != -1 || aspiring || m_additive || s.size() < static_cast<unsigned>(count))
+        read_property(current);
+    else
+        current.resize(static_cast<unsigned>(count));
     if (aspiring || m_additive) {
         VD g = one == -1 ? current : VD{current[static_cast<unsigned>(one)]};
         if (aspiring) {
-            const int d = timer->delta();
+            // A clock that went back (before the start, or below the last
+            // update) counts as standing still: the circle is only defined
+            // between the start and the aspiration time.
+            const int now = std::max(el, 0);
+            const int before = std::clamp(el - timer->delta(), 0, now);
             const float A = m_aspiration * 0.001f;
-            const float E = ((el - d) * 0.001f) / A - 1;
+            const float E = (before * 0.001f) / A - 1;
             const float P = std::sqrt(1 - E * E);
-            const float D = (el * 0.001f) / A - 1;
+            const float D = (now * 0.001f) / A - 1;
             const float k = (std::sqrt(1 - D * D) - P) / (1 - P);
             s = lerp(g, s, k);
         }

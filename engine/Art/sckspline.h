@@ -73,6 +73,9 @@ public:
 private:
     bool chaotic() const { return m_start_chaos > 0 || m_finish_chaos > 0; }
     void draw_factors(VectorD<float>& factors, float amplitude) const;
+    // The element count of the property on the attached node; -1 when there
+    // is no node or the property does not hold floats.
+    int float_count() const;
     // The property's values on the attached node; false when there is no
     // node or the property does not hold floats.
     bool read_property(VectorD<float>& values) const;

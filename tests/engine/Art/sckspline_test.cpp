@@ -9,6 +9,7 @@
 #include "../base/logcapture.h"
 #include "../skin/skintest.h"
 
+#include "Art/interpolatecontroller.h"
 #include "Art/sckspline.h"
 #include "Art/sprite.h"
 #include "Art/spriterandom.h"
@@ -433,6 +434,24 @@ TEST(SCKSpline, AspirationGlidesFromThePropertyOntoTheCurve)
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(100, 0));
 }
 
+TEST(SCKSpline, AspirationOnAClockThatGoesBackStaysOnTheWay)
+{
+    // Back before the timer's start, and back below the last update.
+    for (int back : {500, 1200}) {
+        Rig rig(SP_POSITION, 4000);
+        rig.controller->set_aspiration(1000);
+        rig.sprite->set_position({40, 0});
+        rig.controller->set_key(0, VD{100, 0}, -1);
+        rig.at(1000);
+        rig.at(1300);
+        const float reached = rig.sprite->position().x;
+        rig.at(back);
+        const float x = rig.sprite->position().x;
+        EXPECT_TRUE(x >= 40 && x <= 100) << back << ": " << x;
+        EXPECT_GE(x, reached) << back;
+    }
+}
+
 // --- The key interface.
 
 TEST(SCKSpline, KeyInterface)
@@ -705,6 +724,27 @@ TEST_F(SCKSplineSkin, ControllersFromOnePrototypeNeverSeeEachOthersKeys)
     std::set<float> times;
     b->key_times(times);
     EXPECT_EQ(times, std::set<float>{0});
+}
+
+TEST_F(SCKSplineSkin, SpritesReadTheirAnimationControllersByClassName)
+{
+    add("ctl { state_mask 0 state_value 0 momentary 0 fleeting 0 }\n"
+        "walker \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+        "  size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+        "  clickability childs blend_type 0 tex_adress 0 inherit 32\n"
+        "  timer { parameter -1 period 1000 cyclic none coeff_law linear random_start 0 period_spread 0 }\n"
+        "  move <controller> \"vek::SCKSpline\" : ..ctl { property 1000 start_chaos 0 finish_chaos 0\n"
+        "    proportional 1 additive 0 aspiration 0 spline_type linear spline \"{0, {0 0} 1, {10 5}}\" }\n"
+        "  fade <controller> \"vek::AlphaController\" : ..ctl { start_value 1 end_value 0 variation 0 } }");
+    Sprite* read = nullptr;
+    read_skin_value(SkinPath("walker"), read);
+    SharedPtr<Sprite> sprite(read);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->attached_count(), 2);
+    sprite->tick({-1, 0});
+    sprite->tick({-1, 500});
+    EXPECT_EQ(sprite->position(), Vector2<float>(5, 2.5f));
+    EXPECT_EQ(sprite->color().a, 0.5f);
 }
 
 TEST(SCKSplineTypes, ClassesKindsAndNamesAreRegistered)
