@@ -288,7 +288,8 @@ void SCKSpline::apply()
         return;
     const int count = float_count();
     const int one = component();
-    if (count < 0 || one >= count)
+    // A component below -1 (from stored data) names no element.
+    if (count < 0 || one >= count || one < -1)
         return;
 
     const float c = timer->coefficient();
@@ -349,7 +350,7 @@ void SCKSpline::revert_additive()
         return;
     VD current;
     const int one = component();
-    if (read_property(current) && one < static_cast<int>(current.size())) {
+    if (read_property(current) && one >= -1 && one < static_cast<int>(current.size())) {
         if (one == -1)
             current -= m_last_value;
         else
