@@ -142,7 +142,8 @@ bool SCKMap::fits(const TypedArray& value, PropertyOwner& node) const
     const int count = node.element_count(property());
     if (component() == -1)
         return static_cast<int>(value.size()) == count;
-    return value.size() == 1 && component() < count;
+    // A component below -1 (from stored data) names no element.
+    return value.size() == 1 && component() >= 0 && component() < count;
 }
 
 void SCKMap::write_value(const TypedArray& value)

@@ -264,6 +264,7 @@ TEST(SCKMap, ValuesThatDoNotFitThePropertyAreNotWritten)
         {"more than one element for one component", 0, floats({1, 2})},
         {"no element for one component", 0, floats({})},
         {"a component beyond the property", 2, floats({1})},
+        {"a component below -1", -2, floats({1})},
     };
     for (const Case& c : cases) {
         Rig<> rig(SP_POSITION);
