@@ -510,10 +510,10 @@ void write_seeds(Seeds& seeds)
     effect->set_manner(EffectController::ApplyManner::copy);
     effect->set_recursive(true);
     SharedPtr<AlphaKey3Controller> fade(new AlphaKey3Controller);
-    fade->value1 = 1;
+    fade->set_values(0, 1, 0);
     SharedPtr<AnimationController> frames(new AnimationController);
-    frames->start_frame = 2;
-    frames->count = 8;
+    frames->set_start_frame(2);
+    frames->set_count(8);
     SharedPtr<BeamController> beam(new BeamController);
     beam->set_from_name(StrCache("a"));
     beam->set_to_name(StrCache("b"));
@@ -523,7 +523,7 @@ void write_seeds(Seeds& seeds)
     shake->set_fleeting(true);
     SharedPtr<SplashController> splash(new SplashController);
     SharedPtr<StatusController> status(new StatusController);
-    status->start_time_coeff = 0.25f;
+    status->set_start_time_coeff(0.25f);
     const std::vector<std::pair<const char*, SharedPtr<SpriteController>>> controllers = {
         {"map", map},         {"events", events}, {"effect", effect}, {"alpha_key", fade},  {"frames", frames},
         {"beam", beam},       {"shake", shake},   {"splash", splash}, {"status", status},

@@ -387,8 +387,8 @@ void StatusController::read_skin(const SkinPath& path)
 {
     SpriteController::read_skin(path);
     SkinPath at(path);
-    read_skin_key(at, StrCache("start_time_coeff"), start_time_coeff);
-    read_skin_key(at, StrCache("end_time_coeff"), end_time_coeff);
+    read_skin_key(at, StrCache("start_time_coeff"), m_start_time_coeff);
+    read_skin_key(at, StrCache("end_time_coeff"), m_end_time_coeff);
 }
 
 void StatusController::update(const SpriteTick& tick)
@@ -402,7 +402,7 @@ void StatusController::update(const SpriteTick& tick)
         owner->kill();
     const float c = timer->coefficient();
     // An undefined coefficient counts as outside.
-    owner->set_hidden(!(c >= start_time_coeff && c <= end_time_coeff));
+    owner->set_hidden(!(c >= m_start_time_coeff && c <= m_end_time_coeff));
 }
 
 // --- Registration.

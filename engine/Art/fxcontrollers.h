@@ -112,8 +112,15 @@ public:
     // past its period.
     void update(const SpriteTick& tick) override;
 
-    float start_time_coeff = 0;
-    float end_time_coeff = 1;
+    // The window of coefficients in which the sprite shows.
+    float start_time_coeff() const { return m_start_time_coeff; }
+    void set_start_time_coeff(float coeff) { m_start_time_coeff = coeff; }
+    float end_time_coeff() const { return m_end_time_coeff; }
+    void set_end_time_coeff(float coeff) { m_end_time_coeff = coeff; }
+
+private:
+    float m_start_time_coeff = 0;
+    float m_end_time_coeff = 1;
 };
 
 // Keeps the registration of these controllers in programs that link the

@@ -41,9 +41,7 @@ TEST(AlphaKey3Controller, FadesInHoldsAndFadesOutOverThePeriod)
     SharedPtr<Sprite> sprite(new Sprite);
     sprite->set_timer(timer(1000));
     SharedPtr<AlphaKey3Controller> controller(new AlphaKey3Controller);
-    controller->value0 = 0;
-    controller->value1 = 1;
-    controller->value2 = 0.5f;
+    controller->set_values(0, 1, 0.5f);
     sprite->add_controller(controller);
     const struct {
         int ms;
@@ -83,8 +81,8 @@ struct Rig {
         sprite->set_texture(sheet.handle);
         sprite->set_stretch({0, 0}, {64, 64});
         sprite->set_timer(timer(1000, cyclic));
-        controller->start_frame = start;
-        controller->count = count;
+        controller->set_start_frame(start);
+        controller->set_count(count);
         sprite->add_controller(controller);
     }
     V2i at(int ms)
@@ -157,7 +155,7 @@ TEST(AnimationController, SecondaryAnimatesTheSecondLayerOnly)
     HeldTexture second({128, 64}, "second.png");
     rig.sprite->set_secondary_texture(second.handle);
     rig.sprite->set_secondary_placement(placement_full);
-    rig.controller->secondary = true;
+    rig.controller->set_secondary(true);
     rig.at(0);
     // Full frames of 128 x 64 in one column: frame 2 at 250 ms.
     EXPECT_EQ(rig.at(250), V2i(0, 0)) << "the primary window stays";
@@ -171,7 +169,7 @@ TEST(AnimationController, LeavesTheWindowAloneWhenItCannotPlaceAFrame)
         void (*setup)(Rig&);
     };
     const Case cases[] = {
-        {"no frames", [](Rig& r) { r.controller->count = 0; }},
+        {"no frames", [](Rig& r) { r.controller->set_count(0); }},
         {"no timer", [](Rig& r) { r.sprite->set_timer(nullptr); }},
         {"a zero window", [](Rig& r) { r.sprite->set_stretch({0, 0}, {0, 64}); }},
         {"a sprite too small for texel frames",
@@ -213,22 +211,22 @@ TEST(AnimationController, MomentaryChoosesTheFrameOnceAtStart)
 TEST(AnimationControllerForm, StartAndCountTravelTheLayerDoesNot)
 {
     AnimationController written;
-    written.start_frame = 3;
-    written.count = 12;
-    written.secondary = true;
+    written.set_start_frame(3);
+    written.set_count(12);
+    written.set_secondary(true);
     written.set_momentary(true);
     AnimationController read;
     read_binary(read, binary_form(written));
-    EXPECT_EQ(read.start_frame, 3);
-    EXPECT_EQ(read.count, 12);
-    EXPECT_FALSE(read.secondary);
+    EXPECT_EQ(read.start_frame(), 3);
+    EXPECT_EQ(read.count(), 12);
+    EXPECT_FALSE(read.secondary());
     EXPECT_TRUE(read.momentary());
 
     testing::expect_form_failures(written, 1);
 
     // The alpha key controller writes only the plain controller part.
     AlphaKey3Controller alpha;
-    alpha.value1 = 1;
+    alpha.set_values(0, 1, 0);
     EXPECT_EQ(binary_form(alpha), binary_form(SpriteController()));
 }
 
@@ -242,14 +240,14 @@ TEST_F(AnimationSkin, ReadsEveryKey)
         " value0 1 value1 1 }");
     AnimationController anim;
     anim.read_skin(SkinPath("anim"));
-    EXPECT_EQ(anim.start_frame, 2);
-    EXPECT_EQ(anim.count, 16);
-    EXPECT_TRUE(anim.secondary);
+    EXPECT_EQ(anim.start_frame(), 2);
+    EXPECT_EQ(anim.count(), 16);
+    EXPECT_TRUE(anim.secondary());
     AlphaKey3Controller alpha;
     alpha.read_skin(SkinPath("alpha"));
-    EXPECT_EQ(alpha.value0, 0.25f);
-    EXPECT_EQ(alpha.value1, 1.0f);
-    EXPECT_EQ(alpha.value2, 0.0f);
+    EXPECT_EQ(alpha.value0(), 0.25f);
+    EXPECT_EQ(alpha.value1(), 1.0f);
+    EXPECT_EQ(alpha.value2(), 0.0f);
     EXPECT_THROW(anim.read_skin(SkinPath("short")), errors::NodeNotFound);
     EXPECT_THROW(alpha.read_skin(SkinPath("shortalpha")), errors::NodeNotFound);
 }

@@ -403,8 +403,8 @@ TEST(StatusController, ShowsTheSpriteInsideTheWindowAndKillsItAfterThePeriod)
         SharedPtr<Sprite> sprite = named("s");
         sprite->set_timer(timer(1000, c.cyclic));
         SharedPtr<StatusController> controller(new StatusController);
-        controller->start_time_coeff = 0.25f;
-        controller->end_time_coeff = 0.75f;
+        controller->set_start_time_coeff(0.25f);
+        controller->set_end_time_coeff(0.75f);
         sprite->add_controller(controller);
         for (const auto& step : c.steps) {
             sprite->tick({-1, step.first});
@@ -430,8 +430,8 @@ TEST_F(FxSkin, ShakeAndStatusReadTheirKeys)
     EXPECT_EQ(shake.roll_amplitude(), 0.5f);
     StatusController status;
     status.read_skin(SkinPath("status"));
-    EXPECT_EQ(status.start_time_coeff, 0.1f);
-    EXPECT_EQ(status.end_time_coeff, 0.9f);
+    EXPECT_EQ(status.start_time_coeff(), 0.1f);
+    EXPECT_EQ(status.end_time_coeff(), 0.9f);
     EXPECT_THROW(shake.read_skin(SkinPath("noroll")), errors::NodeNotFound);
     EXPECT_THROW(status.read_skin(SkinPath("noend")), errors::NodeNotFound);
 }
