@@ -9,8 +9,14 @@
 #include "../skin/skintest.h"
 #include "scripteddraws.h"
 
+#include "Art/animationcontroller.h"
+#include "Art/effectcontroller.h"
+#include "Art/eventcontroller.h"
 #include "Art/fxcontrollers.h"
+#include "Art/sckmap.h"
 #include "Art/sprite.h"
+
+#include "skin/skinreaders.h"
 
 #include "base/typedesc.h"
 #include "base/typeregistry.h"
@@ -434,6 +440,41 @@ TEST_F(FxSkin, ShakeAndStatusReadTheirKeys)
     EXPECT_EQ(status.end_time_coeff(), 0.9f);
     EXPECT_THROW(shake.read_skin(SkinPath("noroll")), errors::NodeNotFound);
     EXPECT_THROW(status.read_skin(SkinPath("noend")), errors::NodeNotFound);
+}
+
+TEST_F(FxSkin, SpritesReadTheNewControllersByClassName)
+{
+    sck_map_anchor();
+    event_controller_anchor();
+    effect_controller_anchor();
+    animation_controllers_anchor();
+    fx_controllers_anchor();
+    add("ctl { state_mask 0 state_value 0 momentary 0 fleeting 0 }\n"
+        "blinker \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+        "  size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+        "  clickability childs blend_type 0 tex_adress 0 inherit 32\n"
+        "  timer { parameter -1 period 1000 cyclic none coeff_law linear random_start 0 period_spread 0 }\n"
+        "  steps <controller> \"vek::SCKMap\" : ..ctl { property 1021 map \"{0, float {0.25} 0.5, float {0.75}}\" }\n"
+        "  window <controller> \"vek::StatusController\" : ..ctl { start_time_coeff 0.1 end_time_coeff 0.9 }\n"
+        "  marks <controller> \"vek::EventController\" : ..ctl { event_name mark events \"{0.5, 1}\" }\n"
+        "  burst <controller> \"vek::EffectController\" : ..ctl { effect_time 0.5 effect fx.spr manner child }\n"
+        "  fade <controller> \"vek::AlphaKey3Controller\" : ..ctl { value0 0 value1 1 value2 0 }\n"
+        "  frames <controller> \"vek::AnimationController\" : ..ctl { start 1 count 4 secondary 0 }\n"
+        "  shake <controller> \"vek::ShakeController\" : ..ctl { period 100 shift_amplitude \"(0, 0)\"\n"
+        "    roll_amplitude 0 }\n"
+        "  beam <controller> \"vek::BeamController\" : ..ctl { }\n"
+        "  splash <controller> \"vek::SplashController\" : ..ctl { } }");
+    Sprite* read = nullptr;
+    read_skin_value(SkinPath("blinker"), read);
+    SharedPtr<Sprite> sprite(read);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->attached_count(), 9);
+    std::vector<std::string> kinds;
+    sprite->for_each_attached([&kinds](SpriteBase* node) { kinds.push_back(dynamic_type_of(node).name().c_str()); });
+    EXPECT_EQ(kinds, (std::vector<std::string>{"vek::SCKMap", "vek::StatusController", "vek::EventController",
+                                               "vek::EffectController", "vek::AlphaKey3Controller",
+                                               "vek::AnimationController", "vek::ShakeController",
+                                               "vek::BeamController", "vek::SplashController"}));
 }
 
 TEST(FxTypes, AllFourAreRegisteredControllers)
