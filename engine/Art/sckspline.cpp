@@ -288,7 +288,8 @@ void SCKSpline::apply()
         return;
     const int count = float_count();
     const int one = component();
-    if (count < 0 || one >= count)
+    // A component the property does not have (from data) drives nothing.
+    if (count < 0 || one < -1 || one >= count)
         return;
 
     const float c = timer->coefficient();
@@ -349,7 +350,7 @@ void SCKSpline::revert_additive()
         return;
     VD current;
     const int one = component();
-    if (read_property(current) && one < static_cast<int>(current.size())) {
+    if (read_property(current) && one >= -1 && one < static_cast<int>(current.size())) {
         if (one == -1)
             current -= m_last_value;
         else
