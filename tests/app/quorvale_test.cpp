@@ -156,6 +156,8 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("data/skin/window/window.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
     install.ship("data/skin/audio/audio.sdt");
+    install.ship("data/skin/ui/ui.sdt");
+    install.ship("data/skin/ui/controls.sdt");
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -170,13 +172,13 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // end the draw service dropped its atlases and textures (none), the
     // art service its fonts, textures and sprites (none), the audio
     // service its samples (none), then the skin service the dictionary and
-    // its three documents.
+    // its five documents.
     EXPECT_EQ(lines_starting(install.res_log(), {"New register file", "Unload complete"}),
               (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 3 files."}));
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 5 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
@@ -210,6 +212,8 @@ TEST(Quorvale, MissingDictionaryFails)
     install.ship("data/skin/window/window.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
     install.ship("data/skin/audio/audio.sdt");
+    install.ship("data/skin/ui/ui.sdt");
+    install.ship("data/skin/ui/controls.sdt");
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("skin/main/dic.xml"), std::string::npos) << install.output();

@@ -1,0 +1,254 @@
+// The base of every element of the user interface: a rectangle in its
+// parent's space laid out from a few settings and snap rules, state flags of
+// which some flow down the tree, a sprite that shows it, a tint, a data map
+// answered to the sprite's texts, and the hooks through which the UI
+// delivers input. Controls are usually members of their owner; the tree
+// only links them and owns none of them.
+#pragma once
+
+#include "UI/controliniter.h"
+#include "UI/uicursor.h"
+
+#include "Art/sprite.h"
+
+#include "skin/skinio.h"
+#include "skin/skinpath.h"
+
+#include "Math/color.h"
+#include "Math/rect.h"
+#include "Math/vector2.h"
+
+#include "window/key.h"
+
+#include "base/sharedobject.h"
+#include "base/signal.h"
+#include "base/strcache.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vek {
+
+class Artist;
+class TStream;
+class UI;
+
+enum class XSnap : int { left = 0, center = 1, right = 2, prev_brother = 3 };
+enum class YSnap : int { top = 0, center = 1, bottom = 2, prev_brother = 3 };
+enum class SSnap : int { absolute = 0, relative = 1 };
+enum class ZSnap : int { bottom = 0, normal = 1, top = 2, topmost = 3 };
+
+// View flags: the state bits a control gives its sprite.
+enum : unsigned {
+    VF_NONE = 0,
+    VF_DISABLED = 1,
+    VF_POINTED = 2,
+    VF_PRESSED = 4,
+    VF_FOCUSED = 8,
+};
+
+// The inherit flags a control's sprite normally carries.
+enum : int { IF_CONTROL = IF_RECT | IF_STATE };
+
+class Control : public SkinIO {
+public:
+    // The own transparency bits of the flags.
+    enum class Transparency : unsigned { none = 0, self = 16, childs = 32, full = 48 };
+
+    // Bits of the flags.
+    static constexpr unsigned flag_hidden = 0x01;
+    static constexpr unsigned flag_hidden_inherited = 0x02;
+    static constexpr unsigned flag_disabled = 0x04;
+    static constexpr unsigned flag_disabled_inherited = 0x08;
+    static constexpr unsigned flag_transparent_self = 0x10;
+    static constexpr unsigned flag_transparent_childs = 0x20;
+    static constexpr unsigned flag_transparent_inherited = 0x40;
+    static constexpr unsigned flag_dblclicks = 0x100;
+    // What a parent passes to its children.
+    static constexpr unsigned flags_inherited = 0x4A;
+    static constexpr unsigned flags_transparency = 0x30;
+
+    // A control built in code, loaded later with `load_skin`.
+    Control();
+    explicit Control(ControlIniter& initer);
+    ~Control() override;
+
+    Signal<void()> clicked;
+    Signal<void(bool)> pointed;
+
+    // --- Initialisers.
+    CIChild child_initer(const StrCache& name);
+    CIDependent dependent_initer(const StrCache& name);
+    static CIIndependent independent_initer(const SkinPath& path);
+    static ControlIniter empty_initer();
+
+    // --- Tree.
+    void attach(Control* child);
+    void detach(Control* child);
+    // Null detaches this control from its parent.
+    void set_parent(Control* parent);
+    void detach_self();
+    Control* parent() const { return m_parent; }
+    // The neighbouring entries of the parent's list; null at the ends.
+    Control* prev_brother() const;
+    Control* next_brother() const;
+    UI* ui() const { return m_ui; }
+
+    // --- Flags.
+    unsigned flags() const { return m_flags; }
+    void set_flags(unsigned value, unsigned mask);
+    void set_hidden(bool hidden);
+    void set_shown(bool shown) { set_hidden(!shown); }
+    void set_disabled(bool disabled);
+    void set_transparency(Transparency transparency);
+    bool is_shown() const { return shown_by_flags(m_flags); }
+    bool is_enabled() const { return enabled_by_flags(m_flags); }
+    bool is_hidden() const { return (m_flags & flag_hidden) != 0; }
+    bool is_disabled() const { return (m_flags & flag_disabled) != 0; }
+    Transparency transparency() const { return static_cast<Transparency>(m_flags & flags_transparency); }
+
+    // --- Layout. Each setter lays the control out again.
+    void set_x(int value);
+    void set_y(int value);
+    void set_position(const Vector2<int>& position);
+    void set_sx(int value);
+    void set_sy(int value);
+    void set_size(const Vector2<int>& size);
+    void set_snaps(XSnap x, YSnap y, SSnap sx, SSnap sy);
+    void set_x_snap(XSnap snap);
+    void set_y_snap(YSnap snap);
+    // These re-sort the parent's children without a layout.
+    void set_z(int value);
+    void set_z_snap(ZSnap snap);
+    void layout(bool force);
+    Vector2<int> position() const { return Vector2<int>(m_x, m_y); }
+    Vector2<int> size() const { return Vector2<int>(m_width, m_height); }
+
+    // --- Skin.
+    void load_skin(const SkinPath& path);
+    void resolve_skin(const SkinPath& parent_path);
+    const SkinPath& skin_path() const { return m_skin_path; }
+
+    // --- Data, sprite, colour.
+    void set_data(const std::string& key, const std::string& value);
+    void on_data_changed();
+    void set_sprite(SharedPtr<Sprite> sprite);
+    const SharedPtr<Sprite>& sprite() const { return m_sprite; }
+    void set_color(const Color& color) { m_color = color; }
+    const Color& color() const { return m_color; }
+
+    // --- Cursor.
+    const UICursor& cursor() const { return m_cursor; }
+    void set_cursor(const UICursor& cursor);
+
+    // --- Debugging: the tree as text, one control a line.
+    void dump(TStream& stream) const;
+
+    // --- Virtual operations.
+    void read_skin(const SkinPath& path) override;
+    virtual bool is_attached() const;
+    virtual RectI local_rect() const;
+    virtual void screen_to_local(Vector2<int>& point) const;
+    virtual void local_to_screen(Vector2<int>& point) const;
+    virtual void draw(Artist& artist);
+    // Drawn after the children.
+    virtual void draw_over(Artist& artist);
+    // The point in the parent's coordinates.
+    virtual Control* hit_test(const Vector2<int>& point);
+    virtual void view_flags(Sprite* sprite, unsigned& mask, unsigned& flags) const;
+    virtual bool get_data(const std::string& key, std::string& value) const;
+    virtual bool shown_by_flags(unsigned flags) const;
+    virtual bool enabled_by_flags(unsigned flags) const;
+    // The order of this control's children.
+    virtual bool z_less(const Control* a, const Control* b) const;
+    virtual void on_point();
+    virtual void on_unpoint();
+    virtual void on_mouse_move(const Vector2<int>& local);
+    virtual void on_mouse_wheel(int delta);
+    virtual bool gesture_begin(int kind);
+    virtual void gesture_end(int kind);
+    virtual void gesture_drag(const Vector2<int>& delta);
+    virtual void gesture_pinch(const Vector2<int>& centre, const Vector2<int>& shift, float scale, float angle);
+    virtual bool on_key(Key key, KeyState state);
+    virtual bool on_char(unsigned char ch);
+    virtual void on_click();
+    virtual void on_focus();
+    virtual void on_unfocus();
+    virtual void on_flags_changed(unsigned old_flags, unsigned new_flags);
+    virtual void on_shown_changed(bool shown);
+    virtual void on_enabled_changed(bool enabled);
+    virtual void on_drop(SharedPtr<Control>& dropped);
+    virtual void refresh_sprite();
+    virtual void on_attach();
+    // After the children were attached.
+    virtual void on_attached();
+    virtual void on_detach();
+    virtual void on_move();
+    virtual void on_resize();
+    virtual void load();
+
+    // --- Settings, applied by `layout`.
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    int sx = 32;
+    int sy = 32;
+    XSnap x_snap = XSnap::left;
+    YSnap y_snap = YSnap::top;
+    SSnap sx_snap = SSnap::absolute;
+    SSnap sy_snap = SSnap::absolute;
+    ZSnap z_snap = ZSnap::normal;
+
+protected:
+    // The bits this control's flags give its children.
+    unsigned flags_for_children(unsigned flags) const;
+    // Whether the UI's pointer lies inside the local rectangle.
+    bool pointer_inside() const;
+
+    std::function<void()> m_right_click;
+    Control* m_parent = nullptr;
+    UI* m_ui = nullptr;
+    // In z order; blank entries wait for the last walk over the list to end.
+    std::vector<Control*> m_children;
+    bool m_tidy = true;
+    int m_iterating = 0;
+    SkinPath m_skin_path;
+    SkinPath m_given_path;
+    int m_x = 0;
+    int m_y = 0;
+    int m_width = 32;
+    int m_height = 32;
+    unsigned m_flags = 0;
+    UICursor m_cursor;
+    bool m_pressed = false;
+    Color m_color{1, 1, 1, 1};
+    SharedPtr<Sprite> m_sprite;
+    std::map<std::string, std::string> m_data;
+
+private:
+    friend void draw_tree(Control* control, Artist& artist);
+    class Walk;
+    // Calls `function` with each control of the list, bottom to top or top
+    // to bottom, until it answers true; by index, so that children attached
+    // meanwhile are met too. Answers whether it was stopped.
+    template <class F>
+    bool each_child(F function, bool top_down = false);
+    // Drops the blanks and sorts, once no walk is under way.
+    void tidy();
+    // Lets the parent sort this control into place.
+    void resort();
+    int index_in_parent() const;
+    void notify_attach(Control* parent);
+    void notify_detach();
+};
+
+// Draws the control and its subtree in the control's parent's space.
+void draw_tree(Control* control, Artist& artist);
+
+// Keeps the registration of the control words and skin documents in programs
+// that link the library as a plain archive.
+void control_types_anchor();
+
+} // namespace vek

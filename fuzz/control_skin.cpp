@@ -1,0 +1,169 @@
+// Controls loaded from skin text: the input's node definitions are added
+// below one node, beside the shipped control base node; each of the first
+// nodes is loaded as a control, its first children as member-like children
+// made after it loaded, and the tree is attached, laid out, hit, drawn,
+// dumped and taken apart again.
+//
+// Checks beside the sanitizers: a child whose node failed to load is left
+// unattached, and taking the tree apart leaves every control without a
+// parent.
+#include "fuzz.h"
+#include "skintree.h"
+
+#include "../tests/engine/Art/nullartist.h"
+
+#include "UI/control.h"
+
+#include "Art/sprite.h"
+
+#include "skin/skinreaders.h"
+
+#include "base/buffer.h"
+#include "base/membuffer.h"
+#include "base/textio.h"
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+
+#include <fstream>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace fuzz {
+
+namespace {
+
+const char* const k_parent = "fuzz";
+const std::size_t k_max_controls = 6;
+
+// Stands for the root of a UI tree.
+class Top : public Control {
+public:
+    Top()
+    {
+        set_size(Vector2<int>(1024, 768));
+    }
+    bool is_attached() const override { return true; }
+};
+
+const std::string& shipped_documents()
+{
+    static const std::string text = [] {
+        std::string all;
+        for (const char* name : {"ui/ui.sdt", "ui/controls.sdt"}) {
+            std::ifstream file(std::string(VEK_SKIN_FOLDER) + name, std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            all += bytes.str() + "\n";
+        }
+        return all;
+    }();
+    return text;
+}
+
+template <class F>
+bool attempt(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const Exception&) {
+    } catch (const boost::bad_lexical_cast&) {
+    }
+    return false;
+}
+
+std::list<StrCache> children_of(const SkinPath& path)
+{
+    std::list<StrCache> names;
+    attempt([&] { skin_enum_ids(path, "", names); });
+    while (names.size() > k_max_controls)
+        names.pop_back();
+    return names;
+}
+
+// Attached, used, and detached again.
+void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children,
+              const std::vector<bool>& loaded)
+{
+    top.attach(&owner);
+    // A child whose node failed to load was never attached.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        VEK_FUZZ_CHECK(children[i]->parent() == (loaded[i] ? &owner : nullptr));
+    for (Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(512, 384), Vector2<int>(5, 700)})
+        top.hit_test(p);
+    testing::NullArtist artist;
+    if (artist.begin_scene()) {
+        draw_tree(&top, artist);
+        artist.end_scene();
+    }
+    owner.set_size(Vector2<int>(owner.sx / 2 + 13, owner.sy / 2 - 7));
+    owner.set_transparency(Control::Transparency::childs);
+    owner.set_hidden(true);
+    owner.set_hidden(false);
+    owner.set_data("fuzz", "1");
+    MemBuffer buffer(Buffer::READ | Buffer::WRITE);
+    TStream stream(&buffer);
+    top.dump(stream);
+    top.detach(&owner);
+    VEK_FUZZ_CHECK(owner.parent() == nullptr);
+    for (const auto& child : children)
+        VEK_FUZZ_CHECK(child->parent() == nullptr);
+}
+
+} // namespace
+
+void run(const std::uint8_t* data, std::size_t size)
+{
+    control_types_anchor();
+    sprite_anchor();
+    FuzzSkin skin;
+    try {
+        skin.skin().add_text(SkinPath(), shipped_documents());
+        skin.skin().add_text(SkinPath(k_parent), std::string(reinterpret_cast<const char*>(data), size));
+    } catch (const Exception&) {
+        return;
+    }
+    Top top;
+    for (const StrCache& name : children_of(SkinPath(k_parent))) {
+        const SkinPath path = SkinPath(k_parent).join_name(name);
+        Control owner;
+        std::vector<std::unique_ptr<Control>> children;
+        if (!attempt([&] { owner.load_skin(path); }))
+            continue;
+        std::vector<bool> loaded;
+        for (const StrCache& child : children_of(path))
+            loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
+        exercise(top, owner, children, loaded);
+    }
+    // Prototypes are kept by path: each input starts without them.
+    clear_skin_prototypes();
+}
+
+void write_seeds(Seeds& seeds)
+{
+    const std::vector<std::string> trees = {
+        "dialog : control { sx 300 sy 200 x_snap center y_snap center data { title \"Options\" }\n"
+        "  ok : control { x -10 y -10 x_snap right y_snap bottom sx 80 sy 24 }\n"
+        "  cancel : control { x -4 x_snap prev_brother y_snap prev_brother sx 80 sy 24 }\n"
+        "  body : control { sx -20 sy -60 sx_snap relative sy_snap relative transparency self } }",
+        "row : control { sx 0 sx_snap relative a : control { sx 10 } b : control { x 1 x_snap prev_brother }\n"
+        "  c : control { x 0 x_snap prev_brother sx 7 } d : control { x -3 x_snap prev_brother z 5 z_snap top } }",
+        "hider : control { hidden true disabled true transparency full dblclicks true z_snap topmost\n"
+        "  inner : control { } }",
+        "shown : control { sprite \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\"\n"
+        "  pivot \"(0, 0)\" size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
+        "  shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 40 }\n"
+        "  hw_cursor arrow.cur cursor { hardware hand.cur software \"\" } }",
+        "broken { x 1 } half : control { part { y 2 } whole : control { } }",
+    };
+    int count = 0;
+    for (const std::string& tree : trees)
+        seeds.add("tree_" + std::to_string(count++), text_of(*nodes_from_text(tree)));
+}
+
+} // namespace fuzz
+} // namespace vek
