@@ -288,8 +288,8 @@ void SCKSpline::apply()
         return;
     const int count = float_count();
     const int one = component();
-    // A component below -1 (from stored data) names no element.
-    if (count < 0 || one >= count || one < -1)
+    // A component the property does not have (from data) drives nothing.
+    if (count < 0 || one < -1 || one >= count)
         return;
 
     const float c = timer->coefficient();

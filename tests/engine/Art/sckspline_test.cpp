@@ -161,12 +161,17 @@ TEST(SCKSpline, AOneComponentControllerDrivesOnlyItsElement)
     rig.at(250);
     EXPECT_EQ(rig.sprite->position(), Vector2<float>(7, 25));
 
-    // A component the property does not have writes nothing.
-    Rig beyond(SP_ALPHA);
-    beyond.controller->set_component(3);
-    beyond.controller->set_key(0, VD{0}, -1);
-    beyond.at(0);
-    EXPECT_EQ(beyond.sprite->color().a, 1.0f);
+    // A component the property does not have writes nothing, nor takes
+    // anything back.
+    for (int component : {1, 3, -2, -100000}) {
+        Rig beyond(SP_ALPHA);
+        beyond.controller->set_component(component);
+        beyond.controller->set_additive(true);
+        beyond.controller->set_key(0, VD{-0.5f}, -1);
+        beyond.at(0);
+        beyond.controller->revert_additive();
+        EXPECT_EQ(beyond.sprite->color().a, 1.0f) << component;
+    }
 }
 
 // --- Copies.
