@@ -16,6 +16,7 @@
 // image sprite among named siblings, its keys edited and, for an effect
 // controller, its effect applied in every manner.
 #include "fuzz.h"
+#include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
@@ -54,17 +55,6 @@ namespace vek {
 namespace fuzz {
 
 namespace {
-
-template <class F>
-std::string written(F&& write)
-{
-    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
-    {
-        BStream stream(&buffer);
-        write(stream);
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
-}
 
 std::string tree_form(const SharedPtr<SpriteBase>& root)
 {
