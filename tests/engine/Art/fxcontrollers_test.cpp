@@ -220,6 +220,26 @@ TEST(ShakeController, StaysInsideItsBoxAndReturnsWhenFleeting)
     EXPECT_NEAR(rig.sprite->position().x, 100, k_eps);
 }
 
+TEST(ShakeController, PeriodOfZeroFromDataStillGivesFinitePlaces)
+{
+    // The editor keeps periods at 10 ms or more; stored data need not.
+    for (int period : {0, -5}) {
+        SCOPED_TRACE(period);
+        ShakeRig rig;
+        rig.controller->set_period(period);
+        rig.controller->set_shift_amplitude({10, 0});
+        rig.controller->set_roll_amplitude(1);
+        for (int ms : {0, 0, 10, 10, 20, 50}) {
+            rig.at(ms);
+            ASSERT_TRUE(std::isfinite(rig.sprite->position().x)) << ms;
+            ASSERT_TRUE(std::isfinite(rig.sprite->position().y)) << ms;
+            ASSERT_TRUE(std::isfinite(rig.sprite->rotation())) << ms;
+            EXPECT_LE(std::abs(rig.sprite->position().x - 100), 5.0f) << ms;
+            EXPECT_LE(std::abs(rig.sprite->rotation()), 0.5f) << ms;
+        }
+    }
+}
+
 TEST(ShakeController, EditorProperties)
 {
     ShakeController shake;
