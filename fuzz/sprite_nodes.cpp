@@ -3,22 +3,36 @@
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
-// extern sprite, 8 a camera sprite, each through a counted pointer.
+// extern sprite, 8 a camera sprite, 9 a spline controller, 10 any other
+// controller, each through a counted pointer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
 // also drawn, picked and hit; a timer or a logic that read without error
-// writes a form that reads back to itself.
+// writes a form that reads back to itself; a spline controller that read
+// without error drives every property of a sprite, splits into components
+// and writes a form that reads back to itself; any other controller that
+// read without error writes a form that reads back to itself and runs on an
+// image sprite among named siblings, its keys edited and, for an effect
+// controller, its effect applied in every manner.
 #include "fuzz.h"
+#include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
+#include "Art/animationcontroller.h"
 #include "Art/artist.h"
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/effectcontroller.h"
+#include "Art/eventcontroller.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
+#include "Art/fxcontrollers.h"
 #include "Art/imagesprite.h"
+#include "Art/interpolatecontroller.h"
+#include "Art/sckmap.h"
+#include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
@@ -30,24 +44,17 @@
 #include "base/clone.h"
 #include "base/membuffer.h"
 #include "base/ptrio.h"
+#include "res/resrecord.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace fuzz {
 
 namespace {
-
-template <class F>
-std::string written(F&& write)
-{
-    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
-    {
-        BStream stream(&buffer);
-        write(stream);
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
-}
 
 std::string tree_form(const SharedPtr<SpriteBase>& root)
 {
@@ -143,6 +150,128 @@ void read_own(const std::string& bytes)
         exercise_sprite(object);
 }
 
+void exercise_spline(const SharedPtr<SCKSpline>& controller)
+{
+    const std::string form = written([&](BStream& s) { s.write_shared(controller); });
+    SharedPtr<SCKSpline> again;
+    {
+        MemBuffer buffer(Buffer::READ, form.data(), static_cast<int>(form.size()));
+        BStream stream(&buffer);
+        expect_no_error("reading a written form", [&] { stream.read_shared(again); });
+    }
+    VEK_FUZZ_CHECK(again && written([&](BStream& s) { s.write_shared(again); }) == form);
+
+    controller->set_parent(nullptr);
+    const int property = controller->property();
+    for (int id : {property, int(SP_POSITION), int(SP_COLOR), int(SP_ALPHA), int(SP_VISIBLE)}) {
+        SharedPtr<Sprite> sprite(new Sprite);
+        auto* timer = new SpriteTimer;
+        timer->set_period(200);
+        sprite->set_timer(timer);
+        SharedPtr<SCKSpline> copy(new SCKSpline(*controller));
+        copy->set_property(id);
+        sprite->add_controller(copy);
+        for (int t : {0, 40, 150, 400})
+            sprite->tick({-1, t});
+        copy->component(0);
+        copy->component(copy->component_count() - 1);
+        TypedArray value;
+        copy->key_value(0.5f, value);
+        copy->nearest_key(0.5f);
+        copy->move_key(copy->nearest_key(0), 0.5f);
+        sprite->restart(true);
+        sprite->tick({-1, 500});
+    }
+}
+
+
+// The effect every effect controller applies here: a sprite with a child,
+// a controller and a timer, held in code so that no file is read.
+ResHandle<Sprite> held_effect()
+{
+    static const SharedPtr<ResRecord> s_record = [] {
+        SharedPtr<Sprite> effect(new Sprite);
+        effect->add_child(SharedPtr<Sprite>(new Sprite));
+        effect->add_controller(SharedPtr<SpriteBase>(new SpriteController));
+        auto* timer = new SpriteTimer;
+        timer->set_period(30);
+        effect->set_timer(timer);
+        return ResRecord::from_resource(effect);
+    }();
+    ResHandle<Sprite> handle;
+    handle.assign(s_record, ResID("effect", 0));
+    return handle;
+}
+
+void exercise_keys(KeyController& keys)
+{
+    std::set<float> times;
+    keys.key_times(times);
+    std::map<float, KeyValue> exported;
+    keys.export_keys(exported);
+    TypedArray value;
+    keys.key_value(0.5f, value);
+    const float nearest = keys.nearest_key(0.5f);
+    keys.move_key(nearest, 0.75f);
+    keys.value_type();
+    if (!exported.empty())
+        keys.set_key(0.25f, exported.begin()->second);
+    if (auto* property = dynamic_cast<SCProperty*>(&keys)) {
+        property->component(0);
+        property->component(property->component_count() - 1);
+    }
+}
+
+void exercise_controller(const SharedPtr<SpriteBase>& controller)
+{
+    const std::string form = written([&](BStream& s) { s.write_shared(controller); });
+    SharedPtr<SpriteBase> again;
+    {
+        MemBuffer buffer(Buffer::READ, form.data(), static_cast<int>(form.size()));
+        BStream stream(&buffer);
+        expect_no_error("reading a written form", [&] { stream.read_shared(again); });
+    }
+    VEK_FUZZ_CHECK(again && written([&](BStream& s) { s.write_shared(again); }) == form);
+
+    controller->set_parent(nullptr);
+    if (auto* effect = dynamic_cast<EffectController*>(controller.get()))
+        effect->set_effect(held_effect());
+    // A root holding named siblings, one of them the sprite that carries
+    // a copy of the controller.
+    SharedPtr<Sprite> root(new Sprite);
+    root->get_logic();
+    auto* timer = new SpriteTimer;
+    timer->set_period(200);
+    timer->set_cyclic(SpriteTimer::Cyclic::pingpong);
+    root->set_timer(timer);
+    for (const char* name : {"a", "b"}) {
+        SharedPtr<Sprite> sibling(new Sprite);
+        sibling->set_name(StrCache(name));
+        root->add_child(sibling);
+    }
+    SharedPtr<ImageSprite> carrier(new ImageSprite);
+    carrier->set_name(StrCache("a"));
+    carrier->add_child(SharedPtr<Sprite>(new Sprite));
+    root->add_child(carrier);
+    SharedPtr<SpriteBase> copy(clone(controller.get()));
+    carrier->add_controller(copy);
+    for (int t : {0, 40, 150, 190, 260, 400, 1000})
+        root->tick({-1, t});
+    if (auto* keys = dynamic_cast<KeyController*>(copy.get()))
+        exercise_keys(*keys);
+    if (auto* effect = dynamic_cast<EffectController*>(copy.get())) {
+        for (int manner = 0; manner <= 4; ++manner) {
+            effect->set_manner(static_cast<EffectController::ApplyManner>(manner));
+            effect->set_recursive(manner % 2 == 0);
+            effect->apply_effect(*carrier);
+        }
+    }
+    carrier->collect_resources([](ResHandleBase&) {});
+    root->restart(true);
+    root->tick({-1, 2000});
+    carrier->remove_controller(copy.get());
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -183,6 +312,12 @@ void run(const std::uint8_t* data, std::size_t size)
         break;
     case 8:
         read_tree<CameraSprite>(bytes, [](const SharedPtr<CameraSprite>& camera) { exercise_sprite(camera); });
+        break;
+    case 9:
+        read_tree<SCKSpline>(bytes, exercise_spline);
+        break;
+    case 10:
+        read_tree<SpriteController>(bytes, exercise_controller);
         break;
     default:
         break;
@@ -302,6 +437,95 @@ void write_seeds(Seeds& seeds)
     seeds.add("extern_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(pattern_user); }));
     seeds.add("camera_sprite", std::string(1, '\10') + written([&](BStream& s) { s.write_shared(camera); }));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
+
+    // Controllers of the animation kinds in a tree, and spline controllers
+    // of every kind, two of them sharing one spline.
+    sck_spline_anchor();
+    interpolate_controllers_anchor();
+    SharedPtr<Sprite> animated(new Sprite);
+    animated->set_timer(new SpriteTimer(*timer));
+    std::vector<SharedPtr<SCKSpline>> splines;
+    for (int kind = 0; kind <= 3; ++kind) {
+        SharedPtr<SCKSpline> spline(new SCKSpline);
+        spline->set_spline_type(kind);
+        spline->set_property(kind == 1 ? SP_COLOR : SP_POSITION);
+        spline->set_component(kind == 2 ? 1 : -1);
+        spline->set_key(0, VectorD<float>{0, 1, 2}, -1);
+        spline->set_key(0.5f, VectorD<float>{10, 5}, 0.25f);
+        spline->set_key(1, VectorD<float>{3, 4, 5, 6, 7}, -1);
+        spline->set_start_chaos(kind * 0.25f);
+        spline->set_finish_chaos(0.5f);
+        spline->set_proportional(kind % 2 == 0);
+        spline->set_additive(kind == 3);
+        spline->set_aspiration(kind == 0 ? 100 : 0);
+        animated->add_controller(spline);
+        splines.push_back(spline);
+        seeds.add("spline_controller_" + std::to_string(kind),
+                  std::string(1, '\x09') + written([&](BStream& s) { s.write_shared(spline); }));
+    }
+    animated->add_controller(SharedPtr<SpriteBase>(new SCKSpline(*splines[0])));
+    SharedPtr<AlphaController> alpha(new AlphaController);
+    alpha->set_end_value(0.5f);
+    animated->add_controller(alpha);
+    animated->add_controller(SharedPtr<SpriteBase>(new ShiftController));
+    animated->add_controller(SharedPtr<SpriteBase>(new SpinController));
+    seeds.add("animated_sprite", sprite_form(animated));
+
+    // The keyed and small controllers, each alone and all in one tree.
+    sck_map_anchor();
+    event_controller_anchor();
+    effect_controller_anchor();
+    animation_controllers_anchor();
+    fx_controllers_anchor();
+    SharedPtr<SCKMap> map(new SCKMap);
+    map->set_property(SP_POSITION);
+    TypedArray at_zero;
+    const float origin[] = {0, 0};
+    at_zero.assign_raw(type_of<float>(), origin, 2);
+    map->set_key(0, KeyValue(at_zero, -1));
+    ResHandle<Texture> texture;
+    texture.set_name("pics/frame.png");
+    TypedArray textures;
+    textures.assign_raw(type_of<ResHandle<Texture>>(), &texture, 1);
+    map->set_key(0.5f, KeyValue(textures, -1));
+    SharedPtr<EventController> events(new EventController);
+    events->set_event(0, 1);
+    events->set_event(0.5f, 2);
+    events->set_event(1, 3);
+    SharedPtr<EffectController> effect(new EffectController);
+    ResHandle<Sprite> effect_file;
+    effect_file.set_name("fx/flash.spr");
+    effect->set_effect(effect_file);
+    effect->set_effect_time(0.3f);
+    effect->set_manner(EffectController::ApplyManner::copy);
+    effect->set_recursive(true);
+    SharedPtr<AlphaKey3Controller> fade(new AlphaKey3Controller);
+    fade->set_values(0, 1, 0);
+    SharedPtr<AnimationController> frames(new AnimationController);
+    frames->set_start_frame(2);
+    frames->set_count(8);
+    SharedPtr<BeamController> beam(new BeamController);
+    beam->set_from_name(StrCache("a"));
+    beam->set_to_name(StrCache("b"));
+    SharedPtr<ShakeController> shake(new ShakeController);
+    shake->set_shift_amplitude({10, 4});
+    shake->set_roll_amplitude(0.5f);
+    shake->set_fleeting(true);
+    SharedPtr<SplashController> splash(new SplashController);
+    SharedPtr<StatusController> status(new StatusController);
+    status->set_start_time_coeff(0.25f);
+    const std::vector<std::pair<const char*, SharedPtr<SpriteController>>> controllers = {
+        {"map", map},         {"events", events}, {"effect", effect}, {"alpha_key", fade},  {"frames", frames},
+        {"beam", beam},       {"shake", shake},   {"splash", splash}, {"status", status},
+    };
+    SharedPtr<Sprite> keyed(new Sprite);
+    keyed->set_timer(new SpriteTimer(*timer));
+    for (const auto& controller : controllers) {
+        seeds.add(std::string("controller_") + controller.first,
+                  std::string(1, '\x0a') + written([&](BStream& s) { s.write_shared(controller.second); }));
+        keyed->add_controller(controller.second);
+    }
+    seeds.add("controlled_sprite", sprite_form(keyed));
 }
 
 } // namespace fuzz
