@@ -1,8 +1,11 @@
 // Sprite trees in steady frames: a static scene of single-quad sprites
 // ticked, validated and drawn on an artist whose back end keeps nothing,
-// with every heap allocation counted; and the move of the root of a subtree
-// whose nodes all inherit the transform, invalidated and recomputed. Each
-// beside a plain loop doing the same arithmetic and draw calls.
+// with every heap allocation counted; the move of the root of a subtree
+// whose nodes all inherit the transform, invalidated and recomputed; a
+// textured image-sprite scene, a quarter of it animated by controllers; and
+// the copy a skin reader hands out of a prototype tree; 2,000 live particles
+// moving and turning, and particles spawned by an emitter. Each beside a
+// plain loop doing the same arithmetic and draw calls, or a plain copy.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
@@ -10,11 +13,26 @@
 #include "../tests/engine/skin/alloccount.h"
 
 #include "Art/artist.h"
+#include "Art/arttypes.h"
+#include "Art/emittersprite.h"
+#include "Art/imagesprite.h"
+#include "Art/movecontroller.h"
 #include "Art/sprite.h"
+#include "Art/spritecontroller.h"
+#include "Art/spriterandom.h"
+#include "Art/spritetimer.h"
+#include "Art/texture.h"
+
+#include "res/resrecord.h"
+#include "skin/skin.h"
+#include "skin/skinreaders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,37 +97,54 @@ std::vector<ArtVertex> placed_quads(Sprite& root)
     return out;
 }
 
-void BM_StaticScene(benchmark::State& state)
+// One frame of a scene: ticked at the clock, then drawn.
+void tick_and_draw(Sprite& root, Artist& artist, int clock)
 {
-    const int count = 2000;
-    SharedPtr<QuadSprite> root = build_scene(count, false);
-    const std::vector<ArtVertex> quads = placed_quads(*root);
-    NullArtist artist;
-    int clock = 0;
-    auto frame = [&] {
-        clock += 10;
-        artist.begin_scene();
-        root->tick({-1, clock});
-        root->draw(artist);
-        artist.end_scene();
-    };
-    // Warm: the first frames size the artist's stacks.
-    for (int i = 0; i < 3; ++i)
-        frame();
-    bench::paired(
-        state, count, frame,
-        [&] {
-            artist.begin_scene();
-            for (std::size_t i = 0; i < quads.size(); i += 4)
-                artist.draw_quad(&quads[i]);
-            artist.end_scene();
-        });
-    // Counted apart from the timing loop, which allocates for itself.
+    artist.begin_scene();
+    root.tick({-1, clock});
+    root.draw(artist);
+    artist.end_scene();
+}
+
+// Heap allocations of one frame, counted apart from the timing loop, which
+// allocates for itself.
+template <class F>
+double allocations_per_frame(F& frame)
+{
     const int counted = 100;
     testing::AllocationCounter allocations;
     for (int i = 0; i < counted; ++i)
         frame();
-    state.counters["allocations/frame"] = double(allocations.count()) / counted;
+    return double(allocations.count()) / counted;
+}
+
+// Frames of the whole tree beside the same quads drawn from a flat array
+// (under `texture`, when given), with the heap allocations of a steady frame.
+void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVertex>& quads, Texture* texture)
+{
+    const double sprites = double(quads.size() / 4);
+    NullArtist artist;
+    int clock = 0;
+    auto frame = [&] { tick_and_draw(root, artist, clock += 10); };
+    // Warm: the first frames size the artist's stacks.
+    for (int i = 0; i < 3; ++i)
+        frame();
+    bench::paired(state, sprites, frame, [&] {
+        artist.begin_scene();
+        if (texture)
+            artist.set_texture(texture);
+        for (std::size_t i = 0; i < quads.size(); i += 4)
+            artist.draw_quad(&quads[i]);
+        artist.end_scene();
+    });
+    state.counters["allocations/frame"] = allocations_per_frame(frame);
+    state.counters["frame ms"] = sprites * 1e3 / state.counters["project/s"].value;
+}
+
+void BM_StaticScene(benchmark::State& state)
+{
+    SharedPtr<QuadSprite> root = build_scene(2000, false);
+    scene_frames(state, *root, placed_quads(*root), nullptr);
 }
 BENCHMARK(BM_StaticScene);
 
@@ -176,5 +211,367 @@ void BM_MoveSubtreeRoot(benchmark::State& state)
     state.counters["reference ns/node"] = 1e9 / state.counters["reference/s"].value;
 }
 BENCHMARK(BM_MoveSubtreeRoot);
+
+// A texture without a back end: sizes only.
+struct SizedTexture : Texture {
+    SizedTexture()
+    {
+        m_width = m_height = 256;
+        m_image_width = m_image_height = 256;
+    }
+    int native_handle() const override { return 3; }
+    void reserved() override {}
+    std::uint32_t pixel_at_uv(const Vector2<float>&) override { return 0; }
+    std::uint32_t pixel_at(const Vector2<int>&) override { return 0; }
+};
+
+// Writes alpha and rotation into its sprite on every tick.
+struct Wobble : SpriteController {
+    void apply() override
+    {
+        Sprite* target = sprite();
+        if (!target)
+            return;
+        step += 1;
+        target->set_alpha(0.5f + 0.25f * std::sin(0.1f * step));
+        target->set_rotation(0.01f * step);
+    }
+    float step = 0;
+};
+
+// 2,000 textured image sprites: a root, 39 branches and 1,960 leaves, the
+// branches and every fourth sprite with a controller when `animated`.
+SharedPtr<ImageSprite> image_scene(const ResHandle<Texture>& texture, bool animated)
+{
+    auto image = [&](float x, float y) {
+        SharedPtr<ImageSprite> sprite(new ImageSprite);
+        sprite->set_texture(texture);
+        sprite->set_region(placement_stretch, {0, 0}, {32, 32});
+        sprite->set_size(Vector2<float>(16, 16));
+        sprite->set_position(Vector2<float>(x, y));
+        return sprite;
+    };
+    SharedPtr<ImageSprite> root = image(0, 0);
+    int made = 1;
+    for (int b = 0; b < 39; ++b) {
+        SharedPtr<ImageSprite> branch = image(float(b % 8) * 120, float(b / 8) * 140);
+        branch->add_inherit(IF_TRANSFORMATION);
+        root->add_child(branch);
+        ++made;
+        for (int l = 0; l < 50 && made < 2000; ++l, ++made) {
+            SharedPtr<ImageSprite> leaf = image(float(l % 7) * 17, float(l / 7) * 17);
+            leaf->add_inherit(IF_TRANSFORMATION);
+            if (animated && made % 4 == 0)
+                leaf->add_controller(SharedPtr<SpriteBase>(new Wobble));
+            branch->add_child(leaf);
+        }
+    }
+    return root;
+}
+
+void image_scene_bench(benchmark::State& state, bool animated)
+{
+    image_sprite_anchor();
+    const SharedPtr<ResRecord> record = ResRecord::from_resource(SharedPtr<Resource>(new SizedTexture));
+    ResHandle<Texture> texture;
+    texture.assign(record, ResID("bench.png", 0));
+    SharedPtr<ImageSprite> root = image_scene(texture, animated);
+    std::vector<ArtVertex> quads = placed_quads(*root);
+    for (const SpriteQuads::quad& q : root->vertices())
+        quads.insert(quads.end(), q.begin(), q.end());
+    scene_frames(state, *root, quads, texture.get());
+}
+
+void BM_ImageScene(benchmark::State& state)
+{
+    image_scene_bench(state, false);
+}
+BENCHMARK(BM_ImageScene);
+
+void BM_ImageSceneAnimated(benchmark::State& state)
+{
+    image_scene_bench(state, true);
+}
+BENCHMARK(BM_ImageSceneAnimated);
+
+// The plain structure of the same tree: what a node holds, copied member by
+// member.
+struct PlainSprite {
+    std::string name;
+    float position[2], pivot[2], size[2], scale[2], rotation, depth;
+    float color[4];
+    int state_mask, state_value, shape, clickability, render_state, inherit;
+    std::string texture;
+    int placement, tbegin[2], tsize[2];
+    std::vector<PlainSprite> children;
+};
+
+const char* const k_node_keys = "state_mask 0 state_value 0 position \"(1, 2)\" pivot \"(0, 0)\" size \"(16, 16)\""
+                                " rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle"
+                                " clickability childs blend_type 0 tex_adress 0 inherit 32"
+                                " texture bench.png placement stretch tbegin \"(0, 0)\" tsize \"(32, 32)\""
+                                " secondary_texture \"\" secondary_placement texel secondary_tbegin \"(0, 0)\""
+                                " secondary_tsize \"(0, 0)\"";
+
+// 50 nodes: a root, 7 groups of 6 leaves and one more leaf in each group.
+std::string skin_tree()
+{
+    std::string text = "base { " + std::string(k_node_keys) + " }\ntree \"class vek::ImageSprite\" : base {\n";
+    int made = 1;
+    for (int g = 0; made < 50; ++g) {
+        text += "  g" + std::to_string(g) + " <child> \"class vek::ImageSprite\" : base {\n";
+        ++made;
+        for (int l = 0; l < 6 && made < 50; ++l, ++made)
+            text += "    l" + std::to_string(l) + " <child> \"class vek::ImageSprite\" : base { }\n";
+        text += "  }\n";
+    }
+    return text + "}\n";
+}
+
+PlainSprite plain_node(const std::string& name)
+{
+    PlainSprite node{name, {1, 2}, {0, 0}, {16, 16}, {1, 1}, 0, 0, {1, 1, 1, 1}, 0, 0, 0, 1, 0, 32,
+                     "bench.png", 2, {0, 0}, {32, 32}, {}};
+    return node;
+}
+
+void BM_PrototypeCopy(benchmark::State& state)
+{
+    art_types_anchor();
+    image_sprite_anchor();
+    Skin skin;
+    skin.add_text(SkinPath(), skin_tree());
+    auto read = [] {
+        Sprite* sprite = nullptr;
+        read_skin_value(SkinPath("tree"), sprite);
+        return SharedPtr<Sprite>(sprite);
+    };
+    int nodes = 0;
+    read()->for_each_child([&](Sprite*) { ++nodes; }, true);
+    ++nodes;
+
+    PlainSprite plain = plain_node("tree");
+    for (int made = 1, g = 0; made < 50; ++g) {
+        plain.children.push_back(plain_node("g" + std::to_string(g)));
+        ++made;
+        for (int l = 0; l < 6 && made < 50; ++l, ++made)
+            plain.children.back().children.push_back(plain_node("l" + std::to_string(l)));
+    }
+    bench::paired(
+        state, nodes, [&] { benchmark::DoNotOptimize(read().get()); },
+        [&] {
+            PlainSprite copy = plain;
+            benchmark::DoNotOptimize(copy.children.data());
+        });
+    state.counters["nodes"] = nodes;
+    {
+        testing::AllocationCounter allocations;
+        benchmark::DoNotOptimize(read().get());
+        state.counters["allocations/copy"] = double(allocations.count());
+    }
+    {
+        testing::AllocationCounter allocations;
+        PlainSprite copy = plain;
+        benchmark::DoNotOptimize(copy.children.data());
+        state.counters["plain allocations/copy"] = double(allocations.count());
+    }
+    clear_skin_prototypes();
+}
+BENCHMARK(BM_PrototypeCopy);
+
+// --- Particles.
+
+// A root that collects particles, with its clock, and an emitter in it that
+// attracts them; the emitter's rate is so low that it never emits while
+// measured, but it accounts its time on every frame.
+struct ParticleScene {
+    ParticleScene()
+    {
+        emitter_sprite_anchor();
+        image_sprite_anchor();
+        root->set_timer(new SpriteTimer);
+        root->add_inherit(IF_ACCEPTOR);
+        emitter->set_position(Vector2<float>(512, 384));
+        emitter->set_emission(0.001f);
+        emitter->set_particle(SharedPtr<Sprite>(new ImageSprite));
+        root->add_child(emitter);
+    }
+    SharedPtr<Sprite> root{new Sprite};
+    SharedPtr<EmitterSprite> emitter{new EmitterSprite};
+};
+
+// The settings of particle i, shared by both sides.
+struct ParticleStart {
+    float x, y, vx, vy, turn;
+};
+ParticleStart particle_start(int i)
+{
+    const float a = 0.37f * float(i);
+    return {512 + 300 * std::cos(a), 384 + 300 * std::sin(a), 40 * std::sin(a), -40 * std::cos(a),
+            0.5f + 0.001f * float(i % 100)};
+}
+constexpr float k_radial = -30;
+constexpr float k_tangential = 5;
+constexpr float k_gravity = 2;
+
+void BM_LiveParticles(benchmark::State& state)
+{
+    const int count = 2000;
+    set_sprite_random_source([] { return 0; });
+    ParticleScene scene;
+    for (int i = 0; i < count; ++i) {
+        const ParticleStart start = particle_start(i);
+        SharedPtr<ImageSprite> particle(new ImageSprite);
+        particle->set_size(Vector2<float>(8, 8));
+        particle->center_pivot();
+        particle->set_position(Vector2<float>(start.x, start.y));
+        SharedPtr<MoveController> move(new MoveController);
+        move->set_speed(Vector2<float>(start.vx, start.vy));
+        move->set_acceleration(Vector2<float>(0, k_gravity));
+        move->set_radial_acceleration(k_radial);
+        move->set_tangential_acceleration(k_tangential);
+        move->set_target(scene.emitter->handle(), 0);
+        particle->add_controller(move);
+        SharedPtr<TurnController> turn(new TurnController);
+        turn->set_speed(start.turn);
+        particle->add_controller(turn);
+        particle->set_temporary(true);
+        scene.root->add_child(particle);
+    }
+
+    // The reference: the same motion, turn and quads over plain records.
+    struct Plain {
+        float x, y, vx, vy, rotation, turn;
+    };
+    std::vector<Plain> plain;
+    for (int i = 0; i < count; ++i) {
+        const ParticleStart start = particle_start(i);
+        plain.push_back({start.x, start.y, start.vx, start.vy, 0, start.turn});
+    }
+
+    NullArtist artist;
+    int clock = 0;
+    auto frame = [&] { tick_and_draw(*scene.root, artist, clock += 16); };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    bench::paired(
+        state, count, frame,
+        [&] {
+            const float dt = 0.016f;
+            artist.begin_scene();
+            for (Plain& p : plain) {
+                p.vy += k_gravity * dt;
+                const float dx = p.x - 512, dy = p.y - 384;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d > 0) {
+                    const float ux = dx / d, uy = dy / d;
+                    p.vx += ux * (k_radial * dt) - uy * (k_tangential * dt);
+                    p.vy += uy * (k_radial * dt) + ux * (k_tangential * dt);
+                }
+                p.x += p.vx * dt;
+                p.y += p.vy * dt;
+                p.rotation = std::remainder(p.rotation + p.turn * dt, 6.2831855f);
+                const float c = std::cos(p.rotation), s = std::sin(p.rotation);
+                ArtVertex quad[4] = {};
+                const float xs[4] = {-4, 4, 4, -4}, ys[4] = {-4, -4, 4, 4};
+                for (int k = 0; k < 4; ++k) {
+                    quad[k].x = xs[k] * c - ys[k] * s + p.x;
+                    quad[k].y = xs[k] * s + ys[k] * c + p.y;
+                    quad[k].color = 0xffffffff;
+                }
+                artist.draw_quad(quad);
+            }
+            artist.end_scene();
+        });
+    state.counters["project ms/frame"] = 1e3 * count / state.counters["project/s"].value;
+    state.counters["reference ms/frame"] = 1e3 * count / state.counters["reference/s"].value;
+    state.counters["allocations/frame"] = allocations_per_frame(frame);
+    if (scene.root->child_count() != count + 1)
+        state.SkipWithError("the scene changed while measured");
+    set_sprite_random_source(nullptr);
+}
+BENCHMARK(BM_LiveParticles);
+
+// The plain copy of a particle of the same shape: the plain sprite record
+// above with its own copies of two controller records, counted and listed.
+struct PlainController {
+    float speed[2], acceleration[2], radial, tangential;
+    int approach, parameter, state_mask, state_value;
+    bool momentary, fleeting;
+};
+struct PlainParticle {
+    PlainSprite sprite;
+    std::list<std::shared_ptr<PlainController>> controllers;
+    PlainParticle() = default;
+    PlainParticle(const PlainParticle& other) : sprite(other.sprite)
+    {
+        for (const auto& c : other.controllers)
+            controllers.push_back(std::make_shared<PlainController>(*c));
+    }
+};
+
+void BM_SpawnParticles(benchmark::State& state)
+{
+    // 100,000 a second in ticks of 1 ms: 100 particles a tick.
+    const int per_tick = 100;
+    set_sprite_random_source([] { return 16384; });
+    ParticleScene scene;
+    SharedPtr<ImageSprite> prototype(new ImageSprite);
+    prototype->set_size(Vector2<float>(8, 8));
+    prototype->add_controller(SharedPtr<MoveController>(new MoveController));
+    scene.emitter->set_particle(prototype);
+    scene.emitter->set_size(Vector2<float>(64, 64));
+    scene.emitter->set_start_speed(10, 50);
+    scene.emitter->set_spin(1, 0.5f);
+    scene.emitter->set_emission(100000);
+
+    PlainParticle plain_prototype;
+    plain_prototype.sprite = plain_node("");
+    for (int i = 0; i < 2; ++i)
+        plain_prototype.controllers.push_back(std::make_shared<PlainController>());
+    std::list<std::unique_ptr<PlainParticle>> plain;
+
+    int clock = 0;
+    auto spawn = [&] {
+        clock += 1;
+        scene.root->tick({-1, clock});
+    };
+    auto clear = [&] {
+        std::vector<Sprite*> particles;
+        scene.root->for_each_child(
+            [&](Sprite* s) {
+                if (s != scene.emitter.get())
+                    particles.push_back(s);
+            },
+            false);
+        for (Sprite* s : particles)
+            scene.root->remove_child(s);
+        plain.clear();
+    };
+    spawn();
+    spawn();
+    clear();
+    bench::paired(state, per_tick, clear, spawn, [&] {
+        for (int i = 0; i < per_tick; ++i)
+            plain.push_back(std::make_unique<PlainParticle>(plain_prototype));
+    });
+    state.counters["project us/particle"] = 1e6 / state.counters["project/s"].value;
+    state.counters["reference us/particle"] = 1e6 / state.counters["reference/s"].value;
+    clear();
+    const int ticks = 20;
+    int spawned = 0;
+    {
+        testing::AllocationCounter allocations;
+        for (int i = 0; i < ticks; ++i)
+            spawn();
+        spawned = scene.root->child_count() - 1;
+        state.counters["allocations/particle"] = double(allocations.count()) / spawned;
+    }
+    if (spawned != ticks * per_tick)
+        state.SkipWithError("the emitter spawned another count");
+    clear();
+    set_sprite_random_source(nullptr);
+}
+BENCHMARK(BM_SpawnParticles);
 
 } // namespace

@@ -8,6 +8,7 @@
 // unattached, and taking the tree apart leaves every control without a
 // parent.
 #include "fuzz.h"
+#include "shippedskin.h"
 #include "skintree.h"
 
 #include "../tests/engine/Art/nullartist.h"
@@ -16,16 +17,16 @@
 
 #include "Art/sprite.h"
 
+#include "skin/skinreaders.h"
+
 #include "base/buffer.h"
 #include "base/membuffer.h"
 #include "base/textio.h"
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
-#include <fstream>
 #include <list>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,21 +47,6 @@ public:
     }
     bool is_attached() const override { return true; }
 };
-
-const std::string& shipped_documents()
-{
-    static const std::string text = [] {
-        std::string all;
-        for (const char* name : {"ui/ui.sdt", "ui/controls.sdt"}) {
-            std::ifstream file(std::string(VEK_SKIN_FOLDER) + name, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            all += bytes.str() + "\n";
-        }
-        return all;
-    }();
-    return text;
-}
 
 template <class F>
 bool attempt(F&& f)
@@ -98,7 +84,7 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
         draw_tree(&top, artist);
         artist.end_scene();
     }
-    owner.set_size(Vector2<int>(owner.sx + 13, owner.sy - 7));
+    owner.set_size(Vector2<int>(owner.sx / 2 + 13, owner.sy / 2 - 7));
     owner.set_transparency(Control::Transparency::childs);
     owner.set_hidden(true);
     owner.set_hidden(false);
@@ -119,12 +105,8 @@ void run(const std::uint8_t* data, std::size_t size)
     control_types_anchor();
     sprite_anchor();
     FuzzSkin skin;
-    try {
-        skin.skin().add_text(SkinPath(), shipped_documents());
-        skin.skin().add_text(SkinPath(k_parent), std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const Exception&) {
+    if (!add_over_shipped_ui(skin.skin(), k_parent, data, size))
         return;
-    }
     Top top;
     for (const StrCache& name : children_of(SkinPath(k_parent))) {
         const SkinPath path = SkinPath(k_parent).join_name(name);
@@ -137,6 +119,8 @@ void run(const std::uint8_t* data, std::size_t size)
             loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
         exercise(top, owner, children, loaded);
     }
+    // Prototypes are kept by path: each input starts without them.
+    clear_skin_prototypes();
 }
 
 void write_seeds(Seeds& seeds)
