@@ -4,12 +4,17 @@
 // included) beside a flat hit test of the same rectangles; a key broadcast
 // through 20 listeners beside 20 virtual calls; a timer pass over 200
 // period-0 timers beside 200 calls of the same callbacks. Allocations are
-// counted per event.
+// counted per event. The drawing pass over the same tree with an image
+// sprite on every control, into an artist that drops its batches, beside
+// the same sprites drawn as a plain sprite tree.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
 #include "../tests/engine/skin/alloccount.h"
 #include "../tests/engine/window/signalwindow.h"
+#include "../tests/engine/Art/nullartist.h"
+
+#include "Art/imagesprite.h"
 
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
@@ -39,6 +44,8 @@ public:
         m_root = SharedPtr<RootControl>(new RootControl(this));
         m_dblclick_time = 300;
     }
+    using UI::draw_pass;
+    using UI::m_artist;
     using UI::timer_pass;
 };
 
@@ -179,6 +186,19 @@ void BM_KeyBroadcast(benchmark::State& state)
 }
 BENCHMARK(BM_KeyBroadcast);
 
+// Microseconds per pass of both sides, and the allocations of 100 passes.
+template <class Pass>
+void pass_figures(benchmark::State& state, Pass& pass)
+{
+    state.counters["project us/pass"] = 1e6 / state.counters["project/s"].value;
+    state.counters["reference us/pass"] = 1e6 / state.counters["reference/s"].value;
+    const int passes = 100;
+    testing::AllocationCounter allocations;
+    for (int i = 0; i < passes; ++i)
+        pass();
+    state.counters["allocations/pass"] = double(allocations.count()) / passes;
+}
+
 void BM_TimerPass(benchmark::State& state)
 {
     Scene scene;
@@ -202,14 +222,58 @@ void BM_TimerPass(benchmark::State& state)
             callback(elapsed);
         benchmark::DoNotOptimize(totals.data());
     });
-    state.counters["project us/pass"] = 1e6 / state.counters["project/s"].value;
-    state.counters["reference us/pass"] = 1e6 / state.counters["reference/s"].value;
-    const int passes = 100;
-    testing::AllocationCounter allocations;
-    for (int i = 0; i < passes; ++i)
-        pass();
-    state.counters["allocations/pass"] = double(allocations.count()) / passes;
+    pass_figures(state, pass);
 }
 BENCHMARK(BM_TimerPass);
+
+SharedPtr<Sprite> image_of(const Control& control)
+{
+    SharedPtr<ImageSprite> image(new ImageSprite);
+    image->set_size(Vector2<float>(float(control.sx), float(control.sy)));
+    return image;
+}
+
+void BM_DrawPass(benchmark::State& state)
+{
+    Scene scene;
+    testing::NullArtist artist;
+    scene.ui->m_artist = &artist;
+    // The same images as a plain tree: panels under a root, children under
+    // their panels.
+    SharedPtr<Sprite> plain(new Sprite);
+    std::size_t child = 0;
+    for (auto& panel : scene.panels) {
+        panel->set_sprite(image_of(*panel));
+        SharedPtr<Sprite> node(new Sprite);
+        node->set_position_int(Vector2<int>(panel->x, panel->y));
+        node->add_child(image_of(*panel));
+        for (int c = 0; c < 9; ++c, ++child) {
+            Control& control = *scene.children[child];
+            control.set_sprite(image_of(control));
+            SharedPtr<Sprite> image = image_of(control);
+            image->set_position_int(Vector2<int>(control.x, control.y));
+            node->add_child(image);
+        }
+        plain->add_child(node);
+    }
+    UI::reset_first_frame();
+    auto pass = [&] {
+        scene.clock.advance(10);
+        scene.ui->draw_pass();
+    };
+    pass();
+    int time = 0;
+    bench::paired(state, 1, pass, [&] {
+        if (!artist.begin_scene())
+            return;
+        SpriteTick tick;
+        tick.value = time += 10;
+        plain->tick(tick);
+        plain->draw(artist);
+        artist.end_scene();
+    });
+    pass_figures(state, pass);
+}
+BENCHMARK(BM_DrawPass);
 
 } // namespace

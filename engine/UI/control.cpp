@@ -700,9 +700,58 @@ void Control::set_sprite(SharedPtr<Sprite> sprite)
 
 void Control::set_cursor(const UICursor& cursor)
 {
-    m_cursor = cursor;
+    set_hardware_cursor_handle(cursor.hardware);
+    set_software_cursor(cursor.software);
+}
+
+void Control::set_hardware_cursor_handle(const ResHandle<Cursor>& handle)
+{
+    // A name that does not load yet is still taken.
+    ResHandle<Cursor> wanted(handle);
+    if (wanted.id() == m_cursor.hardware.id())
+        return;
+    Cursor* const loaded = load_cursor(wanted);
+    if (loaded && loaded == load_cursor(m_cursor.hardware))
+        return;
+    m_cursor.hardware = handle;
     if (m_ui)
         m_ui->update_cursor();
+}
+
+void Control::set_software_cursor(SharedPtr<Sprite> sprite)
+{
+    if (sprite == m_cursor.software)
+        return;
+    m_cursor.software = std::move(sprite);
+    if (m_ui)
+        m_ui->update_cursor();
+}
+
+void Control::reset_cursor()
+{
+    clear_hardware_cursor();
+    set_software_cursor(nullptr);
+}
+
+void Control::clear_hardware_cursor()
+{
+    m_cursor.hardware = ResHandle<Cursor>();
+}
+
+ResHandle<Cursor> Control::effective_hardware_cursor() const
+{
+    const Control* at = this;
+    while (at->m_cursor.hardware.id().empty() && at->m_parent)
+        at = at->m_parent;
+    return at->m_cursor.hardware;
+}
+
+SharedPtr<Sprite> Control::effective_software_cursor() const
+{
+    const Control* at = this;
+    while (!at->m_cursor.software && at->m_parent)
+        at = at->m_parent;
+    return at->m_cursor.software;
 }
 
 // --- Drawing.

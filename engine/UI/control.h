@@ -141,7 +141,17 @@ public:
 
     // --- Cursor.
     const UICursor& cursor() const { return m_cursor; }
+    // The hardware part, then the software part.
     void set_cursor(const UICursor& cursor);
+    // Nothing when it names the cursor resource already held.
+    void set_hardware_cursor_handle(const ResHandle<Cursor>& handle);
+    void set_software_cursor(SharedPtr<Sprite> sprite);
+    void reset_cursor();
+    // Without telling the UI.
+    void clear_hardware_cursor();
+    // The control's own part when set, else the nearest ancestor's that is.
+    ResHandle<Cursor> effective_hardware_cursor() const;
+    SharedPtr<Sprite> effective_software_cursor() const;
 
     // --- Requests to the UI; without one they do nothing.
     void set_focus();

@@ -2,10 +2,13 @@
 
 #include "UI/control.h"
 #include "UI/rootcontrol.h"
+#include "UI/uicursor.h"
 
+#include "window/cursor.h"
 #include "window/window.h"
 
 #include "Art/artist.h"
+#include "Art/sprite.h"
 
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
@@ -20,6 +23,7 @@
 #include "base/platform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vek {
 
@@ -35,15 +39,27 @@ bool mouse_control()
     return global_config().get(config_control.name()) == config_control_mouse.value();
 }
 
+bool touch_control()
+{
+    return global_config().get(config_control.name()) == config_control_touch.value();
+}
+
+// The process's first drawing pass clears the whole frame.
+bool g_first_frame_cleared = false;
+
+const Color k_black(0, 0, 0, 1);
+const Color k_touch_mark(1, 1, 1, 0.5f);
+
 // Mouse buttons are the keys below this one.
 constexpr int k_first_keyboard_key = 7;
 
 } // namespace
 
-UI::UI() : Service("ui") {}
+UI::UI() : Service("ui"), m_cursor_host(new Sprite), m_window_cursor(ResID()) {}
 
 UI::UI(const SkinPath& node, SharedPtr<Window> window, Artist* artist)
-    : Service("ui"), m_window(std::move(window)), m_artist(artist)
+    : Service("ui"), m_window(std::move(window)), m_artist(artist), m_cursor_host(new Sprite),
+      m_window_cursor(ResID())
 {
     SkinPath at(node);
     if (mouse_control())
@@ -93,6 +109,10 @@ void UI::init()
         w.m_on_pointer_enter.connect_deferred([this] { on_pointer_enter(); }, this);
         w.m_on_key.connect_deferred([this](Key key, KeyState state) { on_key(key, state); }, this);
         w.m_on_char.connect_deferred([this](unsigned char ch) { on_char(ch); }, this);
+        w.m_on_pointer_down.connect_deferred([this](int id, Vector2<float> p) { on_pointer_down(id, p); },
+                                             this);
+        w.m_on_pointer_up.connect_deferred([this](int id, Vector2<float>) { on_pointer_up(id); }, this);
+        w.m_on_pointer_cancel.connect_deferred([this](int id) { on_pointer_up(id); }, this);
         w.m_on_layout_changed.connect([this] { on_layout_changed(); }, this);
     }
     m_timer_time = now_ms();
@@ -130,6 +150,9 @@ void UI::shutdown()
         w.m_on_pointer_enter.disconnect(this);
         w.m_on_key.disconnect(this);
         w.m_on_char.disconnect(this);
+        w.m_on_pointer_down.disconnect(this);
+        w.m_on_pointer_up.disconnect(this);
+        w.m_on_pointer_cancel.disconnect(this);
         w.m_on_layout_changed.disconnect(this);
     }
 }
@@ -189,7 +212,59 @@ void UI::set_pointed(Control* control)
     update_cursor();
 }
 
-void UI::update_cursor() {}
+// --- Cursor.
+
+void UI::update_cursor()
+{
+    const Control* c = m_pointed ? m_pointed : m_root.get();
+    if (touch_control()) {
+        if (m_window)
+            m_window->set_cursor(system_arrow_cursor());
+        set_software_cursor(m_cursor_shown && !m_hardware_cursor && c ? c->effective_software_cursor() : nullptr);
+        return;
+    }
+    const bool hardware = m_cursor_shown && m_hardware_cursor;
+    if (hardware && c)
+        m_window_cursor = c->effective_hardware_cursor();
+    else
+        m_window_cursor = ResHandle<Cursor>(ResID());
+    // The window reads a null cursor as the arrow: "empty.cur" hides it.
+    if (m_window_cursor.id().empty())
+        m_window_cursor = ResHandle<Cursor>(ResID("empty.cur", 0));
+    if (m_window)
+        m_window->set_cursor(load_cursor(m_window_cursor));
+    if (!m_cursor_shown)
+        set_software_cursor(nullptr);
+    else if (!hardware)
+        set_software_cursor(c ? c->effective_software_cursor() : nullptr);
+}
+
+void UI::set_software_cursor(const SharedPtr<Sprite>& sprite)
+{
+    if (sprite == m_cursor_sprite)
+        return;
+    if (m_cursor_sprite)
+        m_cursor_host->remove_child(m_cursor_sprite.get());
+    m_cursor_sprite = sprite;
+    if (m_cursor_sprite)
+        m_cursor_host->add_child(m_cursor_sprite);
+}
+
+void UI::set_hardware_cursor(bool on)
+{
+    if (!mouse_control() || on == m_hardware_cursor)
+        return;
+    m_hardware_cursor = on;
+    update_cursor();
+}
+
+void UI::set_cursor_shown(bool shown)
+{
+    if (shown == m_cursor_shown)
+        return;
+    m_cursor_shown = shown;
+    update_cursor();
+}
 
 void UI::reset_double_click()
 {
@@ -202,6 +277,8 @@ void UI::reset_double_click()
 void UI::on_pointer_move(const Vector2<float>& position)
 {
     const Vector2<int> p = round_half_away(position);
+    if (touch_control())
+        touch_pointer_move(p);
     m_pointer = p;
     reset_double_click();
     if (m_dragged)
@@ -236,6 +313,8 @@ void UI::on_scroll(int delta)
 
 void UI::on_key(Key key, KeyState state)
 {
+    if (touch_control() && !touch_key(key, state))
+        return;
     key_event.emit(key, state);
     if (static_cast<int>(key) >= k_first_keyboard_key) {
         broadcast([key, state](Control* control) { return control->on_key(key, state); });
@@ -258,6 +337,16 @@ void UI::on_key(Key key, KeyState state)
     }
     if (m_dragged && key == key_mouse_left && state == state_up)
         end_drag();
+}
+
+void UI::on_pointer_down(int id, const Vector2<float>& position)
+{
+    touch_down(id, round_half_away(position));
+}
+
+void UI::on_pointer_up(int id)
+{
+    touch_up(id);
 }
 
 void UI::on_char(unsigned char ch)
@@ -462,9 +551,125 @@ void UI::timer_pass()
         it = it->second.cancelled ? m_timers.erase(it) : std::next(it);
 }
 
+// --- Touches.
+
+Vector2<int> UI::window_pointer() const
+{
+    return m_window ? m_window->pointer_position() : m_pointer;
+}
+
+void UI::touch_down(int id, const Vector2<int>& position)
+{
+    m_touches[id] = Touch{position, position, false};
+}
+
+void UI::touch_up(int id)
+{
+    m_touches.erase(id);
+    if (m_gesture == 0)
+        return;
+    const int gesture = m_gesture;
+    m_gesture = 0;
+    if (m_pointed)
+        m_pointed->gesture_end(gesture);
+}
+
+void UI::touch_moved(int id, const Vector2<int>& p)
+{
+    if (m_gesture == 0 && m_pointed) {
+        Touch& touch = m_touches[id];
+        const std::int64_t dx = std::int64_t(p.x) - touch.start.x;
+        const std::int64_t dy = std::int64_t(p.y) - touch.start.y;
+        const std::int64_t threshold = m_gesture_threshold;
+        if (!touch.moved && dx * dx + dy * dy >= threshold * threshold) {
+            touch.moved = true;
+            const std::size_t held = m_touches.size();
+            const int kind = held == 2 ? 2 : held == 1 ? 1 : 0;
+            if (m_pointed->gesture_begin(kind))
+                m_gesture = kind;
+        }
+    }
+    if (m_gesture == 1) {
+        Touch& touch = m_touches[id];
+        const Vector2<int> old = touch.current;
+        touch.current = p;
+        if (m_pointed)
+            m_pointed->gesture_drag(Vector2<int>(p.x - old.x, p.y - old.y));
+        return;
+    }
+    if (m_gesture != 2 || m_touches.size() < 2) {
+        m_touches[id].current = p;
+        return;
+    }
+    Touch& moved = m_touches[id];
+    const Touch& a = m_touches.begin()->second;
+    const Touch& b = std::next(m_touches.begin())->second;
+    const Vector2<int> a0 = a.current;
+    const Vector2<int> b0 = b.current;
+    moved.current = p;
+    const Vector2<int> a1 = a.current;
+    const Vector2<int> b1 = b.current;
+    if (!m_pointed)
+        return;
+    const Vector2<int> old_centre((a0.x + b0.x) / 2, (a0.y + b0.y) / 2);
+    const Vector2<int> new_centre((a1.x + b1.x) / 2, (a1.y + b1.y) / 2);
+    const float old_dx = float(b0.x - a0.x), old_dy = float(b0.y - a0.y);
+    const float new_dx = float(b1.x - a1.x), new_dy = float(b1.y - a1.y);
+    const float old_length = std::sqrt(old_dx * old_dx + old_dy * old_dy);
+    const float new_length = std::sqrt(new_dx * new_dx + new_dy * new_dy);
+    // Two touches on one spot have no span to compare with.
+    const float scale = old_length == 0.0f ? 1.0f : new_length / old_length;
+    const float angle = std::atan2(new_dy, new_dx) - std::atan2(old_dy, old_dx);
+    m_pointed->gesture_pinch(to_local(m_pointed, old_centre),
+                             Vector2<int>(new_centre.x - old_centre.x, new_centre.y - old_centre.y), scale, angle);
+}
+
+bool UI::touch_key(Key key, KeyState state)
+{
+    if (key == key_mouse_left) {
+        if (state == state_down)
+            touch_down(1, window_pointer());
+        else if (state == state_up)
+            touch_up(1);
+        return true;
+    }
+    if (static_cast<int>(key) >= k_first_keyboard_key)
+        return true;
+    if (key == key_mouse_right) {
+        if (state == state_down)
+            touch_down(2, window_pointer());
+        else if (state == state_up)
+            touch_up(2);
+    }
+    return false;
+}
+
+void UI::touch_pointer_move(const Vector2<int>& p)
+{
+    const auto first = m_touches.find(1);
+    if (first == m_touches.end())
+        return;
+    if (!key_is_down(key_control) || m_touches.size() < 2) {
+        touch_moved(1, p);
+        return;
+    }
+    const Vector2<int> c1 = first->second.current;
+    // By id: a gesture's hooks may change the touches under the walk.
+    for (auto it = m_touches.begin(); it != m_touches.end();) {
+        const int id = it->first;
+        const Vector2<int> current = it->second.current;
+        touch_moved(id, Vector2<int>(p.x + current.x - c1.x, p.y + current.y - c1.y));
+        it = m_touches.upper_bound(id);
+    }
+}
+
 // --- Drawing.
 
-// Stands in for the full frame pass: the tree alone.
+void UI::reset_first_frame()
+{
+    g_first_frame_cleared = false;
+}
+
 void UI::draw_pass()
 {
     if (!m_drawing)
@@ -476,8 +681,73 @@ void UI::draw_pass()
         return;
     if (!m_artist->begin_scene())
         return;
+    const bool scissor = m_window && m_window->user_sizing() == Window::proportional;
+    if (m_window)
+        draw_background();
+    if (scissor)
+        m_artist->push_scissor(m_window->base_size());
     draw_tree(m_root.get(), *m_artist);
+    if (scissor)
+        m_artist->pop_scissor();
+    draw_cursor();
+    if (touch_control())
+        for (const auto& entry : m_touches) {
+            const Vector2<int>& at = entry.second.current;
+            m_artist->fill_rect_int(RectI(at.x - 16, at.y - 16, 32, 32), k_touch_mark);
+        }
     m_artist->end_scene();
+}
+
+// Black over what the layout area leaves of the frame; each bar reaches 2
+// pixels into the layout area and past the frame's edge.
+void UI::draw_background()
+{
+    if (!g_first_frame_cleared) {
+        m_artist->clear(k_black);
+        g_first_frame_cleared = true;
+        return;
+    }
+    const RectF r = m_artist->viewport_rect();
+    const float bx = static_cast<float>(m_window->base_size().x);
+    const float by = static_cast<float>(m_window->base_size().y);
+    const bool fits_x = std::fabs(r.x) < 0.1f && std::fabs(r.width - bx) < 0.1f;
+    const bool fits_y = std::fabs(r.y) < 0.1f && std::fabs(r.height - by) < 0.1f;
+    if (fits_x && fits_y)
+        return;
+    if (fits_x) {
+        m_artist->reset_state();
+        m_artist->fill_rect(RectF(r.x - 2, r.y - 2, r.width + 4, -r.y + 4), k_black);
+        m_artist->fill_rect(RectF(-2, by - 2, r.width + 4, r.height + r.y - by + 4), k_black);
+    } else if (fits_y) {
+        m_artist->reset_state();
+        m_artist->fill_rect(RectF(r.x - 2, r.y - 2, -r.x + 4, r.height + 4), k_black);
+        m_artist->fill_rect(RectF(bx - 2, -2, r.width + r.x - bx + 4, r.height + 4), k_black);
+    } else {
+        m_artist->clear(k_black);
+    }
+}
+
+// The software cursor at the pointer, then the host that holds it.
+void UI::draw_cursor()
+{
+    if (m_cursor_sprite) {
+        bool shown = !m_hardware_cursor && m_pointed;
+        if (shown && touch_control())
+            shown = m_window && m_window->is_pointer_inside() && key_is_down(key_mouse_left);
+        if (shown) {
+            unsigned mask = 0;
+            unsigned flags = 0;
+            m_pointed->view_flags(m_cursor_sprite.get(), mask, flags);
+            m_cursor_sprite->set_state_bits(static_cast<int>(mask), static_cast<int>(flags));
+            m_cursor_sprite->set_position_int(m_pointer);
+        }
+        m_cursor_sprite->set_hidden(!shown);
+    }
+    SpriteTick tick;
+    tick.parameter = -1;
+    tick.value = static_cast<int>(m_timer_time);
+    m_cursor_host->tick(tick);
+    m_cursor_host->draw(*m_artist);
 }
 
 // --- Drag and drop.

@@ -8,6 +8,8 @@
 
 #include "window/key.h"
 
+#include "res/reshandle.h"
+
 #include "mainframe/service.h"
 
 #include "base/sharedobject.h"
@@ -23,8 +25,10 @@ namespace vek {
 
 class Artist;
 class Control;
+class Cursor;
 class RootControl;
 class SkinPath;
+class Sprite;
 class Window;
 
 class UI : public Service {
@@ -89,6 +93,31 @@ public:
 
     // Shows the pointed control's cursor.
     void update_cursor();
+    // Only under the mouse control.
+    void set_hardware_cursor(bool on);
+    bool hardware_cursor() const { return m_hardware_cursor; }
+    void set_cursor_shown(bool shown);
+    const SharedPtr<Sprite>& cursor_sprite() const { return m_cursor_sprite; }
+    // Holds the software cursor; drawn over the tree in window coordinates.
+    Sprite* cursor_host() const { return m_cursor_host.get(); }
+
+    // Touches in window coordinates, by id.
+    struct Touch {
+        Vector2<int> start;
+        Vector2<int> current;
+        // Has had its chance to start a gesture.
+        bool moved;
+    };
+    void touch_down(int id, const Vector2<int>& position);
+    void touch_moved(int id, const Vector2<int>& position);
+    void touch_up(int id);
+    // 0 none, 1 drag, 2 pinch.
+    int gesture() const { return m_gesture; }
+    const std::map<int, Touch>& touches() const { return m_touches; }
+
+    // The next drawing pass clears the whole frame, as the process's first
+    // one does.
+    static void reset_first_frame();
 
 protected:
     // No window, artist nor root: only the tree's notifications and the
@@ -103,6 +132,8 @@ protected:
     void on_key(Key key, KeyState state);
     void on_char(unsigned char ch);
     void on_layout_changed();
+    void on_pointer_down(int id, const Vector2<float>& position);
+    void on_pointer_up(int id);
 
     void timer_pass();
     void draw_pass();
@@ -131,6 +162,15 @@ protected:
     void release_root();
     Vector2<int> to_local(const Control* control, const Vector2<int>& point) const;
     Vector2<int> to_parent(const Control* control, const Vector2<int>& point) const;
+    void set_software_cursor(const SharedPtr<Sprite>& sprite);
+    // The window's current pointer as a window point.
+    Vector2<int> window_pointer() const;
+    // The touch mode's part of a button; false when the button goes no
+    // further.
+    bool touch_key(Key key, KeyState state);
+    void touch_pointer_move(const Vector2<int>& p);
+    void draw_background();
+    void draw_cursor();
 
     SharedPtr<Window> m_window;
     SharedPtr<RootControl> m_root;
@@ -138,6 +178,10 @@ protected:
     bool m_drawing = true;
     bool m_cursor_shown = true;
     bool m_hardware_cursor = false;
+    SharedPtr<Sprite> m_cursor_sprite;
+    SharedPtr<Sprite> m_cursor_host;
+    // Holds the cursor the window shows while it shows it.
+    ResHandle<Cursor> m_window_cursor;
     int m_dblclick_time = 0;
     SharedPtr<Control> m_dragged;
     Vector2<int> m_drag_offset{0, 0};
@@ -156,6 +200,9 @@ protected:
     // their capacity.
     std::vector<std::vector<Listener>> m_broadcasts;
     int m_broadcast_depth = 0;
+    int m_gesture = 0;
+    std::map<int, Touch> m_touches;
+    int m_gesture_threshold = 16;
     std::int64_t m_timer_time = 0;
     std::int64_t m_draw_time = 0;
     int m_frame_time = 0;

@@ -124,6 +124,13 @@ bool is_scancode_down(int scancode)
     return state && scancode < count && state[scancode] != 0;
 }
 
+bool is_button_down(int button)
+{
+    if (g_manual_keyboard)
+        return g_manual_keyboard->is_button_pressed(button);
+    return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(button)) != 0;
+}
+
 struct KeyTypes {
     KeyTypes()
     {
@@ -194,10 +201,35 @@ bool ManualKeyboard::is_pressed(int scancode) const
     return scancode >= 0 && scancode < static_cast<int>(sizeof(m_state)) && m_state[scancode] != 0;
 }
 
+void ManualKeyboard::press_button(int button, bool down)
+{
+    if (button < 1 || button > 32)
+        return;
+    const unsigned bit = 1u << (button - 1);
+    m_buttons = down ? (m_buttons | bit) : (m_buttons & ~bit);
+}
+
+bool ManualKeyboard::is_button_pressed(int button) const
+{
+    return button >= 1 && button <= 32 && (m_buttons & (1u << (button - 1))) != 0;
+}
+
 } // namespace api
 
 bool key_is_down(Key key)
 {
+    switch (static_cast<int>(key)) {
+    case key_mouse_left:
+        return is_button_down(SDL_BUTTON_LEFT);
+    case key_mouse_right:
+        return is_button_down(SDL_BUTTON_RIGHT);
+    case key_mouse_middle:
+        return is_button_down(SDL_BUTTON_MIDDLE);
+    case key_control:
+        return is_scancode_down(SDL_SCANCODE_LCTRL) || is_scancode_down(SDL_SCANCODE_RCTRL);
+    default:
+        break;
+    }
     // Every physical key at the Mac key's place counts.
     const int mac = api::key_to_mac(key);
     for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)

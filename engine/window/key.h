@@ -26,13 +26,16 @@ enum Key : int {
 
 // Alt in the Windows numbering; the Mac table gives it the Command key.
 constexpr Key key_alt = static_cast<Key>(18);
+// Either Control key.
+constexpr Key key_control = static_cast<Key>(17);
 
 enum KeyState : int { state_down = 0, state_up = 1, state_double_click = 2 };
 
 enum WindowCommand : int { command_close = 1, command_toggle_fullscreen = 2 };
 
 // Whether the key is held now: the key's Mac code, then that key in the
-// keyboard state. A key without a Mac code tests the Mac code 0.
+// keyboard state. A key without a Mac code tests the Mac code 0. The mouse
+// buttons read the mouse's state, and key_control either Control key.
 bool key_is_down(Key key);
 
 namespace api {
@@ -57,10 +60,14 @@ public:
 
     void press(int scancode, bool down = true);
     bool is_pressed(int scancode) const;
+    // The mouse's buttons too, by SDL's button numbers.
+    void press_button(int button, bool down = true);
+    bool is_button_pressed(int button) const;
 
 private:
     ManualKeyboard* m_previous;
     unsigned char m_state[512] = {};
+    unsigned m_buttons = 0;
 };
 
 } // namespace api

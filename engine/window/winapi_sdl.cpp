@@ -450,6 +450,7 @@ void close_window(NativeWindow* window)
     windows().erase(SDL_GetWindowID(window->sdl));
     SDL_DestroyWindow(window->sdl);
     delete window;
+    release_native_cursors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -468,7 +469,7 @@ void apply_window_cursor(NativeWindow* window)
         return;
     if (window->cursor) {
         // Every cursor of this platform is the arrow.
-        SDL_SetCursor(SDL_GetDefaultCursor());
+        show_native_cursor(window->cursor);
         SDL_ShowCursor(SDL_ENABLE);
     } else {
         SDL_ShowCursor(SDL_DISABLE);

@@ -34,5 +34,19 @@ TEST(CursorLoader, CursorFilesAreTheArrowAndOtherFilesNoCursor)
     EXPECT_EQ(Cursor().m_handle, nullptr);
 }
 
+TEST(SystemArrowCursor, IsOneCursorOfItsOwnThatOutlivesTheNativePart)
+{
+    Cursor* const arrow = system_arrow_cursor();
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(system_arrow_cursor(), arrow);
+    EXPECT_NE(arrow->m_handle, nullptr);
+    EXPECT_NE(arrow->m_handle, api::arrow_cursor());
+    // Without video SDL makes nothing; showing it falls back to the default.
+    api::show_native_cursor(arrow->m_handle);
+    api::release_native_cursors();
+    api::release_native_cursors();
+    EXPECT_EQ(system_arrow_cursor(), arrow);
+}
+
 } // namespace
 } // namespace vek

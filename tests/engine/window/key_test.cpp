@@ -107,6 +107,42 @@ TEST(KeyIsDown, ReadsTheKeyboardAtTheMacKeysPlace)
     }
 }
 
+TEST(KeyIsDown, MouseButtonsReadTheMouseAndSeventeenEitherControl)
+{
+    struct Case {
+        const char* what;
+        int key;
+        int scancode;
+        int button;
+        bool down;
+    };
+    const Case cases[] = {
+        {"left button", 1, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, true},
+        {"left, right held", 1, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT, false},
+        {"right button", 2, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT, true},
+        {"middle button", 4, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_MIDDLE, true},
+        {"middle, left held", 4, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, false},
+        // Not the keyboard's A, which the Mac code 0 would be.
+        {"left button, A held", 1, SDL_SCANCODE_A, 0, false},
+        {"left control", 17, SDL_SCANCODE_LCTRL, 0, true},
+        {"right control", 17, SDL_SCANCODE_RCTRL, 0, true},
+        {"control, A held", 17, SDL_SCANCODE_A, 0, false},
+        {"control, left button", 17, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, false},
+    };
+    for (const Case& c : cases) {
+        api::ManualKeyboard keyboard;
+        if (c.scancode != SDL_SCANCODE_UNKNOWN)
+            keyboard.press(c.scancode);
+        if (c.button)
+            keyboard.press_button(c.button);
+        EXPECT_EQ(key_is_down(static_cast<Key>(c.key)), c.down) << c.what;
+    }
+    api::ManualKeyboard keyboard;
+    keyboard.press_button(SDL_BUTTON_LEFT);
+    keyboard.press_button(SDL_BUTTON_LEFT, false);
+    EXPECT_FALSE(key_is_down(key_mouse_left));
+}
+
 TEST(KeyIsDown, TheNewestManualKeyboardIsInForce)
 {
     api::ManualKeyboard outer;

@@ -1,5 +1,5 @@
 // A window service without a native window: its signals are emitted by the
-// caller, and the capture and text-input calls are recorded.
+// caller, and the capture, text-input and cursor calls are recorded.
 #pragma once
 
 #include "window/window.h"
@@ -14,19 +14,22 @@ class SignalWindow : public Window {
 public:
     SignalWindow() : Window(Vector2<int>(1024, 768), fixed) {}
 
-    void set_cursor(Cursor*) override {}
-    Vector2<int> pointer_position() override { return {}; }
+    void set_cursor(Cursor* cursor) override { cursors.push_back(cursor); }
+    Vector2<int> pointer_position() override { return pointer; }
     void set_pointer_position(const Vector2<int>&) override {}
     void capture_pointer() override { calls.push_back("capture"); }
     void release_pointer() override { calls.push_back("release"); }
     void set_text_input(bool on) override { calls.push_back(on ? "text on" : "text off"); }
     void show(bool) override {}
-    bool is_visible() override { return true; }
+    bool is_visible() override { return visible; }
     bool is_active() override { return true; }
     bool is_pointer_inside() override { return pointer_inside; }
 
     bool pointer_inside = true;
+    bool visible = true;
+    Vector2<int> pointer;
     std::vector<std::string> calls;
+    std::vector<Cursor*> cursors;
 };
 
 } // namespace testing
