@@ -2,6 +2,8 @@
 
 #include "UI/ui.h"
 
+#include "window/window.h"
+
 #include "Art/artist.h"
 #include "Art/spritelogic.h"
 
@@ -741,9 +743,9 @@ void Control::view_flags(Sprite*, unsigned& mask, unsigned& flags) const
     // An inherited disable does not show.
     if (m_flags & flag_disabled)
         flags |= VF_DISABLED;
-    if (m_ui && m_ui->focus() == this)
+    if (is_focused())
         flags |= VF_FOCUSED;
-    if (m_ui && m_ui->pointed() == this)
+    if (is_pointed())
         flags |= VF_POINTED;
     if (m_pressed)
         flags |= VF_PRESSED;
@@ -759,7 +761,7 @@ bool Control::z_less(const Control* a, const Control* b) const
 void Control::dump(TStream& stream) const
 {
     stream << (is_shown() ? "+ " : "- ") << m_skin_path.dotted().c_str();
-    if (m_ui && m_ui->capture_top() == this)
+    if (has_mouse_capture())
         stream << " (mouse_capture)";
     stream << t_io::endl;
     bool any = false;
@@ -802,8 +804,18 @@ void Control::gesture_drag(const Vector2<int>&) {}
 
 void Control::gesture_pinch(const Vector2<int>&, const Vector2<int>&, float, float) {}
 
-bool Control::on_key(Key, KeyState)
+bool Control::on_key(Key key, KeyState state)
 {
+    if (key == key_mouse_left && state == state_down && enabled_by_flags(m_flags)) {
+        if (m_ui)
+            m_ui->set_focus(this);
+        m_pressed = true;
+    } else if (key == key_mouse_left && state == state_up && m_pressed) {
+        m_pressed = false;
+        on_click();
+    } else if (key == key_mouse_right && state == state_down && m_right_click) {
+        m_right_click();
+    }
     return false;
 }
 
@@ -821,9 +833,128 @@ void Control::on_focus() {}
 
 void Control::on_unfocus() {}
 
-void Control::on_shown_changed(bool) {}
+void Control::on_shown_changed(bool shown)
+{
+    if (!m_ui)
+        return;
+    if (shown) {
+        Vector2<int> point = m_ui->pointer_position();
+        if (m_parent)
+            m_parent->screen_to_local(point);
+        if (hit_test(point))
+            m_ui->update_pointed();
+        return;
+    }
+    drop_focus();
+    if (is_pointed())
+        m_ui->update_pointed();
+}
 
-void Control::on_enabled_changed(bool) {}
+void Control::on_enabled_changed(bool enabled)
+{
+    if (!enabled)
+        drop_focus();
+}
+
+// --- Requests to the UI.
+
+void Control::set_focus()
+{
+    if (m_ui)
+        m_ui->set_focus(this);
+}
+
+void Control::drop_focus()
+{
+    if (is_focused())
+        m_ui->set_focus(nullptr);
+}
+
+bool Control::is_focused() const
+{
+    return m_ui && m_ui->focus() == this;
+}
+
+bool Control::is_pointed() const
+{
+    return m_ui && m_ui->pointed() == this;
+}
+
+void Control::capture_mouse(int mode)
+{
+    if (m_ui)
+        m_ui->capture_mouse(this, mode);
+}
+
+void Control::release_mouse()
+{
+    if (m_ui)
+        m_ui->release_mouse(this);
+}
+
+bool Control::has_mouse_capture() const
+{
+    return m_ui && m_ui->capture_top() == this;
+}
+
+void Control::add_key_listener(int mode)
+{
+    if (m_ui)
+        m_ui->add_key_listener(this, mode);
+}
+
+void Control::remove_key_listener()
+{
+    if (m_ui)
+        m_ui->remove_key_listener(this);
+}
+
+void Control::request_text_input()
+{
+    if (m_ui)
+        m_ui->request_text_input(this);
+}
+
+void Control::create_timer(int period_ms, std::function<bool(int)> callback)
+{
+    if (!m_ui) {
+        report_assertion("engine/UI/control", __LINE__, "Unattached controls cannot create timers.");
+        return;
+    }
+    m_ui->create_timer(this, period_ms, std::move(callback));
+}
+
+void Control::kill_timers()
+{
+    if (!m_ui) {
+        report_assertion("engine/UI/control", __LINE__, "Unattached controls cannot create timers.");
+        return;
+    }
+    m_ui->kill_timers(this);
+}
+
+Vector2<int> Control::pointer_position() const
+{
+    if (!m_ui)
+        return Vector2<int>(0, 0);
+    Vector2<int> point = m_ui->pointer_position();
+    screen_to_local(point);
+    return point;
+}
+
+void Control::set_pointer_position(const Vector2<int>& local)
+{
+    if (!m_ui || !m_ui->window())
+        return;
+    Vector2<int> point = local;
+    local_to_screen(point);
+    m_ui->window()->set_pointer_position(point);
+}
+
+bool Control::is_key_up(Key key) const
+{
+    return !m_ui || !key_is_down(key);
+}
 
 void Control::on_drop(SharedPtr<Control>&) {}
 

@@ -143,6 +143,29 @@ public:
     const UICursor& cursor() const { return m_cursor; }
     void set_cursor(const UICursor& cursor);
 
+    // --- Requests to the UI; without one they do nothing.
+    void set_focus();
+    void drop_focus();
+    bool is_focused() const;
+    bool is_pointed() const;
+    // Mode 0 confines pointing to this subtree, 1 sends all pointer input here.
+    void capture_mouse(int mode);
+    void release_mouse();
+    bool has_mouse_capture() const;
+    // Mode 1 asks for text input.
+    void add_key_listener(int mode);
+    void remove_key_listener();
+    void request_text_input();
+    // The callback gets the elapsed time and answers false to end. Without
+    // a UI these are reported.
+    void create_timer(int period_ms, std::function<bool(int)> callback);
+    void kill_timers();
+    // Local coordinates; (0, 0) without a UI.
+    Vector2<int> pointer_position() const;
+    void set_pointer_position(const Vector2<int>& local);
+    // True without a UI.
+    bool is_key_up(Key key) const;
+
     // --- Debugging: the tree as text, one control a line.
     void dump(TStream& stream) const;
 

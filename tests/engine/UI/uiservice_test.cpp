@@ -1,0 +1,40 @@
+#include "uitest.h"
+
+#include "skin/skin.h"
+
+#include <gtest/gtest.h>
+
+namespace vek {
+namespace {
+
+using UIService = testing::ControlTest;
+
+TEST_F(UIService, TheShippedNodeStartsTheUIWithItsRootOverTheLayout)
+{
+    SharedPtr<testing::SignalWindow> window(new testing::SignalWindow);
+    UI* ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), nullptr);
+    ASSERT_NE(ui, nullptr);
+    RootControl* root = ui->root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->ui(), ui);
+    EXPECT_EQ(root->skin_path().dotted(), "quorvale.ui.root_control");
+    EXPECT_EQ(root->position(), Vector2<int>(0, 0));
+    EXPECT_EQ(root->size(), Vector2<int>(1024, 768));
+    EXPECT_EQ(ui->hit_test(Vector2<int>(5000, 5000)), root);
+    shutdown_ui_service(ui);
+}
+
+TEST_F(UIService, MissingServicesOrKeysFailTheStart)
+{
+    SharedPtr<Window> window(new testing::SignalWindow);
+    add("broken { ui { hw_cursor false root_control : control { } } }");
+    EXPECT_THROW(init_ui_service(SkinPath("broken.ui"), window, nullptr), errors::NodeNotFound);
+    Mainframe::instance()->unregister_all();
+    EXPECT_THROW(init_ui_service(SkinPath("quorvale.ui"), window, nullptr), errors::MasterServiceNotInited);
+    Mainframe::destroy();
+    EXPECT_THROW(init_ui_service(SkinPath("quorvale.ui"), window, nullptr), errors::MainframeNotInited);
+    Mainframe::create();
+}
+
+} // namespace
+} // namespace vek
