@@ -1,8 +1,10 @@
 // Sprite trees in steady frames: a static scene of single-quad sprites
 // ticked, validated and drawn on an artist whose back end keeps nothing,
-// with every heap allocation counted; and the move of the root of a subtree
-// whose nodes all inherit the transform, invalidated and recomputed. Each
-// beside a plain loop doing the same arithmetic and draw calls.
+// with every heap allocation counted; the move of the root of a subtree
+// whose nodes all inherit the transform, invalidated and recomputed; a
+// textured image-sprite scene, a quarter of it animated by controllers; and
+// the copy a skin reader hands out of a prototype tree. Each beside a plain
+// loop doing the same arithmetic and draw calls, or a plain copy.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
@@ -10,11 +12,20 @@
 #include "../tests/engine/skin/alloccount.h"
 
 #include "Art/artist.h"
+#include "Art/arttypes.h"
+#include "Art/imagesprite.h"
 #include "Art/sprite.h"
+#include "Art/spritecontroller.h"
+#include "Art/texture.h"
+
+#include "res/resrecord.h"
+#include "skin/skin.h"
+#include "skin/skinreaders.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -79,37 +90,44 @@ std::vector<ArtVertex> placed_quads(Sprite& root)
     return out;
 }
 
-void BM_StaticScene(benchmark::State& state)
+// Frames of the whole tree beside the same quads drawn from a flat array
+// (under `texture`, when given), with the heap allocations of a steady frame.
+void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVertex>& quads, Texture* texture)
 {
-    const int count = 2000;
-    SharedPtr<QuadSprite> root = build_scene(count, false);
-    const std::vector<ArtVertex> quads = placed_quads(*root);
+    const double sprites = double(quads.size() / 4);
     NullArtist artist;
     int clock = 0;
     auto frame = [&] {
         clock += 10;
         artist.begin_scene();
-        root->tick({-1, clock});
-        root->draw(artist);
+        root.tick({-1, clock});
+        root.draw(artist);
         artist.end_scene();
     };
     // Warm: the first frames size the artist's stacks.
     for (int i = 0; i < 3; ++i)
         frame();
-    bench::paired(
-        state, count, frame,
-        [&] {
-            artist.begin_scene();
-            for (std::size_t i = 0; i < quads.size(); i += 4)
-                artist.draw_quad(&quads[i]);
-            artist.end_scene();
-        });
+    bench::paired(state, sprites, frame, [&] {
+        artist.begin_scene();
+        if (texture)
+            artist.set_texture(texture);
+        for (std::size_t i = 0; i < quads.size(); i += 4)
+            artist.draw_quad(&quads[i]);
+        artist.end_scene();
+    });
     // Counted apart from the timing loop, which allocates for itself.
     const int counted = 100;
     testing::AllocationCounter allocations;
     for (int i = 0; i < counted; ++i)
         frame();
     state.counters["allocations/frame"] = double(allocations.count()) / counted;
+    state.counters["frame ms"] = sprites * 1e3 / state.counters["project/s"].value;
+}
+
+void BM_StaticScene(benchmark::State& state)
+{
+    SharedPtr<QuadSprite> root = build_scene(2000, false);
+    scene_frames(state, *root, placed_quads(*root), nullptr);
 }
 BENCHMARK(BM_StaticScene);
 
@@ -176,5 +194,172 @@ void BM_MoveSubtreeRoot(benchmark::State& state)
     state.counters["reference ns/node"] = 1e9 / state.counters["reference/s"].value;
 }
 BENCHMARK(BM_MoveSubtreeRoot);
+
+// A texture without a back end: sizes only.
+struct SizedTexture : Texture {
+    SizedTexture()
+    {
+        m_width = m_height = 256;
+        m_image_width = m_image_height = 256;
+    }
+    int native_handle() const override { return 3; }
+    void reserved() override {}
+    std::uint32_t pixel_at_uv(const Vector2<float>&) override { return 0; }
+    std::uint32_t pixel_at(const Vector2<int>&) override { return 0; }
+};
+
+// Writes alpha and rotation into its sprite on every tick.
+struct Wobble : SpriteController {
+    void apply() override
+    {
+        Sprite* target = sprite();
+        if (!target)
+            return;
+        step += 1;
+        target->set_alpha(0.5f + 0.25f * std::sin(0.1f * step));
+        target->set_rotation(0.01f * step);
+    }
+    float step = 0;
+};
+
+// 2,000 textured image sprites: a root, 39 branches and 1,960 leaves, the
+// branches and every fourth sprite with a controller when `animated`.
+SharedPtr<ImageSprite> image_scene(const ResHandle<Texture>& texture, bool animated)
+{
+    auto image = [&](float x, float y) {
+        SharedPtr<ImageSprite> sprite(new ImageSprite);
+        sprite->set_texture(texture);
+        sprite->set_region(placement_stretch, {0, 0}, {32, 32});
+        sprite->set_size(Vector2<float>(16, 16));
+        sprite->set_position(Vector2<float>(x, y));
+        return sprite;
+    };
+    SharedPtr<ImageSprite> root = image(0, 0);
+    int made = 1;
+    for (int b = 0; b < 39; ++b) {
+        SharedPtr<ImageSprite> branch = image(float(b % 8) * 120, float(b / 8) * 140);
+        branch->add_inherit(IF_TRANSFORMATION);
+        root->add_child(branch);
+        ++made;
+        for (int l = 0; l < 50 && made < 2000; ++l, ++made) {
+            SharedPtr<ImageSprite> leaf = image(float(l % 7) * 17, float(l / 7) * 17);
+            leaf->add_inherit(IF_TRANSFORMATION);
+            if (animated && made % 4 == 0)
+                leaf->add_controller(SharedPtr<SpriteBase>(new Wobble));
+            branch->add_child(leaf);
+        }
+    }
+    return root;
+}
+
+void image_scene_bench(benchmark::State& state, bool animated)
+{
+    image_sprite_anchor();
+    const SharedPtr<ResRecord> record = ResRecord::from_resource(SharedPtr<Resource>(new SizedTexture));
+    ResHandle<Texture> texture;
+    texture.assign(record, ResID("bench.png", 0));
+    SharedPtr<ImageSprite> root = image_scene(texture, animated);
+    std::vector<ArtVertex> quads = placed_quads(*root);
+    for (const SpriteQuads::quad& q : root->vertices())
+        quads.insert(quads.end(), q.begin(), q.end());
+    scene_frames(state, *root, quads, texture.get());
+}
+
+void BM_ImageScene(benchmark::State& state)
+{
+    image_scene_bench(state, false);
+}
+BENCHMARK(BM_ImageScene);
+
+void BM_ImageSceneAnimated(benchmark::State& state)
+{
+    image_scene_bench(state, true);
+}
+BENCHMARK(BM_ImageSceneAnimated);
+
+// The plain structure of the same tree: what a node holds, copied member by
+// member.
+struct PlainSprite {
+    std::string name;
+    float position[2], pivot[2], size[2], scale[2], rotation, depth;
+    float color[4];
+    int state_mask, state_value, shape, clickability, render_state, inherit;
+    std::string texture;
+    int placement, tbegin[2], tsize[2];
+    std::vector<PlainSprite> children;
+};
+
+const char* const k_node_keys = "state_mask 0 state_value 0 position \"(1, 2)\" pivot \"(0, 0)\" size \"(16, 16)\""
+                                " rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle"
+                                " clickability childs blend_type 0 tex_adress 0 inherit 32"
+                                " texture bench.png placement stretch tbegin \"(0, 0)\" tsize \"(32, 32)\""
+                                " secondary_texture \"\" secondary_placement texel secondary_tbegin \"(0, 0)\""
+                                " secondary_tsize \"(0, 0)\"";
+
+// 50 nodes: a root, 7 groups of 6 leaves and one more leaf in each group.
+std::string skin_tree()
+{
+    std::string text = "base { " + std::string(k_node_keys) + " }\ntree \"class vek::ImageSprite\" : base {\n";
+    int made = 1;
+    for (int g = 0; made < 50; ++g) {
+        text += "  g" + std::to_string(g) + " <child> \"class vek::ImageSprite\" : base {\n";
+        ++made;
+        for (int l = 0; l < 6 && made < 50; ++l, ++made)
+            text += "    l" + std::to_string(l) + " <child> \"class vek::ImageSprite\" : base { }\n";
+        text += "  }\n";
+    }
+    return text + "}\n";
+}
+
+PlainSprite plain_node(const std::string& name)
+{
+    PlainSprite node{name, {1, 2}, {0, 0}, {16, 16}, {1, 1}, 0, 0, {1, 1, 1, 1}, 0, 0, 0, 1, 0, 32,
+                     "bench.png", 2, {0, 0}, {32, 32}, {}};
+    return node;
+}
+
+void BM_PrototypeCopy(benchmark::State& state)
+{
+    art_types_anchor();
+    image_sprite_anchor();
+    Skin skin;
+    skin.add_text(SkinPath(), skin_tree());
+    auto read = [] {
+        Sprite* sprite = nullptr;
+        read_skin_value(SkinPath("tree"), sprite);
+        return SharedPtr<Sprite>(sprite);
+    };
+    int nodes = 0;
+    read()->for_each_child([&](Sprite*) { ++nodes; }, true);
+    ++nodes;
+
+    PlainSprite plain = plain_node("tree");
+    for (int made = 1, g = 0; made < 50; ++g) {
+        plain.children.push_back(plain_node("g" + std::to_string(g)));
+        ++made;
+        for (int l = 0; l < 6 && made < 50; ++l, ++made)
+            plain.children.back().children.push_back(plain_node("l" + std::to_string(l)));
+    }
+    bench::paired(
+        state, nodes, [&] { benchmark::DoNotOptimize(read().get()); },
+        [&] {
+            PlainSprite copy = plain;
+            benchmark::DoNotOptimize(copy.children.data());
+        });
+    state.counters["nodes"] = nodes;
+    {
+        testing::AllocationCounter allocations;
+        benchmark::DoNotOptimize(read().get());
+        state.counters["allocations/copy"] = double(allocations.count());
+    }
+    {
+        testing::AllocationCounter allocations;
+        PlainSprite copy = plain;
+        benchmark::DoNotOptimize(copy.children.data());
+        state.counters["plain allocations/copy"] = double(allocations.count());
+    }
+    clear_skin_prototypes();
+}
+BENCHMARK(BM_PrototypeCopy);
 
 } // namespace

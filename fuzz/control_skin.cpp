@@ -19,6 +19,8 @@
 
 #include "Art/sprite.h"
 
+#include "skin/skinreaders.h"
+
 #include "base/buffer.h"
 #include "base/membuffer.h"
 #include "base/textio.h"
@@ -101,7 +103,7 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
         draw_tree(&top, artist);
         artist.end_scene();
     }
-    owner.set_size(Vector2<int>(owner.sx + 13, owner.sy - 7));
+    owner.set_size(Vector2<int>(owner.sx / 2 + 13, owner.sy / 2 - 7));
     owner.set_transparency(Control::Transparency::childs);
     owner.set_hidden(true);
     owner.set_hidden(false);
@@ -193,6 +195,8 @@ void run(const std::uint8_t* data, std::size_t size)
         load_as<Slider>(top, path);
         load_as<ClipBox>(top, path);
     }
+    // Prototypes are kept by path: each input starts without them.
+    clear_skin_prototypes();
 }
 
 void write_seeds(Seeds& seeds)

@@ -20,6 +20,8 @@
 #include "base/typedesc.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace vek {
 
@@ -39,14 +41,23 @@ const ControlKeys& keys()
     return s_keys;
 }
 
+// Settings come from outside data and may be anything: sums are taken wide
+// and held inside the int range.
+int clamp_int(std::int64_t v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
 bool inside(const Vector2<int>& p, int left, int top, int width, int height)
 {
-    return p.x >= left && p.y >= top && p.x < left + width && p.y < top + height;
+    return p.x >= left && p.y >= top && p.x < std::int64_t(left) + width && p.y < std::int64_t(top) + height;
 }
 
 // Where a control goes along one axis against its parent's extent and its
-// previous brother's place (offset, extent), when it has one.
-int snap_position(int snap, int setting, int extent, int parent_extent, const int* brother)
+// previous brother's place (offset, extent), when it has one. Divisions cut
+// toward zero.
+std::int64_t snap_position(int snap, std::int64_t setting, std::int64_t extent, std::int64_t parent_extent,
+                           const int* brother)
 {
     switch (snap) {
     case 1: // center
@@ -55,10 +66,11 @@ int snap_position(int snap, int setting, int extent, int parent_extent, const in
         return parent_extent - extent - setting;
     case 3: // prev_brother
         if (setting > 0)
-            return brother ? brother[0] + brother[1] + setting - 1 : setting;
+            return brother ? std::int64_t(brother[0]) + brother[1] + setting - 1 : setting;
         if (setting < 0)
             return brother ? setting + brother[0] - extent : setting + parent_extent - extent;
-        return brother ? (2 * brother[0] + brother[1] - extent - 1) / 2 + 1 : (parent_extent - extent) / 2;
+        return brother ? (2 * std::int64_t(brother[0]) + brother[1] - extent - 1) / 2 + 1
+                       : (parent_extent - extent) / 2;
     default: // left, top
         return setting;
     }
@@ -440,14 +452,14 @@ void Control::layout(bool force)
     int ny = y;
     if (const Control* p = m_parent) {
         if (sx_snap == SSnap::relative)
-            w = sx + p->m_width;
+            w = clamp_int(std::int64_t(sx) + p->m_width);
         if (sy_snap == SSnap::relative)
-            h = sy + p->m_height;
+            h = clamp_int(std::int64_t(sy) + p->m_height);
         const Control* brother = prev_brother();
         const int across[2] = {brother ? brother->m_x : 0, brother ? brother->m_width : 0};
         const int down[2] = {brother ? brother->m_y : 0, brother ? brother->m_height : 0};
-        nx = snap_position(static_cast<int>(x_snap), x, w, p->m_width, brother ? across : nullptr);
-        ny = snap_position(static_cast<int>(y_snap), y, h, p->m_height, brother ? down : nullptr);
+        nx = clamp_int(snap_position(static_cast<int>(x_snap), x, w, p->m_width, brother ? across : nullptr));
+        ny = clamp_int(snap_position(static_cast<int>(y_snap), y, h, p->m_height, brother ? down : nullptr));
     }
     const bool moved = nx != m_x || ny != m_y;
     const bool resized = w != m_width || h != m_height;
@@ -511,16 +523,16 @@ RectI Control::local_rect() const
 
 void Control::screen_to_local(Vector2<int>& point) const
 {
-    point.x -= m_x;
-    point.y -= m_y;
+    point.x = clamp_int(std::int64_t(point.x) - m_x);
+    point.y = clamp_int(std::int64_t(point.y) - m_y);
     if (m_parent)
         m_parent->screen_to_local(point);
 }
 
 void Control::local_to_screen(Vector2<int>& point) const
 {
-    point.x += m_x;
-    point.y += m_y;
+    point.x = clamp_int(std::int64_t(point.x) + m_x);
+    point.y = clamp_int(std::int64_t(point.y) + m_y);
     if (m_parent)
         m_parent->local_to_screen(point);
 }

@@ -7,6 +7,7 @@
 #include "base/type.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace vek {
 
@@ -39,7 +40,7 @@ T* same_part(const T* source, const void* complete_source, void* copy)
 }
 
 // The registered descriptor of a dynamic class; TypeNotFound, or null when handled.
-rtti::TypeDesc* clone_desc(const Type& dynamic_type);
+rtti::TypeDesc* clone_desc(const std::type_info& dynamic_type);
 
 } // namespace detail
 
@@ -109,7 +110,7 @@ T* clone(const T* source)
 {
     if (!source)
         return nullptr;
-    const rtti::TypeDesc* desc = detail::clone_desc(dynamic_type_of<T>(source));
+    const rtti::TypeDesc* desc = detail::clone_desc(typeid(*source));
     if (!desc)
         return nullptr;
     const void* complete = detail::complete_address(source);

@@ -35,6 +35,7 @@ void TypeRegistry::register_type(rtti::TypeDesc* desc)
 
 void TypeRegistry::replace(SharedPtr<rtti::TypeDesc>& slot, const SharedPtr<rtti::TypeDesc>& desc)
 {
+    ++m_generation;
     // A descriptor about to be released must not stay behind in the class
     // and enum maps; its successor registers itself there again.
     const rtti::TypeDesc* old = slot.get();
@@ -62,6 +63,11 @@ void TypeRegistry::alias(const Type& type, const std::string& name)
     const SharedPtr<rtti::TypeDesc> target = self.m_types[type];
     self.replace(self.m_types[Type::from_name(name.c_str())], target);
     self.m_names[name] = type;
+}
+
+unsigned TypeRegistry::generation()
+{
+    return instance().m_generation;
 }
 
 rtti::TypeDesc* TypeRegistry::find_type(const Type& type)

@@ -64,6 +64,10 @@ public:
     static void dump(TStream& stream);
     static void dump_to_string(std::string& out);
 
+    // Changes whenever a key is given a descriptor, so that lookups cached
+    // elsewhere know to ask again.
+    static unsigned generation();
+
     TypeRegistry(const TypeRegistry&) = delete;
     TypeRegistry& operator=(const TypeRegistry&) = delete;
 
@@ -78,6 +82,7 @@ private:
     std::map<std::string, Type> m_names;
     std::map<Type, rtti::ClassBase*> m_classes;
     std::map<Type, rtti::EnumBase*> m_enums;
+    unsigned m_generation = 0;
 };
 
 namespace rtti {

@@ -79,7 +79,7 @@ protected:
             "  dep : control { x 7 y_snap bottom }\n"
             "}\n"
             "no_key { x 1 }\n"
-            "bad_child : control { title : control { } body { y 3 } }\n"
+            "bad_child : control { sprite : dialog.sprite { } title : control { } body { y 3 } }\n"
             "bad_word : dialog { title : control { x_snap middle } }\n");
     }
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace vek {
 namespace {
 
@@ -47,6 +49,10 @@ const AxisCase k_axis_cases[] = {
     {"first child, positive", {3, false}, 7, 30, 0, 0, 7, 30},
     {"first child, negative", {3, false}, -5, 30, 0, 0, 165, 30},
     {"first child, centred", {3, false}, 0, 30, 0, 0, 85, 30},
+    // Settings from a skin may be anything: the sums stay in the int range.
+    {"relative size beyond the range", {1, true}, 0, INT_MAX, 0, 0, -1073741723, INT_MAX},
+    {"far edge beyond the range", {2, false}, INT_MIN, 30, 0, 0, INT_MAX, 30},
+    {"after a brother at the end of the range", {3, false}, 5, 30, INT_MAX - 10, 40, INT_MAX, 30},
 };
 
 TEST_F(ControlLayout, EachSnapPlacesTheControlAlongEitherAxis)

@@ -11,6 +11,7 @@
 #include "UI/ui.h"
 
 #include "skin/skin.h"
+#include "skin/skinreaders.h"
 #include "res/res.h"
 #include "mainframe/mainframe.h"
 #include "base/platform.h"
@@ -141,6 +142,8 @@ protected:
     }
     ~ControlTest() override
     {
+        // Sprite definitions are kept by path; the next test starts without.
+        clear_skin_prototypes();
         Mainframe::instance()->unregister_all();
         Mainframe::destroy();
     }

@@ -232,7 +232,14 @@ TEST_F(ControlTree, AControlDestroyedWhileAttachedIsReportedAndDetached)
 
 TEST_F(ControlTree, DataIsAnsweredByTheNearestOwnerAndOnlyChangesNotify)
 {
-    Traced panel(m_trace, "panel"), label(m_trace, "label");
+    // Counts the refreshes of its sprite.
+    struct Label : Traced {
+        using Traced::Traced;
+        void refresh_sprite() override { ++refreshed; }
+        int refreshed = 0;
+    };
+    Traced panel(m_trace, "panel");
+    Label label(m_trace, "label");
     TopControl top(m_trace);
     top.attach(&panel);
     panel.attach(&label);
@@ -244,6 +251,12 @@ TEST_F(ControlTree, DataIsAnsweredByTheNearestOwnerAndOnlyChangesNotify)
     EXPECT_TRUE(label.get_data("name", value));
     EXPECT_EQ(value, "Bob");
     EXPECT_FALSE(label.get_data("age", value));
+    // A change anywhere above refreshes the sprites below; the same value
+    // again, or an empty one for an absent key, refreshes nothing.
+    EXPECT_EQ(label.refreshed, 2);
+    panel.set_data("name", "Bob");
+    panel.set_data("age", "");
+    EXPECT_EQ(label.refreshed, 2);
     label.detach_self();
     EXPECT_FALSE(label.get_data("name", value));
 }

@@ -239,5 +239,30 @@ TEST_F(Clone, AFailedCopyClosesTheScopeAndFreesWhatItMade)
     EXPECT_EQ(copy->children[0]->parent, copy.get());
 }
 
+TEST_F(Clone, AFailedCopyAmongManyRecordsTakesBackOnlyItsOwn)
+{
+    // Two wide trees copied in one scope; the second fails at its last
+    // child, after its other records are mixed in among the first's.
+    auto wide = [](const char* name, int count) {
+        SharedPtr<Node> root(new Node(name));
+        for (int i = 0; i < count; ++i)
+            root->add(name + std::to_string(i));
+        return root;
+    };
+    SharedPtr<Node> kept = wide("k", 300);
+    SharedPtr<Node> failing = wide("f", 300);
+    failing->children.back()->fail_copy = true;
+
+    CloneScope scope;
+    std::unique_ptr<Node> copy(clone(kept.get()));
+    EXPECT_THROW(clone(failing.get()), std::runtime_error);
+    EXPECT_EQ(CloneScope::find_copy(kept.get()), copy.get());
+    for (std::size_t i = 0; i < kept->children.size(); ++i)
+        ASSERT_EQ(CloneScope::find_copy(kept->children[i].get()), copy->children[i].get()) << i;
+    EXPECT_FALSE(CloneScope::has_copy(failing.get()));
+    for (const SharedPtr<Node>& child : failing->children)
+        ASSERT_FALSE(CloneScope::has_copy(child.get())) << child->name;
+}
+
 } // namespace clone_test
 } // namespace vek
