@@ -291,6 +291,9 @@ NativeWindow* create_window(const WindowHandler& handler, bool fullscreen,
     window->caption = caption;
     window->cursor = arrow_cursor();
     windows()[SDL_GetWindowID(sdl)] = window;
+    // Characters reach the key listeners whatever the UI asks: the root
+    // listens for them all the time.
+    SDL_StartTextInput();
     show_window(window, true);
     set_window_fullscreen(window, fullscreen);
     set_window_rect(window, rect_is_content, rect);
@@ -412,6 +415,9 @@ bool is_window_pointed(NativeWindow* window)
 void set_capture_window(NativeWindow* window)
 {
     g_capture_window = window;
+    // Also keeps the button and motion events coming while the pointer is
+    // outside; a driver without capture leaves only the inside test.
+    SDL_CaptureMouse(window ? SDL_TRUE : SDL_FALSE);
 }
 
 void show_window(NativeWindow* window, bool visible)
@@ -440,7 +446,7 @@ void close_window(NativeWindow* window)
         return;
     post(window, message_closed);
     if (g_capture_window == window)
-        g_capture_window = nullptr;
+        set_capture_window(nullptr);
     windows().erase(SDL_GetWindowID(window->sdl));
     SDL_DestroyWindow(window->sdl);
     delete window;
@@ -581,6 +587,7 @@ void APIWindow::release_pointer()
     api::set_capture_window(nullptr);
 }
 
+// SDL's text input stays on (see api::create_window).
 void APIWindow::set_text_input(bool) {}
 
 void APIWindow::show(bool visible)

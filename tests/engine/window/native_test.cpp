@@ -340,6 +340,18 @@ TEST_F(NativeWindow, PollingPostsEnterAndLeaveOnce)
     m_window->m_on_pointer_leave.disconnect(&seen);
 }
 
+// The UI's switch changes nothing: characters keep coming for the root's
+// listeners.
+TEST_F(NativeWindow, TextInputStaysOnWhateverTheSwitchSays)
+{
+    open(settings({1024, 768}, Window::proportional));
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    m_window->set_text_input(false);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    m_window->set_text_input(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+}
+
 TEST_F(NativeWindow, AProfilePutsTheWindowIntoItsMode)
 {
     open(settings({1024, 768}, Window::proportional));
