@@ -1,9 +1,10 @@
 // Saved sprite nodes, timers, logics and sprites read from any bytes. The
 // first byte chooses the reader: 0 a tree of nodes through a counted
-// pointer, 1 a timer, 2 a logic, 3 a sprite tree (image sprites among
+// pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
-// through its own read (as a holder reads a member), 6 and 7 the same for a
-// text sprite, whose text is then laid out in a font made here.
+// through its own read (as a holder reads a member), 6 a sound sprite, 7 an
+// extern sprite, 8 a camera sprite, each through a counted pointer, 9 and 10
+// a text sprite as 4 and 5, its text then laid out in a font made here.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -15,7 +16,12 @@
 #include "../tests/engine/Art/nullartist.h"
 
 #include "Art/artist.h"
+#include "Art/camerasprite.h"
+#include "Art/canvassprite.h"
+#include "Art/externsprite.h"
+#include "Art/framesprite.h"
 #include "Art/imagesprite.h"
+#include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
 #include "Art/spritecontroller.h"
@@ -201,9 +207,23 @@ void run(const std::uint8_t* data, std::size_t size)
         read_own<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
         break;
     case 6:
-        read_tree<TextSprite>(bytes, exercise_text);
+        read_tree<SoundSprite>(bytes, [](const SharedPtr<SoundSprite>& sound) {
+            exercise_sprite(sound);
+            sound->set_hidden(true);
+            sound->set_hidden(false);
+            sound->collect_resources([](ResHandleBase&) {});
+        });
         break;
     case 7:
+        read_tree<ExternSprite>(bytes, [](const SharedPtr<ExternSprite>& sprite) { exercise_sprite(sprite); });
+        break;
+    case 8:
+        read_tree<CameraSprite>(bytes, [](const SharedPtr<CameraSprite>& camera) { exercise_sprite(camera); });
+        break;
+    case 9:
+        read_tree<TextSprite>(bytes, exercise_text);
+        break;
+    case 10:
         read_own<TextSprite>(bytes, exercise_text);
         break;
     default:
@@ -290,6 +310,39 @@ void write_seeds(Seeds& seeds)
     seeds.add("image_sprite_tree", sprite_form(sprite_root));
     seeds.add("image_sprite", std::string(1, '\4') + written([&](BStream& s) { s.write_shared(image); }));
     seeds.add("image_sprite_own", std::string(1, '\5') + written([&](BStream& s) { image->write(s); }));
+    frame_sprite_anchor();
+    canvas_sprite_anchor();
+    camera_sprite_anchor();
+    extern_sprite_anchor();
+    sound_sprite_anchor();
+    SharedPtr<FrameSprite> frame(new FrameSprite);
+    frame->set_solid(true);
+    sprite_root->add_child(frame);
+    SharedPtr<CanvasSprite> canvas(new CanvasSprite);
+    canvas->set_texture_name("pics/panel.png");
+    canvas->set_stretch({0, 0}, {32, 32});
+    canvas->add_child(SharedPtr<Sprite>(new FrameSprite));
+    sprite_root->add_child(canvas);
+    SharedPtr<CameraSprite> camera(new CameraSprite);
+    camera->set_size(Vector2<float>(512, 384));
+    camera->set_color(Color(1, 1, 1, 0.5f));
+    camera->add_child(SharedPtr<Sprite>(new FrameSprite));
+    sprite_root->add_child(camera);
+    SharedPtr<ExternSprite> pattern_user(new ExternSprite);
+    pattern_user->set_pattern_name("sprites/leaf.spr");
+    sprite_root->add_child(pattern_user);
+    SharedPtr<SoundSprite> sound(new SoundSprite);
+    sound->set_sample(ResHandle<Sample>(ResID("sfx/drip.ogg", 0)));
+    sound->set_variant_samples({ResHandle<Sample>(ResID("sfx/a.ogg", 0)), ResHandle<Sample>(ResID("sfx/b.ogg", 1))});
+    sound->set_loop(true);
+    sound->set_panoramic(true);
+    sound->set_perpetual(true);
+    sound->set_tag(7);
+    sprite_root->add_child(sound);
+    seeds.add("sprite_kinds_tree", sprite_form(sprite_root));
+    seeds.add("sound_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(sound); }));
+    seeds.add("extern_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(pattern_user); }));
+    seeds.add("camera_sprite", std::string(1, '\10') + written([&](BStream& s) { s.write_shared(camera); }));
     text_sprite_anchor();
     SharedPtr<TextSprite> text(new TextSprite);
     text->set_font_name("fonts/held.fnt");
@@ -297,8 +350,8 @@ void write_seeds(Seeds& seeds)
     text->set_halign(align_center);
     text->set_valign(align_end);
     text->set_size({40, 60});
-    seeds.add("text_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(text); }));
-    seeds.add("text_sprite_own", std::string(1, '\7') + written([&](BStream& s) { text->write(s); }));
+    seeds.add("text_sprite", std::string(1, '\11') + written([&](BStream& s) { s.write_shared(text); }));
+    seeds.add("text_sprite_own", std::string(1, '\12') + written([&](BStream& s) { text->write(s); }));
     sprite_root->add_child(text);
     seeds.add("text_sprite_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));

@@ -32,6 +32,11 @@ public:
     static std::uint32_t pack_bytes(const Color& color);
 
     static Draw* current() { return s_current; }
+    // Through the current service; pack_bytes without one.
+    static std::uint32_t pack_current(const Color& color)
+    {
+        return s_current ? s_current->pack_color(color) : pack_bytes(color);
+    }
 
 private:
     static inline Draw* s_current = nullptr;

@@ -237,7 +237,7 @@ void ImageSprite::rebuild_geometry(int& mask)
                                     m_secondary_tsize);
     }
     const RectF r = local_rect();
-    const std::uint32_t packed = Draw::current() ? Draw::current()->pack_color(color()) : Draw::pack_bytes(color());
+    const std::uint32_t packed = Draw::pack_current(color());
     if (columns == 1 && rows == 1) {
         for (int i = 0; i < 4; ++i) {
             ArtVertex& vertex = q[0][i];

@@ -86,6 +86,12 @@ public:
     const RectF& uv() const { return m_uv; }
     const RectF& secondary_uv() const { return m_secondary_uv; }
 
+protected:
+    // The textures the handles resolve to, loaded on first use; null when
+    // they do not resolve.
+    Texture* resolved_texture() { return m_texture.get(); }
+    Texture* resolved_secondary_texture() { return m_secondary_texture.get(); }
+
 private:
     template <class T>
     void change(T& field, const T& value)

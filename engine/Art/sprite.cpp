@@ -1160,12 +1160,14 @@ void Sprite::draw(Artist& artist)
         return;
     validate(valid_all);
     draw_self(artist);
-    const int flags = m_inherit;
-    if (flags & IF_GLOBALCOLOR)
-        artist.push_color(m_color);
-    each_child([&](Sprite& child) { child.draw(artist); });
-    if (flags & IF_GLOBALCOLOR)
-        artist.pop_color();
+    if (draws_children()) {
+        const int flags = m_inherit;
+        if (flags & IF_GLOBALCOLOR)
+            artist.push_color(m_color);
+        each_child([&](Sprite& child) { child.draw(artist); });
+        if (flags & IF_GLOBALCOLOR)
+            artist.pop_color();
+    }
     after_children(artist);
 }
 

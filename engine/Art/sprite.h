@@ -107,6 +107,8 @@ public:
     virtual void resolver_changed();
     virtual void draw_self(Artist&) {}
     virtual void after_children(Artist&) {}
+    // Asked after draw_self: false leaves the children undrawn this time.
+    virtual bool draws_children() const { return true; }
     virtual void load_resources();
     void load_dependencies() override { load_resources(); }
     virtual bool hit_test(const Vector2<float>& world_point);
