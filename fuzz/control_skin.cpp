@@ -148,12 +148,14 @@ void drive(ClipBox& box)
                    box.scroll().y <= most.y);
 }
 
-// Loaded from the node, attached, driven and drawn, and detached.
+// Loaded from the node, attached, driven and drawn, and detached. Loaded
+// after it is built: a control whose initialiser throws is never destroyed.
 template <class T>
 void load_as(Top& top, const SkinPath& path)
 {
+    T control(Control::empty_initer().self());
     attempt([&] {
-        T control(Control::independent_initer(path).self());
+        control.load_skin(path);
         top.attach(&control);
         drive(control);
         testing::NullArtist artist;
@@ -161,8 +163,9 @@ void load_as(Top& top, const SkinPath& path)
             draw_tree(&top, artist);
             artist.end_scene();
         }
-        top.detach(&control);
     });
+    if (control.parent())
+        top.detach(&control);
 }
 
 } // namespace
