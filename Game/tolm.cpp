@@ -13,6 +13,8 @@
 #include "audio/audio.h"
 #include "gldraw/gldraw.h"
 
+#include "UI/ui.h"
+
 #include "mainframe/mainframe.h"
 
 namespace vek {
@@ -43,21 +45,12 @@ void Tolm::on_init()
                                                 this);
     init_audio_service(SkinPath("audio"));
     init_art_service();
-    if (GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), SharedPtr<Window>(m_window))) {
+    Artist* artist = nullptr;
+    if (GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), SharedPtr<Window>(m_window)))
         if (m_window)
-            m_artist = draw->artist_for_window(SharedPtr<Window>(m_window));
-        Mainframe::instance()->add_task([this] { draw_frame(); }, 10, TASK_PERIODIC, &m_artist);
-    }
-}
-
-// Stands in for the UI service's drawing tick until it exists: the window
-// shows an empty frame.
-void Tolm::draw_frame()
-{
-    if (!m_artist || !m_artist->begin_scene())
-        return;
-    m_artist->clear(Color(0, 0, 0, 1));
-    m_artist->end_scene();
+            artist = draw->artist_for_window(SharedPtr<Window>(m_window));
+    // It draws the window from now on.
+    m_ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(m_window), artist);
 }
 
 // Copies the words of the player's language into the word table that the
@@ -90,9 +83,8 @@ void Tolm::window_command(WindowCommand command)
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
-    if (Mainframe* mainframe = Mainframe::instance())
-        mainframe->remove_tasks(&m_artist);
-    m_artist = nullptr;
+    shutdown_ui_service(m_ui);
+    m_ui = nullptr;
     shutdown_gldraw_service();
     shutdown_art_service();
     shutdown_audio_service();

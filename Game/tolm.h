@@ -8,7 +8,7 @@
 namespace vek {
 
 class APIWindow;
-class Artist;
+class UI;
 
 class Tolm : public Application {
 public:
@@ -19,17 +19,16 @@ public:
 
     // Null outside on_init .. on_done.
     APIWindow* window() const { return m_window; }
+    UI* ui() const { return m_ui; }
 
 private:
     void install_dictionary();
     // Stands in for the shell's handler until the shell exists: closing the
     // window quits, the chord toggles full-screen mode.
     void window_command(WindowCommand command);
-    void draw_frame();
 
     APIWindow* m_window = nullptr;
-    // The window's artist while the draw service runs.
-    Artist* m_artist = nullptr;
+    UI* m_ui = nullptr;
 };
 
 } // namespace vek

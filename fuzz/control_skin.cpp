@@ -9,6 +9,7 @@
 // unattached, and taking the tree apart leaves every control without a
 // parent.
 #include "fuzz.h"
+#include "shippedskin.h"
 #include "skintree.h"
 
 #include "../tests/engine/Art/nullartist.h"
@@ -27,10 +28,8 @@
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
-#include <fstream>
 #include <list>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,21 +50,6 @@ public:
     }
     bool is_attached() const override { return true; }
 };
-
-const std::string& shipped_documents()
-{
-    static const std::string text = [] {
-        std::string all;
-        for (const char* name : {"ui/ui.sdt", "ui/controls.sdt"}) {
-            std::ifstream file(std::string(VEK_SKIN_FOLDER) + name, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << file.rdbuf();
-            all += bytes.str() + "\n";
-        }
-        return all;
-    }();
-    return text;
-}
 
 template <class F>
 bool attempt(F&& f)
@@ -175,12 +159,8 @@ void run(const std::uint8_t* data, std::size_t size)
     control_types_anchor();
     sprite_anchor();
     FuzzSkin skin;
-    try {
-        skin.skin().add_text(SkinPath(), shipped_documents());
-        skin.skin().add_text(SkinPath(k_parent), std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const Exception&) {
+    if (!add_over_shipped_ui(skin.skin(), k_parent, data, size))
         return;
-    }
     Top top;
     for (const StrCache& name : children_of(SkinPath(k_parent))) {
         const SkinPath path = SkinPath(k_parent).join_name(name);

@@ -4,16 +4,22 @@
 
 #include "window/winapi_sdl.h"
 
+#include "UI/rootcontrol.h"
+#include "UI/ui.h"
+
 #include "gldraw/gldraw.h"
 #include "gldraw/glscreen.h"
 
 #include "Art/font.h"
+#include "Art/imagesprite.h"
 #include "Art/texture.h"
 
 #include "res/reshandle.h"
 #include "res/res.h"
 
 #include "mainframe/mainframe.h"
+
+#include "base/platform.h"
 
 #include "../engine/Art/faketexture.h"
 #include "../engine/base/logcapture.h"
@@ -53,6 +59,10 @@ protected:
             Mainframe::instance()->step(false);
     }
 
+    // The periodic tasks run only when a test moves the clock: a textured
+    // draw through the system's GL under the sanitizer would report the
+    // driver's caches, which it frees by unloading itself.
+    api::ManualClock m_clock{1000};
     testing::LogCapture m_logs{"window"};
     std::string m_folder;
     Tolm m_game;
@@ -91,6 +101,26 @@ TEST_F(NativeTolm, TheDrawServiceDrawsIntoTheGameWindowUntilTheEnd)
         Mainframe::instance()->step(false);
     m_game.on_done();
     EXPECT_EQ(GLDraw::current(), nullptr);
+}
+
+// The UI starts after the draw service, over the game window and its
+// artist, and its root holds the shipped backdrop.
+TEST_F(NativeTolm, TheUIStartsOverTheGameWindowWithTheShippedBackdrop)
+{
+    UI* ui = m_game.ui();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->window(), m_game.window());
+    RootControl* root = ui->root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->size(), m_game.window()->layout_size());
+    auto* backdrop = dynamic_cast<ImageSprite*>(root->sprite().get());
+    ASSERT_NE(backdrop, nullptr);
+    ResHandle<Texture> texture = backdrop->texture();
+    const Texture* picture = texture.get();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width(), 256);
+    m_game.on_done();
+    EXPECT_EQ(Mainframe::instance(), nullptr);
 }
 
 // The font shipped in the content folder, through the loaders the game

@@ -1,6 +1,10 @@
 #include "uitest.h"
 
+#include "Art/imagesprite.h"
+
 #include "skin/skin.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,12 @@ TEST_F(UIService, TheShippedNodeStartsTheUIWithItsRootOverTheLayout)
     EXPECT_EQ(root->position(), Vector2<int>(0, 0));
     EXPECT_EQ(root->size(), Vector2<int>(1024, 768));
     EXPECT_EQ(ui->hit_test(Vector2<int>(5000, 5000)), root);
+    // The backdrop takes the root's rectangle.
+    auto* backdrop = dynamic_cast<ImageSprite*>(root->sprite().get());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->texture().id(), ResID("ui/background.png", 0));
+    EXPECT_TRUE(std::filesystem::exists(std::string(VEK_RESOURCES) + "data/ui/background.png"));
+    EXPECT_EQ(backdrop->local_rect_int(), RectI(0, 0, 1024, 768));
     shutdown_ui_service(ui);
 }
 
