@@ -2,7 +2,8 @@
 // below one node, beside the shipped control base node; each of the first
 // nodes is loaded as a control, its first children as member-like children
 // made after it loaded, and the tree is attached, laid out, hit, drawn,
-// dumped and taken apart again.
+// dumped and taken apart again. Each node is also loaded as a slider and as
+// a clip box, attached, driven through their own operations and detached.
 //
 // Checks beside the sanitizers: a child whose node failed to load is left
 // unattached, and taking the tree apart leaves every control without a
@@ -13,7 +14,9 @@
 
 #include "../tests/engine/Art/nullartist.h"
 
+#include "UI/clipbox.h"
 #include "UI/control.h"
+#include "UI/slider.h"
 
 #include "Art/sprite.h"
 
@@ -98,6 +101,57 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
         VEK_FUZZ_CHECK(child->parent() == nullptr);
 }
 
+void drive(Slider& slider)
+{
+    for (int x : {-5, 0, 16, 100, 5000}) {
+        slider.on_click();
+        slider.set_size(Vector2<int>(x, x / 2));
+        slider.set_value(x);
+    }
+    slider.set_range(slider.max_value(), slider.min_value());
+    slider.pin().on_key(key_mouse_left, state_down);
+    slider.pin().on_mouse_move(Vector2<int>(3, 3));
+    slider.pin().on_key(key_mouse_left, state_up);
+}
+
+void drive(ClipBox& box)
+{
+    for (int v : {-130, 0, 7, 250}) {
+        box.set_content_size(Vector2<int>(v * 3, v));
+        box.on_mouse_wheel(v);
+        box.set_scroll(Vector2<int>(v, -v));
+        box.set_size(Vector2<int>(v, v * 2));
+        drive(box.hor_scroll());
+        drive(box.vert_scroll());
+    }
+    box.on_key(key_mouse_middle, state_down);
+    box.on_mouse_move(Vector2<int>(40, -40));
+    box.on_key(key_mouse_middle, state_up);
+    const Vector2<int> most = box.max_scroll();
+    VEK_FUZZ_CHECK(box.scroll().x >= 0 && box.scroll().y >= 0 && box.scroll().x <= most.x &&
+                   box.scroll().y <= most.y);
+}
+
+// Loaded from the node, attached, driven and drawn, and detached. Loaded
+// after it is built: a control whose initialiser throws is never destroyed.
+template <class T>
+void load_as(Top& top, const SkinPath& path)
+{
+    T control(Control::empty_initer().self());
+    attempt([&] {
+        control.load_skin(path);
+        top.attach(&control);
+        drive(control);
+        testing::NullArtist artist;
+        if (artist.begin_scene()) {
+            draw_tree(&top, artist);
+            artist.end_scene();
+        }
+    });
+    if (control.parent())
+        top.detach(&control);
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -119,6 +173,11 @@ void run(const std::uint8_t* data, std::size_t size)
             loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
         exercise(top, owner, children, loaded);
     }
+    for (const StrCache& name : children_of(SkinPath(k_parent))) {
+        const SkinPath path = SkinPath(k_parent).join_name(name);
+        load_as<Slider>(top, path);
+        load_as<ClipBox>(top, path);
+    }
     // Prototypes are kept by path: each input starts without them.
     clear_skin_prototypes();
 }
@@ -139,6 +198,12 @@ void write_seeds(Seeds& seeds)
         "  shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 40 }\n"
         "  hw_cursor arrow.cur cursor { hardware hand.cur software \"\" } }",
         "broken { x 1 } half : control { part { y 2 } whole : control { } }",
+        "volume : slider { sx 200 min_value -5 max_value 5 border 20 } tall : slider { direction vertical sy 90 }\n"
+        "empty : slider { min_value 3 max_value 3 } thin : slider { sx 10 }",
+        "view : clip_box { sx 120 sy 80 lb 2 rb 3 ub 4 bb 5 fragment \"class vek::Sprite\" { state_mask 0\n"
+        "  state_value 0 position \"(0, 0)\" pivot \"(0, 0)\" size \"(300, 200)\" rotation 0 scale \"(1, 1)\"\n"
+        "  depth 0 color \"(1, 1, 1)\" shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 32 } }\n"
+        "bare : clip_box { } lost : clip_box { hor_scroll { } }",
     };
     int count = 0;
     for (const std::string& tree : trees)

@@ -9,6 +9,7 @@
 
 #include "Art/arttypes.h"
 #include "Art/sprite.h"
+#include "Art/textsprite.h"
 #include "Art/spritecontroller.h"
 #include "audio/sample.h"
 
@@ -123,7 +124,7 @@ void write_seeds(Seeds& seeds)
         "fraction 2.5 yes true one 1 word yes empty \"\"",
         "point \"(1.5, -2)\" cell \"(3, 4)\" rgb \"(1, 0.5, 0)\" rgba \"(0, 0, 1, 0.25)\"",
         "valign bottom halign center placement tile type \"class vek::Sprite *\"",
-        "click \"Sounds\\\\Click.wav\" label \"class vek::TextSprite\" { valign top } plain \"class vek::Sprite\"",
+        "click \"Sounds\\\\Click.wav\" label \"class vek::TextSprite\" { valign top halign right font \"\" text \"{&x} a\" brilliance 0 font_scale \"(1, 1)\" } plain \"class vek::Sprite\"",
         "base { size 9 } derived : .base { } copy *.number number 7 sum =cat(1 2)",
         "tree \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(1, 2)\" pivot \"(0, 0)\"\n"
         "  size \"(8, 8)\" rotation 30 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape ellipse\n"

@@ -4,7 +4,8 @@
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
 // extern sprite, 8 a camera sprite, 9 a spline controller, 10 any other
-// controller, each through a counted pointer.
+// controller, each through a counted pointer, 11 and 12 a text sprite as 4
+// and 5, its text then laid out in a font made here.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -18,6 +19,7 @@
 #include "fuzz.h"
 #include "written.h"
 
+#include "../tests/engine/Art/fonts.h"
 #include "../tests/engine/Art/nullartist.h"
 
 #include "Art/animationcontroller.h"
@@ -40,6 +42,7 @@
 #include "Art/spritelogic.h"
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
+#include "Art/textsprite.h"
 #include "base/bstream.h"
 #include "base/clone.h"
 #include "base/membuffer.h"
@@ -136,8 +139,8 @@ void read_tree(const std::string& bytes, F&& use)
 
 // An object reading its own form, outside any reference to it: a parent
 // its form names is not held by anything once read.
-template <class T>
-void read_own(const std::string& bytes)
+template <class T, class F>
+void read_own(const std::string& bytes, F&& use)
 {
     ErrorCount errors;
     SharedPtr<T> object(new T);
@@ -147,7 +150,39 @@ void read_own(const std::string& bytes)
         object->read(stream);
     }
     if (errors.count == 0)
-        exercise_sprite(object);
+        use(object);
+}
+
+// A small font with kerning held in code, so that read text sprites lay
+// their text out without the resource service.
+ResHandle<Font> held_font()
+{
+    static SharedPtr<ResRecord> record;
+    if (!record) {
+        auto* font = new Font;
+        testing::InfoFile file = testing::sample_info();
+        for (int code : {int('a'), int('b'), int(' '), 0x3002, 0xFF0C})
+            file.glyphs.push_back({code, 0, 0, 6, 12, 1, -2, 7});
+        testing::read_font(*font, testing::info_text(file), "fnt");
+        record = ResRecord::from_resource(SharedPtr<Resource>(font));
+    }
+    ResHandle<Font> handle;
+    handle.assign(record, ResID("held.fnt", 0));
+    return handle;
+}
+
+void exercise_text(const SharedPtr<TextSprite>& text)
+{
+    text->set_font(held_font());
+    text->set_resolver([](const std::string& name, std::string& value) {
+        value = name + name;
+        return name.size() % 2 == 0;
+    });
+    exercise_sprite(text);
+    text->get_display_text();
+    for (float factor : {1.0f, 0.5f, -1.0f})
+        text->fit_to_text(300, factor);
+    text->fit_to_text(-1, 1);
 }
 
 void exercise_spline(const SharedPtr<SCKSpline>& controller)
@@ -297,7 +332,7 @@ void run(const std::uint8_t* data, std::size_t size)
         read_tree<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
         break;
     case 5:
-        read_own<ImageSprite>(bytes);
+        read_own<ImageSprite>(bytes, [](const SharedPtr<ImageSprite>& image) { exercise_sprite(image); });
         break;
     case 6:
         read_tree<SoundSprite>(bytes, [](const SharedPtr<SoundSprite>& sound) {
@@ -318,6 +353,12 @@ void run(const std::uint8_t* data, std::size_t size)
         break;
     case 10:
         read_tree<SpriteController>(bytes, exercise_controller);
+        break;
+    case 11:
+        read_tree<TextSprite>(bytes, exercise_text);
+        break;
+    case 12:
+        read_own<TextSprite>(bytes, exercise_text);
         break;
     default:
         break;
@@ -436,6 +477,17 @@ void write_seeds(Seeds& seeds)
     seeds.add("sound_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(sound); }));
     seeds.add("extern_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(pattern_user); }));
     seeds.add("camera_sprite", std::string(1, '\10') + written([&](BStream& s) { s.write_shared(camera); }));
+    text_sprite_anchor();
+    SharedPtr<TextSprite> text(new TextSprite);
+    text->set_font_name("fonts/held.fnt");
+    text->set_text("ab {&name} a\xE9" "b,\n\n  ba{#word}{/note}  ");
+    text->set_halign(align_center);
+    text->set_valign(align_end);
+    text->set_size({40, 60});
+    seeds.add("text_sprite", std::string(1, '\13') + written([&](BStream& s) { s.write_shared(text); }));
+    seeds.add("text_sprite_own", std::string(1, '\14') + written([&](BStream& s) { text->write(s); }));
+    sprite_root->add_child(text);
+    seeds.add("text_sprite_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 
     // Controllers of the animation kinds in a tree, and spline controllers

@@ -92,6 +92,8 @@ public:
     void bind_glyphs();
 
     const ResHandle<Texture>& texture() const { return m_texture; }
+    // The page, loaded on first use; null when it does not load.
+    Texture* page() { return m_texture.get(); }
     const Glyphs& glyphs() const { return m_glyphs; }
     const Kerning& kerning() const { return m_kerning; }
     int line_height() const { return m_line_height; }

@@ -3,12 +3,12 @@
 #include "Art/artist.h"
 #include "Art/draw.h"
 
+#include "Math/intround.h"
+
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
 
 #include "res/reshandledesc.h"
-
-#include "base/filepath.h"
 
 #include "base/bstream.h"
 #include "base/typedesc.h"
@@ -26,15 +26,6 @@ constexpr int k_version = 3;
 ArtTexturePlacement read_placement(BStream& stream)
 {
     return static_cast<ArtTexturePlacement>(stream.read_int());
-}
-
-// Half away from zero; out-of-range values saturate.
-int round_int(float v)
-{
-    const double r = std::round(double(v));
-    if (!(r > -2147483648.0))
-        return std::isnan(r) ? 0 : -2147483647 - 1;
-    return r < 2147483647.0 ? int(r) : 2147483647;
 }
 
 Vector2<int> round_vector(const float* floats)
@@ -203,27 +194,15 @@ void ImageSprite::read(BStream& stream)
 
 // --- Skin form.
 
-namespace {
-
-// The key's text as a normalised file path.
-void read_texture_key(SkinPath& path, const char* key, ResHandle<Texture>& out)
-{
-    std::string text;
-    read_skin_key(path, StrCache(key), text);
-    out.set_name(FilePath(text).str());
-}
-
-} // namespace
-
 void ImageSprite::read_skin(const SkinPath& path)
 {
     Sprite::read_skin(path);
     SkinPath at(path);
-    read_texture_key(at, "texture", m_texture);
+    read_skin_file_key(at, "texture", m_texture);
     read_skin_key(at, StrCache("placement"), m_placement);
     read_skin_key(at, StrCache("tbegin"), m_tbegin);
     read_skin_key(at, StrCache("tsize"), m_tsize);
-    read_texture_key(at, "secondary_texture", m_secondary_texture);
+    read_skin_file_key(at, "secondary_texture", m_secondary_texture);
     read_skin_key(at, StrCache("secondary_placement"), m_secondary_placement);
     read_skin_key(at, StrCache("secondary_tbegin"), m_secondary_tbegin);
     read_skin_key(at, StrCache("secondary_tsize"), m_secondary_tsize);

@@ -6,6 +6,8 @@
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
 
+#include "Math/intround.h"
+
 #include "skin/skin.h"
 #include "skin/skinpath.h"
 #include "skin/skinreaders.h"
@@ -14,6 +16,7 @@
 
 #include "base/bstream.h"
 #include "base/clone.h"
+#include "base/filepath.h"
 #include "base/log.h"
 #include "base/ptrio.h"
 #include "base/typedesc.h"
@@ -58,19 +61,6 @@ Matrix3 compose(const Matrix3& a, const Matrix3& b)
         for (int c = 0; c < 2; ++c)
             out.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + (r == 2 ? b.m[2][c] : 0.0f);
     return out;
-}
-
-// Toward zero, held inside the int range (NaN gives 0): sizes read from
-// outside data may be anything.
-int trunc_int(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
 }
 
 float row_length(const Matrix3& m, int row)
@@ -1299,7 +1289,7 @@ struct Registration {
     {
         sprite_types_anchor();
         rtti::ClassDesc<Sprite>::instance()->add_base<SpriteBase>();
-        rtti::ClassDesc<TextSprite>::instance()->add_base<Sprite>();
+        text_sprite_anchor();
         rtti::ClassDesc<SpriteController>::instance()->add_base<SpriteBase>();
         rtti::ClassDesc<SpriteDeformer>::instance()->add_base<SpriteBase>();
         auto* clickability = rtti::EnumDesc<Sprite::Clickability>::instance();
@@ -1322,5 +1312,12 @@ const register_skin_init s_sprite_macros(SkinInitSlot::sprite_variables, [] {
 } // namespace
 
 void sprite_anchor() {}
+
+void read_skin_file_key(SkinPath& path, const char* key, ResHandleBase& out)
+{
+    std::string text;
+    read_skin_key(path, StrCache(key), text);
+    out.set_name(FilePath(text).str());
+}
 
 } // namespace vek

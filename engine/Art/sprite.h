@@ -286,11 +286,11 @@ private:
     unsigned m_pass_serial = 0;
 };
 
-// Stands in for the text sprite until it lands: no fields of its own.
-class TextSprite : public Sprite {
-};
-
 // Registers the sprite classes; units that create sprites by name call it.
 void sprite_anchor();
+void text_sprite_anchor();
+
+// The key's text as a normalised file path: the name of a resource.
+void read_skin_file_key(SkinPath& path, const char* key, ResHandleBase& out);
 
 } // namespace vek

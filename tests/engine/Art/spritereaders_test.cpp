@@ -1,6 +1,7 @@
 #include "Art/artservice.h"
 #include "Art/arttypes.h"
 #include "Art/sprite.h"
+#include "Art/textsprite.h"
 #include "Art/spritecontroller.h"
 #include "Art/spriteloader.h"
 
@@ -82,7 +83,8 @@ protected:
         res->add_loader(SharedPtr<ResLoader>(m_loader), type_of<Sprite>());
         m_skin.add_text(SkinPath(), "s {\n"
                                     "  plain Plain.spr text TEXT.spr none \"\" missing gone.spr\n"
-                                    "  label \"class vek::TextSprite\" { valign bottom halign middle\n"
+                                    "  label \"class vek::TextSprite\" { valign bottom halign center\n"
+                                    "    font \"\" text label brilliance 0 font_scale \"(1, 1)\" bad_align middle\n"
                                     "    state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
                                     "    size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
                                     "    shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 32 }\n"
@@ -147,7 +149,7 @@ TEST_F(SpriteReaders, AlignmentsAndSampleHandlesReadFromKeys)
     read_skin_key(path, StrCache("valign"), align);
     EXPECT_EQ(align, align_bottom);
     EXPECT_NE(message_of<errors::EnumValueInterpretationNotFound>(
-                  [&] { read_skin_key(path, StrCache("halign"), align); }),
+                  [&] { read_skin_key(path, StrCache("bad_align"), align); }),
               "(not thrown)");
     EXPECT_EQ(align, align_bottom);
 
