@@ -3,7 +3,9 @@
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
-// extern sprite, 8 a camera sprite, each through a counted pointer.
+// extern sprite, 8 a camera sprite, each through a counted pointer, 9 a
+// deformer through a counted pointer, set on an image sprite with a grid and
+// a timer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -19,6 +21,7 @@
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
+#include "Art/lensdeformer.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
@@ -26,12 +29,14 @@
 #include "Art/spritelogic.h"
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
+#include "Art/traildeformer.h"
 #include "base/bstream.h"
 #include "base/clone.h"
 #include "base/membuffer.h"
 #include "base/ptrio.h"
 
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace fuzz {
@@ -143,6 +148,37 @@ void read_own(const std::string& bytes)
         exercise_sprite(object);
 }
 
+// A loaded deformer bends a moving grid sprite; its properties are read
+// and written back.
+void exercise_deformer(const SharedPtr<SpriteDeformer>& deformer)
+{
+    SharedPtr<ImageSprite> sprite(new ImageSprite);
+    sprite->set_size(Vector2<float>(64, 32));
+    sprite->center_pivot();
+    sprite->set_grid({3, 2});
+    sprite->set_timer(new SpriteTimer);
+    sprite->set_deformer(deformer);
+    for (int t : {0, 5, 20, 40, 400, 1000}) {
+        sprite->set_position(Vector2<float>(float(t), float(t / 2)));
+        sprite->tick({-1, t});
+        sprite->vertices();
+    }
+    std::vector<int> ids;
+    deformer->collect_ids(ids);
+    for (int id : ids) {
+        const int count = deformer->element_count(id);
+        if (count <= 0 || count > 1 << 16 || deformer->element_type(id) != type_of<float>())
+            continue;
+        std::vector<float> values(static_cast<std::size_t>(count));
+        deformer->property(PropertyOwner::op_get, id, values.data());
+        deformer->property(PropertyOwner::op_set, id, values.data());
+    }
+    sprite->vertices();
+    SharedPtr<ImageSprite> copy(clone(sprite.get()));
+    copy->vertices();
+    exercise_sprite(sprite);
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -183,6 +219,9 @@ void run(const std::uint8_t* data, std::size_t size)
         break;
     case 8:
         read_tree<CameraSprite>(bytes, [](const SharedPtr<CameraSprite>& camera) { exercise_sprite(camera); });
+        break;
+    case 9:
+        read_tree<SpriteDeformer>(bytes, exercise_deformer);
         break;
     default:
         break;
@@ -301,6 +340,29 @@ void write_seeds(Seeds& seeds)
     seeds.add("sound_sprite", std::string(1, '\6') + written([&](BStream& s) { s.write_shared(sound); }));
     seeds.add("extern_sprite", std::string(1, '\7') + written([&](BStream& s) { s.write_shared(pattern_user); }));
     seeds.add("camera_sprite", std::string(1, '\10') + written([&](BStream& s) { s.write_shared(camera); }));
+    SharedPtr<LensDeformer> lens(new LensDeformer);
+    lens->set_radius(40);
+    lens->set_warp(0.75f);
+    SharedPtr<TrailDeformer> trail(new TrailDeformer);
+    trail->set_length(300);
+    trail->set_interval(15);
+    trail->set_measure(TrailDeformer::measure_y);
+    SharedPtr<MorphDeformer> morph(new MorphDeformer);
+    SharedPtr<ImageSprite> morphed(new ImageSprite);
+    morphed->set_grid({2, 2});
+    morphed->set_deformer(morph);
+    morph->set_target_world(4, Vector2<float>(20, 10));
+    const auto deformer_form = [](const SharedPtr<SpriteDeformer>& deformer) {
+        return std::string(1, '\11') + written([&](BStream& s) { s.write_shared(deformer); });
+    };
+    seeds.add("lens_deformer", deformer_form(lens));
+    seeds.add("trail_deformer", deformer_form(trail));
+    seeds.add("morph_deformer", deformer_form(morph));
+    morphed->set_deformer(SharedPtr<SpriteDeformer>());
+    sprite_root->set_deformer(trail);
+    canvas->set_deformer(lens);
+    frame->set_deformer(morph);
+    seeds.add("deformed_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 }
 
