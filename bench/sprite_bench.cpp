@@ -3,8 +3,9 @@
 // with every heap allocation counted; the move of the root of a subtree
 // whose nodes all inherit the transform, invalidated and recomputed; a
 // textured image-sprite scene, a quarter of it animated by controllers; and
-// the copy a skin reader hands out of a prototype tree. Each beside a plain
-// loop doing the same arithmetic and draw calls, or a plain copy.
+// the copy a skin reader hands out of a prototype tree; 2,000 live particles
+// moving and turning, and particles spawned by an emitter. Each beside a
+// plain loop doing the same arithmetic and draw calls, or a plain copy.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
@@ -13,9 +14,13 @@
 
 #include "Art/artist.h"
 #include "Art/arttypes.h"
+#include "Art/emittersprite.h"
 #include "Art/imagesprite.h"
+#include "Art/movecontroller.h"
 #include "Art/sprite.h"
 #include "Art/spritecontroller.h"
+#include "Art/spriterandom.h"
+#include "Art/spritetimer.h"
 #include "Art/texture.h"
 
 #include "res/resrecord.h"
@@ -25,6 +30,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +97,27 @@ std::vector<ArtVertex> placed_quads(Sprite& root)
     return out;
 }
 
+// One frame of a scene: ticked at the clock, then drawn.
+void tick_and_draw(Sprite& root, Artist& artist, int clock)
+{
+    artist.begin_scene();
+    root.tick({-1, clock});
+    root.draw(artist);
+    artist.end_scene();
+}
+
+// Heap allocations of one frame, counted apart from the timing loop, which
+// allocates for itself.
+template <class F>
+double allocations_per_frame(F& frame)
+{
+    const int counted = 100;
+    testing::AllocationCounter allocations;
+    for (int i = 0; i < counted; ++i)
+        frame();
+    return double(allocations.count()) / counted;
+}
+
 // Frames of the whole tree beside the same quads drawn from a flat array
 // (under `texture`, when given), with the heap allocations of a steady frame.
 void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVertex>& quads, Texture* texture)
@@ -97,13 +125,7 @@ void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVe
     const double sprites = double(quads.size() / 4);
     NullArtist artist;
     int clock = 0;
-    auto frame = [&] {
-        clock += 10;
-        artist.begin_scene();
-        root.tick({-1, clock});
-        root.draw(artist);
-        artist.end_scene();
-    };
+    auto frame = [&] { tick_and_draw(root, artist, clock += 10); };
     // Warm: the first frames size the artist's stacks.
     for (int i = 0; i < 3; ++i)
         frame();
@@ -115,12 +137,7 @@ void scene_frames(benchmark::State& state, Sprite& root, const std::vector<ArtVe
             artist.draw_quad(&quads[i]);
         artist.end_scene();
     });
-    // Counted apart from the timing loop, which allocates for itself.
-    const int counted = 100;
-    testing::AllocationCounter allocations;
-    for (int i = 0; i < counted; ++i)
-        frame();
-    state.counters["allocations/frame"] = double(allocations.count()) / counted;
+    state.counters["allocations/frame"] = allocations_per_frame(frame);
     state.counters["frame ms"] = sprites * 1e3 / state.counters["project/s"].value;
 }
 
@@ -361,5 +378,200 @@ void BM_PrototypeCopy(benchmark::State& state)
     clear_skin_prototypes();
 }
 BENCHMARK(BM_PrototypeCopy);
+
+// --- Particles.
+
+// A root that collects particles, with its clock, and an emitter in it that
+// attracts them; the emitter's rate is so low that it never emits while
+// measured, but it accounts its time on every frame.
+struct ParticleScene {
+    ParticleScene()
+    {
+        emitter_sprite_anchor();
+        image_sprite_anchor();
+        root->set_timer(new SpriteTimer);
+        root->add_inherit(IF_ACCEPTOR);
+        emitter->set_position(Vector2<float>(512, 384));
+        emitter->set_emission(0.001f);
+        emitter->set_particle(SharedPtr<Sprite>(new ImageSprite));
+        root->add_child(emitter);
+    }
+    SharedPtr<Sprite> root{new Sprite};
+    SharedPtr<EmitterSprite> emitter{new EmitterSprite};
+};
+
+// The settings of particle i, shared by both sides.
+struct ParticleStart {
+    float x, y, vx, vy, turn;
+};
+ParticleStart particle_start(int i)
+{
+    const float a = 0.37f * float(i);
+    return {512 + 300 * std::cos(a), 384 + 300 * std::sin(a), 40 * std::sin(a), -40 * std::cos(a),
+            0.5f + 0.001f * float(i % 100)};
+}
+constexpr float k_radial = -30;
+constexpr float k_tangential = 5;
+constexpr float k_gravity = 2;
+
+void BM_LiveParticles(benchmark::State& state)
+{
+    const int count = 2000;
+    set_sprite_random_source([] { return 0; });
+    ParticleScene scene;
+    for (int i = 0; i < count; ++i) {
+        const ParticleStart start = particle_start(i);
+        SharedPtr<ImageSprite> particle(new ImageSprite);
+        particle->set_size(Vector2<float>(8, 8));
+        particle->center_pivot();
+        particle->set_position(Vector2<float>(start.x, start.y));
+        SharedPtr<MoveController> move(new MoveController);
+        move->set_speed(Vector2<float>(start.vx, start.vy));
+        move->set_acceleration(Vector2<float>(0, k_gravity));
+        move->set_radial_acceleration(k_radial);
+        move->set_tangential_acceleration(k_tangential);
+        move->set_target(scene.emitter->handle(), 0);
+        particle->add_controller(move);
+        SharedPtr<TurnController> turn(new TurnController);
+        turn->set_speed(start.turn);
+        particle->add_controller(turn);
+        particle->set_temporary(true);
+        scene.root->add_child(particle);
+    }
+
+    // The reference: the same motion, turn and quads over plain records.
+    struct Plain {
+        float x, y, vx, vy, rotation, turn;
+    };
+    std::vector<Plain> plain;
+    for (int i = 0; i < count; ++i) {
+        const ParticleStart start = particle_start(i);
+        plain.push_back({start.x, start.y, start.vx, start.vy, 0, start.turn});
+    }
+
+    NullArtist artist;
+    int clock = 0;
+    auto frame = [&] { tick_and_draw(*scene.root, artist, clock += 16); };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    bench::paired(
+        state, count, frame,
+        [&] {
+            const float dt = 0.016f;
+            artist.begin_scene();
+            for (Plain& p : plain) {
+                p.vy += k_gravity * dt;
+                const float dx = p.x - 512, dy = p.y - 384;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (d > 0) {
+                    const float ux = dx / d, uy = dy / d;
+                    p.vx += ux * (k_radial * dt) - uy * (k_tangential * dt);
+                    p.vy += uy * (k_radial * dt) + ux * (k_tangential * dt);
+                }
+                p.x += p.vx * dt;
+                p.y += p.vy * dt;
+                p.rotation = std::remainder(p.rotation + p.turn * dt, 6.2831855f);
+                const float c = std::cos(p.rotation), s = std::sin(p.rotation);
+                ArtVertex quad[4] = {};
+                const float xs[4] = {-4, 4, 4, -4}, ys[4] = {-4, -4, 4, 4};
+                for (int k = 0; k < 4; ++k) {
+                    quad[k].x = xs[k] * c - ys[k] * s + p.x;
+                    quad[k].y = xs[k] * s + ys[k] * c + p.y;
+                    quad[k].color = 0xffffffff;
+                }
+                artist.draw_quad(quad);
+            }
+            artist.end_scene();
+        });
+    state.counters["project ms/frame"] = 1e3 * count / state.counters["project/s"].value;
+    state.counters["reference ms/frame"] = 1e3 * count / state.counters["reference/s"].value;
+    state.counters["allocations/frame"] = allocations_per_frame(frame);
+    if (scene.root->child_count() != count + 1)
+        state.SkipWithError("the scene changed while measured");
+    set_sprite_random_source(nullptr);
+}
+BENCHMARK(BM_LiveParticles);
+
+// The plain copy of a particle of the same shape: the plain sprite record
+// above with its own copies of two controller records, counted and listed.
+struct PlainController {
+    float speed[2], acceleration[2], radial, tangential;
+    int approach, parameter, state_mask, state_value;
+    bool momentary, fleeting;
+};
+struct PlainParticle {
+    PlainSprite sprite;
+    std::list<std::shared_ptr<PlainController>> controllers;
+    PlainParticle() = default;
+    PlainParticle(const PlainParticle& other) : sprite(other.sprite)
+    {
+        for (const auto& c : other.controllers)
+            controllers.push_back(std::make_shared<PlainController>(*c));
+    }
+};
+
+void BM_SpawnParticles(benchmark::State& state)
+{
+    // 100,000 a second in ticks of 1 ms: 100 particles a tick.
+    const int per_tick = 100;
+    set_sprite_random_source([] { return 16384; });
+    ParticleScene scene;
+    SharedPtr<ImageSprite> prototype(new ImageSprite);
+    prototype->set_size(Vector2<float>(8, 8));
+    prototype->add_controller(SharedPtr<MoveController>(new MoveController));
+    scene.emitter->set_particle(prototype);
+    scene.emitter->set_size(Vector2<float>(64, 64));
+    scene.emitter->set_start_speed(10, 50);
+    scene.emitter->set_spin(1, 0.5f);
+    scene.emitter->set_emission(100000);
+
+    PlainParticle plain_prototype;
+    plain_prototype.sprite = plain_node("");
+    for (int i = 0; i < 2; ++i)
+        plain_prototype.controllers.push_back(std::make_shared<PlainController>());
+    std::list<std::unique_ptr<PlainParticle>> plain;
+
+    int clock = 0;
+    auto spawn = [&] {
+        clock += 1;
+        scene.root->tick({-1, clock});
+    };
+    auto clear = [&] {
+        std::vector<Sprite*> particles;
+        scene.root->for_each_child(
+            [&](Sprite* s) {
+                if (s != scene.emitter.get())
+                    particles.push_back(s);
+            },
+            false);
+        for (Sprite* s : particles)
+            scene.root->remove_child(s);
+        plain.clear();
+    };
+    spawn();
+    spawn();
+    clear();
+    bench::paired(state, per_tick, clear, spawn, [&] {
+        for (int i = 0; i < per_tick; ++i)
+            plain.push_back(std::make_unique<PlainParticle>(plain_prototype));
+    });
+    state.counters["project us/particle"] = 1e6 / state.counters["project/s"].value;
+    state.counters["reference us/particle"] = 1e6 / state.counters["reference/s"].value;
+    clear();
+    const int ticks = 20;
+    int spawned = 0;
+    {
+        testing::AllocationCounter allocations;
+        for (int i = 0; i < ticks; ++i)
+            spawn();
+        spawned = scene.root->child_count() - 1;
+        state.counters["allocations/particle"] = double(allocations.count()) / spawned;
+    }
+    if (spawned != ticks * per_tick)
+        state.SkipWithError("the emitter spawned another count");
+    clear();
+    set_sprite_random_source(nullptr);
+}
+BENCHMARK(BM_SpawnParticles);
 
 } // namespace

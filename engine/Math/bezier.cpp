@@ -36,23 +36,74 @@ bool all_finite(const CubicBezier& curve)
 
 // Where the recursive walks stop. A NaN or an infinity never becomes flat,
 // and halving such a curve would recurse until the stack runs out: it is
-// taken as one piece.
-bool walk_ends(const CubicBezier& curve, float tolerance)
+// taken as one piece. So is a piece 16 halvings deep: the tolerance is
+// absolute, and a curve with huge coordinates would need more halvings
+// than there is time for (or, once its points stop changing in single
+// precision, never become flat); curves of a size the engine draws are
+// flat long before.
+constexpr int k_max_walk_depth = 16;
+
+bool walk_ends(const CubicBezier& curve, float tolerance, int depth)
 {
-    return curve.is_flat(tolerance) || !all_finite(curve);
+    return depth >= k_max_walk_depth || curve.is_flat(tolerance) || !all_finite(curve);
 }
 
-void flatten_walk(const CubicBezier& curve, std::vector<Vector2<float>>& points, float tolerance)
+void flatten_walk(const CubicBezier& curve, std::vector<Vector2<float>>& points, float tolerance, int depth)
 {
-    if (walk_ends(curve, tolerance)) {
+    if (walk_ends(curve, tolerance, depth)) {
         points.push_back(curve.p3);
         return;
     }
     CubicBezier first;
     CubicBezier second;
     curve.split_half(first, second);
-    flatten_walk(first, points, tolerance);
-    flatten_walk(second, points, tolerance);
+    flatten_walk(first, points, tolerance, depth + 1);
+    flatten_walk(second, points, tolerance, depth + 1);
+}
+
+float length_walk(const CubicBezier& curve, int depth)
+{
+    if (walk_ends(curve, k_walk_tolerance, depth))
+        return vek::length(curve.p3 - curve.p0);
+    CubicBezier first;
+    CubicBezier second;
+    curve.split_half(first, second);
+    return length_walk(first, depth + 1) + length_walk(second, depth + 1);
+}
+
+float distance_walk(const CubicBezier& curve, const Vector2<float>& point, int depth)
+{
+    if (walk_ends(curve, k_walk_tolerance, depth))
+        return std::sqrt(Segment(curve.p0, curve.p3).distance2(point));
+    CubicBezier first;
+    CubicBezier second;
+    curve.split_half(first, second);
+    return std::min(distance_walk(first, point, depth + 1), distance_walk(second, point, depth + 1));
+}
+
+float nearest_walk(const CubicBezier& curve, const Vector2<float>& point, float& out_distance, float t0, float t1,
+                   int depth)
+{
+    if (walk_ends(curve, k_walk_tolerance, depth)) {
+        const Segment chord(curve.p0, curve.p3);
+        out_distance = std::sqrt(chord.distance2(point));
+        return t0 + (t1 - t0) * chord.projection(point);
+    }
+    CubicBezier first;
+    CubicBezier second;
+    curve.split_half(first, second);
+    const float middle = (t0 + t1) * 0.5f;
+    float d1;
+    float d2;
+    const float n1 = nearest_walk(first, point, d1, t0, middle, depth + 1);
+    const float n2 = nearest_walk(second, point, d2, middle, t1, depth + 1);
+    // Equal distances give the second half's answer.
+    if (d1 < d2) {
+        out_distance = d1;
+        return n1;
+    }
+    out_distance = d2;
+    return n2;
 }
 
 // The extremes of one coordinate with their t: the end points first, then
@@ -161,51 +212,22 @@ void CubicBezier::flatten(std::vector<Vector2<float>>& points, float tolerance, 
     if (clear)
         points.clear();
     points.push_back(p0);
-    flatten_walk(*this, points, tolerance);
+    flatten_walk(*this, points, tolerance, 0);
 }
 
 float CubicBezier::length() const
 {
-    if (walk_ends(*this, k_walk_tolerance))
-        return vek::length(p3 - p0);
-    CubicBezier first;
-    CubicBezier second;
-    split_half(first, second);
-    return first.length() + second.length();
+    return length_walk(*this, 0);
 }
 
 float CubicBezier::distance(const Vector2<float>& point) const
 {
-    if (walk_ends(*this, k_walk_tolerance))
-        return std::sqrt(Segment(p0, p3).distance2(point));
-    CubicBezier first;
-    CubicBezier second;
-    split_half(first, second);
-    return std::min(first.distance(point), second.distance(point));
+    return distance_walk(*this, point, 0);
 }
 
 float CubicBezier::nearest(const Vector2<float>& point, float& out_distance, float t0, float t1) const
 {
-    if (walk_ends(*this, k_walk_tolerance)) {
-        const Segment chord(p0, p3);
-        out_distance = std::sqrt(chord.distance2(point));
-        return t0 + (t1 - t0) * chord.projection(point);
-    }
-    CubicBezier first;
-    CubicBezier second;
-    split_half(first, second);
-    const float middle = (t0 + t1) * 0.5f;
-    float d1;
-    float d2;
-    const float n1 = first.nearest(point, d1, t0, middle);
-    const float n2 = second.nearest(point, d2, middle, t1);
-    // Equal distances give the second half's answer.
-    if (d1 < d2) {
-        out_distance = d1;
-        return n1;
-    }
-    out_distance = d2;
-    return n2;
+    return nearest_walk(*this, point, out_distance, t0, t1, 0);
 }
 
 RectF CubicBezier::bounds(float& t_min_x, float& t_max_x, float& t_min_y, float& t_max_y) const

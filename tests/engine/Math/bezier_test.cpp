@@ -143,6 +143,27 @@ TEST(CubicBezier, WalksEndOnNonFiniteCurves)
     }
 }
 
+TEST(CubicBezier, WalksEndOnHugeCurves)
+{
+    // Flat within 0.05 only after some 40 halvings, or never: the walks stop at 16.
+    for (const CubicBezier& curve : {CubicBezier({0, 0}, {1e18f, 1e18f}, {-1e18f, 1e18f}, {1e18f, 0}),
+                                     CubicBezier({1e20f, 1e20f}, {1e20f, 1.0000001e20f},
+                                                 {1.0000001e20f, 1e20f}, {1e20f, 1e20f})}) {
+        std::vector<V2> points;
+        curve.flatten(points, 0.05f, true);
+        EXPECT_LE(points.size(), 65537u);
+        EXPECT_EQ(points.back(), curve.p3);
+        const float len = curve.length();
+        EXPECT_TRUE(std::isfinite(len));
+        EXPECT_GE(len, length(curve.p3 - curve.p0));
+        EXPECT_EQ(curve.distance(curve.p0), 0);
+        float d = 1;
+        const float t = curve.nearest(curve.p0, d);
+        EXPECT_TRUE(t >= 0 && t <= 1) << t;
+        EXPECT_EQ(d, 0);
+    }
+}
+
 TEST(CubicBezier, DistanceAndNearest)
 {
     struct Case {
