@@ -5,10 +5,12 @@
 
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/emittersprite.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
 #include "Art/lensdeformer.h"
+#include "Art/movecontroller.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
@@ -69,10 +71,13 @@ struct Registration {
         register_class<ImageSprite, Sprite>();
         register_class<TextSprite, Sprite>();
         register_class<SoundSprite, Sprite>();
+        register_class<EmitterSprite, Sprite>();
         register_class<ExternSprite, Sprite>();
         register_class<CameraSprite, Sprite>();
         register_class<CanvasSprite, ImageSprite>();
         register_class<SpriteController, SpriteBase>();
+        register_class<MoveController, SpriteController>();
+        register_class<TurnController, SpriteController>();
         register_class<SpriteDeformer, SpriteBase>();
         register_class<LensDeformer, SpriteDeformer>();
         register_class<MorphDeformer, SpriteDeformer>();

@@ -8,10 +8,12 @@
 #include "Art/arttypes.h"
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/emittersprite.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
 #include "Art/lensdeformer.h"
+#include "Art/movecontroller.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritecontroller.h"
@@ -53,10 +55,13 @@ const std::vector<Entry>& class_table()
         {"vek::ImageSprite", type_of<ImageSprite>(), {sprite, base}},
         {"vek::TextSprite", type_of<TextSprite>(), {sprite, base}},
         {"vek::SoundSprite", type_of<SoundSprite>(), {sprite, base}},
+        {"vek::EmitterSprite", type_of<EmitterSprite>(), {sprite, base}},
         {"vek::ExternSprite", type_of<ExternSprite>(), {sprite, base}},
         {"vek::CameraSprite", type_of<CameraSprite>(), {sprite, base}},
         {"vek::CanvasSprite", type_of<CanvasSprite>(), {type_of<ImageSprite>(), sprite, base}},
         {"vek::SpriteController", type_of<SpriteController>(), {base}},
+        {"vek::MoveController", type_of<MoveController>(), {type_of<SpriteController>(), base}},
+        {"vek::TurnController", type_of<TurnController>(), {type_of<SpriteController>(), base}},
         {"vek::SpriteDeformer", deformer, {base}},
         {"vek::LensDeformer", type_of<LensDeformer>(), {deformer, base}},
         {"vek::MorphDeformer", type_of<MorphDeformer>(), {deformer, base}},
@@ -86,9 +91,11 @@ TEST(ArtTypes, EachNameGivesItsClassWithItsBases)
         for (const Type& other : not_kinds)
             EXPECT_FALSE(desc->is(other)) << other.c_str();
         // Nothing is a kind of a class below it.
-        for (const Entry& other : class_table())
-            if (other.type != entry.type && TypeRegistry::is_kind_of(other.type, entry.type))
+        for (const Entry& other : class_table()) {
+            if (other.type != entry.type && TypeRegistry::is_kind_of(other.type, entry.type)) {
                 EXPECT_FALSE(TypeRegistry::is_kind_of(entry.type, other.type)) << other.name;
+            }
+        }
     }
 }
 
