@@ -4,8 +4,10 @@
 // whose nodes all inherit the transform, invalidated and recomputed; a
 // textured image-sprite scene, a quarter of it animated by controllers; and
 // the copy a skin reader hands out of a prototype tree; 2,000 live particles
-// moving and turning, and particles spawned by an emitter. Each beside a
-// plain loop doing the same arithmetic and draw calls, or a plain copy.
+// moving and turning, and particles spawned by an emitter; the spline
+// controller's apply, and the static scene animated by alpha, spin and
+// position-spline controllers. Each beside a plain loop doing the same
+// arithmetic and draw calls, or a plain copy.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
@@ -16,7 +18,9 @@
 #include "Art/arttypes.h"
 #include "Art/emittersprite.h"
 #include "Art/imagesprite.h"
+#include "Art/interpolatecontroller.h"
 #include "Art/movecontroller.h"
+#include "Art/sckspline.h"
 #include "Art/sprite.h"
 #include "Art/spritecontroller.h"
 #include "Art/spriterandom.h"
@@ -27,8 +31,11 @@
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
 
+#include "Math/vectord.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 #include <memory>
@@ -239,9 +246,34 @@ struct Wobble : SpriteController {
     float step = 0;
 };
 
-// 2,000 textured image sprites: a root, 39 branches and 1,960 leaves, the
-// branches and every fourth sprite with a controller when `animated`.
-SharedPtr<ImageSprite> image_scene(const ResHandle<Texture>& texture, bool animated)
+// What animates every fourth leaf of the image scene: nothing, the stand-in
+// controller, or an alpha fade, a spin and a four-key position spline on
+// the root's looping timer.
+enum class SceneAnimation { none, stand_in, controllers };
+
+void add_real_controllers(Sprite& leaf)
+{
+    SharedPtr<AlphaController> alpha(new AlphaController);
+    alpha->set_start_value(1);
+    alpha->set_end_value(0.5f);
+    leaf.add_controller(alpha);
+    SharedPtr<SpinController> spin(new SpinController);
+    spin->set_start_value(1);
+    spin->set_end_value(1);
+    leaf.add_controller(spin);
+    SharedPtr<SCKSpline> path(new SCKSpline);
+    path->set_property(SP_POSITION);
+    const Vector2<float> p = leaf.position();
+    path->set_key(0, VectorD<float>{p.x, p.y}, -1);
+    path->set_key(0.25f, VectorD<float>{p.x + 10, p.y}, -1);
+    path->set_key(0.5f, VectorD<float>{p.x + 10, p.y + 10}, -1);
+    path->set_key(1, VectorD<float>{p.x, p.y}, -1);
+    leaf.add_controller(path);
+}
+
+// 2,000 textured image sprites: a root, 39 branches and 1,960 leaves, every
+// fourth sprite animated as asked.
+SharedPtr<ImageSprite> image_scene(const ResHandle<Texture>& texture, SceneAnimation animation)
 {
     auto image = [&](float x, float y) {
         SharedPtr<ImageSprite> sprite(new ImageSprite);
@@ -261,21 +293,29 @@ SharedPtr<ImageSprite> image_scene(const ResHandle<Texture>& texture, bool anima
         for (int l = 0; l < 50 && made < 2000; ++l, ++made) {
             SharedPtr<ImageSprite> leaf = image(float(l % 7) * 17, float(l / 7) * 17);
             leaf->add_inherit(IF_TRANSFORMATION);
-            if (animated && made % 4 == 0)
+            if (animation == SceneAnimation::stand_in && made % 4 == 0)
                 leaf->add_controller(SharedPtr<SpriteBase>(new Wobble));
+            if (animation == SceneAnimation::controllers && made % 4 == 0)
+                add_real_controllers(*leaf);
             branch->add_child(leaf);
         }
+    }
+    if (animation == SceneAnimation::controllers) {
+        auto* timer = new SpriteTimer;
+        timer->set_period(2000);
+        timer->set_cyclic(SpriteTimer::Cyclic::loop);
+        root->set_timer(timer);
     }
     return root;
 }
 
-void image_scene_bench(benchmark::State& state, bool animated)
+void image_scene_bench(benchmark::State& state, SceneAnimation animation)
 {
     image_sprite_anchor();
     const SharedPtr<ResRecord> record = ResRecord::from_resource(SharedPtr<Resource>(new SizedTexture));
     ResHandle<Texture> texture;
     texture.assign(record, ResID("bench.png", 0));
-    SharedPtr<ImageSprite> root = image_scene(texture, animated);
+    SharedPtr<ImageSprite> root = image_scene(texture, animation);
     std::vector<ArtVertex> quads = placed_quads(*root);
     for (const SpriteQuads::quad& q : root->vertices())
         quads.insert(quads.end(), q.begin(), q.end());
@@ -284,15 +324,22 @@ void image_scene_bench(benchmark::State& state, bool animated)
 
 void BM_ImageScene(benchmark::State& state)
 {
-    image_scene_bench(state, false);
+    image_scene_bench(state, SceneAnimation::none);
 }
 BENCHMARK(BM_ImageScene);
 
 void BM_ImageSceneAnimated(benchmark::State& state)
 {
-    image_scene_bench(state, true);
+    image_scene_bench(state, SceneAnimation::stand_in);
 }
 BENCHMARK(BM_ImageSceneAnimated);
+
+// The same scene with the real controllers in place of the stand-in.
+void BM_ImageSceneControllers(benchmark::State& state)
+{
+    image_scene_bench(state, SceneAnimation::controllers);
+}
+BENCHMARK(BM_ImageSceneControllers);
 
 // The plain structure of the same tree: what a node holds, copied member by
 // member.
@@ -573,5 +620,169 @@ void BM_SpawnParticles(benchmark::State& state)
     set_sprite_random_source(nullptr);
 }
 BENCHMARK(BM_SpawnParticles);
+
+// The spline controller on a sprite's position: 16 keys of two elements,
+// linear (argument 0) or cubic (1). Each item advances the sprite's timer
+// and applies once. Beside it, the same keys in plain arrays: the segment
+// found by binary search, the value formed and stored.
+void BM_SCKSplineApply(benchmark::State& state)
+{
+    const bool cubic = state.range(0) == 1;
+    const int keys = 16;
+    SharedPtr<Sprite> sprite(new Sprite);
+    auto* timer = new SpriteTimer;
+    timer->set_period(1000);
+    timer->set_cyclic(SpriteTimer::Cyclic::loop);
+    sprite->set_timer(timer);
+    SharedPtr<SCKSpline> controller(new SCKSpline);
+    controller->set_property(SP_POSITION);
+    controller->set_spline_type(cubic ? 1 : 0);
+    std::vector<float> times;
+    std::vector<float> values;
+    for (int k = 0; k < keys; ++k) {
+        const float t = float(k) / (keys - 1);
+        const float x = 100 * std::sin(float(k)), y = 50 * std::cos(float(k) * 0.7f);
+        controller->set_key(t, VectorD<float>{x, y}, -1);
+        times.push_back(t);
+        values.push_back(x);
+        values.push_back(y);
+    }
+    sprite->add_controller(controller);
+    sprite->tick({-1, 0});
+    // Tangents as the cubic kind derives them, for the plain side.
+    std::vector<float> out_t(values.size()), in_t(values.size());
+    for (int k = 0; k < keys; ++k)
+        for (int e = 0; e < 2; ++e) {
+            const auto p = [&](int i) { return values[std::size_t(i * 2 + e)]; };
+            const std::size_t at = std::size_t(k * 2 + e);
+            if (k == 0)
+                out_t[at] = p(1) - p(0);
+            else if (k == keys - 1)
+                in_t[at] = p(k) - p(k - 1);
+            else
+                out_t[at] = in_t[at] = 1.5f * (p(k) - p(k - 1)) - 0.5f * (p(k + 1) - p(k));
+        }
+
+    const int batch = 256;
+    int clock = 0;
+    float position[2] = {0, 0};
+    bench::paired(
+        state, batch, [] {},
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                clock += 7;
+                timer->update(-1, clock);
+                controller->apply();
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                clock += 7;
+                timer->update(-1, clock);
+                const float c = timer->coefficient();
+                const auto next = std::upper_bound(times.begin(), times.end(), c);
+                if (next == times.begin() || next == times.end()) {
+                    const std::size_t k = next == times.begin() ? 0 : times.size() - 1;
+                    position[0] = values[k * 2];
+                    position[1] = values[k * 2 + 1];
+                } else {
+                    const std::size_t k = std::size_t(next - times.begin()) - 1;
+                    const float u = (c - times[k]) / (times[k + 1] - times[k]);
+                    for (std::size_t e = 0; e < 2; ++e) {
+                        const float p0 = values[k * 2 + e], p1 = values[k * 2 + 2 + e];
+                        if (cubic) {
+                            const float u2 = u * u, u3 = u2 * u;
+                            position[e] = p0 * (2 * u3 - 3 * u2 + 1) + out_t[k * 2 + e] * (u3 - 2 * u2 + u) +
+                                          p1 * (3 * u2 - 2 * u3) + in_t[k * 2 + 2 + e] * (u3 - u2);
+                        } else {
+                            position[e] = p0 + (p1 - p0) * u;
+                        }
+                    }
+                }
+                benchmark::DoNotOptimize(position);
+            }
+        });
+    state.counters["project ns/apply"] = 1e9 / state.counters["project/s"].value;
+    state.counters["reference ns/apply"] = 1e9 / state.counters["reference/s"].value;
+    const int counted = 1000;
+    testing::AllocationCounter allocations;
+    for (int i = 0; i < counted; ++i) {
+        clock += 7;
+        timer->update(-1, clock);
+        controller->apply();
+    }
+    state.counters["allocations/apply"] = double(allocations.count()) / counted;
+    benchmark::DoNotOptimize(sprite->position());
+}
+BENCHMARK(BM_SCKSplineApply)->Arg(0)->Arg(1);
+
+// The static scene's sprites animated by real controllers: each fades with
+// an alpha controller, turns with a spin controller and moves along a
+// four-key position spline, all on the root's looping timer; ticked, drawn
+// and counted as the static scene. Beside it, a plain loop computing the
+// same alpha, angle and position per sprite, placing its quad and drawing it.
+void BM_AnimatedScene(benchmark::State& state)
+{
+    const int count = 2000;
+    SharedPtr<QuadSprite> root = build_scene(count, false);
+    auto* timer = new SpriteTimer;
+    timer->set_period(2000);
+    timer->set_cyclic(SpriteTimer::Cyclic::loop);
+    root->set_timer(timer);
+    struct Plain {
+        float x, y, angle;
+    };
+    std::vector<Plain> plain;
+    root->for_each_child(
+        [&](Sprite* s) {
+            const Vector2<float> p = s->position();
+            add_real_controllers(*s);
+            plain.push_back({p.x, p.y, s->rotation()});
+        },
+        false);
+    NullArtist artist;
+    int clock = 0;
+    auto frame = [&] { tick_and_draw(*root, artist, clock += 10); };
+    for (int i = 0; i < 3; ++i)
+        frame();
+
+    const float path_t[4] = {0, 0.25f, 0.5f, 1};
+    const float path_dx[4] = {0, 10, 10, 0};
+    const float path_dy[4] = {0, 0, 10, 0};
+    int plain_clock = 0;
+    ArtVertex quad[4];
+    bench::paired(
+        state, count, frame,
+        [&] {
+            plain_clock += 10;
+            const float c = float(plain_clock % 2000) / 2000;
+            const float alpha = 1 + (0.5f - 1) * c;
+            int k = 0;
+            while (k < 2 && c >= path_t[k + 1])
+                ++k;
+            const float u = (c - path_t[k]) / (path_t[k + 1] - path_t[k]);
+            const float dx = path_dx[k] + (path_dx[k + 1] - path_dx[k]) * u;
+            const float dy = path_dy[k] + (path_dy[k + 1] - path_dy[k]) * u;
+            const Color32 colour(255, 255, 255, static_cast<unsigned char>(alpha * 255));
+            artist.begin_scene();
+            for (Plain& n : plain) {
+                n.angle = std::remainder(n.angle + 0.01f, 6.2831855f);
+                const float cs = std::cos(n.angle), sn = std::sin(n.angle);
+                const float px = n.x + dx, py = n.y + dy;
+                const float xs[4] = {0, 16, 16, 0}, ys[4] = {0, 0, 16, 16};
+                for (int v = 0; v < 4; ++v) {
+                    quad[v].x = xs[v] * cs - ys[v] * sn + px;
+                    quad[v].y = xs[v] * sn + ys[v] * cs + py;
+                    quad[v].color = colour.to_uint();
+                }
+                artist.draw_quad(quad);
+            }
+            artist.end_scene();
+        });
+    state.counters["project ms/frame"] = 1e3 * count / state.counters["project/s"].value;
+    state.counters["reference ms/frame"] = 1e3 * count / state.counters["reference/s"].value;
+    state.counters["allocations/frame"] = allocations_per_frame(frame);
+}
+BENCHMARK(BM_AnimatedScene);
 
 } // namespace

@@ -79,6 +79,7 @@ void read_every_type(SkinPath& path, const StrCache& key)
     read_as<Vector2<float>>(path, key);
     read_as<Vector2<int>>(path, key);
     read_as<Color>(path, key);
+    read_as<Color3>(path, key);
     read_as<Type>(path, key);
     read_as<ArtAlign>(path, key);
     read_as<ArtTexturePlacement>(path, key);
@@ -129,6 +130,14 @@ void write_seeds(Seeds& seeds)
         "  clickability full blend_type 1 tex_adress 0 inherit 32\n"
         "  leaf <child> \"class vek::Sprite\" : ..tree { } none <child> \"\"\n"
         "  spin <controller> \"vek::SpriteController\" { state_mask 0 state_value 0 momentary 1 fleeting 0 } }",
+        "keys { state_mask 0 state_value 0 momentary 0 fleeting 0 property 1000 start_chaos 0.5 finish_chaos 0\n"
+        "  proportional 1 additive 1 aspiration 100 }\n"
+        "path \"class vek::SCKSpline\" : .keys { spline_type linear spline \"{0, {0 0} 1, {10 5}}\" }\n"
+        "cubic \"class vek::SCKSpline\" : .keys { spline_type cubic spline \"{}\" }\n"
+        "fade \"class vek::AlphaController\" { state_mask 0 state_value 0 momentary 0 fleeting 1\n"
+        "  start_value 1 end_value 0 variation 0.5 }\n"
+        "tint \"class vek::Color3Controller\" { state_mask 0 state_value 0 momentary 0 fleeting 0\n"
+        "  start_value \"(1, 0.5, 0)\" end_value \"(0, 0, 1)\" variation 0 }",
     };
     int count = 0;
     for (const std::string& tree : trees)

@@ -3,14 +3,16 @@
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
-// extern sprite, 8 a camera sprite, each through a counted pointer, 9 a
-// deformer through a counted pointer, set on an image sprite with a grid and
-// a timer.
+// extern sprite, 8 a camera sprite, 9 a spline controller, each through a
+// counted pointer, 10 a deformer through a counted pointer, set on an image
+// sprite with a grid and a timer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
 // also drawn, picked and hit; a timer or a logic that read without error
-// writes a form that reads back to itself.
+// writes a form that reads back to itself; a spline controller that read
+// without error drives every property of a sprite, splits into components
+// and writes a form that reads back to itself.
 #include "fuzz.h"
 
 #include "../tests/engine/Art/nullartist.h"
@@ -21,7 +23,9 @@
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
+#include "Art/interpolatecontroller.h"
 #include "Art/lensdeformer.h"
+#include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
@@ -179,6 +183,40 @@ void exercise_deformer(const SharedPtr<SpriteDeformer>& deformer)
     exercise_sprite(sprite);
 }
 
+void exercise_spline(const SharedPtr<SCKSpline>& controller)
+{
+    const std::string form = written([&](BStream& s) { s.write_shared(controller); });
+    SharedPtr<SCKSpline> again;
+    {
+        MemBuffer buffer(Buffer::READ, form.data(), static_cast<int>(form.size()));
+        BStream stream(&buffer);
+        expect_no_error("reading a written form", [&] { stream.read_shared(again); });
+    }
+    VEK_FUZZ_CHECK(again && written([&](BStream& s) { s.write_shared(again); }) == form);
+
+    controller->set_parent(nullptr);
+    const int property = controller->property();
+    for (int id : {property, int(SP_POSITION), int(SP_COLOR), int(SP_ALPHA), int(SP_VISIBLE)}) {
+        SharedPtr<Sprite> sprite(new Sprite);
+        auto* timer = new SpriteTimer;
+        timer->set_period(200);
+        sprite->set_timer(timer);
+        SharedPtr<SCKSpline> copy(new SCKSpline(*controller));
+        copy->set_property(id);
+        sprite->add_controller(copy);
+        for (int t : {0, 40, 150, 400})
+            sprite->tick({-1, t});
+        copy->component(0);
+        copy->component(copy->component_count() - 1);
+        TypedArray value;
+        copy->key_value(0.5f, value);
+        copy->nearest_key(0.5f);
+        copy->move_key(copy->nearest_key(0), 0.5f);
+        sprite->restart(true);
+        sprite->tick({-1, 500});
+    }
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -221,6 +259,9 @@ void run(const std::uint8_t* data, std::size_t size)
         read_tree<CameraSprite>(bytes, [](const SharedPtr<CameraSprite>& camera) { exercise_sprite(camera); });
         break;
     case 9:
+        read_tree<SCKSpline>(bytes, exercise_spline);
+        break;
+    case 10:
         read_tree<SpriteDeformer>(bytes, exercise_deformer);
         break;
     default:
@@ -353,7 +394,7 @@ void write_seeds(Seeds& seeds)
     morphed->set_deformer(morph);
     morph->set_target_world(4, Vector2<float>(20, 10));
     const auto deformer_form = [](const SharedPtr<SpriteDeformer>& deformer) {
-        return std::string(1, '\11') + written([&](BStream& s) { s.write_shared(deformer); });
+        return std::string(1, '\12') + written([&](BStream& s) { s.write_shared(deformer); });
     };
     seeds.add("lens_deformer", deformer_form(lens));
     seeds.add("trail_deformer", deformer_form(trail));
@@ -364,6 +405,39 @@ void write_seeds(Seeds& seeds)
     frame->set_deformer(morph);
     seeds.add("deformed_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
+
+    // Controllers of the animation kinds in a tree, and spline controllers
+    // of every kind, two of them sharing one spline.
+    sck_spline_anchor();
+    interpolate_controllers_anchor();
+    SharedPtr<Sprite> animated(new Sprite);
+    animated->set_timer(new SpriteTimer(*timer));
+    std::vector<SharedPtr<SCKSpline>> splines;
+    for (int kind = 0; kind <= 3; ++kind) {
+        SharedPtr<SCKSpline> spline(new SCKSpline);
+        spline->set_spline_type(kind);
+        spline->set_property(kind == 1 ? SP_COLOR : SP_POSITION);
+        spline->set_component(kind == 2 ? 1 : -1);
+        spline->set_key(0, VectorD<float>{0, 1, 2}, -1);
+        spline->set_key(0.5f, VectorD<float>{10, 5}, 0.25f);
+        spline->set_key(1, VectorD<float>{3, 4, 5, 6, 7}, -1);
+        spline->set_start_chaos(kind * 0.25f);
+        spline->set_finish_chaos(0.5f);
+        spline->set_proportional(kind % 2 == 0);
+        spline->set_additive(kind == 3);
+        spline->set_aspiration(kind == 0 ? 100 : 0);
+        animated->add_controller(spline);
+        splines.push_back(spline);
+        seeds.add("spline_controller_" + std::to_string(kind),
+                  std::string(1, '\x09') + written([&](BStream& s) { s.write_shared(spline); }));
+    }
+    animated->add_controller(SharedPtr<SpriteBase>(new SCKSpline(*splines[0])));
+    SharedPtr<AlphaController> alpha(new AlphaController);
+    alpha->set_end_value(0.5f);
+    animated->add_controller(alpha);
+    animated->add_controller(SharedPtr<SpriteBase>(new ShiftController));
+    animated->add_controller(SharedPtr<SpriteBase>(new SpinController));
+    seeds.add("animated_sprite", sprite_form(animated));
 }
 
 } // namespace fuzz

@@ -9,8 +9,11 @@
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
+#include "Art/interpolatecontroller.h"
+#include "Art/keycontroller.h"
 #include "Art/lensdeformer.h"
 #include "Art/movecontroller.h"
+#include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritebase.h"
@@ -44,6 +47,12 @@ void register_class()
     rtti::ClassDesc<T>::instance()->template add_base<B>();
 }
 
+template <class T, class B>
+void register_abstract_class()
+{
+    rtti::AbstractClassDesc<T>::instance()->template add_base<B>();
+}
+
 // The value to name map keeps the last name given to a value.
 template <class E>
 void register_enum(std::initializer_list<std::pair<int, const char*>> names)
@@ -61,6 +70,8 @@ struct Registration {
     {
         base_types_anchor();
         audio_types_anchor();
+        // The curve kinds of the spline controller stay with their unit.
+        sck_spline_anchor();
 
         // Classes, in this order, each with the one base the registry knows:
         // a sprite's Resource base and the interface bases stay unknown to
@@ -76,8 +87,17 @@ struct Registration {
         register_class<CameraSprite, Sprite>();
         register_class<CanvasSprite, ImageSprite>();
         register_class<SpriteController, SpriteBase>();
+        register_class<AlphaController, SpriteController>();
+        register_class<Color3Controller, SpriteController>();
+        register_class<ColorController, SpriteController>();
+        register_class<ScaleController, SpriteController>();
         register_class<MoveController, SpriteController>();
         register_class<TurnController, SpriteController>();
+        register_class<SpinController, SpriteController>();
+        register_class<ShiftController, SpriteController>();
+        register_abstract_class<KeyController, SpriteController>();
+        register_abstract_class<SCProperty, KeyController>();
+        register_class<SCKSpline, SCProperty>();
         register_class<SpriteDeformer, SpriteBase>();
         register_class<LensDeformer, SpriteDeformer>();
         register_class<MorphDeformer, SpriteDeformer>();
@@ -117,6 +137,8 @@ struct Registration {
             {6, "linear_swing"},
         });
         register_enum<Sprite::Clickability>({{0, "none"}, {1, "childs"}, {2, "full"}});
+        // The smart spline (3) has no word.
+        register_enum<SCKSpline::SplineType>({{0, "linear"}, {1, "cubic"}, {2, "curve"}});
     }
 };
 const Registration s_registration;

@@ -77,6 +77,11 @@ void skin_read_color(const SkinPath& path, Color& out)
     parse(path, [&](StringTStream& stream) { out = read_color(stream); });
 }
 
+void skin_read_color3(const SkinPath& path, Color3& out)
+{
+    parse(path, [&](StringTStream& stream) { out = read_color3(stream); });
+}
+
 int skin_read_enum(const SkinPath& path, const Type& enum_type)
 {
     int value = 0;

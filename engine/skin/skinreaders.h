@@ -40,6 +40,7 @@ void skin_read_bool(const SkinPath& path, bool& out);
 void skin_read_vector2f(const SkinPath& path, Vector2<float>& out);
 void skin_read_vector2i(const SkinPath& path, Vector2<int>& out);
 void skin_read_color(const SkinPath& path, Color& out);
+void skin_read_color3(const SkinPath& path, Color3& out);
 // One enumerator name of the registered enum.
 int skin_read_enum(const SkinPath& path, const Type& enum_type);
 // The text as a file name; the handle keeps its record when it is unchanged.
@@ -151,6 +152,7 @@ VEK_SKIN_VALUE_READER(bool, skin_read_bool);
 VEK_SKIN_VALUE_READER(Vector2<float>, skin_read_vector2f);
 VEK_SKIN_VALUE_READER(Vector2<int>, skin_read_vector2i);
 VEK_SKIN_VALUE_READER(Color, skin_read_color);
+VEK_SKIN_VALUE_READER(Color3, skin_read_color3);
 VEK_SKIN_VALUE_READER(Type, skin_read_type);
 
 #undef VEK_SKIN_VALUE_READER

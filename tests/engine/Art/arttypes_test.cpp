@@ -12,8 +12,11 @@
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
 #include "Art/imagesprite.h"
+#include "Art/interpolatecontroller.h"
+#include "Art/keycontroller.h"
 #include "Art/lensdeformer.h"
 #include "Art/movecontroller.h"
+#include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
 #include "Art/spritecontroller.h"
@@ -48,6 +51,9 @@ const std::vector<Entry>& class_table()
     const Type base = type_of<SpriteBase>();
     const Type sprite = type_of<Sprite>();
     const Type deformer = type_of<SpriteDeformer>();
+    const Type controller = type_of<SpriteController>();
+    const Type keyed = type_of<KeyController>();
+    const Type property = type_of<SCProperty>();
     static const std::vector<Entry> table = {
         {"vek::SpriteBase", base, {}},
         {"vek::Sprite", sprite, {base}},
@@ -60,8 +66,17 @@ const std::vector<Entry>& class_table()
         {"vek::CameraSprite", type_of<CameraSprite>(), {sprite, base}},
         {"vek::CanvasSprite", type_of<CanvasSprite>(), {type_of<ImageSprite>(), sprite, base}},
         {"vek::SpriteController", type_of<SpriteController>(), {base}},
-        {"vek::MoveController", type_of<MoveController>(), {type_of<SpriteController>(), base}},
-        {"vek::TurnController", type_of<TurnController>(), {type_of<SpriteController>(), base}},
+        {"vek::AlphaController", type_of<AlphaController>(), {controller, base}},
+        {"vek::Color3Controller", type_of<Color3Controller>(), {controller, base}},
+        {"vek::ColorController", type_of<ColorController>(), {controller, base}},
+        {"vek::ScaleController", type_of<ScaleController>(), {controller, base}},
+        {"vek::MoveController", type_of<MoveController>(), {controller, base}},
+        {"vek::TurnController", type_of<TurnController>(), {controller, base}},
+        {"vek::SpinController", type_of<SpinController>(), {controller, base}},
+        {"vek::ShiftController", type_of<ShiftController>(), {controller, base}},
+        {"vek::KeyController", keyed, {controller, base}},
+        {"vek::SCProperty", property, {keyed, controller, base}},
+        {"vek::SCKSpline", type_of<SCKSpline>(), {property, keyed, controller, base}},
         {"vek::SpriteDeformer", deformer, {base}},
         {"vek::LensDeformer", type_of<LensDeformer>(), {deformer, base}},
         {"vek::MorphDeformer", type_of<MorphDeformer>(), {deformer, base}},
@@ -101,8 +116,9 @@ TEST(ArtTypes, EachNameGivesItsClassWithItsBases)
 
 TEST(ArtTypes, CreatableClassesAreBuiltAndCopiedThroughTheirDescriptors)
 {
-    for (const char* name : {"vek::Sprite", "vek::CanvasSprite", "vek::SoundSprite", "vek::LensDeformer",
-                             "vek::MorphDeformer", "vek::TrailDeformer", "vek::SpriteController"}) {
+    for (const char* name : {"vek::Sprite", "vek::CanvasSprite", "vek::SoundSprite", "vek::EmitterSprite",
+                             "vek::LensDeformer", "vek::MorphDeformer", "vek::TrailDeformer",
+                             "vek::SpriteController", "vek::ColorController", "vek::SCKSpline"}) {
         SCOPED_TRACE(name);
         rtti::ClassBase* desc = TypeRegistry::find_class(Type::from_name(name));
         ASSERT_NE(desc, nullptr);
@@ -139,6 +155,7 @@ TEST(ArtTypes, EnumWordsBothWays)
         {type_of<SpriteTimer::Cyclic>(), {{"none", 0}, {"pingpong", 2}}, {{1, "loop"}}},
         {type_of<SpriteTimer::CoeffLaw>(), {{"linear", 0}, {"linear_swing", 6}}, {{3, "fullsin"}, {5, "reverse"}}},
         {type_of<Sprite::Clickability>(), {{"none", 0}, {"childs", 1}}, {{2, "full"}}},
+        {type_of<SCKSpline::SplineType>(), {{"linear", 0}, {"curve", 2}}, {{1, "cubic"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.c_str());
@@ -158,14 +175,38 @@ TEST(ArtTypes, EnumWordsBothWays)
     }
     EXPECT_STREQ(type_of<Sprite::Clickability>().c_str(), "vek::Sprite::Clickability");
 
-    // Words of another enum, and values without a word, fail.
-    rtti::EnumBase* align = TypeRegistry::find_enum(type_of<ArtAlign>());
-    StringTStream in("loop");
-    int value = 0;
-    EXPECT_THROW(align->read(in, &value), errors::EnumValueInterpretationNotFound);
-    StringTStream out;
-    value = 3;
-    EXPECT_THROW(align->write(out, &value), errors::EnumValueNotFound);
+    // Words of another enum, and values without a word, fail: the smart
+    // spline has neither.
+    const struct {
+        Type type;
+        const char* word;
+        int value;
+    } missing[] = {
+        {type_of<ArtAlign>(), "loop", 3},
+        {type_of<SCKSpline::SplineType>(), "smart", 3},
+        {type_of<Sprite::Clickability>(), "pingpong", -1},
+    };
+    for (const auto& m : missing) {
+        rtti::EnumBase* desc = TypeRegistry::find_enum(m.type);
+        ASSERT_NE(desc, nullptr);
+        StringTStream in(m.word);
+        int value = 0;
+        EXPECT_THROW(desc->read(in, &value), errors::EnumValueInterpretationNotFound) << m.word;
+        StringTStream out;
+        EXPECT_THROW(desc->write(out, &m.value), errors::EnumValueNotFound) << m.value;
+    }
+}
+
+TEST(ArtTypes, AbstractClassesRefuseConstruction)
+{
+    for (const Type& type : {type_of<KeyController>(), type_of<SCProperty>()}) {
+        rtti::ClassBase* desc = TypeRegistry::find_class(type);
+        ASSERT_NE(desc, nullptr) << type.c_str();
+        EXPECT_THROW(desc->construct(nullptr), errors::TypeIsAbstract) << type.c_str();
+        EXPECT_THROW(desc->size(), errors::TypeIsAbstract) << type.c_str();
+    }
+    EXPECT_THROW(TypeRegistry::find_class(Type::from_name("class vek::KeyController"))->allocate(),
+                 errors::TypeIsAbstract);
 }
 
 TEST(ArtTypes, TheTextureHandleAliasIsATypeNameOnly)

@@ -132,6 +132,8 @@ TEST_F(SkinReaders, EveryValueTypeReadsItsText)
         {"cell", vector2i, "3,4"},
         {"rgb", color, "1.000000,0.500000,0.000000,1.000000"},
         {"rgba", color, "0.000000,0.000000,1.000000,0.250000"},
+        {"rgb", as<Color3>([](Color3 c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }),
+         "1.000000,0.500000,0.000000"},
         {"side", as<Side>([](Side s) { return std::to_string(static_cast<int>(s)); }), "1"},
         {"type", as<Type>([](const Type& t) { return std::string(t.c_str()); }), "vek::Shape*"},
     };
