@@ -8,6 +8,7 @@
 // loop through a prototype); a path or block that read without error gives
 // curves whose points can be asked for every parameter.
 #include "fuzz.h"
+#include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
@@ -32,17 +33,6 @@ namespace vek {
 namespace fuzz {
 
 namespace {
-
-template <class F>
-std::string written(F&& write)
-{
-    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
-    {
-        BStream stream(&buffer);
-        write(stream);
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
-}
 
 std::string tree_form(const SharedPtr<Sprite>& root)
 {

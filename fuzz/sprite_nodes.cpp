@@ -14,6 +14,7 @@
 // without error drives every property of a sprite, splits into components
 // and writes a form that reads back to itself.
 #include "fuzz.h"
+#include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
@@ -46,17 +47,6 @@ namespace vek {
 namespace fuzz {
 
 namespace {
-
-template <class F>
-std::string written(F&& write)
-{
-    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
-    {
-        BStream stream(&buffer);
-        write(stream);
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
-}
 
 std::string tree_form(const SharedPtr<SpriteBase>& root)
 {
