@@ -6,8 +6,9 @@
 // the copy a skin reader hands out of a prototype tree; 2,000 live particles
 // moving and turning, and particles spawned by an emitter; the spline
 // controller's apply, and the static scene animated by alpha, spin and
-// position-spline controllers. Each beside a plain loop doing the same
-// arithmetic and draw calls, or a plain copy.
+// position-spline controllers; the map controller's apply on a texture.
+// Each beside a plain loop doing the same arithmetic and draw calls, or a
+// plain copy.
 #include "paired.h"
 
 // The tests' counting allocation operators (linked in by the build).
@@ -20,6 +21,7 @@
 #include "Art/imagesprite.h"
 #include "Art/interpolatecontroller.h"
 #include "Art/movecontroller.h"
+#include "Art/sckmap.h"
 #include "Art/sckspline.h"
 #include "Art/sprite.h"
 #include "Art/spritecontroller.h"
@@ -784,5 +786,74 @@ void BM_AnimatedScene(benchmark::State& state)
     state.counters["allocations/frame"] = allocations_per_frame(frame);
 }
 BENCHMARK(BM_AnimatedScene);
+
+// A map controller on an image sprite's texture, keys at 0 and 0.5: applied
+// while the timer stays inside the first key (nothing to write), and while
+// it jumps between the keys at every apply (a texture switched each time).
+// Beside it, a plain lookup of the key in a sorted array that sets the
+// texture itself when the key changed.
+void BM_SCKMapApply(benchmark::State& state)
+{
+    const bool switching = state.range(0) != 0;
+    image_sprite_anchor();
+    sck_map_anchor();
+    SharedPtr<ImageSprite> sprite(new ImageSprite);
+    auto* timer = new SpriteTimer;
+    timer->set_period(1000);
+    sprite->set_timer(timer);
+    SharedPtr<SCKMap> controller(new SCKMap);
+    controller->set_property(SP_TEXTURE);
+    const float times[] = {0, 0.5f};
+    std::vector<SharedPtr<ResRecord>> records;
+    std::vector<ResHandle<Texture>> handles;
+    for (float t : times) {
+        records.push_back(ResRecord::from_resource(SharedPtr<Resource>(new SizedTexture)));
+        handles.emplace_back();
+        handles.back().assign(records.back(), ResID("frame" + std::to_string(handles.size()), 0));
+        TypedArray value;
+        value.assign_raw(type_of<ResHandle<Texture>>(), &handles.back(), 1);
+        controller->set_key(t, KeyValue(value, -1));
+    }
+    sprite->add_controller(controller);
+    sprite->tick({-1, 0});
+
+    const int batch = 256;
+    // Both clock values lie in the first key when the key stays.
+    const int other = switching ? 600 : 300;
+    int step = 0;
+    auto next_clock = [&] { return ++step % 2 ? other : 100; };
+    std::size_t last = 0;
+    bench::paired(
+        state, batch, [] {},
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                timer->update(-1, next_clock());
+                controller->apply();
+            }
+        },
+        [&] {
+            for (int i = 0; i < batch; ++i) {
+                timer->update(-1, next_clock());
+                const float c = timer->coefficient();
+                const std::size_t k = std::size_t(std::upper_bound(std::begin(times), std::end(times), c) - times) - 1;
+                if (k != last) {
+                    last = k;
+                    sprite->set_texture(handles[k]);
+                }
+                benchmark::DoNotOptimize(last);
+            }
+        });
+    state.counters["project ns/apply"] = 1e9 / state.counters["project/s"].value;
+    state.counters["reference ns/apply"] = 1e9 / state.counters["reference/s"].value;
+    const int counted = 1000;
+    testing::AllocationCounter allocations;
+    for (int i = 0; i < counted; ++i) {
+        timer->update(-1, next_clock());
+        controller->apply();
+    }
+    state.counters["allocations/apply"] = double(allocations.count()) / counted;
+    benchmark::DoNotOptimize(sprite->texture());
+}
+BENCHMARK(BM_SCKMapApply)->ArgName("switching")->Arg(0)->Arg(1);
 
 } // namespace

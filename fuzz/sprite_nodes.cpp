@@ -3,29 +3,37 @@
 // pointer, 1 a timer, 2 a logic, 3 a sprite tree (every sprite kind among
 // them), 4 an image sprite through a counted pointer, 5 an image sprite
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
-// extern sprite, 8 a camera sprite, 9 a spline controller, each through a
-// counted pointer, 10 a deformer through a counted pointer, set on an image
-// sprite with a grid and a timer.
+// extern sprite, 8 a camera sprite, 9 a spline controller, 10 any other
+// controller, each through a counted pointer, 11 a deformer through a
+// counted pointer, set on an image sprite with a grid and a timer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
 // also drawn, picked and hit; a timer or a logic that read without error
 // writes a form that reads back to itself; a spline controller that read
 // without error drives every property of a sprite, splits into components
-// and writes a form that reads back to itself.
+// and writes a form that reads back to itself; any other controller that
+// read without error writes a form that reads back to itself and runs on an
+// image sprite among named siblings, its keys edited and, for an effect
+// controller, its effect applied in every manner.
 #include "fuzz.h"
 #include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
+#include "Art/animationcontroller.h"
 #include "Art/artist.h"
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/effectcontroller.h"
+#include "Art/eventcontroller.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
+#include "Art/fxcontrollers.h"
 #include "Art/imagesprite.h"
 #include "Art/interpolatecontroller.h"
 #include "Art/lensdeformer.h"
+#include "Art/sckmap.h"
 #include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
@@ -39,7 +47,10 @@
 #include "base/clone.h"
 #include "base/membuffer.h"
 #include "base/ptrio.h"
+#include "res/resrecord.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,6 +218,94 @@ void exercise_spline(const SharedPtr<SCKSpline>& controller)
     }
 }
 
+
+// The effect every effect controller applies here: a sprite with a child,
+// a controller and a timer, held in code so that no file is read.
+ResHandle<Sprite> held_effect()
+{
+    static const SharedPtr<ResRecord> s_record = [] {
+        SharedPtr<Sprite> effect(new Sprite);
+        effect->add_child(SharedPtr<Sprite>(new Sprite));
+        effect->add_controller(SharedPtr<SpriteBase>(new SpriteController));
+        auto* timer = new SpriteTimer;
+        timer->set_period(30);
+        effect->set_timer(timer);
+        return ResRecord::from_resource(effect);
+    }();
+    ResHandle<Sprite> handle;
+    handle.assign(s_record, ResID("effect", 0));
+    return handle;
+}
+
+void exercise_keys(KeyController& keys)
+{
+    std::set<float> times;
+    keys.key_times(times);
+    std::map<float, KeyValue> exported;
+    keys.export_keys(exported);
+    TypedArray value;
+    keys.key_value(0.5f, value);
+    const float nearest = keys.nearest_key(0.5f);
+    keys.move_key(nearest, 0.75f);
+    keys.value_type();
+    if (!exported.empty())
+        keys.set_key(0.25f, exported.begin()->second);
+    if (auto* property = dynamic_cast<SCProperty*>(&keys)) {
+        property->component(0);
+        property->component(property->component_count() - 1);
+    }
+}
+
+void exercise_controller(const SharedPtr<SpriteBase>& controller)
+{
+    const std::string form = written([&](BStream& s) { s.write_shared(controller); });
+    SharedPtr<SpriteBase> again;
+    {
+        MemBuffer buffer(Buffer::READ, form.data(), static_cast<int>(form.size()));
+        BStream stream(&buffer);
+        expect_no_error("reading a written form", [&] { stream.read_shared(again); });
+    }
+    VEK_FUZZ_CHECK(again && written([&](BStream& s) { s.write_shared(again); }) == form);
+
+    controller->set_parent(nullptr);
+    if (auto* effect = dynamic_cast<EffectController*>(controller.get()))
+        effect->set_effect(held_effect());
+    // A root holding named siblings, one of them the sprite that carries
+    // a copy of the controller.
+    SharedPtr<Sprite> root(new Sprite);
+    root->get_logic();
+    auto* timer = new SpriteTimer;
+    timer->set_period(200);
+    timer->set_cyclic(SpriteTimer::Cyclic::pingpong);
+    root->set_timer(timer);
+    for (const char* name : {"a", "b"}) {
+        SharedPtr<Sprite> sibling(new Sprite);
+        sibling->set_name(StrCache(name));
+        root->add_child(sibling);
+    }
+    SharedPtr<ImageSprite> carrier(new ImageSprite);
+    carrier->set_name(StrCache("a"));
+    carrier->add_child(SharedPtr<Sprite>(new Sprite));
+    root->add_child(carrier);
+    SharedPtr<SpriteBase> copy(clone(controller.get()));
+    carrier->add_controller(copy);
+    for (int t : {0, 40, 150, 190, 260, 400, 1000})
+        root->tick({-1, t});
+    if (auto* keys = dynamic_cast<KeyController*>(copy.get()))
+        exercise_keys(*keys);
+    if (auto* effect = dynamic_cast<EffectController*>(copy.get())) {
+        for (int manner = 0; manner <= 4; ++manner) {
+            effect->set_manner(static_cast<EffectController::ApplyManner>(manner));
+            effect->set_recursive(manner % 2 == 0);
+            effect->apply_effect(*carrier);
+        }
+    }
+    carrier->collect_resources([](ResHandleBase&) {});
+    root->restart(true);
+    root->tick({-1, 2000});
+    carrier->remove_controller(copy.get());
+}
+
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -252,6 +351,9 @@ void run(const std::uint8_t* data, std::size_t size)
         read_tree<SCKSpline>(bytes, exercise_spline);
         break;
     case 10:
+        read_tree<SpriteController>(bytes, exercise_controller);
+        break;
+    case 11:
         read_tree<SpriteDeformer>(bytes, exercise_deformer);
         break;
     default:
@@ -384,7 +486,7 @@ void write_seeds(Seeds& seeds)
     morphed->set_deformer(morph);
     morph->set_target_world(4, Vector2<float>(20, 10));
     const auto deformer_form = [](const SharedPtr<SpriteDeformer>& deformer) {
-        return std::string(1, '\12') + written([&](BStream& s) { s.write_shared(deformer); });
+        return std::string(1, '\13') + written([&](BStream& s) { s.write_shared(deformer); });
     };
     seeds.add("lens_deformer", deformer_form(lens));
     seeds.add("trail_deformer", deformer_form(trail));
@@ -428,6 +530,62 @@ void write_seeds(Seeds& seeds)
     animated->add_controller(SharedPtr<SpriteBase>(new ShiftController));
     animated->add_controller(SharedPtr<SpriteBase>(new SpinController));
     seeds.add("animated_sprite", sprite_form(animated));
+
+    // The keyed and small controllers, each alone and all in one tree.
+    sck_map_anchor();
+    event_controller_anchor();
+    effect_controller_anchor();
+    animation_controllers_anchor();
+    fx_controllers_anchor();
+    SharedPtr<SCKMap> map(new SCKMap);
+    map->set_property(SP_POSITION);
+    TypedArray at_zero;
+    const float origin[] = {0, 0};
+    at_zero.assign_raw(type_of<float>(), origin, 2);
+    map->set_key(0, KeyValue(at_zero, -1));
+    ResHandle<Texture> texture;
+    texture.set_name("pics/frame.png");
+    TypedArray textures;
+    textures.assign_raw(type_of<ResHandle<Texture>>(), &texture, 1);
+    map->set_key(0.5f, KeyValue(textures, -1));
+    SharedPtr<EventController> events(new EventController);
+    events->set_event(0, 1);
+    events->set_event(0.5f, 2);
+    events->set_event(1, 3);
+    SharedPtr<EffectController> effect(new EffectController);
+    ResHandle<Sprite> effect_file;
+    effect_file.set_name("fx/flash.spr");
+    effect->set_effect(effect_file);
+    effect->set_effect_time(0.3f);
+    effect->set_manner(EffectController::ApplyManner::copy);
+    effect->set_recursive(true);
+    SharedPtr<AlphaKey3Controller> fade(new AlphaKey3Controller);
+    fade->set_values(0, 1, 0);
+    SharedPtr<AnimationController> frames(new AnimationController);
+    frames->set_start_frame(2);
+    frames->set_count(8);
+    SharedPtr<BeamController> beam(new BeamController);
+    beam->set_from_name(StrCache("a"));
+    beam->set_to_name(StrCache("b"));
+    SharedPtr<ShakeController> shake(new ShakeController);
+    shake->set_shift_amplitude({10, 4});
+    shake->set_roll_amplitude(0.5f);
+    shake->set_fleeting(true);
+    SharedPtr<SplashController> splash(new SplashController);
+    SharedPtr<StatusController> status(new StatusController);
+    status->set_start_time_coeff(0.25f);
+    const std::vector<std::pair<const char*, SharedPtr<SpriteController>>> controllers = {
+        {"map", map},         {"events", events}, {"effect", effect}, {"alpha_key", fade},  {"frames", frames},
+        {"beam", beam},       {"shake", shake},   {"splash", splash}, {"status", status},
+    };
+    SharedPtr<Sprite> keyed(new Sprite);
+    keyed->set_timer(new SpriteTimer(*timer));
+    for (const auto& controller : controllers) {
+        seeds.add(std::string("controller_") + controller.first,
+                  std::string(1, '\x0a') + written([&](BStream& s) { s.write_shared(controller.second); }));
+        keyed->add_controller(controller.second);
+    }
+    seeds.add("controlled_sprite", sprite_form(keyed));
 }
 
 } // namespace fuzz

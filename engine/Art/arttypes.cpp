@@ -3,16 +3,21 @@
 // streams store these names: they must not change.
 #include "Art/arttypes.h"
 
+#include "Art/animationcontroller.h"
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/effectcontroller.h"
 #include "Art/emittersprite.h"
+#include "Art/eventcontroller.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
+#include "Art/fxcontrollers.h"
 #include "Art/imagesprite.h"
 #include "Art/interpolatecontroller.h"
 #include "Art/keycontroller.h"
 #include "Art/lensdeformer.h"
 #include "Art/movecontroller.h"
+#include "Art/sckmap.h"
 #include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
@@ -88,16 +93,25 @@ struct Registration {
         register_class<CanvasSprite, ImageSprite>();
         register_class<SpriteController, SpriteBase>();
         register_class<AlphaController, SpriteController>();
+        register_class<AlphaKey3Controller, SpriteController>();
+        register_class<AnimationController, SpriteController>();
         register_class<Color3Controller, SpriteController>();
         register_class<ColorController, SpriteController>();
         register_class<ScaleController, SpriteController>();
         register_class<MoveController, SpriteController>();
         register_class<TurnController, SpriteController>();
         register_class<SpinController, SpriteController>();
+        register_class<StatusController, SpriteController>();
         register_class<ShiftController, SpriteController>();
+        register_class<BeamController, SpriteController>();
+        register_class<ShakeController, SpriteController>();
+        register_class<SplashController, SpriteController>();
         register_abstract_class<KeyController, SpriteController>();
         register_abstract_class<SCProperty, KeyController>();
         register_class<SCKSpline, SCProperty>();
+        register_class<SCKMap, SCProperty>();
+        register_class<EventController, KeyController>();
+        register_class<EffectController, KeyController>();
         register_class<SpriteDeformer, SpriteBase>();
         register_class<LensDeformer, SpriteDeformer>();
         register_class<MorphDeformer, SpriteDeformer>();
@@ -139,6 +153,7 @@ struct Registration {
         register_enum<Sprite::Clickability>({{0, "none"}, {1, "childs"}, {2, "full"}});
         // The smart spline (3) has no word.
         register_enum<SCKSpline::SplineType>({{0, "linear"}, {1, "cubic"}, {2, "curve"}});
+        register_enum<EffectController::ApplyManner>({{0, "child"}, {1, "merge"}, {2, "copy"}});
     }
 };
 const Registration s_registration;

@@ -167,7 +167,15 @@ void SpriteBase::read(BStream& stream)
 
 void SpriteBase::read_attached(BStream& stream)
 {
-    m_attached.clear();
+    // Nodes let go keep no link back: another reference in the stream may
+    // keep them alive after this node is gone.
+    const auto unlink_all = [this] {
+        for (Attached& entry : m_attached)
+            if (entry.node && entry.node->m_parent == this)
+                entry.node->m_parent = nullptr;
+        m_attached.clear();
+    };
+    unlink_all();
     // Each entry takes at least its 4-byte id.
     const unsigned count = stream.require_left(stream.read_uint(), 4);
     for (unsigned i = 0; i < count; ++i) {
@@ -178,7 +186,7 @@ void SpriteBase::read_attached(BStream& stream)
         // A node attached below itself would be ticked without end and
         // never released.
         if (node.get() == this || has_ancestor(node.get()) || reaches(node.get(), this)) {
-            m_attached.clear();
+            unlink_all();
             stream.error("sprite node attached below itself");
             return;
         }

@@ -6,16 +6,21 @@
 #include "../skin/skintest.h"
 
 #include "Art/arttypes.h"
+#include "Art/animationcontroller.h"
 #include "Art/camerasprite.h"
 #include "Art/canvassprite.h"
+#include "Art/effectcontroller.h"
 #include "Art/emittersprite.h"
+#include "Art/eventcontroller.h"
 #include "Art/externsprite.h"
 #include "Art/framesprite.h"
+#include "Art/fxcontrollers.h"
 #include "Art/imagesprite.h"
 #include "Art/interpolatecontroller.h"
 #include "Art/keycontroller.h"
 #include "Art/lensdeformer.h"
 #include "Art/movecontroller.h"
+#include "Art/sckmap.h"
 #include "Art/sckspline.h"
 #include "Art/soundsprite.h"
 #include "Art/sprite.h"
@@ -67,16 +72,25 @@ const std::vector<Entry>& class_table()
         {"vek::CanvasSprite", type_of<CanvasSprite>(), {type_of<ImageSprite>(), sprite, base}},
         {"vek::SpriteController", type_of<SpriteController>(), {base}},
         {"vek::AlphaController", type_of<AlphaController>(), {controller, base}},
+        {"vek::AlphaKey3Controller", type_of<AlphaKey3Controller>(), {controller, base}},
+        {"vek::AnimationController", type_of<AnimationController>(), {controller, base}},
         {"vek::Color3Controller", type_of<Color3Controller>(), {controller, base}},
         {"vek::ColorController", type_of<ColorController>(), {controller, base}},
         {"vek::ScaleController", type_of<ScaleController>(), {controller, base}},
         {"vek::MoveController", type_of<MoveController>(), {controller, base}},
         {"vek::TurnController", type_of<TurnController>(), {controller, base}},
         {"vek::SpinController", type_of<SpinController>(), {controller, base}},
+        {"vek::StatusController", type_of<StatusController>(), {controller, base}},
         {"vek::ShiftController", type_of<ShiftController>(), {controller, base}},
+        {"vek::BeamController", type_of<BeamController>(), {controller, base}},
+        {"vek::ShakeController", type_of<ShakeController>(), {controller, base}},
+        {"vek::SplashController", type_of<SplashController>(), {controller, base}},
         {"vek::KeyController", keyed, {controller, base}},
         {"vek::SCProperty", property, {keyed, controller, base}},
         {"vek::SCKSpline", type_of<SCKSpline>(), {property, keyed, controller, base}},
+        {"vek::SCKMap", type_of<SCKMap>(), {property, keyed, controller, base}},
+        {"vek::EventController", type_of<EventController>(), {keyed, controller, base}},
+        {"vek::EffectController", type_of<EffectController>(), {keyed, controller, base}},
         {"vek::SpriteDeformer", deformer, {base}},
         {"vek::LensDeformer", type_of<LensDeformer>(), {deformer, base}},
         {"vek::MorphDeformer", type_of<MorphDeformer>(), {deformer, base}},
@@ -156,6 +170,7 @@ TEST(ArtTypes, EnumWordsBothWays)
         {type_of<SpriteTimer::CoeffLaw>(), {{"linear", 0}, {"linear_swing", 6}}, {{3, "fullsin"}, {5, "reverse"}}},
         {type_of<Sprite::Clickability>(), {{"none", 0}, {"childs", 1}}, {{2, "full"}}},
         {type_of<SCKSpline::SplineType>(), {{"linear", 0}, {"curve", 2}}, {{1, "cubic"}}},
+        {type_of<EffectController::ApplyManner>(), {{"child", 0}, {"copy", 2}}, {{1, "merge"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.c_str());

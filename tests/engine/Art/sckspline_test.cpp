@@ -319,6 +319,24 @@ TEST(SCKSpline, AControllerWithoutASplineTakesKeysIntoANewOne)
 
 // The rig's first tick starts the timer and the controller; each test then
 // restarts the controller with scripted draws.
+TEST(SCKSpline, AComponentBelowMinusOneDrivesNothing)
+{
+    // Stored data may hold any component; below -1 none is named.
+    for (bool additive : {false, true}) {
+        Rig rig(SP_POSITION);
+        rig.controller->set_component(-2);
+        rig.controller->set_additive(additive);
+        rig.controller->set_key(0, VD{1}, -1);
+        rig.controller->set_key(1, VD{5}, -1);
+        rig.sprite->set_position({7, 8});
+        rig.at(0);
+        rig.at(500);
+        rig.sprite->restart(true);
+        rig.at(600);
+        EXPECT_EQ(rig.sprite->position(), Vector2<float>(7, 8)) << additive;
+    }
+}
+
 TEST(SCKSpline, ChaosDrawsStartThenFinishOnceEachWhenProportional)
 {
     Rig rig(SP_POSITION);
