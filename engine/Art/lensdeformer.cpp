@@ -16,6 +16,8 @@ namespace {
 constexpr int k_lens_version = 0;
 constexpr int k_morph_version = 0;
 constexpr float k_match_distance = 1e-6f;
+// Key and target, two floats each.
+constexpr unsigned k_point_bytes = 16;
 
 // The shared answers of a float property: type, count, name, listing,
 // editability. True when the operation was one of them.
@@ -133,10 +135,10 @@ void MorphDeformer::read(BStream& stream)
 {
     stream.read_version(k_morph_version, k_morph_version);
     SpriteDeformer::read(stream);
-    const unsigned count = stream.read_uint();
+    // A count beyond the data is cut to what the data holds.
+    const unsigned count = stream.require_left(stream.read_uint(), k_point_bytes);
     m_points.clear();
-    // Each point takes 16 bytes, so a count is never trusted for the
-    // reservation: the list grows only as points are really read.
+    m_points.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         Point point;
         point.key.x = stream.read_float();
