@@ -5,7 +5,8 @@
 // through its own read (as a holder reads a member), 6 a sound sprite, 7 an
 // extern sprite, 8 a camera sprite, 9 a spline controller, 10 any other
 // controller, each through a counted pointer, 11 and 12 a text sprite as 4
-// and 5, its text then laid out in a font made here.
+// and 5, its text then laid out in a font made here, 13 a deformer through
+// a counted pointer, set on an image sprite with a grid and a timer.
 //
 // Checks beside the sanitizers: a tree that read without error can be
 // ticked, copied and released (no loop, no dangling link), and a sprite tree
@@ -33,6 +34,7 @@
 #include "Art/fxcontrollers.h"
 #include "Art/imagesprite.h"
 #include "Art/interpolatecontroller.h"
+#include "Art/lensdeformer.h"
 #include "Art/sckmap.h"
 #include "Art/sckspline.h"
 #include "Art/soundsprite.h"
@@ -43,6 +45,7 @@
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
 #include "Art/textsprite.h"
+#include "Art/traildeformer.h"
 #include "base/bstream.h"
 #include "base/clone.h"
 #include "base/membuffer.h"
@@ -183,6 +186,37 @@ void exercise_text(const SharedPtr<TextSprite>& text)
     for (float factor : {1.0f, 0.5f, -1.0f})
         text->fit_to_text(300, factor);
     text->fit_to_text(-1, 1);
+}
+
+// A loaded deformer bends a moving grid sprite; its properties are read
+// and written back.
+void exercise_deformer(const SharedPtr<SpriteDeformer>& deformer)
+{
+    SharedPtr<ImageSprite> sprite(new ImageSprite);
+    sprite->set_size(Vector2<float>(64, 32));
+    sprite->center_pivot();
+    sprite->set_grid({3, 2});
+    sprite->set_timer(new SpriteTimer);
+    sprite->set_deformer(deformer);
+    for (int t : {0, 5, 20, 40, 400, 1000}) {
+        sprite->set_position(Vector2<float>(float(t), float(t / 2)));
+        sprite->tick({-1, t});
+        sprite->vertices();
+    }
+    std::vector<int> ids;
+    deformer->collect_ids(ids);
+    for (int id : ids) {
+        const int count = deformer->element_count(id);
+        if (count <= 0 || count > 1 << 16 || deformer->element_type(id) != type_of<float>())
+            continue;
+        std::vector<float> values(static_cast<std::size_t>(count));
+        deformer->property(PropertyOwner::op_get, id, values.data());
+        deformer->property(PropertyOwner::op_set, id, values.data());
+    }
+    sprite->vertices();
+    SharedPtr<ImageSprite> copy(clone(sprite.get()));
+    copy->vertices();
+    exercise_sprite(sprite);
 }
 
 void exercise_spline(const SharedPtr<SCKSpline>& controller)
@@ -360,6 +394,9 @@ void run(const std::uint8_t* data, std::size_t size)
     case 12:
         read_own<TextSprite>(bytes, exercise_text);
         break;
+    case 13:
+        read_tree<SpriteDeformer>(bytes, exercise_deformer);
+        break;
     default:
         break;
     }
@@ -488,6 +525,29 @@ void write_seeds(Seeds& seeds)
     seeds.add("text_sprite_own", std::string(1, '\14') + written([&](BStream& s) { text->write(s); }));
     sprite_root->add_child(text);
     seeds.add("text_sprite_tree", sprite_form(sprite_root));
+    SharedPtr<LensDeformer> lens(new LensDeformer);
+    lens->set_radius(40);
+    lens->set_warp(0.75f);
+    SharedPtr<TrailDeformer> trail(new TrailDeformer);
+    trail->set_length(300);
+    trail->set_interval(15);
+    trail->set_measure(TrailDeformer::measure_y);
+    SharedPtr<MorphDeformer> morph(new MorphDeformer);
+    SharedPtr<ImageSprite> morphed(new ImageSprite);
+    morphed->set_grid({2, 2});
+    morphed->set_deformer(morph);
+    morph->set_target_world(4, Vector2<float>(20, 10));
+    const auto deformer_form = [](const SharedPtr<SpriteDeformer>& deformer) {
+        return std::string(1, '\15') + written([&](BStream& s) { s.write_shared(deformer); });
+    };
+    seeds.add("lens_deformer", deformer_form(lens));
+    seeds.add("trail_deformer", deformer_form(trail));
+    seeds.add("morph_deformer", deformer_form(morph));
+    morphed->set_deformer(SharedPtr<SpriteDeformer>());
+    sprite_root->set_deformer(trail);
+    canvas->set_deformer(lens);
+    frame->set_deformer(morph);
+    seeds.add("deformed_tree", sprite_form(sprite_root));
     seeds.add("empty_logic", std::string(1, '\2') + written([](BStream& s) { SpriteLogic().write(s); }));
 
     // Controllers of the animation kinds in a tree, and spline controllers

@@ -1,5 +1,7 @@
 #include "Art/animationcontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/imagesprite.h"
 #include "Art/texture.h"
 
@@ -115,22 +117,9 @@ void AnimationController::read_skin(const SkinPath& path)
     read_skin_key(at, StrCache("secondary"), m_secondary);
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        image_sprite_anchor();
-        rtti::ClassDesc<AlphaKey3Controller>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<AnimationController>::instance()->add_base<SpriteController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void animation_controllers_anchor() {}
+void animation_controllers_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

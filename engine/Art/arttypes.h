@@ -1,4 +1,5 @@
-// The art enums that skins name by word.
+// The art enums that skins name by word, and the anchor of the art type
+// registrations.
 #pragma once
 
 namespace vek {
@@ -23,8 +24,17 @@ enum ArtAlign : int {
     align_bottom = align_end,
 };
 
-// Units that read these enums by name call it so that the registrations
-// are linked in.
+// Does nothing: calling it keeps the unit that registers every art class
+// and enum in programs that link the library as a plain archive.
 void art_types_anchor();
+
+namespace detail {
+// Every unit that includes this header calls the anchor while it
+// initialises.
+struct ArtTypesAnchor {
+    ArtTypesAnchor() { art_types_anchor(); }
+};
+static const ArtTypesAnchor s_art_types_anchor;
+} // namespace detail
 
 } // namespace vek

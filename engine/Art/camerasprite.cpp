@@ -1,5 +1,7 @@
 #include "Art/camerasprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/artist.h"
 
 #include "base/bstream.h"
@@ -68,19 +70,9 @@ void CameraSprite::after_children(Artist& artist)
     artist.pop_transform();
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<CameraSprite>::instance()->add_base<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void camera_sprite_anchor() {}
+void camera_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

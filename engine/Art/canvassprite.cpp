@@ -1,5 +1,7 @@
 #include "Art/canvassprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/artist.h"
 #include "Art/draw.h"
 
@@ -167,19 +169,9 @@ void CanvasSprite::after_children(Artist& artist)
     artist.pop_transform();
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        image_sprite_anchor();
-        rtti::ClassDesc<CanvasSprite>::instance()->add_base<ImageSprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void canvas_sprite_anchor() {}
+void canvas_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/effectcontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/eventcontroller.h"
 
 #include "res/reshandledesc.h"
@@ -229,26 +231,9 @@ void EffectController::read_skin(const SkinPath& path)
     read_skin_key(at, StrCache("manner"), m_manner);
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        key_controller_anchor();
-        rtti::ClassDesc<EffectController>::instance()->add_base<KeyController>();
-        register_res_handle<Sprite>();
-        auto* manners = rtti::EnumDesc<EffectController::ApplyManner>::instance();
-        manners->set(0, "child");
-        manners->set(1, "merge");
-        manners->set(2, "copy");
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void effect_controller_anchor() {}
+void effect_controller_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/emittersprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/movecontroller.h"
 #include "Art/spriterandom.h"
 #include "Art/spritetimer.h"
@@ -460,22 +462,9 @@ int EmitterSprite::property(unsigned operation, int id, void* data)
     return 0;
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        move_controllers_anchor();
-        rtti::ClassDesc<EmitterSprite>::instance()->add_base<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void emitter_sprite_anchor() {}
+void emitter_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

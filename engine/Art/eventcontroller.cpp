@@ -1,5 +1,7 @@
 #include "Art/eventcontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/keytimes.h"
 #include "Art/sprite.h"
 #include "Art/spritelogic.h"
@@ -189,21 +191,9 @@ void EventController::read_skin(const SkinPath& path)
     stream.expect("}");
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        key_controller_anchor();
-        rtti::ClassDesc<EventController>::instance()->add_base<KeyController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void event_controller_anchor() {}
+void event_controller_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,7 +1,8 @@
 #include "Art/externsprite.h"
 
+#include "Art/arttypes.h"
+
 #include "res/res.h"
-#include "res/reshandledesc.h"
 
 #include "base/bstream.h"
 #include "base/clone.h"
@@ -146,20 +147,9 @@ int ExternSprite::property(unsigned operation, int id, void* data)
     return 0;
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<ExternSprite>::instance()->add_base<Sprite>();
-        register_res_handle<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void extern_sprite_anchor() {}
+void extern_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/framesprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/artist.h"
 #include "Art/draw.h"
 
@@ -55,19 +57,9 @@ void FrameSprite::draw_self(Artist& artist)
     }
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<FrameSprite>::instance()->add_base<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void frame_sprite_anchor() {}
+void frame_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/fxcontrollers.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/sprite.h"
 #include "Art/spriterandom.h"
 
@@ -405,24 +407,9 @@ void StatusController::update(const SpriteTick& tick)
     owner->set_hidden(!(c >= m_start_time_coeff && c <= m_end_time_coeff));
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<StatusController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<BeamController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<ShakeController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<SplashController>::instance()->add_base<SpriteController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void fx_controllers_anchor() {}
+void fx_controllers_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

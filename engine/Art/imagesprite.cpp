@@ -2,13 +2,13 @@
 
 #include "Art/artist.h"
 #include "Art/draw.h"
+#include "Art/spritecontroller.h"
 
 #include "Math/intround.h"
 
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
 
-#include "res/reshandledesc.h"
 
 #include "base/bstream.h"
 #include "base/typedesc.h"
@@ -350,8 +350,7 @@ bool ImageSprite::hit_test(const Vector2<float>& world_point)
     if (!texture)
         return false;
     const Matrix3& world = world_transform();
-    const float det = world.m[0][0] * world.m[1][1] - world.m[0][1] * world.m[1][0];
-    if (det == 0 || !std::isfinite(det))
+    if (!is_invertible(world))
         return false;
     const Matrix3 inverse = world.inverse();
     const float x = world_point.x * inverse.m[0][0] + world_point.y * inverse.m[1][0] + inverse.m[2][0];
@@ -442,16 +441,6 @@ namespace {
 
 const char* const k_macros[][2] = {{"SP_TEXTURE", "2000"}, {"SP_TBEGIN", "2010"}, {"SP_SEC_TBEGIN", "2110"}};
 
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<ImageSprite>::instance()->add_base<Sprite>();
-        register_res_handle<Texture>();
-    }
-};
-const Registration s_registration;
-
 // The image size of the texture named by the "texture" key beside the
 // evaluated node, as "(w,h)"; halved for the centre. A texture that does
 // not load gives (0,0).
@@ -486,6 +475,9 @@ const register_skin_init s_center_function(
 
 } // namespace
 
-void image_sprite_anchor() {}
+void image_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/interpolatecontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/sprite.h"
 #include "Art/spriterandom.h"
 
@@ -150,26 +152,9 @@ void ShiftController::apply_value(const Vector2<float>& value, SpriteTimer*)
     m_last_applied = value;
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<AlphaController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<Color3Controller>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<ColorController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<ScaleController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<SpinController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<ShiftController>::instance()->add_base<SpriteController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void interpolate_controllers_anchor() {}
+void interpolate_controllers_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/keycontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/sprite.h"
 
 #include "base/bstream.h"
@@ -128,20 +130,9 @@ int SCProperty::component_count() const
 
 namespace vek {
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::AbstractClassDesc<KeyController>::instance()->add_base<SpriteController>();
-        rtti::AbstractClassDesc<SCProperty>::instance()->add_base<KeyController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void key_controller_anchor() {}
+void key_controller_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

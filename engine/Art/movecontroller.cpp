@@ -1,5 +1,7 @@
 #include "Art/movecontroller.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/sprite.h"
 #include "Art/spritetimer.h"
 
@@ -78,20 +80,9 @@ void TurnController::update(const SpriteTick& tick)
         owner->rotate_by(m_turn_speed * (float(timer->delta()) * 0.001f));
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        rtti::ClassDesc<MoveController>::instance()->add_base<SpriteController>();
-        rtti::ClassDesc<TurnController>::instance()->add_base<SpriteController>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void move_controllers_anchor() {}
+void move_controllers_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/sckmap.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/keytimes.h"
 
 #include "Math/forms.h"
@@ -240,21 +242,9 @@ void SCKMap::read_skin(const SkinPath& path)
     stream.expect("}");
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        key_controller_anchor();
-        rtti::ClassDesc<SCKMap>::instance()->add_base<SCProperty>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void sck_map_anchor() {}
+void sck_map_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

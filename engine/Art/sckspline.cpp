@@ -428,11 +428,6 @@ struct Registration {
         rtti::ClassDesc<Cubic>::instance()->add_base<SCKSpline::Curve>();
         rtti::ClassDesc<Curved>::instance()->add_base<SCKSpline::Curve>();
         rtti::ClassDesc<Smart>::instance()->add_base<SCKSpline::Curve>();
-        rtti::ClassDesc<SCKSpline>::instance()->add_base<SCProperty>();
-        auto* types = rtti::EnumDesc<SCKSpline::SplineType>::instance();
-        types->set(0, "linear");
-        types->set(1, "cubic");
-        types->set(2, "curve");
     }
 };
 const Registration s_registration;

@@ -1,5 +1,7 @@
 #include "Art/soundsprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/spriterandom.h"
 
 #include "audio/audio.h"
@@ -236,20 +238,9 @@ int SoundSprite::property(unsigned operation, int id, void* data)
     return 0;
 }
 
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        sprite_anchor();
-        audio_types_anchor();
-        rtti::ClassDesc<SoundSprite>::instance()->add_base<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void sound_sprite_anchor() {}
+void sound_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -1,5 +1,7 @@
 #include "Art/sprite.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/artist.h"
 #include "Art/spritecontroller.h"
 #include "Art/spritelogic.h"
@@ -46,11 +48,6 @@ float scale_component(float v)
     if (v < 0 && v > -k_min_scale)
         return -k_min_scale;
     return v;
-}
-
-Vector2<float> map_point(const Matrix3& m, float x, float y)
-{
-    return {x * m.m[0][0] + y * m.m[1][0] + m.m[2][0], x * m.m[0][1] + y * m.m[1][1] + m.m[2][1]};
 }
 
 // a then b, both affine.
@@ -1012,7 +1009,7 @@ void Sprite::recompute(int mask)
         validate(valid_transform);
         for (SpriteQuads::quad& quad : m_quads)
             for (ArtVertex& vertex : quad) {
-                const Vector2<float> at = map_point(m_world, vertex.x, vertex.y);
+                const Vector2<float> at = map_point(m_world, {vertex.x, vertex.y});
                 vertex.x = at.x;
                 vertex.y = at.y;
                 for (Sprite* s = this; s;) {
@@ -1043,13 +1040,13 @@ Vector2<float> Sprite::world_position()
 Vector2<float> Sprite::world_center()
 {
     const Vector2<float> offset = center_offset();
-    return map_point(world_transform(), offset.x, offset.y);
+    return map_point(world_transform(), offset);
 }
 
 void Sprite::get_world_rect(RectF& out, float& angle)
 {
     const Matrix3& world = world_transform();
-    const Vector2<float> origin = map_point(world, -m_pivot.x, -m_pivot.y);
+    const Vector2<float> origin = map_point(world, -m_pivot);
     out = RectF(origin.x, origin.y, m_size.x * row_length(world, 0), m_size.y * row_length(world, 1));
     angle = std::atan2(world.m[0][1], world.m[0][0]);
 }
@@ -1110,7 +1107,7 @@ bool Sprite::hit_test(const Vector2<float>& world_point)
     const float det = world.m[0][0] * world.m[1][1] - world.m[0][1] * world.m[1][0];
     if (det == 0 || !std::isfinite(det))
         return false;
-    const Vector2<float> p = map_point(world.inverse(), world_point.x, world_point.y);
+    const Vector2<float> p = map_point(world.inverse(), world_point);
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return false;
     RectF r = local_rect();
@@ -1284,26 +1281,6 @@ const char* const k_inherit_macros[][2] = {
     {"SP_VISIBLE", "1030"},
 };
 
-struct Registration {
-    Registration()
-    {
-        sprite_types_anchor();
-        rtti::ClassDesc<Sprite>::instance()->add_base<SpriteBase>();
-        text_sprite_anchor();
-        rtti::ClassDesc<SpriteController>::instance()->add_base<SpriteBase>();
-        rtti::ClassDesc<SpriteDeformer>::instance()->add_base<SpriteBase>();
-        auto* clickability = rtti::EnumDesc<Sprite::Clickability>::instance();
-        clickability->set(0, "none");
-        clickability->set(1, "childs");
-        clickability->set(2, "full");
-        auto* shape = rtti::EnumDesc<SpriteShape>::instance();
-        const char* const shapes[] = {"rectangle", "ellipse", "visible", "parent"};
-        for (int i = 0; i < 4; ++i)
-            shape->set(i, shapes[i]);
-    }
-};
-const Registration s_registration;
-
 const register_skin_init s_sprite_macros(SkinInitSlot::sprite_variables, [] {
     for (const auto& macro : k_inherit_macros)
         skin_define_macro_deferred(StrCache(macro[0]), macro[1])();
@@ -1311,7 +1288,10 @@ const register_skin_init s_sprite_macros(SkinInitSlot::sprite_variables, [] {
 
 } // namespace
 
-void sprite_anchor() {}
+void sprite_anchor()
+{
+    art_types_anchor();
+}
 
 void read_skin_file_key(SkinPath& path, const char* key, ResHandleBase& out)
 {

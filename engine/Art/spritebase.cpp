@@ -1,5 +1,7 @@
 #include "Art/spritebase.h"
 
+#include "Art/arttypes.h"
+
 #include "Art/spritelogic.h"
 #include "Art/spritetimer.h"
 #include "base/bstream.h"
@@ -578,29 +580,9 @@ void SpriteBase::read_skin(const SkinPath& path)
     m_state_value = static_cast<int>(value);
 }
 
-namespace {
-
-struct SpriteTypes {
-    SpriteTypes()
-    {
-        rtti::ClassDesc<SpriteBase>::instance();
-        rtti::ClassDesc<SpriteTimer>::instance();
-        rtti::ClassDesc<SpriteLogic>::instance();
-        auto* cyclic = rtti::EnumDesc<SpriteTimer::Cyclic>::instance();
-        cyclic->set(0, "none");
-        cyclic->set(1, "loop");
-        cyclic->set(2, "pingpong");
-        auto* law = rtti::EnumDesc<SpriteTimer::CoeffLaw>::instance();
-        const char* const laws[] = {"linear", "cos", "sin", "fullsin", "random", "reverse", "linear_swing"};
-        for (int i = 0; i < 7; ++i)
-            law->set(i, laws[i]);
-    }
-};
-
-const SpriteTypes s_sprite_types;
-
-} // namespace
-
-void sprite_types_anchor() {}
+void sprite_types_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -4,6 +4,7 @@
 // activity condition over it. Time arrives through `tick`.
 #pragma once
 
+#include "Art/arttypes.h"
 #include "Art/spritetimer.h"
 #include "base/intrusive.h"
 #include "base/propertyowner.h"

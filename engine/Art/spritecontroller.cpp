@@ -1,7 +1,11 @@
 #include "Art/spritecontroller.h"
 
+#include "Art/sprite.h"
+
 #include "base/bstream.h"
 #include "skin/skinreaders.h"
+
+#include <cmath>
 
 namespace vek {
 
@@ -77,6 +81,23 @@ void SpriteDeformer::read(BStream& stream)
 {
     stream.read_version(k_deformer_version, k_deformer_version);
     SpriteBase::read(stream);
+}
+
+void SpriteDeformer::invalidate_vertices()
+{
+    if (Sprite* owner = sprite())
+        owner->invalidate(Sprite::valid_geometry | Sprite::valid_color | Sprite::valid_texcoords);
+}
+
+Vector2<float> map_point(const Matrix3& m, const Vector2<float>& p)
+{
+    return {p.x * m.m[0][0] + p.y * m.m[1][0] + m.m[2][0], p.x * m.m[0][1] + p.y * m.m[1][1] + m.m[2][1]};
+}
+
+bool is_invertible(const Matrix3& m)
+{
+    const float det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+    return det != 0 && std::isfinite(det);
 }
 
 } // namespace vek

@@ -5,6 +5,8 @@
 
 #include "Art/artvertex.h"
 #include "Art/spritebase.h"
+#include "Math/matrix.h"
+#include "Math/vector2.h"
 
 namespace vek {
 
@@ -60,6 +62,16 @@ public:
     }
     // The vertex is in world coordinates.
     virtual void deform(ArtVertex&) {}
+
+protected:
+    // Geometry, colour and texture coordinates of the owning sprite, so
+    // that its vertices are rebuilt and deformed again on the next draw.
+    void invalidate_vertices();
 };
+
+// A local point mapped by an affine transform (row vector times matrix).
+Vector2<float> map_point(const Matrix3& m, const Vector2<float>& p);
+// Whether the affine transform has a finite, non-zero determinant.
+bool is_invertible(const Matrix3& m);
 
 } // namespace vek

@@ -335,21 +335,10 @@ int TextSprite::property(unsigned operation, int id, void* data)
     return 0;
 }
 
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        art_types_anchor();
-        rtti::ClassDesc<TextSprite>::instance()->add_base<Sprite>();
-    }
-};
-const Registration s_registration;
-
-} // namespace
-
-void text_sprite_anchor() {}
+// Registered with the other art classes, in their order.
+void text_sprite_anchor()
+{
+    art_types_anchor();
+}
 
 } // namespace vek

@@ -161,6 +161,8 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("default.reg");
     install.ship("skin/main/dic.xml");
     install.ship("data/skin/window/window.sdt");
+    install.ship("data/skin/art/art.sdt");
+    install.ship("data/skin/art/sprites.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
     install.ship("data/skin/audio/audio.sdt");
     install.ship("data/skin/ui/ui.sdt");
@@ -182,7 +184,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // the interrupt came first), the
     // art service its fonts, textures and sprites (none), the audio
     // service its samples (none), then the skin service the dictionary and
-    // its five documents.
+    // its seven documents.
     std::vector<std::string> unloads = lines_starting(install.res_log(), {"New register file", "Unload complete"});
     if (unloads.size() > 2 && unloads[2] == "Unload complete. Dropped 0 files.")
         unloads[2] = "Unload complete. Dropped 1 files.";
@@ -191,7 +193,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 5 files."}));
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 7 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
@@ -223,6 +225,8 @@ TEST(Quorvale, MissingDictionaryFails)
     install.ship("default.root");
     install.ship("default.reg");
     install.ship("data/skin/window/window.sdt");
+    install.ship("data/skin/art/art.sdt");
+    install.ship("data/skin/art/sprites.sdt");
     install.ship("data/skin/gldraw/gldraw.sdt");
     install.ship("data/skin/audio/audio.sdt");
     install.ship("data/skin/ui/ui.sdt");

@@ -66,8 +66,10 @@ public:
     {
         ::chdir(folder.path().c_str());
         folder.put("default.root", "SOURCE FILE \"\"\n");
-        folder.put("data/skin/audio/audio.sdt",
-                   read_all(std::string(VEK_RESOURCES) + "data/skin/audio/audio.sdt"));
+        // The art documents too: programs that link the sprites queue them.
+        for (const char* document : {"audio/audio.sdt", "art/art.sdt", "art/sprites.sdt"})
+            folder.put(std::string("data/skin/") + document,
+                       read_all(std::string(VEK_RESOURCES) + "data/skin/" + document));
         folder.put("music/a.ogg", tone_ogg(220.0f));
         folder.put("music/b.ogg", tone_ogg(330.0f));
         folder.put("music/c.ogg", tone_ogg(440.0f));
