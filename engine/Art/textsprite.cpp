@@ -33,6 +33,11 @@ int add_wrapped(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
+int sub_wrapped(int a, int b)
+{
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
+
 // The pen's offset inside a span of `room` for the alignment.
 int aligned(int start, int room, ArtAlign align)
 {
@@ -261,9 +266,9 @@ void TextSprite::rebuild_geometry(int& mask)
     const int lh = line_height(*font);
     const RectI r = local_rect_int();
     const int block = trunc_int(double(lh) * m_line_count);
-    Vector2<int> pen(0, aligned(r.y, add_wrapped(r.height, -block), m_valign));
+    Vector2<int> pen(0, aligned(r.y, sub_wrapped(r.height, block), m_valign));
     for (const Line& line : m_lines) {
-        const Vector2<int> start(aligned(r.x, add_wrapped(r.width, -line.width), m_halign), pen.y);
+        const Vector2<int> start(aligned(r.x, sub_wrapped(r.width, line.width), m_halign), pen.y);
         font->draw(q, start, pen, m_codes.data() + line.begin, m_codes.data() + line.end, color(), m_brilliance,
                    m_font_scale);
         pen.y = add_wrapped(pen.y, lh);
