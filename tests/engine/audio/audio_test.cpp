@@ -40,12 +40,7 @@ TEST(AudioServiceStart, NeedsTheMainframeThenResourcesThenSkins)
             Mainframe::create();
         if (c.level >= 2)
             init_res_service(0);
-        std::string message;
-        try {
-            init_audio_service(SkinPath("audio"));
-        } catch (const Exception& error) {
-            message = error.what();
-        }
+        const std::string message = testing::message_of<Exception>([&] { init_audio_service(SkinPath("audio")); });
         EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
         EXPECT_EQ(Audio::instance(), nullptr);
         if (Mainframe::instance()) {

@@ -10,6 +10,7 @@
 #include "res/resid.h"
 #include "res/resrecord.h"
 
+#include "../base/errorcapture.h"
 #include "../base/logcapture.h"
 #include "glcalls.h"
 #include "glservices.h"
@@ -79,12 +80,7 @@ TEST_F(GLDrawService, TheStartNeedsTheMainframeThenResourcesThenSkins)
             Mainframe::create();
         if (c.level >= 2)
             init_res_service(0);
-        std::string message;
-        try {
-            start_draw(SharedPtr<Window>());
-        } catch (const Exception& error) {
-            message = error.what();
-        }
+        const std::string message = testing::message_of<Exception>([&] { start_draw(SharedPtr<Window>()); });
         EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
         EXPECT_EQ(GLDraw::current(), nullptr);
         if (Mainframe::instance()) {

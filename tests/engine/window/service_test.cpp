@@ -8,6 +8,7 @@
 
 #include "base/type.h"
 
+#include "../base/errorcapture.h"
 #include "../base/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -80,12 +81,7 @@ TEST(WindowServiceStart, NeedsTheMainframeThenResourcesThenSkins)
     for (const auto& start : starts) {
         for (const Case& c : cases) {
             Services services(c.level);
-            std::string message;
-            try {
-                start();
-            } catch (const Exception& error) {
-                message = error.what();
-            }
+            const std::string message = testing::message_of<Exception>([&] { start(); });
             EXPECT_NE(message.find(c.message), std::string::npos) << c.level << ": " << message;
         }
     }
