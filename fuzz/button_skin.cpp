@@ -83,7 +83,7 @@ void load_help(Top& top, const SkinPath& path)
         return;
     dialog.add_text("More help");
     top.attach(&dialog);
-    dialog.set_size(Vector2<int>(dialog.sx * 3, dialog.sy - 100));
+    dialog.set_size(Vector2<int>(dialog.sx / 2 + 300, dialog.sy / 2 - 50));
     draw(top);
     dialog.on_key(key_space, state_down);
     dialog.on_key(key_mouse_right, state_up);
