@@ -8,11 +8,10 @@
 // Checks beside the sanitizers: a child whose node failed to load is left
 // unattached, and taking the tree apart leaves every control without a
 // parent.
+#include "controlfuzz.h"
 #include "fuzz.h"
 #include "shippedskin.h"
 #include "skintree.h"
-
-#include "../tests/engine/Art/nullartist.h"
 
 #include "UI/clipbox.h"
 #include "UI/control.h"
@@ -26,8 +25,6 @@
 #include "base/membuffer.h"
 #include "base/textio.h"
 
-#include <boost/lexical_cast/bad_lexical_cast.hpp>
-
 #include <list>
 #include <memory>
 #include <string>
@@ -37,40 +34,6 @@ namespace vek {
 namespace fuzz {
 
 namespace {
-
-const char* const k_parent = "fuzz";
-const std::size_t k_max_controls = 6;
-
-// Stands for the root of a UI tree.
-class Top : public Control {
-public:
-    Top()
-    {
-        set_size(Vector2<int>(1024, 768));
-    }
-    bool is_attached() const override { return true; }
-};
-
-template <class F>
-bool attempt(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const Exception&) {
-    } catch (const boost::bad_lexical_cast&) {
-    }
-    return false;
-}
-
-std::list<StrCache> children_of(const SkinPath& path)
-{
-    std::list<StrCache> names;
-    attempt([&] { skin_enum_ids(path, "", names); });
-    while (names.size() > k_max_controls)
-        names.pop_back();
-    return names;
-}
 
 // Attached, used, and detached again.
 void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children,
@@ -82,11 +45,7 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
         VEK_FUZZ_CHECK(children[i]->parent() == (loaded[i] ? &owner : nullptr));
     for (Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(512, 384), Vector2<int>(5, 700)})
         top.hit_test(p);
-    testing::NullArtist artist;
-    if (artist.begin_scene()) {
-        draw_tree(&top, artist);
-        artist.end_scene();
-    }
+    draw(top);
     owner.set_size(Vector2<int>(owner.sx / 2 + 13, owner.sy / 2 - 7));
     owner.set_transparency(Control::Transparency::childs);
     owner.set_hidden(true);
@@ -142,11 +101,7 @@ void load_as(Top& top, const SkinPath& path)
         control.load_skin(path);
         top.attach(&control);
         drive(control);
-        testing::NullArtist artist;
-        if (artist.begin_scene()) {
-            draw_tree(&top, artist);
-            artist.end_scene();
-        }
+        draw(top);
     });
     if (control.parent())
         top.detach(&control);

@@ -886,7 +886,10 @@ bool Control::on_key(Key key, KeyState state)
         m_pressed = false;
         on_click();
     } else if (key == key_mouse_right && state == state_down && m_right_click) {
-        m_right_click();
+        // The function may run a nested loop in which this control is
+        // destroyed: the copy outlives it, and nothing here is touched after.
+        const std::function<void()> right_click = m_right_click;
+        right_click();
     }
     return false;
 }

@@ -182,6 +182,15 @@ public:
     // True without a UI.
     bool is_key_up(Key key) const;
 
+    // --- Animations on the UI's timers, each writing its value on every
+    // pass until its time is up.
+    // Fades the tint with a quarter sine; nothing at all on a detached
+    // control. With wait, the main loop runs for ms before the call returns.
+    void animate_color(const Color& from, const Color& to, int ms, bool wait);
+    // Slides the position; the start is set even without a UI, whose timer
+    // request is then refused.
+    void animate_position(const Vector2<int>& from, const Vector2<int>& to, int ms);
+
     // --- Debugging: the tree as text, one control a line.
     void dump(TStream& stream) const;
 

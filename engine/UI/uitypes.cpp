@@ -1,8 +1,9 @@
-// The UI classes and enums, known to the type registry by their full names,
-// and the two UI skin documents queued last. Skins name the enum words:
-// they must not change.
+// Registers the UI classes and enums with the type registry and queues the
+// two UI skin documents last. Skins store these names and words: they must
+// not change.
 #include "UI/uitypes.h"
 
+#include "UI/button.h"
 #include "UI/control.h"
 #include "UI/controllist.h"
 #include "UI/menu.h"
@@ -15,7 +16,6 @@
 #include "skin/skin.h"
 
 #include "base/basetypes.h"
-#include "base/strcache.h"
 #include "base/typedesc.h"
 
 #include <initializer_list>
@@ -44,12 +44,6 @@ struct Anchors {
 };
 const Anchors s_anchors;
 
-// The dialog results every UI unit compares by identity.
-const StrCache s_result_none("none");
-const StrCache s_result_modal("modal");
-const StrCache s_result_ok("ok");
-const StrCache s_result_cancel("cancel");
-
 // The base nodes every control takes its keys from, then the stock
 // controls: after every art, audio and game document.
 const register_skin_init s_ui_document(SkinInitSlot::ui, skin_attach_deferred("ui/ui.sdt"));
@@ -68,8 +62,9 @@ struct Registration {
         register_enum<Slider::Direction>({{0, "horizontal"}, {1, "vertical"}});
         register_enum<Menu::Style>({{0, "horizontal"}, {1, "vertical"}});
 
-        // Its SkinIO base stays unknown to the registry.
+        // Control's own base is not registered: it is a kind of nothing else.
         rtti::ClassDesc<Control>::instance();
+        rtti::ClassDesc<Button>::instance()->add_base<Control>();
     }
 };
 const Registration s_registration;

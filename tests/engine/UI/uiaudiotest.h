@@ -1,0 +1,43 @@
+// The UI fixture with the audio service playing through an output the test
+// renders by hand, so that a sound started by a control can be heard.
+#pragma once
+
+#include "uitest.h"
+
+#include "../audio/audiorig.h"
+
+#include "audio/audio.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace vek {
+namespace testing {
+
+class UIAudioTest : public UITest {
+protected:
+    UIAudioTest()
+    {
+        m_folder.put("sfx/click.ogg", tone_ogg(440.0f));
+        audio = init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
+            return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
+        });
+    }
+
+    // Whether the output carries sound now: a few milliseconds are rendered.
+    bool sounding()
+    {
+        std::vector<float> out(2 * 256);
+        audio->mixer().render(out.data(), 256);
+        for (float v : out)
+            if (std::fabs(v) > 1e-4f)
+                return true;
+        return false;
+    }
+
+    Audio* audio = nullptr;
+};
+
+} // namespace testing
+} // namespace vek
