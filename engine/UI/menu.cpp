@@ -230,14 +230,11 @@ void Menu::on_key_event(Key key, KeyState)
 {
     if (static_cast<int>(key) > k_last_mouse_key || !is_shown() || !m_ui)
         return;
-    // Submenus live in the root: exact when the parent's origin is the
-    // screen's.
-    Vector2<int> point = m_ui->pointer_position();
-    if (m_parent)
-        m_parent->screen_to_local(point);
-    if (open_submenu_hit(point))
+    // Submenus live in the root, which spans the screen from its origin;
+    // the options are placed in the menu's own space.
+    if (open_submenu_hit(m_ui->pointer_position()))
         return;
-    const int index = option_at(point);
+    const int index = option_at(pointer_position());
     if (index >= 0) {
         const Menu* submenu = m_options[static_cast<std::size_t>(index)].submenu.get();
         if (submenu && !submenu->is_hidden())

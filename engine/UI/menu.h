@@ -71,7 +71,8 @@ private:
     void adopt_submenu(Menu& submenu);
     void forward(const StrCache& id);
     void on_key_event(Key key, KeyState state);
-    // Whether an open submenu at any depth is hit at the point.
+    // Whether an open submenu at any depth is hit at the point, in the
+    // root's space.
     bool open_submenu_hit(const Vector2<int>& point) const;
     void set_pointed_bits(int index);
 
