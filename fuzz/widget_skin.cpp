@@ -44,7 +44,7 @@ void drive(Top&, ControlList& list)
         items.back()->set_size(Vector2<int>(10 + i * 7, 5 - i * 9));
         VEK_FUZZ_CHECK(list.add(items.back()) == static_cast<std::size_t>(i));
     }
-    list.set_size(Vector2<int>(list.sx + 17, list.sy - 3));
+    list.set_size(Vector2<int>(list.sx / 2 + 17, list.sy / 2 - 3));
     list.remove(items[1].get());
     VEK_FUZZ_CHECK(list.count() == 2 && items[1]->parent() == nullptr && items[2]->parent() == &list);
     items[0]->set_size(Vector2<int>(-4, 300));
