@@ -1,5 +1,6 @@
 #include "UI/button.h"
 
+#include "UI/helpdialog.h"
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
@@ -103,6 +104,18 @@ void Button::show_help()
 {
     if (m_help.empty())
         return;
+    // Only a right click through the UI reaches here; without one there is
+    // no root to show the help on.
+    Control* const root = m_ui ? m_ui->root() : nullptr;
+    if (!root)
+        return;
+    // Loaded after it is built, so that a failed load destroys it.
+    HelpDialog dialog(Control::empty_initer().self());
+    dialog.load_skin(SkinPath("ui.help_dialog"));
+    dialog.add_text(m_help);
+    // The nested loop may destroy this button: nothing of it is touched
+    // after the run.
+    dialog.run_modal(root);
 }
 
 } // namespace vek

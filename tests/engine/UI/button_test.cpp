@@ -5,11 +5,13 @@
 #include "uiaudiotest.h"
 
 #include "UI/button.h"
+#include "UI/helpdialog.h"
 #include "UI/uitypes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,23 @@ protected:
             "}\n");
     }
     ~ButtonTest() override { stop(); }
+
+    // A one-shot task due after the milliseconds; its id.
+    static const void* later(int ms, std::function<void()> function)
+    {
+        return Mainframe::instance()->add_task(function, ms, TASK_ONCE);
+    }
+    // Runs f, which may start a nested loop; a loop that does not end
+    // within 10 s of clock time is ended by the quit flag.
+    template <class F>
+    void guarded(F f)
+    {
+        const void* watchdog = later(10000, [] { Mainframe::instance()->quit(); });
+        f();
+        Mainframe::instance()->remove_tasks(watchdog);
+        EXPECT_FALSE(Mainframe::instance()->is_quitting());
+        Mainframe::instance()->cancel_quit();
+    }
 
     int clicks() const { return static_cast<int>(std::count(m_trace.begin(), m_trace.end(), "click")); }
 };
@@ -153,6 +172,58 @@ TEST_F(ButtonTest, AFastSecondClickIsADoubleClickAndDoesNotClick)
     pass(400);
     click();
     EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(ButtonTest, ARightClickRunsTheHelpOnTheRootUntilAReleaseReachesIt)
+{
+    add("helped { tip : button { x 100 y 100 sx 80 sy 24 help \"Press it\" } }");
+    struct Case {
+        const char* path;
+        Key release;
+        // The help text seen while the nested loop ran; none when none ran.
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {"buttons.plain", key_mouse_right, {}},
+        {"helped.tip", key_mouse_right, {"Press it"}},
+        {"helped.tip", key_space, {"Press it"}},
+    };
+    for (const Case& c : cases) {
+        TracedButton button(m_trace, c.path);
+        root->attach(&button);
+        move(120, 110);
+        std::vector<std::string> shown;
+        const void* task = later(50, [&] {
+            auto* help = dynamic_cast<HelpDialog*>(ui->pointed());
+            shown.push_back(help && help->parent() == root ? help->reference().text() : "no help");
+            window->m_on_key.emit(c.release, state_up);
+        });
+        const std::uint64_t before = m_clock.now();
+        guarded([&] { key(key_mouse_right, state_down); });
+        EXPECT_EQ(shown, c.shown) << c.path;
+        EXPECT_EQ(m_clock.now() >= before + 50, !c.shown.empty()) << c.path;
+        EXPECT_EQ(ui->pointed(), &button) << c.path;
+        Mainframe::instance()->remove_tasks(task);
+        EXPECT_EQ(clicks(), 0);
+    }
+}
+
+TEST_F(ButtonTest, AButtonDestroyedByATimerWhileItsHelpRunsIsNotTouchedAgain)
+{
+    add("helped { tip : button { x 100 y 100 sx 80 sy 24 help \"Press it\" } }");
+    std::unique_ptr<TracedButton> button(new TracedButton(m_trace, "helped.tip"));
+    root->attach(button.get());
+    InputControl killer(m_trace, "killer", RectI(0, 0, 1, 1));
+    root->attach(&killer);
+    move(120, 110);
+    killer.create_timer(30, [&](int) {
+        button.reset();
+        return false;
+    });
+    later(60, [this] { window->m_on_key.emit(key_space, state_up); });
+    guarded([&] { key(key_mouse_right, state_down); });
+    EXPECT_EQ(button, nullptr);
+    EXPECT_EQ(ui->pointed(), root);
+    root->detach(&killer);
 }
 
 TEST_F(ButtonTest, LoadingNeedsEveryKeyAndKnownKeyNames)

@@ -1,14 +1,20 @@
 // The UI fixture with the audio service playing through an output the test
-// renders by hand, so that a sound started by a control can be heard.
+// renders by hand, so that a sound started by a control can be heard, and
+// the art loaders with the shipped fonts, so that the stock dialogs' texts
+// draw.
 #pragma once
 
 #include "uitest.h"
 
+#include "../Art/faketexture.h"
 #include "../audio/audiorig.h"
+
+#include "Art/artservice.h"
 
 #include "audio/audio.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -20,6 +26,9 @@ protected:
     UIAudioTest()
     {
         m_folder.put("sfx/click.ogg", tone_ogg(440.0f));
+        std::filesystem::copy(std::string(VEK_RESOURCES) + "data/fonts", m_folder.path() + "/data/fonts");
+        init_art_service();
+        Res::instance()->add_loader(SharedPtr<ResLoader>(new FakeTextureLoader), type_of<Texture>());
         audio = init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
             return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
         });
