@@ -17,7 +17,6 @@
 #include "base/log.h"
 #include "base/platform.h"
 #include "base/textio.h"
-#include "base/typedesc.h"
 
 #include <algorithm>
 #include <climits>
@@ -122,6 +121,18 @@ Control::Control() = default;
 Control::Control(ControlIniter& initer)
 {
     initer.control = this;
+}
+
+Control::Control(const Control& other)
+    : SkinIO(other), x(other.x), y(other.y), z(other.z), sx(other.sx), sy(other.sy), x_snap(other.x_snap),
+      y_snap(other.y_snap), sx_snap(other.sx_snap), sy_snap(other.sy_snap), z_snap(other.z_snap),
+      m_right_click(other.m_right_click), m_skin_path(other.m_skin_path), m_given_path(other.m_given_path),
+      m_x(other.m_x), m_y(other.m_y), m_width(other.m_width), m_height(other.m_height), m_flags(other.m_flags),
+      m_cursor(other.m_cursor), m_pressed(other.m_pressed), m_color(other.m_color), m_sprite(other.m_sprite),
+      m_data(other.m_data)
+{
+    // The tree links stay with the original: the parent does not hold the
+    // copy, and a UI would keep its timers after it is gone.
 }
 
 Control::~Control()
@@ -1026,34 +1037,6 @@ void Control::on_drop(SharedPtr<Control>&) {}
 
 namespace {
 
-struct ControlTypes {
-    ControlTypes()
-    {
-        const char* const x_words[] = {"left", "center", "right", "prev_brother"};
-        const char* const y_words[] = {"top", "center", "bottom", "prev_brother"};
-        const char* const z_words[] = {"bottom", "normal", "top", "topmost"};
-        auto* x_snap = rtti::EnumDesc<XSnap>::instance();
-        auto* y_snap = rtti::EnumDesc<YSnap>::instance();
-        auto* z_snap = rtti::EnumDesc<ZSnap>::instance();
-        for (int i = 0; i < 4; ++i) {
-            x_snap->set(i, x_words[i]);
-            y_snap->set(i, y_words[i]);
-        }
-        auto* s_snap = rtti::EnumDesc<SSnap>::instance();
-        s_snap->set(0, "absolute");
-        s_snap->set(1, "relative");
-        for (int i = 0; i < 4; ++i)
-            z_snap->set(i, z_words[i]);
-        auto* transparency = rtti::EnumDesc<Control::Transparency>::instance();
-        transparency->set(0, "none");
-        transparency->set(16, "self");
-        transparency->set(32, "childs");
-        transparency->set(48, "full");
-    }
-};
-
-const ControlTypes s_control_types;
-
 const char* const k_view_macros[][2] = {
     {"VF_NONE", "0"},    {"VF_DISABLED", "1"}, {"VF_POINTED", "2"},
     {"VF_PRESSED", "4"}, {"VF_FOCUSED", "8"},  {"IF_CONTROL", "40"},
@@ -1063,10 +1046,6 @@ const register_skin_init s_view_macros(SkinInitSlot::ui_variables, [] {
     for (const auto& macro : k_view_macros)
         skin_define_macro_deferred(StrCache(macro[0]), macro[1])();
 });
-
-// The base nodes every control takes its keys from, then the stock controls.
-const register_skin_init s_ui_document(SkinInitSlot::ui, skin_attach_deferred("ui/ui.sdt"));
-const register_skin_init s_controls_document(SkinInitSlot::ui, skin_attach_deferred("ui/controls.sdt"));
 
 } // namespace
 

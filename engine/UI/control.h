@@ -8,6 +8,7 @@
 
 #include "UI/controliniter.h"
 #include "UI/uicursor.h"
+#include "UI/uitypes.h"
 
 #include "Art/sprite.h"
 
@@ -73,6 +74,11 @@ public:
     // A control built in code, loaded later with `load_skin`.
     Control();
     explicit Control(ControlIniter& initer);
+    // The registry's copy: settings, state, sprite (shared), cursor and
+    // data, but no links: it has no parent, no UI and no children, and its
+    // signals start without connections.
+    Control(const Control& other);
+    Control& operator=(const Control&) = delete;
     ~Control() override;
 
     Signal<void()> clicked;
@@ -289,8 +295,8 @@ private:
 // Draws the control and its subtree in the control's parent's space.
 void draw_tree(Control* control, Artist& artist);
 
-// Keeps the registration of the control words and skin documents in programs
-// that link the library as a plain archive.
+// Keeps the control unit's skin macros in programs that link the library as
+// a plain archive.
 void control_types_anchor();
 
 } // namespace vek

@@ -6,7 +6,6 @@
 
 #include "mainframe/mainframe.h"
 
-#include "base/typedesc.h"
 
 namespace vek {
 
@@ -134,22 +133,6 @@ void Slider::load()
     // Not clamped and the pin not moved: it is placed at the next layout.
     m_value = m_min_value;
 }
-
-// --- Registration.
-
-namespace {
-
-struct Registration {
-    Registration()
-    {
-        auto* direction = rtti::EnumDesc<Slider::Direction>::instance();
-        direction->set(0, "horizontal");
-        direction->set(1, "vertical");
-    }
-};
-const Registration s_registration;
-
-} // namespace
 
 void slider_anchor() {}
 
