@@ -26,6 +26,8 @@ enum Key : int {
 
 // Alt in the Windows numbering; the Mac table gives it the Command key.
 constexpr Key key_alt = static_cast<Key>(18);
+// Either Shift key.
+constexpr Key key_shift = static_cast<Key>(16);
 // Either Control key.
 constexpr Key key_control = static_cast<Key>(17);
 
@@ -35,7 +37,8 @@ enum WindowCommand : int { command_close = 1, command_toggle_fullscreen = 2 };
 
 // Whether the key is held now: the key's Mac code, then that key in the
 // keyboard state. A key without a Mac code tests the Mac code 0. The mouse
-// buttons read the mouse's state, and key_control either Control key.
+// buttons read the mouse's state, key_shift either Shift key and key_control
+// either Control key.
 bool key_is_down(Key key);
 
 namespace api {
