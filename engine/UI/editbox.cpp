@@ -18,13 +18,6 @@ constexpr unsigned char k_line_break = 10;
 constexpr unsigned char k_enter = 13;
 constexpr unsigned char k_first_printable = 32;
 
-constexpr Key key_end = static_cast<Key>(35);
-constexpr Key key_home = static_cast<Key>(36);
-constexpr Key key_left = static_cast<Key>(37);
-constexpr Key key_right = static_cast<Key>(39);
-constexpr Key key_insert = static_cast<Key>(45);
-constexpr Key key_delete = static_cast<Key>(46);
-
 constexpr int k_inset = 2;
 
 } // namespace
@@ -194,11 +187,11 @@ bool EditBox::on_key(Key key, KeyState state)
     case key_home:
         set_caret(0);
         break;
-    case key_left:
+    case key_arrow_left:
         if (m_caret > 0)
             set_caret(m_caret - 1);
         break;
-    case key_right:
+    case key_arrow_right:
         if (m_caret < length)
             set_caret(m_caret + 1);
         break;

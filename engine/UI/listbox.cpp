@@ -12,8 +12,6 @@ namespace vek {
 
 namespace {
 
-constexpr Key key_up = static_cast<Key>(38);
-constexpr Key key_down = static_cast<Key>(40);
 
 // The item sprites' state bit of the selection (the value of VF_FOCUSED).
 constexpr int k_selected_bit = 8;
@@ -172,9 +170,9 @@ void ListBox::layout_items(int from)
 bool ListBox::on_key(Key key, KeyState state)
 {
     const int count = item_count();
-    if (key == key_down && state == state_down && count > 0) {
+    if (key == key_arrow_down && state == state_down && count > 0) {
         set_selection(m_selection + 1 < count ? m_selection + 1 : 0);
-    } else if (key == key_up && state == state_down && count > 0) {
+    } else if (key == key_arrow_up && state == state_down && count > 0) {
         set_selection(m_selection == 0 ? count - 1 : m_selection == -1 ? 0 : m_selection - 1);
     } else if (key == key_mouse_left && state == state_double_click) {
         if (m_selection != -1)

@@ -28,14 +28,6 @@ using testing::Trace;
 constexpr int k_scancode_control = 224;
 constexpr int k_scancode_shift = 225;
 
-constexpr Key key_end = static_cast<Key>(35);
-constexpr Key key_home = static_cast<Key>(36);
-constexpr Key key_left = static_cast<Key>(37);
-constexpr Key key_up = static_cast<Key>(38);
-constexpr Key key_right = static_cast<Key>(39);
-constexpr Key key_insert = static_cast<Key>(45);
-constexpr Key key_delete = static_cast<Key>(46);
-
 // Glyphs for a, b, x, y, z, e acute and code 13; none for q.
 std::string font_file()
 {
@@ -113,7 +105,7 @@ TEST_F(EditBoxTest, TypingGoesInAtTheCaretAndTheBarShowsIt)
     EXPECT_TRUE(single.editing());
     EXPECT_EQ(caption(single), "|");
     type("ab");
-    press(key_left);
+    press(key_arrow_left);
     type("x");
     EXPECT_EQ(single.text(), "axb");
     EXPECT_EQ(single.caret(), 2);
@@ -126,9 +118,9 @@ TEST_F(EditBoxTest, TypingGoesInAtTheCaretAndTheBarShowsIt)
         Trace signals;
     };
     const Case cases[] = {
-        {key_home, "|axb", {"moved"}},    {key_left, "|axb", {}},           {key_right, "a|xb", {"moved"}},
-        {key_delete, "a|b", {"changed"}}, {key_end, "ab|", {"moved"}},      {key_right, "ab|", {}},
-        {key_delete, "ab|", {}},          {key_up, "ab|", {}},              {key_end, "ab|", {}},
+        {key_home, "|axb", {"moved"}},    {key_arrow_left, "|axb", {}},           {key_arrow_right, "a|xb", {"moved"}},
+        {key_delete, "a|b", {"changed"}}, {key_end, "ab|", {"moved"}},      {key_arrow_right, "ab|", {}},
+        {key_delete, "ab|", {}},          {key_arrow_up, "ab|", {}},              {key_end, "ab|", {}},
     };
     for (const Case& c : cases) {
         signals.clear();

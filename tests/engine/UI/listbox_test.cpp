@@ -16,8 +16,6 @@ namespace {
 
 using testing::InputControl;
 
-constexpr Key key_up = static_cast<Key>(38);
-constexpr Key key_down = static_cast<Key>(40);
 const unsigned long k_none = static_cast<unsigned long>(-1);
 
 SharedPtr<Sprite> item_sprite(int width, int height)
@@ -205,7 +203,7 @@ TEST_F(ListBoxTest, ArrowsWrapAndReachTheListenersBelow)
         Key key;
         int selection;
     };
-    const Case cases[] = {{key_down, 2}, {key_down, 0}, {key_up, 2}, {key_up, 1}, {key_up, 0}, {key_up, 2}};
+    const Case cases[] = {{key_arrow_down, 2}, {key_arrow_down, 0}, {key_arrow_up, 2}, {key_arrow_up, 1}, {key_arrow_up, 0}, {key_arrow_up, 2}};
     for (const Case& c : cases) {
         key(c.key, state_down);
         key(c.key, state_up);
@@ -217,14 +215,14 @@ TEST_F(ListBoxTest, ArrowsWrapAndReachTheListenersBelow)
     EXPECT_EQ(m_trace.front(), "below key 40 0");
 
     // From no selection either arrow selects the first item.
-    for (Key k : {key_up, key_down}) {
+    for (Key k : {key_arrow_up, key_arrow_down}) {
         list.select(-1);
         key(k, state_down);
         EXPECT_EQ(list.selection(), 0);
     }
     // Without the focus the list hears no keys.
     list.drop_focus();
-    key(key_down, state_down);
+    key(key_arrow_down, state_down);
     EXPECT_EQ(list.selection(), 0);
     below.remove_key_listener();
     below.detach_self();
