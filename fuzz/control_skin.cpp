@@ -4,10 +4,13 @@
 // made after it loaded, and the tree is attached, laid out, hit, drawn,
 // dumped and taken apart again. Each node is also loaded as a slider and as
 // a clip box, attached, driven through their own operations and detached.
+// Each node is also loaded as a share box and given shares and totals (zero
+// and negative ones too).
 //
 // Checks beside the sanitizers: a child whose node failed to load is left
 // unattached, and taking the tree apart leaves every control without a
-// parent.
+// parent; a share box answers a share set by name under that name, and each
+// share sprite answers its own share.
 #include "fuzz.h"
 #include "shippedskin.h"
 #include "skintree.h"
@@ -16,6 +19,7 @@
 
 #include "UI/clipbox.h"
 #include "UI/control.h"
+#include "UI/sharebox.h"
 #include "UI/slider.h"
 
 #include "Art/sprite.h"
@@ -28,6 +32,8 @@
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
+#include <climits>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -132,6 +138,38 @@ void drive(ClipBox& box)
                    box.scroll().y <= most.y);
 }
 
+void drive(ShareBox& box)
+{
+    std::vector<StrCache> names{share_common(), StrCache("nobody")};
+    for (const ShareBox::Share& share : box.shares())
+        names.push_back(share.name);
+    const int values[] = {25, 50, -40, 0, INT_MAX, INT_MIN, 7};
+    std::size_t next = 0;
+    for (int total : {100, 0, -3, 7, 1}) {
+        box.set_total(total);
+        for (const StrCache& name : names) {
+            box.set_share(values[next++ % std::size(values)], name);
+            const ShareBox::Share* share = box.find_share(name);
+            std::string answer;
+            if (share && std::string(name.c_str()) != "total")
+                VEK_FUZZ_CHECK(box.get_data(name.c_str(), answer) && answer == std::to_string(share->share));
+        }
+        box.set_size(Vector2<int>(total * 13, total * 2 + 1));
+        box.set_disabled(total < 0);
+        for (const ShareBox::Share& share : box.shares()) {
+            std::string answer;
+            if (share.sprite)
+                VEK_FUZZ_CHECK(share.sprite->resolve("share", answer) && answer == std::to_string(share.share));
+        }
+        testing::NullArtist artist;
+        if (artist.begin_scene()) {
+            box.draw(artist);
+            artist.end_scene();
+        }
+    }
+    box.refresh_sprite();
+}
+
 // Loaded from the node, attached, driven and drawn, and detached. Loaded
 // after it is built: a control whose initialiser throws is never destroyed.
 template <class T>
@@ -177,6 +215,7 @@ void run(const std::uint8_t* data, std::size_t size)
         const SkinPath path = SkinPath(k_parent).join_name(name);
         load_as<Slider>(top, path);
         load_as<ClipBox>(top, path);
+        load_as<ShareBox>(top, path);
     }
     // Prototypes are kept by path: each input starts without them.
     clear_skin_prototypes();
@@ -184,6 +223,11 @@ void run(const std::uint8_t* data, std::size_t size)
 
 void write_seeds(Seeds& seeds)
 {
+    // A plain sprite up to its inherit flags.
+    const std::string k_sprite =
+        "\"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+        "  size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+        "  clickability childs blend_type 0 tex_adress 0 inherit ";
     const std::vector<std::string> trees = {
         "dialog : control { sx 300 sy 200 x_snap center y_snap center data { title \"Options\" }\n"
         "  ok : control { x -10 y -10 x_snap right y_snap bottom sx 80 sy 24 }\n"
@@ -204,6 +248,13 @@ void write_seeds(Seeds& seeds)
         "  state_value 0 position \"(0, 0)\" pivot \"(0, 0)\" size \"(300, 200)\" rotation 0 scale \"(1, 1)\"\n"
         "  depth 0 color \"(1, 1, 1)\" shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 32 } }\n"
         "bare : clip_box { } lost : clip_box { hor_scroll { } }",
+        "progress : share_box { sx 300 sy 12 sprite " + k_sprite + "40 }\n"
+        "  bar <share> { name #SN_COMMON sprite " + k_sprite + "8 } } }\n"
+        "two : share_box { sx 200 sy 20 a <share> { name first sprite " + k_sprite + "8 } }\n"
+        "  b <share> { name second sprite " + k_sprite + "0 } } c <share> { name first sprite \"\" }\n"
+        "  d { name unmarked sprite \"\" } }\n"
+        "none : share_box { total_share 0 } minus : share_box { total_share -5 s <share> { name s sprite \"\" } }\n"
+        "nameless : share_box { s <share> { sprite \"\" } }",
     };
     int count = 0;
     for (const std::string& tree : trees)
