@@ -56,6 +56,7 @@ public:
 
     RootControl* root() const { return m_root.get(); }
     Window* window() const { return m_window.get(); }
+    Artist* artist() const { return m_artist; }
     // Window coordinates.
     const Vector2<int>& pointer_position() const { return m_pointer; }
     int frame_time() const { return m_frame_time; }

@@ -27,7 +27,11 @@ struct Batch {
 
 class RecordingArtist : public Artist {
 public:
-    SharedPtr<Texture> grab_frame() override { return {}; }
+    SharedPtr<Texture> grab_frame() override
+    {
+        ++grabs;
+        return grabbed;
+    }
     RectF viewport_rect() const override { return viewport; }
     void apply_blend(int mode) override
     {
@@ -93,6 +97,9 @@ public:
     }
 
     bool can_begin = true;
+    // What grab_frame answers, and how often it was asked.
+    SharedPtr<Texture> grabbed;
+    int grabs = 0;
     RectF viewport{0, 0, 1024, 768};
     std::vector<BatchVertex> storage = std::vector<BatchVertex>(k_capacity);
     std::vector<Batch> batches;

@@ -69,7 +69,7 @@ class ControlIniters : public testing::ControlTest {
 protected:
     ControlIniters()
     {
-        add("dialog : control { sx 300 sy 200 x_snap center data { greeting \"hello\" }\n"
+        add("panel : control { sx 300 sy 200 x_snap center data { greeting \"hello\" }\n"
             "  sprite \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\"\n"
             "    pivot \"(0, 0)\" size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
             "    shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 40 }\n"
@@ -79,19 +79,19 @@ protected:
             "  dep : control { x 7 y_snap bottom }\n"
             "}\n"
             "no_key { x 1 }\n"
-            "bad_child : control { sprite : dialog.sprite { } title : control { } body { y 3 } }\n"
-            "bad_word : dialog { title : control { x_snap middle } }\n");
+            "bad_child : control { sprite : panel.sprite { } title : control { } body { y 3 } }\n"
+            "bad_word : panel { title : control { x_snap middle } }\n");
     }
 };
 
 TEST_F(ControlIniters, AnOwnerLoadsItselfThenItsMemberChildren)
 {
-    Owner owner(Control::independent_initer(SkinPath("dialog")).self(), m_trace);
-    EXPECT_EQ(loads(m_trace), (Trace{"owner load dialog", "title load dialog.title", "body load dialog.body",
-                                     "line load dialog.body.line"}));
+    Owner owner(Control::independent_initer(SkinPath("panel")).self(), m_trace);
+    EXPECT_EQ(loads(m_trace), (Trace{"owner load panel", "title load panel.title", "body load panel.body",
+                                     "line load panel.body.line"}));
     EXPECT_EQ(m_trace.front(), "owner constructed");
-    EXPECT_EQ(owner.skin_path(), SkinPath("dialog"));
-    EXPECT_EQ(owner.body.line.skin_path(), SkinPath("dialog.body.line"));
+    EXPECT_EQ(owner.skin_path(), SkinPath("panel"));
+    EXPECT_EQ(owner.body.line.skin_path(), SkinPath("panel.body.line"));
     EXPECT_EQ(owner.body.line.size(), Vector2<int>(32, 12));
     // In the owner's list, not yet laid out against it.
     EXPECT_EQ(owner.m_children, (std::vector<Control*>{&owner.title, &owner.body}));
@@ -99,7 +99,7 @@ TEST_F(ControlIniters, AnOwnerLoadsItselfThenItsMemberChildren)
     EXPECT_EQ(owner.title.size(), Vector2<int>(-20, 32));
     // The optional one keeps its defaults and loads only when told.
     EXPECT_TRUE(owner.extra.skin_path().empty());
-    owner.extra.load_skin(SkinPath("dialog.late"));
+    owner.extra.load_skin(SkinPath("panel.late"));
     EXPECT_EQ(owner.extra.position(), Vector2<int>(5, 0));
 
     TopControl top(m_trace);
@@ -125,17 +125,17 @@ TEST_F(ControlIniters, AnOwnerLoadsItselfThenItsMemberChildren)
 
 TEST_F(ControlIniters, ChildrenMadeAfterTheOwnerLoadsLoadThemselves)
 {
-    Owner owner(Control::independent_initer(SkinPath("dialog")).self(), m_trace);
+    Owner owner(Control::independent_initer(SkinPath("panel")).self(), m_trace);
     m_trace.clear();
     TopControl top(m_trace);
     Traced late(owner.child_initer(StrCache("late")).self(), m_trace, "late");
-    EXPECT_EQ(loads(m_trace), (Trace{"late load dialog.late"}));
+    EXPECT_EQ(loads(m_trace), (Trace{"late load panel.late"}));
     EXPECT_EQ(late.position(), Vector2<int>(5, 0));
     EXPECT_EQ(owner.m_children, (std::vector<Control*>{&owner.title, &owner.body, &late}));
 
     // A dependent control is loaded the same way but placed by its maker.
     Traced dep(owner.dependent_initer(StrCache("dep")).self(), m_trace, "dep");
-    EXPECT_EQ(dep.skin_path(), SkinPath("dialog.dep"));
+    EXPECT_EQ(dep.skin_path(), SkinPath("panel.dep"));
     EXPECT_EQ(dep.parent(), nullptr);
     EXPECT_EQ(owner.m_children.size(), 3u);
     top.attach(&dep);
@@ -156,12 +156,12 @@ TEST_F(ControlIniters, ChildrenMadeAfterTheOwnerLoadsLoadThemselves)
 
 TEST_F(ControlIniters, LoadingAgainRereadsTheWholeTree)
 {
-    Owner owner(Control::independent_initer(SkinPath("dialog")).self(), m_trace);
+    Owner owner(Control::independent_initer(SkinPath("panel")).self(), m_trace);
     m_trace.clear();
     owner.body.line.set_sy(99);
     owner.set_data("greeting", "hi");
     owner.set_data("kept", "yes");
-    owner.load_skin(SkinPath("dialog"));
+    owner.load_skin(SkinPath("panel"));
     EXPECT_EQ(loads(m_trace).size(), 4u);
     EXPECT_EQ(owner.body.line.size(), Vector2<int>(32, 12));
     std::string value;
@@ -202,8 +202,8 @@ TEST_F(ControlIniters, SkinErrorsReachTheCallerAndLeaveNothingBehind)
                  errors::NodeNotFound);
     owned.reset();
     // A child made later with a broken node is not attached.
-    Owner owner(Control::independent_initer(SkinPath("dialog")).self(), m_trace);
-    Skin::instance()->add_text(SkinPath("dialog"), "broken { x 1 }");
+    Owner owner(Control::independent_initer(SkinPath("panel")).self(), m_trace);
+    Skin::instance()->add_text(SkinPath("panel"), "broken { x 1 }");
     EXPECT_THROW(Traced broken(owner.child_initer(StrCache("broken")).self(), m_trace, "broken"),
                  errors::NodeNotFound);
     EXPECT_EQ(owner.m_children.size(), 2u);
@@ -213,7 +213,7 @@ TEST_F(ControlIniters, SkinErrorsReachTheCallerAndLeaveNothingBehind)
 TEST_F(ControlIniters, AConstructorThatFailsLeavesItsInitialiserIdle)
 {
     m_trace.clear();
-    EXPECT_THROW(Failing failing(Control::independent_initer(SkinPath("dialog")).self(), m_trace),
+    EXPECT_THROW(Failing failing(Control::independent_initer(SkinPath("panel")).self(), m_trace),
                  std::runtime_error);
     EXPECT_TRUE(loads(m_trace).empty());
     EXPECT_TRUE(reports().empty());
