@@ -227,6 +227,8 @@ bool key_is_down(Key key)
         return is_button_down(SDL_BUTTON_MIDDLE);
     case key_control:
         return is_scancode_down(SDL_SCANCODE_LCTRL) || is_scancode_down(SDL_SCANCODE_RCTRL);
+    case key_shift:
+        return is_scancode_down(SDL_SCANCODE_LSHIFT) || is_scancode_down(SDL_SCANCODE_RSHIFT);
     default:
         break;
     }

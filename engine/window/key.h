@@ -12,9 +12,18 @@ enum Key : int {
     key_mouse_left = 1,
     key_mouse_right = 2,
     key_mouse_middle = 4,
+    key_backspace = 8,
     key_enter = 13,
     key_escape = 27,
     key_space = 32,
+    key_end = 35,
+    key_home = 36,
+    key_arrow_left = 37,
+    key_arrow_up = 38,
+    key_arrow_right = 39,
+    key_arrow_down = 40,
+    key_insert = 45,
+    key_delete = 46,
     key_0 = 48, key_1, key_2, key_3, key_4, key_5, key_6, key_7, key_8, key_9,
     key_a = 65, key_b, key_c, key_d, key_e, key_f, key_g, key_h, key_i, key_j, key_k, key_l,
     key_m, key_n, key_o, key_p, key_q, key_r, key_s, key_t, key_u, key_v, key_w, key_x, key_y,
@@ -26,6 +35,8 @@ enum Key : int {
 
 // Alt in the Windows numbering; the Mac table gives it the Command key.
 constexpr Key key_alt = static_cast<Key>(18);
+// Either Shift key.
+constexpr Key key_shift = static_cast<Key>(16);
 // Either Control key.
 constexpr Key key_control = static_cast<Key>(17);
 
@@ -35,7 +46,8 @@ enum WindowCommand : int { command_close = 1, command_toggle_fullscreen = 2 };
 
 // Whether the key is held now: the key's Mac code, then that key in the
 // keyboard state. A key without a Mac code tests the Mac code 0. The mouse
-// buttons read the mouse's state, and key_control either Control key.
+// buttons read the mouse's state, key_shift either Shift key and key_control
+// either Control key.
 bool key_is_down(Key key);
 
 namespace api {

@@ -107,7 +107,7 @@ TEST(KeyIsDown, ReadsTheKeyboardAtTheMacKeysPlace)
     }
 }
 
-TEST(KeyIsDown, MouseButtonsReadTheMouseAndSeventeenEitherControl)
+TEST(KeyIsDown, MouseButtonsReadTheMouseSixteenEitherShiftAndSeventeenEitherControl)
 {
     struct Case {
         const char* what;
@@ -128,6 +128,9 @@ TEST(KeyIsDown, MouseButtonsReadTheMouseAndSeventeenEitherControl)
         {"right control", 17, SDL_SCANCODE_RCTRL, 0, true},
         {"control, A held", 17, SDL_SCANCODE_A, 0, false},
         {"control, left button", 17, SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, false},
+        {"left shift", 16, SDL_SCANCODE_LSHIFT, 0, true},
+        {"right shift", 16, SDL_SCANCODE_RSHIFT, 0, true},
+        {"shift, A held", 16, SDL_SCANCODE_A, 0, false},
     };
     for (const Case& c : cases) {
         api::ManualKeyboard keyboard;
