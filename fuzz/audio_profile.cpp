@@ -5,11 +5,9 @@
 // groups as the stream named and, written again and read back, writes the
 // same bytes (the written form is the normal one: ascending, no repeats).
 #include "fuzz.h"
+#include "written.h"
 
 #include "audio/audioprofile.h"
-
-#include "base/bstream.h"
-#include "base/membuffer.h"
 
 #include <map>
 #include <string>
@@ -18,23 +16,6 @@ namespace vek {
 namespace fuzz {
 
 namespace {
-
-std::string written(const AudioProfile& profile)
-{
-    MemBuffer buffer(Buffer::WRITE | Buffer::CREATE);
-    {
-        BStream stream(&buffer);
-        profile.write(stream);
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
-}
-
-void read_into(AudioProfile& profile, const std::string& bytes)
-{
-    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
-    BStream stream(&buffer);
-    profile.read(stream);
-}
 
 AudioProfile with(std::map<int, float> volumes)
 {
@@ -50,24 +31,24 @@ void run(const std::uint8_t* data, std::size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     ErrorCount errors;
     AudioProfile profile;
-    read_into(profile, bytes);
+    read_object(profile, bytes);
     if (errors.count != 0)
         return;
     // Version bytes, the count, then 8 bytes an entry.
     VEK_FUZZ_CHECK(6 + 8 * profile.m_volumes.size() <= bytes.size());
-    const std::string once = written(profile);
+    const std::string once = written_object(profile);
     AudioProfile again;
-    expect_no_error("reading a written profile", [&] { read_into(again, once); });
-    VEK_FUZZ_CHECK(written(again) == once);
+    expect_no_error("reading a written profile", [&] { read_object(again, once); });
+    VEK_FUZZ_CHECK(written_object(again) == once);
 }
 
 void write_seeds(Seeds& seeds)
 {
-    seeds.add("new", written(AudioProfile()));
-    seeds.add("empty", written(with({})));
-    seeds.add("groups", written(with({{-1, 0.0f}, {3, 1.0f}, {100, 0.25f}})));
+    seeds.add("new", written_object(AudioProfile()));
+    seeds.add("empty", written_object(with({})));
+    seeds.add("groups", written_object(with({{-1, 0.0f}, {3, 1.0f}, {100, 0.25f}})));
     // Followed by the next fragment, which this reader leaves.
-    seeds.add("with_more", written(with({{1, 0.5f}})) + std::string("\0\0\1", 3));
+    seeds.add("with_more", written_object(with({{1, 0.5f}})) + std::string("\0\0\1", 3));
 }
 
 } // namespace fuzz

@@ -10,6 +10,7 @@
 #include "../audio/audiorig.h"
 
 #include "UI/rootcontrol.h"
+#include "UI/shell.h"
 #include "UI/ui.h"
 
 #include "audio/audio.h"
@@ -82,8 +83,8 @@ protected:
         });
         texture_loader = new FakeTextureLoader;
         Res::instance()->add_loader(SharedPtr<ResLoader>(texture_loader), type_of<Texture>());
-        add("shelltest { ui { hw_cursor false dblclick_time 300 root_control : control { } } }");
-        ui = init_ui_service(SkinPath("shelltest.ui"), SharedPtr<Window>(window), &artist);
+        add("shellui { hw_cursor false dblclick_time 300 root_control : control { } }");
+        ui = init_ui_service(SkinPath("shellui"), SharedPtr<Window>(window), &artist);
         // Grabs give a picture, so that fades run until their last key.
         artist.grabbed = SharedPtr<Texture>(new FakeTexture({1024, 1024}, {1024, 768}, 7));
         root = ui->root();
@@ -91,6 +92,8 @@ protected:
 
     ~ShellFixture() override
     {
+        if (Shell::instance())
+            shutdown_shell_service();
         shutdown_ui_service(ui);
     }
 
