@@ -5,7 +5,8 @@
 // dumped and taken apart again. Each node is also loaded as a slider and as
 // a clip box, attached, driven through their own operations and detached.
 // Each node is also loaded as a share box and given shares and totals (zero
-// and negative ones too).
+// and negative ones too), and as an intro frame and a load frame (quick and
+// not), which are attached without a frame manager and given keys.
 //
 // Checks beside the sanitizers: a child whose node failed to load is left
 // unattached, and taking the tree apart leaves every control without a
@@ -19,6 +20,8 @@
 
 #include "UI/clipbox.h"
 #include "UI/control.h"
+#include "UI/introframe.h"
+#include "UI/loadframe.h"
 #include "UI/sharebox.h"
 #include "UI/slider.h"
 
@@ -170,6 +173,28 @@ void drive(ShareBox& box)
     box.refresh_sprite();
 }
 
+void drive(IntroFrame& frame)
+{
+    frame.set_picture(ResHandle<Texture>());
+    for (KeyState state : {state_up, state_down, state_double_click})
+        VEK_FUZZ_CHECK(frame.on_key(key_mouse_left, state));
+    // Not on a manager's stack: closing does nothing.
+    frame.close();
+}
+
+template <bool Quick>
+class FuzzLoadFrame : public LoadFrame {
+public:
+    explicit FuzzLoadFrame(ControlIniter& initer) : LoadFrame(res_all_filter, Quick, initer) {}
+};
+
+template <bool Quick>
+void drive(FuzzLoadFrame<Quick>& frame)
+{
+    VEK_FUZZ_CHECK((frame.progress().parent() == &frame) == !Quick);
+    frame.progress().set_share(50, share_common());
+}
+
 // Loaded from the node, attached, driven and drawn, and detached. Loaded
 // after it is built: a control whose initialiser throws is never destroyed.
 template <class T>
@@ -216,6 +241,9 @@ void run(const std::uint8_t* data, std::size_t size)
         load_as<Slider>(top, path);
         load_as<ClipBox>(top, path);
         load_as<ShareBox>(top, path);
+        load_as<IntroFrame>(top, path);
+        load_as<FuzzLoadFrame<false>>(top, path);
+        load_as<FuzzLoadFrame<true>>(top, path);
     }
     // Prototypes are kept by path: each input starts without them.
     clear_skin_prototypes();
@@ -255,6 +283,11 @@ void write_seeds(Seeds& seeds)
         "  d { name unmarked sprite \"\" } }\n"
         "none : share_box { total_share 0 } minus : share_box { total_share -5 s <share> { name s sprite \"\" } }\n"
         "nameless : share_box { s <share> { sprite \"\" } }",
+        "intro : intro_frame { appear_time 300 sprite " + k_sprite + "40 } }\n"
+        "loading : load_frame { quick_sprite " + k_sprite + "40 }\n"
+        "  progress : share_box { sx 200 bar <share> { name #SN_COMMON sprite \"\" } } }\n"
+        "late : intro_frame { appear_time -2147483648 } long : intro_frame { appear_time 2147483647 }\n"
+        "bare : load_frame { }",
     };
     int count = 0;
     for (const std::string& tree : trees)

@@ -10,6 +10,8 @@
 
 #include "base/platform.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace vek {
@@ -21,7 +23,8 @@ void IntroFrame::load()
     Frame::load();
     SkinPath at(skin_path());
     read_skin_key(at, StrCache("appear_time"), m_appear_time);
-    m_lifetime = m_appear_time + 1000;
+    // Held inside the int range: the time comes from outside data.
+    m_lifetime = static_cast<int>(std::min<std::int64_t>(std::int64_t(m_appear_time) + 1000, INT_MAX));
     m_fade_out_time = m_appear_time;
 }
 
@@ -48,7 +51,7 @@ void IntroFrame::close()
     std::int64_t length = m_fade_out_time;
     if (manager->fade_start() != -1)
         length = static_cast<std::int64_t>(api::time_ms()) - manager->fade_start();
-    LinearSpline<float, Color> fade = fade_spline_black(static_cast<int>(length), 0);
+    LinearSpline<float, Color> fade = fade_spline_black(static_cast<int>(std::min<std::int64_t>(length, INT_MAX)), 0);
     fade.set_replaces_running(true);
     manager->pop(this, fade);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace vek {
@@ -56,8 +57,12 @@ TEST_F(IntroFrameTest, ReadsItsAppearTime)
     EXPECT_EQ(intro->appear_time(), 300);
     EXPECT_EQ(intro->lifetime(), 1300);
     EXPECT_EQ(intro->fade_out_time(), 300);
-    add("introbare : frame { }");
+    add("introbare : frame { }\n"
+        "introlong : intro_frame { appear_time 2147483647 }");
     EXPECT_EQ(testing::load_error<IntroFrame>("introbare"), "node 'introbare.appear_time' not found");
+    // A lifetime past the int range stays at its end.
+    IntroFrame longest(Control::independent_initer(SkinPath("introlong")).self());
+    EXPECT_EQ(longest.lifetime(), INT_MAX);
 }
 
 TEST_F(IntroFrameTest, LeftAloneItClosesAfterItsLifetimeFadingOut)
