@@ -266,7 +266,8 @@ void Shell::show_logo(const FilePath& dir, const std::string& prefix, int count)
     SharedPtr<Frame> black(new Frame(Control::empty_initer().self()));
     black->load_skin(under(m_node, "black_frame"));
     m_frame_manager.push(black, LinearSpline<float, Color>());
-    mainframe->run_for(200);
+    if (mainframe)
+        mainframe->run_for(200);
 
     const int first = count < 0 ? -count : 1;
     const int step = count < 0 ? -1 : 1;
