@@ -12,6 +12,7 @@
 #include "Math/curvespline.h"
 #include "Math/linearspline.h"
 #include "Math/smartspline.h"
+#include "UI/framemanager.h"
 #include "base/bstream.h"
 #include "base/membuffer.h"
 #include "base/stringtstream.h"
@@ -179,6 +180,10 @@ void write_seeds(Seeds& seeds)
     }
     seeds.add("colour", '\4' + bytes_of(colour_seed()));
     seeds.add("colour_text", '\6' + text_of(colour_seed()));
+    // The frame fades as the frame manager's builders make them.
+    seeds.add("fade_black", '\4' + bytes_of(fade_spline_black(250, 250)));
+    seeds.add("fade_black_text", '\6' + text_of(fade_spline_black(0, 400)));
+    seeds.add("fade_cross_text", '\6' + text_of(fade_spline_cross(500)));
     // What only hands write: blanks, comments, repeated times, three values.
     seeds.add("hand_text", "\5{ 0 , {1 2} // start\n 0, {3} 1e-3, {} }");
     seeds.add("hand_colour_text", "\6{0, (1,0,0) 2, (0.5, 0.5, 0.5, 0.25)}");

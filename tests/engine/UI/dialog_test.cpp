@@ -44,6 +44,9 @@ public:
         m_trace.push_back("detach");
         Dialog::on_detach();
     }
+    // Whether the pointer is held when the focus comes and goes.
+    void on_focus() override { m_trace.push_back(has_mouse_capture() ? "focus, held" : "focus"); }
+    void on_unfocus() override { m_trace.push_back(has_mouse_capture() ? "unfocus, held" : "unfocus"); }
 
     std::function<void()> on_end_hook;
     std::function<void()> on_signal;
@@ -183,7 +186,7 @@ TEST_F(DialogTest, AnExceptionLeavesTheRunDetachedWithItsResultKept)
     EXPECT_EQ(dialog->result(), k_result_none);
     EXPECT_EQ(ui->capture_top(), nullptr);
     EXPECT_EQ(ui->focus(), nullptr);
-    EXPECT_EQ(m_trace, (Trace{"detach"}));
+    EXPECT_EQ(m_trace, (Trace{"focus, held", "detach", "unfocus, held"}));
 }
 
 TEST_F(DialogTest, ADialogDestroyedByAHandlerDuringItsRunReturnsCancel)
@@ -280,6 +283,14 @@ TEST_F(DialogTest, SetExclusiveGrabsAndReleasesOnlyWhileAttached)
     dialog->set_exclusive(false);
     EXPECT_EQ(logged("Control have not mouse capture."), 0);
     outside.remove_key_listener();
+}
+
+TEST_F(DialogTest, TheGrabTakesThePointerBeforeTheFocusAndTheReleaseGivesItBackAfter)
+{
+    auto dialog = make("grabbing");
+    root->attach(dialog.get());
+    dialog->end(k_result_ok);
+    EXPECT_EQ(m_trace, (Trace{"focus, held", "end ok attached", "signal ok", "detach", "unfocus, held"}));
 }
 
 TEST_F(DialogTest, ExclusiveDialogsStackWithTheLastOnTop)
