@@ -4,10 +4,14 @@
 // made after it loaded, and the tree is attached, laid out, hit, drawn,
 // dumped and taken apart again. Each node is also loaded as a slider and as
 // a clip box, attached, driven through their own operations and detached.
+// Each node is also loaded as a share box and given shares and totals (zero
+// and negative ones too), and as an intro frame and a load frame (quick and
+// not), which are attached without a frame manager and given keys.
 //
 // Checks beside the sanitizers: a child whose node failed to load is left
 // unattached, and taking the tree apart leaves every control without a
-// parent.
+// parent; a share box answers a share set by name under that name, and each
+// share sprite answers its own share.
 #include "controlfuzz.h"
 #include "fuzz.h"
 #include "shippedskin.h"
@@ -15,6 +19,9 @@
 
 #include "UI/clipbox.h"
 #include "UI/control.h"
+#include "UI/introframe.h"
+#include "UI/loadframe.h"
+#include "UI/sharebox.h"
 #include "UI/slider.h"
 
 #include "Art/sprite.h"
@@ -25,6 +32,8 @@
 #include "base/membuffer.h"
 #include "base/textio.h"
 
+#include <climits>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <string>
@@ -91,6 +100,60 @@ void drive(ClipBox& box)
                    box.scroll().y <= most.y);
 }
 
+void drive(ShareBox& box)
+{
+    std::vector<StrCache> names{share_common(), StrCache("nobody")};
+    for (const ShareBox::Share& share : box.shares())
+        names.push_back(share.name);
+    const int values[] = {25, 50, -40, 0, INT_MAX, INT_MIN, 7};
+    std::size_t next = 0;
+    for (int total : {100, 0, -3, 7, 1}) {
+        box.set_total(total);
+        for (const StrCache& name : names) {
+            box.set_share(values[next++ % std::size(values)], name);
+            const ShareBox::Share* share = box.find_share(name);
+            std::string answer;
+            if (share && std::string(name.c_str()) != "total")
+                VEK_FUZZ_CHECK(box.get_data(name.c_str(), answer) && answer == std::to_string(share->share));
+        }
+        box.set_size(Vector2<int>(total * 13, total * 2 + 1));
+        box.set_disabled(total < 0);
+        for (const ShareBox::Share& share : box.shares()) {
+            std::string answer;
+            if (share.sprite)
+                VEK_FUZZ_CHECK(share.sprite->resolve("share", answer) && answer == std::to_string(share.share));
+        }
+        testing::NullArtist artist;
+        if (artist.begin_scene()) {
+            box.draw(artist);
+            artist.end_scene();
+        }
+    }
+    box.refresh_sprite();
+}
+
+void drive(IntroFrame& frame)
+{
+    frame.set_picture(ResHandle<Texture>());
+    for (KeyState state : {state_up, state_down, state_double_click})
+        VEK_FUZZ_CHECK(frame.on_key(key_mouse_left, state));
+    // Not on a manager's stack: closing does nothing.
+    frame.close();
+}
+
+template <bool Quick>
+class FuzzLoadFrame : public LoadFrame {
+public:
+    explicit FuzzLoadFrame(ControlIniter& initer) : LoadFrame(res_all_filter, Quick, initer) {}
+};
+
+template <bool Quick>
+void drive(FuzzLoadFrame<Quick>& frame)
+{
+    VEK_FUZZ_CHECK((frame.progress().parent() == &frame) == !Quick);
+    frame.progress().set_share(50, share_common());
+}
+
 // Loaded from the node, attached, driven and drawn, and detached. Loaded
 // after it is built: a control whose initialiser throws is never destroyed.
 template <class T>
@@ -132,6 +195,10 @@ void run(const std::uint8_t* data, std::size_t size)
         const SkinPath path = SkinPath(k_parent).join_name(name);
         load_as<Slider>(top, path);
         load_as<ClipBox>(top, path);
+        load_as<ShareBox>(top, path);
+        load_as<IntroFrame>(top, path);
+        load_as<FuzzLoadFrame<false>>(top, path);
+        load_as<FuzzLoadFrame<true>>(top, path);
     }
     // Prototypes are kept by path: each input starts without them.
     clear_skin_prototypes();
@@ -139,6 +206,11 @@ void run(const std::uint8_t* data, std::size_t size)
 
 void write_seeds(Seeds& seeds)
 {
+    // A plain sprite up to its inherit flags.
+    const std::string k_sprite =
+        "\"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+        "  size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+        "  clickability childs blend_type 0 tex_adress 0 inherit ";
     const std::vector<std::string> trees = {
         "dialog : control { sx 300 sy 200 x_snap center y_snap center data { title \"Options\" }\n"
         "  ok : control { x -10 y -10 x_snap right y_snap bottom sx 80 sy 24 }\n"
@@ -159,6 +231,18 @@ void write_seeds(Seeds& seeds)
         "  state_value 0 position \"(0, 0)\" pivot \"(0, 0)\" size \"(300, 200)\" rotation 0 scale \"(1, 1)\"\n"
         "  depth 0 color \"(1, 1, 1)\" shape rectangle clickability childs blend_type 0 tex_adress 0 inherit 32 } }\n"
         "bare : clip_box { } lost : clip_box { hor_scroll { } }",
+        "progress : share_box { sx 300 sy 12 sprite " + k_sprite + "40 }\n"
+        "  bar <share> { name #SN_COMMON sprite " + k_sprite + "8 } } }\n"
+        "two : share_box { sx 200 sy 20 a <share> { name first sprite " + k_sprite + "8 } }\n"
+        "  b <share> { name second sprite " + k_sprite + "0 } } c <share> { name first sprite \"\" }\n"
+        "  d { name unmarked sprite \"\" } }\n"
+        "none : share_box { total_share 0 } minus : share_box { total_share -5 s <share> { name s sprite \"\" } }\n"
+        "nameless : share_box { s <share> { sprite \"\" } }",
+        "intro : intro_frame { appear_time 300 sprite " + k_sprite + "40 } }\n"
+        "loading : load_frame { quick_sprite " + k_sprite + "40 }\n"
+        "  progress : share_box { sx 200 bar <share> { name #SN_COMMON sprite \"\" } } }\n"
+        "late : intro_frame { appear_time -2147483648 } long : intro_frame { appear_time 2147483647 }\n"
+        "bare : load_frame { }",
     };
     int count = 0;
     for (const std::string& tree : trees)

@@ -20,5 +20,21 @@ std::string written(F&& write)
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
+// The bytes of an object's own binary form.
+template <class T>
+std::string written_object(const T& object)
+{
+    return written([&object](BStream& stream) { object.write(stream); });
+}
+
+// Reads the object's binary form from the bytes; what it leaves stays unread.
+template <class T>
+void read_object(T& object, const std::string& bytes)
+{
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    BStream stream(&buffer);
+    object.read(stream);
+}
+
 } // namespace fuzz
 } // namespace vek

@@ -56,6 +56,8 @@ public:
     // Runs the main loop while a fade runs.
     void wait_fade();
     bool is_fading() const { return m_fade_start != -1; }
+    // ms of the clock when the running fade began; -1 without one.
+    std::int64_t fade_start() const { return m_fade_start; }
     bool crossfading_enabled() const { return m_crossfading_enabled; }
     // The curve of the running or the last fade, and its snapshot.
     const LinearSpline<float, Color>& fade() const { return m_fade; }

@@ -520,27 +520,32 @@ bool Res::has_unloaded(const Predicate& predicate)
 
 void Res::preload(const Predicate& predicate, const Progress& progress)
 {
-    int total = count_unloaded(predicate);
+    // The entries are taken first: the progress function may run the main
+    // loop, whose loads, drops and nested preloads change the register and
+    // the records while this walk goes on.
+    std::vector<ResDesc> pending;
+    for (const auto& [type, ids] : m_register)
+        for (const ResID& id : ids)
+            if (waiting(predicate, type, id))
+                pending.emplace_back(type, id);
+    int total = static_cast<int>(pending.size());
     int done = 0;
-    bool stop = false;
-    for (auto& [type, ids] : m_register) {
-        for (auto it = ids.begin(); !stop && it != ids.end();) {
-            if (!waiting(predicate, type, *it)) {
-                ++it;
-                continue;
-            }
-            ResDesc desc(type, *it);
-            if (load(desc, PRELOAD)) {
-                ++done;
-                ++it;
-            } else {
-                it = ids.erase(it);
-                --total;
-            }
-            const float fraction = total != 0 ? static_cast<float>(done) / static_cast<float>(total) : 1.0f;
-            stop = progress && progress(fraction);
+    for (ResDesc& desc : pending) {
+        // Loaded meanwhile by someone else: no longer this walk's to count.
+        if (!waiting(predicate, desc.m_type, desc.m_id)) {
+            --total;
+            continue;
         }
-        if (stop)
+        if (load(desc, PRELOAD)) {
+            ++done;
+        } else {
+            const auto by_type = m_register.find(desc.m_type);
+            if (by_type != m_register.end())
+                by_type->second.erase(desc.m_id);
+            --total;
+        }
+        const float fraction = total != 0 ? static_cast<float>(done) / static_cast<float>(total) : 1.0f;
+        if (progress && progress(fraction))
             break;
     }
     log() << "Files preloaded: " << done << " of " << total << t_io::endl;

@@ -520,6 +520,46 @@ TEST_F(ResTest, PreloadStopsWhenTheProgressSaysSo)
     EXPECT_EQ(take_log().back(), "Files preloaded: 2 of 3");
 }
 
+// The progress function runs the main loop, whose drawing loads and drops
+// resources and may even preload again: none of it may upset the walk.
+TEST_F(ResTest, PreloadSurvivesWhatItsProgressFunctionDoes)
+{
+    const std::string reg = "TYPE " + k_text_type + " RES a.txt 0 RES b.txt 0 RES c.txt 0 RES gone.txt 0";
+    start({{"reg.txt", reg}, {"default.root", "SOURCE FILE \"\" REGISTER reg.txt"},
+           {"a.txt", "x"}, {"b.txt", "x"}, {"c.txt", "x"}});
+    std::vector<float> progress;
+    // After the third load the walk stands at "gone.txt", which a nested
+    // preload finds missing and takes out of the register.
+    res->preload(res_all_filter, [&](float f) {
+        progress.push_back(f);
+        if (progress.size() == 3)
+            res->preload(res_all_filter, Res::Progress());
+        return false;
+    });
+    EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(res->register_size(), 3);
+    EXPECT_EQ(take_log().back(), "Files preloaded: 3 of 3");
+
+    // Loaded by the progress function: skipped and no longer counted.
+    // Dropped by it: left for the next preload.
+    stop();
+    start({{"reg.txt", reg}, {"default.root", "SOURCE FILE \"\" REGISTER reg.txt"},
+           {"a.txt", "x"}, {"b.txt", "x"}, {"c.txt", "x"}});
+    progress.clear();
+    res->preload(res_all_filter, [&](float f) {
+        progress.push_back(f);
+        if (progress.size() == 1) {
+            load("c.txt");
+            res->drop([](const Type&, const ResID* id, const ResRecord*) { return id->m_name.str() == "a.txt"; });
+        }
+        return false;
+    });
+    EXPECT_EQ(progress, (std::vector<float>{0.25f, 0.5f, 1.0f}));
+    EXPECT_EQ(take_log().back(), "Files preloaded: 2 of 2");
+    EXPECT_EQ(res->register_size(), 3);
+    EXPECT_EQ(res->count_unloaded(res_all_filter), 1);
+}
+
 TEST_F(ResTest, ListRegister)
 {
     start({{"reg.txt", "TYPE " + k_text_type + " RES b.txt 2 RES a.txt 0"},
