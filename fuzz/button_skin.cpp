@@ -155,9 +155,7 @@ void write_seeds(Seeds& seeds)
         "  skip : button { } no <button> : button { x 100 } }\n"
         "mute : message_dialog { } broken : message_dialog { later <button> : control { } }",
     };
-    int count = 0;
-    for (const std::string& tree : trees)
-        seeds.add("tree_" + std::to_string(count++), text_of(*nodes_from_text(tree)));
+    add_trees(seeds, trees);
 }
 
 } // namespace fuzz

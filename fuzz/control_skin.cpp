@@ -244,9 +244,7 @@ void write_seeds(Seeds& seeds)
         "late : intro_frame { appear_time -2147483648 } long : intro_frame { appear_time 2147483647 }\n"
         "bare : load_frame { }",
     };
-    int count = 0;
-    for (const std::string& tree : trees)
-        seeds.add("tree_" + std::to_string(count++), text_of(*nodes_from_text(tree)));
+    add_trees(seeds, trees);
 }
 
 } // namespace fuzz

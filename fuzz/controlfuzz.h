@@ -1,7 +1,11 @@
 // What the control targets share: a stand-in for the root of a UI tree,
 // the engine's errors caught around a step, the first nodes below a path,
-// and a drawing of the tree on an artist that draws nothing.
+// seeds written from node text, and a drawing of the tree on an artist that
+// draws nothing.
 #pragma once
+
+#include "fuzz.h"
+#include "skintree.h"
 
 #include "../tests/engine/Art/nullartist.h"
 
@@ -15,6 +19,8 @@
 
 #include <cstddef>
 #include <list>
+#include <string>
+#include <vector>
 
 namespace vek {
 namespace fuzz {
@@ -50,6 +56,14 @@ inline std::list<StrCache> children_of(const SkinPath& path, std::size_t most = 
     while (names.size() > most)
         names.pop_back();
     return names;
+}
+
+// Seeds named "tree_N" from node definitions written as text.
+inline void add_trees(Seeds& seeds, const std::vector<std::string>& trees)
+{
+    int count = 0;
+    for (const std::string& tree : trees)
+        seeds.add("tree_" + std::to_string(count++), text_of(*nodes_from_text(tree)));
 }
 
 inline void draw(Top& top)

@@ -9,11 +9,10 @@
 // and its selection within range; the edit box's caret stays within its
 // text; the console keeps at most 64 lines and hears nothing once detached;
 // text narrowed from the pasteboard widens and narrows back unchanged.
+#include "controlfuzz.h"
 #include "fuzz.h"
 #include "shippedskin.h"
 #include "skintree.h"
-
-#include "../tests/engine/Art/nullartist.h"
 
 #include "UI/consoledialog.h"
 #include "UI/debugdialog.h"
@@ -28,8 +27,6 @@
 
 #include "base/log.h"
 
-#include <boost/lexical_cast/bad_lexical_cast.hpp>
-
 #include <cstring>
 #include <list>
 #include <string>
@@ -39,36 +36,7 @@ namespace fuzz {
 
 namespace {
 
-const char* const k_parent = "fuzz";
 const std::size_t k_max_nodes = 4;
-
-// Stands for the root of a UI tree.
-class Top : public Control {
-public:
-    Top() { set_size(Vector2<int>(1024, 768)); }
-    bool is_attached() const override { return true; }
-};
-
-template <class F>
-bool attempt(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const Exception&) {
-    } catch (const boost::bad_lexical_cast&) {
-    }
-    return false;
-}
-
-void draw(Top& top)
-{
-    testing::NullArtist artist;
-    if (artist.begin_scene()) {
-        draw_tree(&top, artist);
-        artist.end_scene();
-    }
-}
 
 SharedPtr<Sprite> item_sprite(int width, int height)
 {
@@ -177,15 +145,6 @@ void load_as(Top& top, const SkinPath& path, const std::string& paste)
         top.detach(&control);
 }
 
-std::list<StrCache> children_of(const SkinPath& path)
-{
-    std::list<StrCache> names;
-    attempt([&] { skin_enum_ids(path, "", names); });
-    while (names.size() > k_max_nodes)
-        names.pop_back();
-    return names;
-}
-
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
@@ -204,7 +163,7 @@ void run(const std::uint8_t* data, std::size_t size)
     Mainframe::create();
     {
         Top top;
-        for (const StrCache& name : children_of(SkinPath(k_parent))) {
+        for (const StrCache& name : children_of(SkinPath(k_parent), k_max_nodes)) {
             const SkinPath path = SkinPath(k_parent).join_name(name);
             load_as<ListBox>(top, path, paste);
             load_as<EditBox>(top, path, paste);

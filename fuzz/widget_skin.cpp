@@ -220,9 +220,7 @@ void write_seeds(Seeds& seeds)
         "box : check_box { sprite \"class vek::Sprite\" { " + sprite + " size \"(8, 8)\" } }\n"
         "digits : control { } odd : check_box { hidden true disabled true }",
     };
-    int count = 0;
-    for (const std::string& tree : trees)
-        seeds.add("tree_" + std::to_string(count++), text_of(*nodes_from_text(tree)));
+    add_trees(seeds, trees);
 }
 
 } // namespace fuzz
