@@ -171,6 +171,7 @@ void Artist::flush()
         m_triangles += primitive_count(m_count, quads) * 2;
     else if (m_kind == triangles)
         m_triangles += primitive_count(m_count, triangles);
+    m_area += covered_area();
     unlock_vertices();
     draw_vertices();
     lock_vertices();
@@ -410,6 +411,25 @@ void Artist::reset_state()
 int Artist::vertices_per_primitive(int kind)
 {
     return kind >= lines && kind <= quads ? k_vertices_per_primitive[kind] : 0;
+}
+
+float Artist::covered_area() const
+{
+    const int corners = m_kind == quads ? 4 : m_kind == triangles ? 3 : 0;
+    if (corners == 0)
+        return 0;
+    // Each polygon's area by the shoelace formula, in layout pixels.
+    double area = 0;
+    for (int first = 0; first + corners <= m_count; first += corners) {
+        double twice = 0;
+        for (int i = 0; i < corners; ++i) {
+            const BatchVertex& a = m_vertices[first + i];
+            const BatchVertex& b = m_vertices[first + (i + 1) % corners];
+            twice += double(a.x) * b.y - double(b.x) * a.y;
+        }
+        area += std::fabs(twice) / 2;
+    }
+    return static_cast<float>(area);
 }
 
 int Artist::primitive_count(int vertices, int kind)

@@ -206,6 +206,7 @@ public:
     // them (a quad counts two, a line none).
     int last_draw_calls() const { return m_last_draw_calls; }
     int last_triangles() const { return m_last_triangles; }
+    // Pixels covered by the quads and triangles drawn, overlaps counted again.
     float last_area() const { return m_last_area; }
 
 protected:
@@ -216,6 +217,7 @@ private:
     void reserve(int kind);
     // Transformed and tinted, after the buffered ones; reserve made room.
     void add_vertices(const ArtVertex* vertices, int n);
+    float covered_area() const;
     void rect_corners(ArtVertex* corners, const RectF& rect, std::uint32_t color) const;
     std::uint32_t pack(const Color& color) const;
 

@@ -398,6 +398,8 @@ TEST_F(ArtistTest, StatisticsOfTheLastFrame)
     ASSERT_TRUE(artist.begin_scene());
     EXPECT_EQ(artist.last_draw_calls(), 4);
     EXPECT_EQ(artist.last_triangles(), 2003);
+    // 1001 squares of 10 by 10 and half of one; lines cover nothing.
+    EXPECT_FLOAT_EQ(artist.last_area(), 100150.0f);
     artist.end_scene();
 }
 
