@@ -214,6 +214,10 @@ void FrameManager::draw_over(Artist& artist)
 void FrameManager::on_attached()
 {
     Control::on_attached();
+    // A fade dropped here ends as a finished one does: a blocking fade
+    // would otherwise leave the manager disabled for good.
+    if (m_fade_start != -1)
+        set_disabled(false);
     m_fade_start = -1;
 }
 

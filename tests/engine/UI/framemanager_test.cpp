@@ -290,13 +290,25 @@ TEST_F(Fades, APushDuringAFadeKeepsTheOldSnapshotUnlessItsCurveReplacesIt)
         manager->pop(nullptr, no_fade);
 }
 
-TEST_F(Fades, AnAttachForgetsTheRunningFade)
+TEST_F(Fades, AnAttachForgetsTheRunningFadeAndTakesInputAgain)
 {
-    manager->push(frame("silent", "f"), fade_spline_cross(1000));
+    for (bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks ? "blocking" : "not blocking");
+        LinearSpline<float, Color> fade = fade_spline_cross(1000);
+        fade.set_blocks_input(blocks);
+        manager->push(frame("silent", "f"), fade);
+        EXPECT_EQ(manager->is_enabled(), !blocks);
+        manager->detach_self();
+        root->attach(manager.get());
+        EXPECT_FALSE(manager->is_fading());
+        EXPECT_TRUE(manager->is_enabled());
+        manager->pop(nullptr, no_fade);
+    }
+    // Without a fade running, an attach leaves a disabled manager alone.
+    manager->set_disabled(true);
     manager->detach_self();
     root->attach(manager.get());
-    EXPECT_FALSE(manager->is_fading());
-    manager->pop(nullptr, no_fade);
+    EXPECT_FALSE(manager->is_enabled());
 }
 
 TEST_F(Fades, WithCrossfadingDisabledFramesSwitchAtOnce)
