@@ -14,6 +14,12 @@ namespace vek {
 
 Frame::Frame(ControlIniter& initer) : Control(initer) {}
 
+Frame::~Frame()
+{
+    if (m_manager)
+        m_manager->unlink(this);
+}
+
 void Frame::close(const StrCache& result, const LinearSpline<float, Color>& fade)
 {
     if (!m_manager) {

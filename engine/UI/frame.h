@@ -32,10 +32,13 @@ public:
 
     // "none" until the frame is closed or ended.
     const StrCache& result() const { return m_result; }
-    // The manager of the last push; kept after the pop.
+    // The manager of the last push; kept after the pop, null once that
+    // manager is gone.
     FrameManager* manager() const { return m_manager; }
     bool has_music() const { return m_has_music; }
     const MusicTrack& music() const { return m_music; }
+
+    ~Frame() override;
 
     void on_detach() override;
     void load() override;

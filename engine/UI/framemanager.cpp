@@ -39,14 +39,30 @@ FrameManager::FrameManager(ControlIniter& initer) : Control(initer) {}
 
 FrameManager::~FrameManager()
 {
+    for (Frame* frame : m_linked)
+        frame->m_manager = nullptr;
+    m_linked.clear();
     std::vector<SharedPtr<Frame>> frames;
     frames.swap(m_frames);
-    for (const SharedPtr<Frame>& frame : frames) {
-        if (frame->m_manager == this)
-            frame->m_manager = nullptr;
+    for (const SharedPtr<Frame>& frame : frames)
         if (frame->parent() == this)
             detach(frame.get());
-    }
+}
+
+void FrameManager::link(Frame* frame)
+{
+    if (frame->m_manager == this)
+        return;
+    if (frame->m_manager)
+        frame->m_manager->unlink(frame);
+    frame->m_manager = this;
+    m_linked.push_back(frame);
+}
+
+void FrameManager::unlink(Frame* frame)
+{
+    m_linked.erase(std::remove(m_linked.begin(), m_linked.end(), frame), m_linked.end());
+    frame->m_manager = nullptr;
 }
 
 // --- Stack.
@@ -63,7 +79,7 @@ void FrameManager::push(SharedPtr<Frame> frame, const LinearSpline<float, Color>
         covered->set_hidden(true);
     }
     m_frames.push_back(frame);
-    frame->m_manager = this;
+    link(frame.get());
     attach(frame.get());
     frame->on_activate();
     update_music();

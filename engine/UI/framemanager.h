@@ -68,10 +68,17 @@ public:
     void load() override;
 
 private:
+    friend class Frame;
+
+    void link(Frame* frame);
+    void unlink(Frame* frame);
     void start_fade(const LinearSpline<float, Color>& fade);
     void play_music(const MusicTrack& track);
 
     std::vector<SharedPtr<Frame>> m_frames;
+    // Every frame whose manager this is, popped ones too: they forget it when
+    // it goes.
+    std::vector<Frame*> m_linked;
     bool m_crossfading_enabled = true;
     // ms of the clock; -1 while no fade runs.
     std::int64_t m_fade_start = -1;

@@ -141,6 +141,20 @@ TEST_F(Stack, TheManagerLetsGoOfItsFramesWhenDestroyed)
     EXPECT_EQ(logged("Control destroyed before detach."), 0);
 }
 
+TEST_F(Stack, PoppedFramesForgetAManagerThatGoesFirst)
+{
+    push_all();
+    manager->pop(frames["b"].get(), no_fade);
+    EXPECT_EQ(frames["c"]->manager(), manager.get());
+    // A popped frame destroyed while the manager lives is dropped from it.
+    frames.erase("c");
+    manager->detach_self();
+    manager.reset();
+    EXPECT_EQ(frames["b"]->manager(), nullptr);
+    frames["b"]->close(k_result_ok, no_fade);
+    EXPECT_EQ(logged("Frame not in manager."), 1);
+}
+
 class Fades : public testing::FrameTest {
 protected:
     // One drawing pass after the clock moved by ms.
