@@ -154,20 +154,10 @@ void drive(FuzzLoadFrame<Quick>& frame)
     frame.progress().set_share(50, share_common());
 }
 
-// Loaded from the node, attached, driven and drawn, and detached. Loaded
-// after it is built: a control whose initialiser throws is never destroyed.
 template <class T>
 void load_as(Top& top, const SkinPath& path)
 {
-    T control(Control::empty_initer().self());
-    attempt([&] {
-        control.load_skin(path);
-        top.attach(&control);
-        drive(control);
-        draw(top);
-    });
-    if (control.parent())
-        top.detach(&control);
+    load_driven<T>(top, path, [](T& control) { drive(control); });
 }
 
 } // namespace

@@ -75,5 +75,22 @@ inline void draw(Top& top)
     }
 }
 
+// A T loaded from the node, attached, driven, drawn and detached. Loaded
+// after it is built: a control whose initialiser throws is never destroyed.
+template <class T, class Drive>
+void load_driven(Top& top, const SkinPath& path, Drive&& drive)
+{
+    T control(Control::empty_initer().self());
+    attempt([&] {
+        control.load_skin(path);
+        top.attach(&control);
+        drive(control);
+        draw(top);
+    });
+    if (control.parent())
+        top.detach(&control);
+    VEK_FUZZ_CHECK(control.parent() == nullptr);
+}
+
 } // namespace fuzz
 } // namespace vek

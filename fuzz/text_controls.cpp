@@ -134,15 +134,7 @@ void drive(DebugDialog& dialog, const std::string&)
 template <class T>
 void load_as(Top& top, const SkinPath& path, const std::string& paste)
 {
-    T control(Control::empty_initer().self());
-    attempt([&] {
-        control.load_skin(path);
-        top.attach(&control);
-        drive(control, paste);
-        draw(top);
-    });
-    if (control.parent())
-        top.detach(&control);
+    load_driven<T>(top, path, [&paste](T& control) { drive(control, paste); });
 }
 
 } // namespace

@@ -141,21 +141,10 @@ void drive(Top&, Ciphers& ciphers)
     VEK_FUZZ_CHECK(ciphers.values().empty());
 }
 
-// Loaded after it is built: a control whose initialiser throws is never
-// destroyed.
 template <class T>
 void load_as(Top& top, const SkinPath& path)
 {
-    T control(Control::empty_initer().self());
-    attempt([&] {
-        control.load_skin(path);
-        top.attach(&control);
-        drive(top, control);
-        draw(top);
-    });
-    if (control.parent())
-        top.detach(&control);
-    VEK_FUZZ_CHECK(control.parent() == nullptr);
+    load_driven<T>(top, path, [&top](T& control) { drive(top, control); });
 }
 
 } // namespace

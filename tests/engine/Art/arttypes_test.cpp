@@ -3,6 +3,7 @@
 // descriptors refuse, and sprites built from skins by class name.
 #include "recordingartist.h"
 
+#include "../base/enumwords.h"
 #include "../skin/skintest.h"
 
 #include "Art/arttypes.h"
@@ -177,17 +178,10 @@ TEST(ArtTypes, EnumWordsBothWays)
         SCOPED_TRACE(c.type.c_str());
         rtti::EnumBase* desc = TypeRegistry::find_enum(c.type);
         ASSERT_NE(desc, nullptr);
-        for (const auto& word : c.read) {
-            StringTStream in(word.first);
-            int value = -1;
-            desc->read(in, &value);
-            EXPECT_EQ(value, word.second) << word.first;
-        }
-        for (const auto& value : c.written) {
-            StringTStream out;
-            desc->write(out, &value.first);
-            EXPECT_EQ(out.str(), value.second) << value.first;
-        }
+        for (const auto& word : c.read)
+            EXPECT_EQ(testing::enum_value_of(*desc, word.first), word.second) << word.first;
+        for (const auto& value : c.written)
+            EXPECT_EQ(testing::enum_word_of(*desc, value.first), value.second) << value.first;
     }
     EXPECT_STREQ(type_of<Sprite::Clickability>().c_str(), "vek::Sprite::Clickability");
 
@@ -202,15 +196,8 @@ TEST(ArtTypes, EnumWordsBothWays)
         {type_of<SCKSpline::SplineType>(), "smart", 3},
         {type_of<Sprite::Clickability>(), "pingpong", -1},
     };
-    for (const auto& m : missing) {
-        rtti::EnumBase* desc = TypeRegistry::find_enum(m.type);
-        ASSERT_NE(desc, nullptr);
-        StringTStream in(m.word);
-        int value = 0;
-        EXPECT_THROW(desc->read(in, &value), errors::EnumValueInterpretationNotFound) << m.word;
-        StringTStream out;
-        EXPECT_THROW(desc->write(out, &m.value), errors::EnumValueNotFound) << m.value;
-    }
+    for (const auto& m : missing)
+        testing::expect_unnamed(m.type, m.word, m.value);
 }
 
 TEST(ArtTypes, AbstractClassesRefuseConstruction)

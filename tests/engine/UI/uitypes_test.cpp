@@ -4,6 +4,8 @@
 // refused stream forms.
 #include "uitest.h"
 
+#include "../base/enumwords.h"
+
 #include "UI/button.h"
 #include "UI/controllist.h"
 #include "UI/menu.h"
@@ -46,13 +48,8 @@ TEST(UITypes, WordsReadAndWriteByTheEnumOfTheKey)
         rtti::EnumBase* desc = TypeRegistry::find_enum(c.type);
         ASSERT_NE(desc, nullptr);
         for (const auto& word : c.words) {
-            StringTStream in(word.first);
-            int value = -1;
-            desc->read(in, &value);
-            EXPECT_EQ(value, word.second) << word.first;
-            StringTStream out;
-            desc->write(out, &word.second);
-            EXPECT_EQ(out.str(), word.first) << word.second;
+            EXPECT_EQ(testing::enum_value_of(*desc, word.first), word.second) << word.first;
+            EXPECT_EQ(testing::enum_word_of(*desc, word.second), word.first) << word.second;
         }
     }
     EXPECT_STREQ(type_of<ControlList::Formation>().c_str(), "vek::ControlList::Formation");
@@ -70,15 +67,8 @@ TEST(UITypes, WordsReadAndWriteByTheEnumOfTheKey)
         {type_of<ZSnap>(), "prev_brother", -1},
         {type_of<Menu::Style>(), "left", 2},
     };
-    for (const auto& m : missing) {
-        rtti::EnumBase* desc = TypeRegistry::find_enum(m.type);
-        ASSERT_NE(desc, nullptr);
-        StringTStream in(m.word);
-        int value = 0;
-        EXPECT_THROW(desc->read(in, &value), errors::EnumValueInterpretationNotFound) << m.word;
-        StringTStream out;
-        EXPECT_THROW(desc->write(out, &m.value), errors::EnumValueNotFound) << m.value;
-    }
+    for (const auto& m : missing)
+        testing::expect_unnamed(m.type, m.word, m.value);
 }
 
 TEST(UITypes, ButtonIsAKindOfControlAndControlOfNothingElse)
