@@ -31,13 +31,6 @@ namespace {
 
 Shell* s_shell = nullptr;
 
-SkinPath under(const SkinPath& node, const char* key)
-{
-    SkinPath path(node);
-    path.insert(path.size(), StrCache(key));
-    return path;
-}
-
 // A picture that does not load is skipped, not raised.
 struct SkipMissingPicture : SimpleExceptionInterceptor<errors::ResourceFailedToLoad> {
     int handle(const errors::ResourceFailedToLoad&) override { return 2; }
@@ -82,7 +75,7 @@ void Shell::start()
     const std::string personal = api::personal_dir();
     if (!personal.empty())
         api::make_dirs(FilePath(personal));
-    m_frame_manager.load_skin(under(m_node, "frame_manager"));
+    m_frame_manager.load_skin(m_node.join_name(StrCache("frame_manager")));
     m_ui->root()->attach(&m_frame_manager);
 
     m_window->m_on_active.connect([this](bool active) { on_active(active); }, this);
@@ -264,7 +257,7 @@ void Shell::show_logo(const FilePath& dir, const std::string& prefix, int count)
 {
     Mainframe* mainframe = Mainframe::instance();
     SharedPtr<Frame> black(new Frame(Control::empty_initer().self()));
-    black->load_skin(under(m_node, "black_frame"));
+    black->load_skin(m_node.join_name(StrCache("black_frame")));
     m_frame_manager.push(black, LinearSpline<float, Color>());
     if (mainframe)
         mainframe->run_for(200);
@@ -283,7 +276,7 @@ void Shell::show_logo(const FilePath& dir, const std::string& prefix, int count)
             continue;
         }
         SharedPtr<IntroFrame> intro(new IntroFrame(Control::empty_initer().self()));
-        intro->load_skin(under(m_node, "intro_frame"));
+        intro->load_skin(m_node.join_name(StrCache("intro_frame")));
         intro->set_picture(picture);
         LinearSpline<float, Color> fade = fade_spline_black(0, intro->appear_time());
         fade.set_blocks_input(false);

@@ -52,9 +52,7 @@ protected:
         m_folder.put("music/a.ogg", tone_ogg(220.0f));
         m_folder.put("music/b.ogg", tone_ogg(330.0f));
         m_folder.put("music/c.ogg", tone_ogg(440.0f));
-        audio = init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
-            return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
-        });
+        audio = init_manual_audio_service();
         add("frames {\n"
             "  manager : frame_manager { }\n"
             "  still : frame_manager { crossfading_enabled false }\n"

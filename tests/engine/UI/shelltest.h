@@ -78,9 +78,7 @@ protected:
     ShellFixture()
     {
         m_folder.put("music/title.wav", testsounds::encode_wav(testsounds::sine(4410, 1, 44100, 440.0f), 1, 44100));
-        audio = init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
-            return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
-        });
+        audio = init_manual_audio_service();
         texture_loader = new FakeTextureLoader;
         Res::instance()->add_loader(SharedPtr<ResLoader>(texture_loader), type_of<Texture>());
         add("shellui { hw_cursor false dblclick_time 300 root_control : control { } }");

@@ -29,9 +29,7 @@ protected:
         std::filesystem::copy(std::string(VEK_RESOURCES) + "data/fonts", m_folder.path() + "/data/fonts");
         init_art_service();
         Res::instance()->add_loader(SharedPtr<ResLoader>(new FakeTextureLoader), type_of<Texture>());
-        audio = init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
-            return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
-        });
+        audio = init_manual_audio_service();
     }
 
     // Whether the output carries sound now: a few milliseconds are rendered.

@@ -58,6 +58,15 @@ inline const std::string& tone_ogg(float hz)
     return file;
 }
 
+// The audio service from the skin node "audio", over an output the test
+// plays by hand.
+inline Audio* init_manual_audio_service()
+{
+    return init_audio_service(SkinPath("audio"), [](Mixer& mixer) {
+        return std::unique_ptr<MixerDevice>(new ManualDevice(mixer, true));
+    });
+}
+
 class AudioRig {
 public:
     enum Device { manual_device, failing_device, sound_device };
