@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,44 @@ TEST(AudioService, ReportsOnlyAFailedCallWithTheCallQuoted)
               (std::vector<std::string>{"BASS audio system init successful",
                                         "Bass error in function \"BASS_ChannelIsActive(m_id)\", code: 5",
                                         "Bass error in function \"say \\\"hi\\\" \\\\ there\", code: 5"}));
+}
+
+// A manual device whose close throws, as a shutdown may part-way.
+class ThrowingCloseDevice : public testing::ManualDevice {
+public:
+    using ManualDevice::ManualDevice;
+    void close() override
+    {
+        ManualDevice::close();
+        throw std::runtime_error("close failed");
+    }
+};
+
+TEST(AudioService, DestroyedWithoutAShutdownOrAfterOneThatThrew)
+{
+    struct Case {
+        const char* what;
+        bool close_throws;
+    };
+    const Case cases[] = {
+        {"no shutdown", false},
+        {"a shutdown that threw closing the device", true},
+    };
+    for (const Case& c : cases) {
+        testing::LogCapture log{"audio"};
+        auto audio = std::make_unique<Audio>(SkinPath("audio"), [&c](Mixer& mixer) {
+            return std::unique_ptr<MixerDevice>(c.close_throws ? new ThrowingCloseDevice(mixer, true)
+                                                               : new testing::ManualDevice(mixer, true));
+        });
+        audio->init();
+        ASSERT_TRUE(audio->available()) << c.what;
+        if (c.close_throws) {
+            EXPECT_THROW(audio->shutdown(), std::runtime_error) << c.what;
+        }
+        // The device goes before the mixer, which must not reach it then.
+        audio.reset();
+        EXPECT_EQ(Audio::instance(), nullptr) << c.what;
+    }
 }
 
 TEST(AudioService, PansByScreenXAndKeepsGroupVolumes)
