@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -367,6 +368,51 @@ TEST(AudioService, ASampleOutlivingItsLibrarySkipsItsOwnFree)
     kept = nullptr;
     EXPECT_TRUE(rig.audio->mixer().owns(current->id()));
     EXPECT_EQ(rig.take_log(), std::vector<std::string>{"BASS audio system init successful"});
+}
+
+// A sample holding a handle of its library that is not of its kind, so
+// that the calls its destructor makes fail.
+template <class Kind>
+class ForeignHandleSample : public Kind {
+public:
+    explicit ForeignHandleSample(MixerHandle id) { this->m_id = id; }
+};
+
+TEST(AudioService, ASampleDestructorWhoseLogThrowsReportsOnStderr)
+{
+    AudioRig rig;
+    ResHandle<Sample> flat(ResID("music/c.ogg", 0));
+    ResHandle<Sample> stream(ResID("music/a.ogg", 1));
+    ASSERT_NE(flat.get(), nullptr);
+    ASSERT_NE(stream.get(), nullptr);
+    const MixerHandle flat_id = flat.get()->id();
+    const MixerHandle stream_id = stream.get()->id();
+    const int thrower = ConsoleHub::add_listener([](const std::string& channel, const std::string&) {
+        if (channel == "audio")
+            throw std::runtime_error("the log cannot be written");
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> destroy;
+        std::string reported;
+    };
+    const Case cases[] = {
+        {"flat sample", [&] { ForeignHandleSample<FlatSample> sample(stream_id); },
+         "Bass error in function \"BASS_SampleStop(m_id)\", code: 5\r\n"
+         "Bass error in function \"BASS_SampleFree(m_id)\", code: 5\r\n"},
+        {"stream", [&] { ForeignHandleSample<StreamSample> sample(flat_id); },
+         "Bass error in function \"BASS_ChannelStop(m_id)\", code: 5\r\n"
+         "Bass error in function \"BASS_StreamFree(m_id)\", code: 5\r\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(c.destroy()) << c.what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.reported) << c.what;
+    }
+    ConsoleHub::remove_listener(thrower);
+    // The real owners of the handles still hold them.
+    EXPECT_TRUE(rig.audio->mixer().owns(flat_id));
+    EXPECT_TRUE(rig.audio->mixer().owns(stream_id));
 }
 
 } // namespace
