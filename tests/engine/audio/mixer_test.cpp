@@ -2,6 +2,8 @@
 #include "audio/mixer_sdl.h"
 #include "audio/pcm.h"
 
+#include "base/platform_sdl.h"
+
 #include "testsounds.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +391,22 @@ TEST(Mixer, WhicheverOfMixerAndDeviceGoesFirstTheOtherForgetsIt)
     ASSERT_TRUE(mixer->open(&device));
     mixer.reset();
     EXPECT_EQ(device.closes, 1);
+}
+
+TEST(Mixer, TheSoundDeviceClosesWhenSdlStopsAndOpensAgain)
+{
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    Mixer mixer;
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.open());
+    api::quit_sdl();
+    EXPECT_FALSE(device.is_open());
+    // The mixer plays on unguarded, on the caller's thread.
+    const std::string wav = encode_wav(testsounds::sine(100, 1, 44100, 440.0f), 1, 44100);
+    play(mixer, load(mixer, wav));
+    EXPECT_TRUE(device.open());
+    EXPECT_TRUE(device.is_open());
+    device.close();
 }
 
 TEST(Mixer, StreamRestartedOftenWhileTheDevicePlaysIt)
