@@ -13,7 +13,8 @@ class TStream;
 void write_bass_error(TStream& log, const std::string& call, int code);
 
 // After a library call failed: the line above with the library's last error
-// on the audio service's log. Nothing without the service.
-void report_bass_error(const std::string& call);
+// on the audio service's log. Nothing without the service. Destructors call
+// it: a log that cannot be written sends the line to stderr instead.
+void report_bass_error(const std::string& call) noexcept;
 
 } // namespace vek

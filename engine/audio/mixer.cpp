@@ -11,7 +11,11 @@
 
 namespace vek {
 
-MixerOutput::~MixerOutput() = default;
+MixerOutput::~MixerOutput()
+{
+    if (m_user)
+        m_user->forget(this);
+}
 
 // Where a voice's frames come from, one at a time.
 class Mixer::Source {
@@ -202,13 +206,40 @@ Mixer::~Mixer()
     // The device renders this mixer until it is closed.
     if (m_device)
         m_device->close();
+    // Both may outlive the mixer.
+    MixerOutput* const linked[] = {m_output, m_device};
+    m_output = nullptr;
+    m_device = nullptr;
+    for (MixerOutput* output : linked)
+        relink(output);
     m_voices.clear();
     m_samples.clear();
 }
 
 void Mixer::set_output(MixerOutput* output)
 {
+    MixerOutput* const previous = m_output;
     m_output = output;
+    relink(previous);
+    relink(output);
+}
+
+void Mixer::relink(MixerOutput* output)
+{
+    if (!output)
+        return;
+    if (output == m_output || output == m_device)
+        output->m_user = this;
+    else if (output->m_user == this)
+        output->m_user = nullptr;
+}
+
+void Mixer::forget(MixerOutput* gone)
+{
+    if (m_output == gone)
+        m_output = nullptr;
+    if (m_device == gone)
+        m_device = nullptr;
 }
 
 bool Mixer::fail(int code)
@@ -233,24 +264,27 @@ MixerHandle Mixer::new_handle()
 
 bool Mixer::open(MixerDevice* device)
 {
-    if (m_device) {
-        m_device->close();
+    if (MixerDevice* const previous = m_device) {
+        previous->close();
         m_device = nullptr;
+        relink(previous);
     }
     if (device && !device->open())
         return fail(MIXER_ERROR_DEVICE);
     m_device = device;
+    relink(device);
     return succeed();
 }
 
 bool Mixer::close()
 {
     clear();
-    if (m_device) {
-        m_device->close();
+    if (MixerDevice* const device = m_device) {
+        device->close();
         m_device = nullptr;
+        relink(device);
     }
-    m_output = nullptr;
+    set_output(nullptr);
     return succeed();
 }
 

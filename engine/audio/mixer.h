@@ -58,12 +58,20 @@ struct MixerFileProcs {
     bool (*seek)(std::uint64_t offset, void* user);
 };
 
+class Mixer;
+
 // Guards the mixer's state against the thread that renders it.
 class MixerOutput {
 public:
+    // A mixer still pointing at the output forgets it.
     virtual ~MixerOutput();
     virtual void lock() = 0;
     virtual void unlock() = 0;
+
+private:
+    friend class Mixer;
+    // The mixer whose output or device this is, if any.
+    Mixer* m_user = nullptr;
 };
 
 // An output that is opened and closed: the sound device, or one a test
@@ -155,6 +163,12 @@ private:
     void mix_voice(Voice& voice, float* out, int frames);
     bool fail(int code);
     bool succeed();
+    // Keeps the output's link back to this mixer while it is the output or
+    // the device, so that whichever goes first clears the other's pointer.
+    void relink(MixerOutput* output);
+    void forget(MixerOutput* gone);
+
+    friend class MixerOutput;
 
     MixerOutput* m_output = nullptr;
     MixerDevice* m_device = nullptr;

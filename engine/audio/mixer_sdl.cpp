@@ -16,7 +16,8 @@ SdlAudioDevice::~SdlAudioDevice()
 bool SdlAudioDevice::open()
 {
     close();
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    // SDL stopping as a whole closes the device first.
+    if (!m_audio.start(api::sdl_audio, [this] { close(); }))
         return false;
     SDL_AudioSpec want;
     SDL_zero(want);
@@ -29,8 +30,10 @@ bool SdlAudioDevice::open()
     SDL_AudioSpec have;
     // No changes allowed: SDL converts to whatever the hardware takes.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0)
+    if (device == 0) {
+        m_audio.stop();
         return false;
+    }
     m_device = device;
     m_mixer.set_output(this);
     SDL_PauseAudioDevice(device, 0);
@@ -44,6 +47,7 @@ void SdlAudioDevice::close()
     m_mixer.set_output(nullptr);
     SDL_CloseAudioDevice(m_device);
     m_device = 0;
+    m_audio.stop();
 }
 
 void SdlAudioDevice::lock()

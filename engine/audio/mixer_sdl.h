@@ -3,6 +3,8 @@
 
 #include "audio/mixer.h"
 
+#include "base/platform_sdl.h"
+
 #include <cstdint>
 
 namespace vek {
@@ -30,6 +32,8 @@ private:
     static void callback(void* user, std::uint8_t* stream, int length);
 
     Mixer& m_mixer;
+    // SDL's audio runs while the device is open.
+    api::SdlUse m_audio;
     std::uint32_t m_device = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/log.h"
 #include "base/platform.h"
+#include "base/platform_sdl.h"
 
 #include <SDL.h>
 
@@ -71,7 +72,8 @@ int run_application()
 
     // Closing the window is the shell's command, not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_Init(SDL_INIT_EVENTS) != 0)
+    api::SdlUse events;
+    if (!events.start(api::sdl_events))
         return fail_early(std::string("cannot start the event system: ") + SDL_GetError());
 
     application->start();
@@ -82,7 +84,8 @@ int run_application()
         mainframe->remove_tasks(application);
     application->shutdown();
 
-    SDL_Quit();
+    // Whatever still holds a part of SDL lets go of it here.
+    api::quit_sdl();
     return application->failed();
 }
 

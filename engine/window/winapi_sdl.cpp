@@ -5,6 +5,7 @@
 #include "base/encoding.h"
 #include "base/log.h"
 #include "base/platform.h"
+#include "base/platform_sdl.h"
 #include "base/textio.h"
 #include "mainframe/appapi.h"
 #include "mainframe/application.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,11 @@ namespace vek {
 namespace api {
 
 struct NativeWindow {
+    // Null once SDL stopped under the window: it is closed as before, only
+    // without SDL.
     SDL_Window* sdl = nullptr;
+    // Keeps video running while the window is open.
+    SdlUse video;
     WindowHandler handler;
     // 1 in full-screen mode, 0 windowed.
     unsigned style = 0;
@@ -79,6 +85,25 @@ void flush_chords()
             pending.push_back(entry.second);
     for (NativeWindow* window : pending)
         flush_chord(window);
+}
+
+// Open, and SDL has not stopped under it.
+bool live(const NativeWindow* window)
+{
+    return window && window->sdl;
+}
+
+// A window whose SDL side went: SDL's window and what was made for it are
+// let go now, while video still runs.
+void lose_window(NativeWindow* window)
+{
+    if (g_capture_window == window)
+        g_capture_window = nullptr;
+    windows().erase(SDL_GetWindowID(window->sdl));
+    SDL_DestroyWindow(window->sdl);
+    window->sdl = nullptr;
+    window->pointed = false;
+    release_native_cursors();
 }
 
 int mouse_button_key(Uint8 button)
@@ -275,17 +300,16 @@ NativeWindow* create_window(const WindowHandler& handler, bool fullscreen,
                             const std::string& caption, const Rect<int>& rect,
                             bool rect_is_content)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    auto made = std::make_unique<NativeWindow>();
+    NativeWindow* window = made.get();
+    if (!window->video.start(sdl_video, [window] { lose_window(window); }))
         return nullptr;
     set_gl_attributes();
     SDL_Window* sdl = SDL_CreateWindow(caption.c_str(), rect.x, rect.y, rect.width > 0 ? rect.width : 1,
                                        rect.height > 0 ? rect.height : 1,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!sdl) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!sdl)
         return nullptr;
-    }
-    NativeWindow* window = new NativeWindow;
     window->sdl = sdl;
     window->handler = handler;
     window->caption = caption;
@@ -297,12 +321,12 @@ NativeWindow* create_window(const WindowHandler& handler, bool fullscreen,
     show_window(window, true);
     set_window_fullscreen(window, fullscreen);
     set_window_rect(window, rect_is_content, rect);
-    return window;
+    return made.release();
 }
 
 void set_window_fullscreen(NativeWindow* window, bool on)
 {
-    if (!window)
+    if (!live(window))
         return;
     if (on) {
         SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -316,7 +340,7 @@ void set_window_fullscreen(NativeWindow* window, bool on)
 
 void set_window_rect(NativeWindow* window, bool content, const Rect<int>& rect)
 {
-    if (!window)
+    if (!live(window))
         return;
     Rect<int> area = rect;
     if (!content) {
@@ -333,7 +357,7 @@ void set_window_rect(NativeWindow* window, bool content, const Rect<int>& rect)
 
 Rect<int> window_rect(NativeWindow* window, bool content)
 {
-    if (!window)
+    if (!live(window))
         return {};
     Rect<int> area;
     SDL_GetWindowPosition(window->sdl, &area.x, &area.y);
@@ -377,7 +401,7 @@ Vector2<int> mouse_client_position(NativeWindow* window)
 
 bool is_pointer_over_window(NativeWindow* window)
 {
-    if (!window)
+    if (!live(window))
         return false;
     if (window == g_capture_window)
         return true;
@@ -391,7 +415,7 @@ bool is_pointer_over_window(NativeWindow* window)
 
 void poll_window_pointer(NativeWindow* window)
 {
-    if (!window)
+    if (!live(window))
         return;
     const bool inside = is_pointer_over_window(window);
     if (inside == window->pointed)
@@ -414,6 +438,8 @@ bool is_window_pointed(NativeWindow* window)
 
 void set_capture_window(NativeWindow* window)
 {
+    if (window && !window->sdl)
+        return;
     g_capture_window = window;
     // Also keeps the button and motion events coming while the pointer is
     // outside; a driver without capture leaves only the inside test.
@@ -422,7 +448,7 @@ void set_capture_window(NativeWindow* window)
 
 void show_window(NativeWindow* window, bool visible)
 {
-    if (!window)
+    if (!live(window))
         return;
     if (visible) {
         SDL_ShowWindow(window->sdl);
@@ -434,7 +460,7 @@ void show_window(NativeWindow* window, bool visible)
 
 bool is_window_visible(NativeWindow* window)
 {
-    if (!window)
+    if (!live(window))
         return false;
     const Uint32 flags = SDL_GetWindowFlags(window->sdl);
     return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
@@ -445,13 +471,13 @@ void close_window(NativeWindow* window)
     if (!window)
         return;
     post(window, message_closed);
-    if (g_capture_window == window)
-        set_capture_window(nullptr);
-    windows().erase(SDL_GetWindowID(window->sdl));
-    SDL_DestroyWindow(window->sdl);
+    if (window->sdl) {
+        if (g_capture_window == window)
+            set_capture_window(nullptr);
+        lose_window(window);
+    }
+    // Its hold on video goes with it.
     delete window;
-    release_native_cursors();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void set_window_cursor(NativeWindow* window, const NativeCursor* cursor)
@@ -465,7 +491,7 @@ void set_window_cursor(NativeWindow* window, const NativeCursor* cursor)
 
 void apply_window_cursor(NativeWindow* window)
 {
-    if (!window)
+    if (!live(window))
         return;
     if (window->cursor) {
         // Every cursor of this platform is the arrow.
@@ -484,7 +510,7 @@ void clear_window_handler(NativeWindow* window)
 
 unsigned window_id(NativeWindow* window)
 {
-    return window ? SDL_GetWindowID(window->sdl) : 0;
+    return live(window) ? SDL_GetWindowID(window->sdl) : 0;
 }
 
 } // namespace api

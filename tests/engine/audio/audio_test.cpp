@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +94,44 @@ TEST(AudioService, ReportsOnlyAFailedCallWithTheCallQuoted)
               (std::vector<std::string>{"BASS audio system init successful",
                                         "Bass error in function \"BASS_ChannelIsActive(m_id)\", code: 5",
                                         "Bass error in function \"say \\\"hi\\\" \\\\ there\", code: 5"}));
+}
+
+// A manual device whose close throws, as a shutdown may part-way.
+class ThrowingCloseDevice : public testing::ManualDevice {
+public:
+    using ManualDevice::ManualDevice;
+    void close() override
+    {
+        ManualDevice::close();
+        throw std::runtime_error("close failed");
+    }
+};
+
+TEST(AudioService, DestroyedWithoutAShutdownOrAfterOneThatThrew)
+{
+    struct Case {
+        const char* what;
+        bool close_throws;
+    };
+    const Case cases[] = {
+        {"no shutdown", false},
+        {"a shutdown that threw closing the device", true},
+    };
+    for (const Case& c : cases) {
+        testing::LogCapture log{"audio"};
+        auto audio = std::make_unique<Audio>(SkinPath("audio"), [&c](Mixer& mixer) {
+            return std::unique_ptr<MixerDevice>(c.close_throws ? new ThrowingCloseDevice(mixer, true)
+                                                               : new testing::ManualDevice(mixer, true));
+        });
+        audio->init();
+        ASSERT_TRUE(audio->available()) << c.what;
+        if (c.close_throws) {
+            EXPECT_THROW(audio->shutdown(), std::runtime_error) << c.what;
+        }
+        // The device goes before the mixer, which must not reach it then.
+        audio.reset();
+        EXPECT_EQ(Audio::instance(), nullptr) << c.what;
+    }
 }
 
 TEST(AudioService, PansByScreenXAndKeepsGroupVolumes)
@@ -327,6 +368,51 @@ TEST(AudioService, ASampleOutlivingItsLibrarySkipsItsOwnFree)
     kept = nullptr;
     EXPECT_TRUE(rig.audio->mixer().owns(current->id()));
     EXPECT_EQ(rig.take_log(), std::vector<std::string>{"BASS audio system init successful"});
+}
+
+// A sample holding a handle of its library that is not of its kind, so
+// that the calls its destructor makes fail.
+template <class Kind>
+class ForeignHandleSample : public Kind {
+public:
+    explicit ForeignHandleSample(MixerHandle id) { this->m_id = id; }
+};
+
+TEST(AudioService, ASampleDestructorWhoseLogThrowsReportsOnStderr)
+{
+    AudioRig rig;
+    ResHandle<Sample> flat(ResID("music/c.ogg", 0));
+    ResHandle<Sample> stream(ResID("music/a.ogg", 1));
+    ASSERT_NE(flat.get(), nullptr);
+    ASSERT_NE(stream.get(), nullptr);
+    const MixerHandle flat_id = flat.get()->id();
+    const MixerHandle stream_id = stream.get()->id();
+    const int thrower = ConsoleHub::add_listener([](const std::string& channel, const std::string&) {
+        if (channel == "audio")
+            throw std::runtime_error("the log cannot be written");
+    });
+    struct Case {
+        const char* what;
+        std::function<void()> destroy;
+        std::string reported;
+    };
+    const Case cases[] = {
+        {"flat sample", [&] { ForeignHandleSample<FlatSample> sample(stream_id); },
+         "Bass error in function \"BASS_SampleStop(m_id)\", code: 5\r\n"
+         "Bass error in function \"BASS_SampleFree(m_id)\", code: 5\r\n"},
+        {"stream", [&] { ForeignHandleSample<StreamSample> sample(flat_id); },
+         "Bass error in function \"BASS_ChannelStop(m_id)\", code: 5\r\n"
+         "Bass error in function \"BASS_StreamFree(m_id)\", code: 5\r\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(c.destroy()) << c.what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.reported) << c.what;
+    }
+    ConsoleHub::remove_listener(thrower);
+    // The real owners of the handles still hold them.
+    EXPECT_TRUE(rig.audio->mixer().owns(flat_id));
+    EXPECT_TRUE(rig.audio->mixer().owns(stream_id));
 }
 
 } // namespace

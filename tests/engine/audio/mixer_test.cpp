@@ -2,12 +2,15 @@
 #include "audio/mixer_sdl.h"
 #include "audio/pcm.h"
 
+#include "base/platform_sdl.h"
+
 #include "testsounds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -339,6 +342,71 @@ TEST(Mixer, RejectsDamagedAndForeignDataCleanly)
             EXPECT_NE(mixer.last_error(), MIXER_OK);
         }
     }
+}
+
+// Counts what the mixer asks of it; it may go before or after the mixer.
+struct TallyDevice : MixerDevice {
+    explicit TallyDevice(Mixer& owner) : mixer(owner) {}
+    bool open() override
+    {
+        mixer.set_output(this);
+        return true;
+    }
+    void close() override
+    {
+        mixer.set_output(nullptr);
+        ++closes;
+    }
+    void lock() override { ++locks; }
+    void unlock() override {}
+
+    Mixer& mixer;
+    int locks = 0;
+    int closes = 0;
+};
+
+TEST(Mixer, WhicheverOfMixerAndDeviceGoesFirstTheOtherForgetsIt)
+{
+    const std::string wav = encode_wav(testsounds::sine(100, 1, 44100, 440.0f), 1, 44100);
+    // Opened as the device, or set as the output by hand: once it is gone
+    // the mixer's guard and its end no longer reach it.
+    for (const bool opened : {true, false}) {
+        auto mixer = std::make_unique<Mixer>();
+        {
+            TallyDevice device(*mixer);
+            if (opened)
+                ASSERT_TRUE(mixer->open(&device));
+            else
+                mixer->set_output(&device);
+            mixer->stop();
+            EXPECT_EQ(device.locks, 1) << opened;
+        }
+        play(*mixer, load(*mixer, wav));
+        EXPECT_EQ(mixer->channel_state(1), MIXER_STOPPED);
+        mixer.reset();
+    }
+    // The mixer going first closes its device once and leaves it unlinked.
+    auto mixer = std::make_unique<Mixer>();
+    TallyDevice device(*mixer);
+    ASSERT_TRUE(mixer->open(&device));
+    mixer.reset();
+    EXPECT_EQ(device.closes, 1);
+}
+
+TEST(Mixer, TheSoundDeviceClosesWhenSdlStopsAndOpensAgain)
+{
+    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    Mixer mixer;
+    SdlAudioDevice device(mixer);
+    ASSERT_TRUE(device.open());
+    api::quit_sdl();
+    EXPECT_FALSE(device.is_open());
+    // The mixer plays on unguarded, on the caller's thread.
+    const std::string wav = encode_wav(testsounds::sine(100, 1, 44100, 440.0f), 1, 44100);
+    play(mixer, load(mixer, wav));
+    EXPECT_TRUE(device.open());
+    EXPECT_TRUE(device.is_open());
+    device.close();
 }
 
 TEST(Mixer, StreamRestartedOftenWhileTheDevicePlaysIt)

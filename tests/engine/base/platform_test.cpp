@@ -1,7 +1,9 @@
 #include "base/platform.h"
+#include "base/platform_sdl.h"
 
 #include "tempdir.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -224,6 +226,56 @@ TEST(PlatformClipboard, TextReadBackIsCutAt254BytesOnACharacterBoundary)
         api::set_clipboard_text(c.text);
         EXPECT_EQ(api::clipboard_text(), c.expected) << c.name;
     }
+}
+
+TEST(PlatformSdl, APartRunsWhileAnyUseHoldsIt)
+{
+    // Audio: nothing else in this program starts it.
+    const auto running = [] { return SDL_WasInit(SDL_INIT_AUDIO) != 0; };
+    api::SdlUse a;
+    api::SdlUse b;
+    ASSERT_TRUE(a.start(api::sdl_audio));
+    ASSERT_TRUE(b.start(api::sdl_audio));
+    a.stop();
+    EXPECT_TRUE(running());
+    b.stop();
+    EXPECT_FALSE(running());
+    {
+        api::SdlUse ending;
+        ASSERT_TRUE(ending.start(api::sdl_audio));
+        EXPECT_TRUE(ending.held());
+    }
+    EXPECT_FALSE(running());
+}
+
+TEST(PlatformSdl, StoppingSdlLetsEveryHolderGoFirstAndItStartsAgain)
+{
+    use_dummy_video();
+    std::vector<api::DisplayMode> modes;
+    api::display_modes(modes);
+    ASSERT_FALSE(modes.empty());
+    std::vector<std::string> seen;
+    api::SdlUse audio;
+    ASSERT_TRUE(audio.start(api::sdl_audio, [&] {
+        seen.push_back(SDL_WasInit(SDL_INIT_AUDIO) != 0 ? "let go while audio runs" : "let go too late");
+    }));
+    api::quit_sdl();
+    EXPECT_EQ(seen, std::vector<std::string>{"let go while audio runs"});
+    EXPECT_FALSE(audio.held());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    // Let go already: its own stop changes nothing.
+    audio.stop();
+    EXPECT_EQ(seen.size(), 1u);
+
+    // The queries bring video up again.
+    api::display_modes(modes);
+    EXPECT_FALSE(modes.empty());
+    api::DisplayMode current;
+    api::current_display_mode(current);
+    EXPECT_GT(current.width, 0);
+    api::set_clipboard_text("again");
+    EXPECT_EQ(api::clipboard_text(), "again");
+    api::quit_sdl();
 }
 
 struct ContextTrace {

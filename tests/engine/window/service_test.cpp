@@ -6,11 +6,14 @@
 #include "res/resid.h"
 #include "skin/skin.h"
 
+#include "base/platform.h"
+#include "base/platform_sdl.h"
 #include "base/type.h"
 
 #include "../base/errorcapture.h"
 #include "../base/logcapture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +121,60 @@ TEST(NativeWindowService, StartsFromTheShippedSkinWithTheReadyCursorsAndStopsOnS
     window->m_on_close.connect([&] { closed = true; }, &closed);
     shutdown_window_service(window);
     EXPECT_TRUE(closed);
+}
+
+TEST(NativeWindowService, StartsAgainAfterItsShutdownAndAfterSdlStopped)
+{
+    for (const bool stop_sdl : {false, true}) {
+        Services services(3);
+        APIWindow* window = init_api_window_service(small_window());
+        ASSERT_NE(window, nullptr);
+        shutdown_window_service(window);
+        if (stop_sdl)
+            api::quit_sdl();
+        // The screen is measured again, so the fit rule keeps the window.
+        EXPECT_EQ(api::screen_rect(), (Rect<int>{0, 0, 1600, 1200})) << stop_sdl;
+        window = init_api_window_service(small_window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->native(), nullptr) << stop_sdl;
+        EXPECT_FALSE(window->is_fullscreen()) << stop_sdl;
+        EXPECT_EQ(window->size(), (Vector2<int>{640, 480})) << stop_sdl;
+        EXPECT_EQ(window->windowed_position(), (Vector2<int>{480, 360})) << stop_sdl;
+        EXPECT_TRUE(api::is_window_visible(window->native())) << stop_sdl;
+        shutdown_window_service(window);
+    }
+}
+
+TEST(NativeWindowService, SdlStoppingUnderAnOpenWindowLeavesNothingOfItsToUse)
+{
+    Services services(3);
+    APIWindow* window = init_api_window_service(small_window());
+    ASSERT_NE(window, nullptr);
+    // The arrow SDL made for the window goes with SDL's video.
+    const api::NativeCursor* arrow = system_arrow_cursor()->m_handle;
+    api::show_native_cursor(arrow);
+    ASSERT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
+    bool closed = false;
+    window->m_on_close.connect([&] { closed = true; }, &closed);
+
+    api::quit_sdl();
+    SDL_ClearError();
+    // The window is still the service's to use and close, without SDL.
+    window->capture_pointer();
+    window->release_pointer();
+    window->show(true);
+    EXPECT_FALSE(window->is_visible());
+    window->set_cursor(system_arrow_cursor());
+    shutdown_window_service(window);
+    EXPECT_TRUE(closed);
+    EXPECT_STREQ(SDL_GetError(), "");
+
+    // Started again, SDL makes the arrow anew.
+    window = init_api_window_service(small_window());
+    ASSERT_NE(window, nullptr);
+    api::show_native_cursor(arrow);
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
+    shutdown_window_service(window);
 }
 
 int count(const std::vector<std::string>& lines, const std::string& line)
