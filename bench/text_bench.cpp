@@ -10,7 +10,7 @@
 #include "../tests/engine/skin/alloccount.h"
 
 #include "Art/artvertex.h"
-#include "Art/textsprite.h"
+#include "sprite/textsprite.h"
 
 #include "res/resrecord.h"
 

@@ -14,7 +14,7 @@
 #include "../tests/engine/window/signalwindow.h"
 #include "../tests/engine/Art/nullartist.h"
 
-#include "Art/imagesprite.h"
+#include "sprite/imagesprite.h"
 
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"

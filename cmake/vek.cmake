@@ -1,10 +1,22 @@
 # Helpers shared by the engine folders, the game, the tests and the benchmarks.
 
-# vek_library(<name> [DEPS <lib>...] [PACKAGES <imported target>...])
-# One static library per source folder, made of every .cpp in that folder.
+# vek_sources(<variable> [<subfolder>...])
+# Every .cpp of the current source folder and of the named subfolders.
+function(vek_sources variable)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(subdir IN LISTS ARGN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+# vek_library(<name> [DEPS <lib>...] [PACKAGES <imported target>...] [SUBDIRS <folder>...])
+# One static library per source folder, made of every .cpp in that folder
+# and in its named subfolders.
 function(vek_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES;SUBDIRS" ${ARGN})
+  vek_sources(sources ${ARG_SUBDIRS})
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PACKAGES})

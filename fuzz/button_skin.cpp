@@ -22,7 +22,7 @@
 #include "UI/messagedialog.h"
 #include "UI/uitypes.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 

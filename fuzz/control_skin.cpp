@@ -24,7 +24,7 @@
 #include "UI/sharebox.h"
 #include "UI/slider.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 

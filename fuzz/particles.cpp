@@ -12,12 +12,12 @@
 
 #include "../tests/engine/Art/nullartist.h"
 
-#include "Art/emittersprite.h"
-#include "Art/imagesprite.h"
-#include "Art/movecontroller.h"
-#include "Art/particletarget.h"
-#include "Art/spriterandom.h"
-#include "Art/spritetimer.h"
+#include "sprite/emittersprite.h"
+#include "sprite/imagesprite.h"
+#include "sprite/controllers/movecontroller.h"
+#include "sprite/particletarget.h"
+#include "sprite/spriterandom.h"
+#include "sprite/spritetimer.h"
 
 #include "base/bstream.h"
 #include "base/clone.h"

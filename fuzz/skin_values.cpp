@@ -8,9 +8,9 @@
 #include "skintree.h"
 
 #include "Art/arttypes.h"
-#include "Art/sprite.h"
-#include "Art/textsprite.h"
-#include "Art/spritecontroller.h"
+#include "sprite/sprite.h"
+#include "sprite/textsprite.h"
+#include "sprite/spritecontroller.h"
 #include "audio/sample.h"
 
 #include "skin/skinreaders.h"

@@ -19,7 +19,7 @@
 #include "UI/editbox.h"
 #include "UI/listbox.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 

@@ -17,7 +17,7 @@
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "mainframe/mainframe.h"
 

@@ -22,9 +22,9 @@
 #include "UI/tooltip.h"
 #include "UI/uitypes.h"
 
-#include "Art/canvassprite.h"
-#include "Art/sprite.h"
-#include "Art/textsprite.h"
+#include "sprite/canvassprite.h"
+#include "sprite/sprite.h"
+#include "sprite/textsprite.h"
 
 #include "skin/skinreaders.h"
 

@@ -2,8 +2,6 @@
 
 #include "Art/bitmap.h"
 #include "Art/font.h"
-#include "Art/sprite.h"
-#include "Art/spriteloader.h"
 #include "Art/texture.h"
 
 #include "res/res.h"
@@ -14,7 +12,26 @@
 
 #include "base/type.h"
 
+#include <utility>
+#include <vector>
+
 namespace vek {
+
+namespace {
+
+// Made on first use: parts are added by static initialisers.
+std::vector<std::pair<ArtServiceStep, ArtServiceStep>>& parts()
+{
+    static std::vector<std::pair<ArtServiceStep, ArtServiceStep>> s_parts;
+    return s_parts;
+}
+
+} // namespace
+
+void add_art_service_part(ArtServiceStep start, ArtServiceStep stop)
+{
+    parts().emplace_back(start, stop);
+}
 
 void init_art_service()
 {
@@ -23,7 +40,8 @@ void init_art_service()
     Res* res = Res::instance();
     res->add_loader(SharedPtr<ResLoader>(new BitmapLoader), type_of<Bitmap>());
     res->add_loader(SharedPtr<ResLoader>(new FontLoader), type_of<Font>());
-    res->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
+    for (const auto& part : parts())
+        part.first(*res);
 }
 
 void shutdown_art_service()
@@ -35,7 +53,8 @@ void shutdown_art_service()
         return;
     res->drop(res_type_filter(type_of<Font>()));
     res->drop(res_type_filter(type_of<Texture>()));
-    res->drop(res_type_filter(type_of<Sprite>()));
+    for (const auto& part : parts())
+        part.second(*res);
 }
 
 } // namespace vek

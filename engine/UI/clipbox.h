@@ -7,7 +7,7 @@
 #include "UI/control.h"
 #include "UI/slider.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "Math/rect.h"
 #include "Math/vector2.h"

@@ -1,6 +1,6 @@
 #include "UI/consoledialog.h"
 
-#include "Art/textsprite.h"
+#include "sprite/textsprite.h"
 
 #include "skin/skinreaders.h"
 

@@ -5,7 +5,7 @@
 #include "window/window.h"
 
 #include "Art/artist.h"
-#include "Art/spritelogic.h"
+#include "sprite/spritelogic.h"
 
 #include "skin/skin.h"
 #include "skin/skinreaders.h"

@@ -10,7 +10,7 @@
 #include "UI/uicursor.h"
 #include "UI/uitypes.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinio.h"
 #include "skin/skinpath.h"

@@ -6,8 +6,8 @@
 
 #include "UI/control.h"
 
-#include "Art/framesprite.h"
-#include "Art/textsprite.h"
+#include "sprite/framesprite.h"
+#include "sprite/textsprite.h"
 
 #include "Math/color.h"
 

@@ -6,7 +6,7 @@
 
 #include "UI/control.h"
 
-#include "Art/textsprite.h"
+#include "sprite/textsprite.h"
 
 #include "base/signal.h"
 

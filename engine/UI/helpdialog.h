@@ -5,7 +5,7 @@
 
 #include "UI/dialog.h"
 
-#include "Art/textsprite.h"
+#include "sprite/textsprite.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "UI/framemanager.h"
 
-#include "Art/imagesprite.h"
+#include "sprite/imagesprite.h"
 
 #include "skin/skinreaders.h"
 

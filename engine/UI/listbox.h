@@ -6,7 +6,7 @@
 
 #include "UI/clipbox.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "Math/vector2.h"
 

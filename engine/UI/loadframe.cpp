@@ -2,7 +2,7 @@
 
 #include "UI/framemanager.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 

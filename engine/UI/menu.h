@@ -7,7 +7,7 @@
 
 #include "UI/control.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "base/sharedobject.h"
 #include "base/signal.h"

@@ -2,8 +2,8 @@
 
 #include "UI/ui.h"
 
-#include "Art/canvassprite.h"
-#include "Art/textsprite.h"
+#include "sprite/canvassprite.h"
+#include "sprite/textsprite.h"
 
 #include "window/window.h"
 

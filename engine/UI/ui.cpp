@@ -8,7 +8,7 @@
 #include "window/window.h"
 
 #include "Art/artist.h"
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skin.h"
 #include "skin/skinreaders.h"

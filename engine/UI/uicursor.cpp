@@ -2,7 +2,7 @@
 
 #include "UI/control.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 

@@ -18,21 +18,11 @@
 #include "base/basetypes.h"
 #include "base/typedesc.h"
 
-#include <initializer_list>
-#include <utility>
-
 namespace vek {
 
 namespace {
 
-// The value to name map keeps the last name given to a value.
-template <class E>
-void register_enum(std::initializer_list<std::pair<int, const char*>> names)
-{
-    rtti::EnumBase* desc = rtti::EnumDesc<E>::instance();
-    for (const auto& name : names)
-        desc->set(name.first, name.second);
-}
+using rtti::register_enum;
 
 struct Anchors {
     Anchors()

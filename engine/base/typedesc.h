@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <new>
 #include <string>
@@ -353,6 +354,16 @@ public:
         return new EnumDesc(type_of<T>());
     }
 };
+
+// Gives an enum's values their words: each word reads as its value, and a
+// value is written with the last word given to it.
+template <class T>
+void register_enum(std::initializer_list<std::pair<int, const char*>> words)
+{
+    EnumBase* desc = EnumDesc<T>::instance();
+    for (const auto& word : words)
+        desc->set(word.first, word.second);
+}
 
 template <class T>
 class CppClass : public ClassBase {

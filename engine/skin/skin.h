@@ -147,7 +147,8 @@ enum class SkinInitSlot : int {
     window,                 // "window/window.sdt"
     image_sprite_variables, // the image sprite's skin variables and functions
     sprite_variables,       // the sprite's skin variables and functions
-    art,                    // "art/art.sdt", then "art/sprites.sdt"
+    art,                    // "art/art.sdt"
+    sprites,                // "art/sprites.sdt"
     gldraw,                 // "gldraw/gldraw.sdt"
     audio,                  // "audio/audio.sdt"
     game,                   // "game/field.sdt", then the documents under "skin/game/"

@@ -11,7 +11,7 @@
 #include "gldraw/glscreen.h"
 
 #include "Art/font.h"
-#include "Art/imagesprite.h"
+#include "sprite/imagesprite.h"
 #include "Art/texture.h"
 
 #include "res/reshandle.h"

@@ -5,7 +5,7 @@
 #include "loaderror.h"
 
 #include "../Art/recordingartist.h"
-#include "../Art/spritekinds.h"
+#include "../sprite/spritekinds.h"
 
 #include "UI/clipbox.h"
 

@@ -6,7 +6,7 @@
 #include "UI/consoledialog.h"
 
 #include "Art/artservice.h"
-#include "Art/textsprite.h"
+#include "sprite/textsprite.h"
 
 #include "base/log.h"
 

@@ -2,7 +2,7 @@
 
 #include "../Art/recordingartist.h"
 
-#include "Art/spritelogic.h"
+#include "sprite/spritelogic.h"
 
 #include <gtest/gtest.h>
 

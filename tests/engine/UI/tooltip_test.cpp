@@ -9,8 +9,8 @@
 
 #include "UI/tooltip.h"
 
-#include "Art/canvassprite.h"
-#include "Art/textsprite.h"
+#include "sprite/canvassprite.h"
+#include "sprite/textsprite.h"
 
 #include "res/resrecord.h"
 

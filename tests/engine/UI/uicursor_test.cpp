@@ -2,7 +2,7 @@
 
 #include "UI/uicursor.h"
 
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include "window/cursor.h"
 

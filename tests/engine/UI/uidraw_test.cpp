@@ -1,7 +1,7 @@
 #include "uitest.h"
 
 #include "Art/draw.h"
-#include "Art/sprite.h"
+#include "sprite/sprite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "uitest.h"
 
-#include "Art/imagesprite.h"
+#include "sprite/imagesprite.h"
 
 #include "skin/skin.h"
 
