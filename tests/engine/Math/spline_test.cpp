@@ -10,6 +10,7 @@
 #include "../base/logcapture.h"
 #include "streamcheck.h"
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -351,8 +352,14 @@ TEST(LinearSpline, TextErrors)
         return back.key_count();
     };
     EXPECT_NE(testing::message_of<errors::Syntax>([&] { read("{0 {1}}"); }).find("must be ','"), std::string::npos);
-    EXPECT_NE(testing::message_of<errors::Syntax>([&] { read("{x, {1}}"); }).find("must be a number"),
-              std::string::npos);
+    // A time or a value element that is no number fails the conversion.
+    EXPECT_THROW(read("{x, {1}}"), boost::bad_lexical_cast);
+    EXPECT_THROW(read("{0, {1 y}}"), boost::bad_lexical_cast);
+    EXPECT_THROW(testing::read_text("{0, (1, 1, k)}", [](TStream& in) {
+                     LinearSpline<float, Color>().read_text(in);
+                     return 0;
+                 }),
+                 boost::bad_lexical_cast);
     EXPECT_NE(testing::message_of<Exception>([&] { read("{0, {1}"); }), "(not thrown)");
     testing::HandleAll handle;
     EXPECT_EQ(read("{0, {1} 1, {2}"), 2) << "handled, an unclosed list ends at the end of the text";
