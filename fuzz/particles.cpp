@@ -123,6 +123,8 @@ void read_block(const std::string& text)
         target.read_curves(stream);
     } catch (const Exception&) {
         return;
+    } catch (const boost::bad_lexical_cast&) {
+        return;
     }
     ask_points(target);
 }

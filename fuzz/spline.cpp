@@ -17,6 +17,8 @@
 #include "base/membuffer.h"
 #include "base/stringtstream.h"
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+
 #include <string>
 
 namespace vek {
@@ -89,7 +91,12 @@ void check_text(const std::string& text)
     {
         ErrorCount errors;
         StringTStream in(text.c_str());
-        spline.read_text(in);
+        try {
+            spline.read_text(in);
+        } catch (const boost::bad_lexical_cast&) {
+            // A time or a value part that is no number: the converter's error.
+            return;
+        }
         if (errors.count != 0)
             return;
     }

@@ -1,25 +1,14 @@
 #include "Math/forms.h"
 
 #include "base/bstream.h"
-#include "base/numconvert.h"
 #include "base/textio.h"
-
-#include <boost/lexical_cast/bad_lexical_cast.hpp>
-
-#include <string>
 
 namespace vek {
 namespace math_forms {
 
 float read_float(TStream& stream)
 {
-    const std::string token = stream.read_token();
-    try {
-        return string_to_float(token);
-    } catch (const boost::bad_lexical_cast&) {
-        stream.error(("unexpected symbol '" + token + "', must be a number.").c_str());
-    }
-    return 0;
+    return stream.read_float();
 }
 
 namespace {

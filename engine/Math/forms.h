@@ -10,9 +10,9 @@ namespace vek {
 
 namespace math_forms {
 
-// One float token. A token that is no float raises the stream's syntax error,
-// as any other misplaced token does, never the converter's own error; handled,
-// it reads as 0.
+// One float token, as the stream reads it: a token that is no float, a
+// misplaced "," or ")" too, fails with the number converter's own error
+// (boost::bad_lexical_cast), which no error handler takes.
 float read_float(TStream& stream);
 
 // "(" v0 separator v1 ... ")".

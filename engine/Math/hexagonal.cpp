@@ -139,15 +139,14 @@ HexVector hex_from_angle(const Fraction& angle, int k)
 {
     if (k == 0 || !angle.is_finite())
         return HexVector();
-    // Taken on the same direction within [0, 1): from a negative angle the
-    // sector and the remainder would otherwise point different ways.
-    Fraction a = angle;
-    a.normalize();
-    a = AngleRange::full.wrap(a);
-    const int s = static_cast<int>(6LL * a.num / a.den);
-    const Fraction r = a - Fraction(s, 6).normalize();
-    const int l = static_cast<int>(static_cast<std::int64_t>(k) * r.num * 6 / r.den);
-    return hex_step(s, k) + hex_step(s + 2, l);
+    // The whole sixths toward zero and what is left of the angle beside
+    // them, in 64 bits: six times a large numerator does not fit an int.
+    const std::int64_t sixths = 6LL * angle.num;
+    const std::int64_t s = sixths / angle.den;
+    const std::int64_t rest = sixths % angle.den;
+    const int l = static_cast<int>(static_cast<std::int64_t>(k) * rest / angle.den);
+    const int d = static_cast<int>(s % 6);
+    return hex_step(d, k) + hex_step(d + 2, l);
 }
 
 HexVector hex_to_doubled(const HexCell& cell)

@@ -34,9 +34,11 @@ std::pair<int, int> hex_directions(const HexVector& v);
 std::pair<int, int> hex_nearest_direction(const HexVector& v);
 // In turns, piecewise linear along the hexagonal ring; 0/0 for the zero vector.
 Fraction hex_angle(const HexVector& v);
-// A vector of hex_distance k at the angle, rounded down to a multiple of
-// 1/(6k). Angles outside [0, 1) are first moved there by whole turns; one
-// that is no number gives the zero vector.
+// For an angle in [0, 1), a vector of hex_distance k at the angle, rounded
+// down to a multiple of 1/(6k). Otherwise the sector is the whole sixths
+// toward zero, wrapped, and the rest of the angle runs along it the same way
+// (rounded toward zero): below zero, between two main directions, the vector
+// lies outside the ring. An angle that is no number gives the zero vector.
 HexVector hex_from_angle(const Fraction& angle, int k);
 
 HexVector hex_to_doubled(const HexCell& cell);

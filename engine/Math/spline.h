@@ -41,8 +41,8 @@ public:
     virtual int remove_key(T t) = 0;
     virtual void clear() = 0;
     virtual void add_to_values(const V& d) = 0;
-    // Where the key is afterwards: `to`, or `from` when nothing moved (no key
-    // at `from`, or a key already at `to`).
+    // Where the key is afterwards: `to`, or `from` when a key is already at
+    // `to`. With no key at `from`, a key of the empty value appears at `to`.
     virtual T move_key(T from, T to) = 0;
 };
 
@@ -206,13 +206,14 @@ public:
     {
         if (from == to || m_keys.count(to) != 0)
             return from;
-        // Moving a key that is not there moves nothing: no key with an
-        // empty value appears at `to`.
+        // From a time with no key a fresh record arrives: the empty value
+        // (on a curve spline one zero without a weight).
+        R record{};
         const auto found = m_keys.find(from);
-        if (found == m_keys.end())
-            return from;
-        R record = std::move(found->second);
-        m_keys.erase(found);
+        if (found != m_keys.end()) {
+            record = std::move(found->second);
+            m_keys.erase(found);
+        }
         m_keys.emplace(to, std::move(record));
         keys_changed();
         return to;

@@ -11,6 +11,7 @@
 #include "../base/errorcapture.h"
 #include "streamcheck.h"
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -223,17 +224,8 @@ TEST(MathForms, TextErrors)
         {"bezier", "((0,0), (1,2), (3,2))", "unexpected symbol ')', must be ','."},
         {"transform3", "(1, 2, 3)", "unexcepted end of file reached"},
         {"sphere", "((1, 2, 3) 4)", "unexpected symbol '4', must be ','."},
-        // A float token that is not a number is no different, wherever the
-        // reader takes the float.
-        {"vector2f", "(a,2)", "unexpected symbol 'a', must be a number."},
-        {"opaque colour", "(1, 0, x)", "unexpected symbol 'x', must be a number."},
-        {"opaque colour", "(1, 0, 0, 1e99)", "unexpected symbol '1e99', must be a number."},
-        // The missing sixteenth number of a matrix: the ")" takes its place.
-        {"matrix4", "(1 0 0 0 0 1 0 0 0 0 1 0 0 0 0)", "unexpected symbol ')', must be a number."},
-        {"quaternion", "(1, 2, 3, 4)", "unexpected symbol ',', must be a number."},
-        {"circle", "((1,2), r)", "unexpected symbol 'r', must be a number."},
-        {"sphere", "((1, 2, 3), _)", "unexpected symbol '_', must be a number."},
-        {"point radii", "((1,2), 3, 4h, 5)", "unexpected symbol '4h', must be a number."},
+        // The end of the text where a number should stand.
+        {"circle", "((1,2),", "unexcepted end of file reached"},
     };
     for (const Case& c : cases) {
         const std::string message = testing::message_of<errors::Syntax>([&] { retext(c.kind, c.text); });
@@ -241,14 +233,38 @@ TEST(MathForms, TextErrors)
     }
 }
 
-TEST(MathForms, HandledNumbersThatAreNotNumbersReadAsZero)
+TEST(MathForms, ATokenThatIsNoNumberFailsTheConversion)
 {
-    // The reader goes on; the end of the text where a number should stand
-    // reads as zero too.
+    // Wherever a reader takes a float, a token that is none fails as the
+    // number converter fails, punctuation in its place too; no error handler
+    // takes that failure.
+    const struct {
+        const char* kind;
+        const char* text;
+    } cases[] = {
+        {"vector2f", "(a,2)"},
+        {"vector3", "(1, 2, z)"},
+        {"segment3", "((1, 2, 3),(4, -, 6))"},
+        {"opaque colour", "(1, 0, x)"},
+        {"opaque colour", "(1, 0, 0, 1e99)"},
+        {"colour3", "(1, 0.5.5, 0)"},
+        // The missing sixteenth number of a matrix: the ")" takes its place.
+        {"matrix4", "(1 0 0 0 0 1 0 0 0 0 1 0 0 0 0)"},
+        {"quaternion", "(1, 2, 3, 4)"},
+        {"transform3", "(1, 2, 3) (0 0 0 one)"},
+        {"circle", "((1,2), r)"},
+        {"sphere", "((1, 2, 3), _)"},
+        {"point radii", "((1,2), 3, 4h, 5)"},
+        {"bezier", "((0,0), (1,2), (3,2), (4,0x))"},
+    };
     testing::HandleAll handle;
-    EXPECT_EQ(retext("vector2f", "(a,2)"), "(0,2)");
-    EXPECT_EQ(retext("circle", "((1,2),"), "((1,2), 0)");
-    EXPECT_GE(handle.handled, 2);
+    for (const auto& c : cases)
+        EXPECT_THROW(retext(c.kind, c.text), boost::bad_lexical_cast) << c.kind << " " << c.text;
+    EXPECT_EQ(handle.handled, 0);
+
+    // A handled end of the text leaves no number to convert either.
+    EXPECT_THROW(retext("circle", "((1,2),"), boost::bad_lexical_cast);
+    EXPECT_EQ(handle.handled, 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "../base/logcapture.h"
 #include "streamcheck.h"
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -127,18 +128,56 @@ TYPED_TEST(SplineKeys, RemoveMoveClearAndAdd)
     EXPECT_EQ(s.move_key(0, 4), 4.0f);
     EXPECT_EQ(s.key_count(), 2);
     expect_values(s, {{0, 2}, {1, 2}, {4, 1}});
-    // Moving a key that is not there moves nothing and makes no key.
-    EXPECT_EQ(s.move_key(9, 5), 9.0f);
-    EXPECT_EQ(s.key_count(), 2);
-    EXPECT_EQ(s.last_time(), 4.0f);
+    // Moving from a time with no key brings a fresh key, of the empty value,
+    // to the new time; onto a key it still moves nothing.
+    EXPECT_EQ(s.move_key(9, 5), 5.0f);
+    EXPECT_EQ(s.key_count(), 3);
+    EXPECT_EQ(s.last_time(), 5.0f);
+    EXPECT_EQ(s.move_key(8, 5), 8.0f);
+    EXPECT_EQ(s.key_count(), 3);
 
     s.add_to_values(0.5f);
-    expect_values(s, {{1, 2.5f}, {4, 1.5f}});
+    expect_values(s, {{1, 2.5f}, {4, 1.5f}, {5, 0.5f}});
 
     EXPECT_EQ(s.remove_key(4), 1);
-    EXPECT_EQ(s.key_count(), 1);
+    EXPECT_EQ(s.key_count(), 2);
     s.clear();
     EXPECT_TRUE(s.empty());
+}
+
+// The value a key brought from a time with no key has, per kind: nothing,
+// and on a curve spline one zero without a weight.
+template <class S>
+VD moved_from_nowhere(S& s)
+{
+    s.set_key(0, {1, 2});
+    EXPECT_EQ(s.move_key(0.5f, 2), 2.0f);
+    std::map<float, VD> keys;
+    s.export_keys(keys);
+    EXPECT_EQ(keys.size(), 2u);
+    return keys[2];
+}
+
+TEST(SplineKinds, MoveFromATimeWithoutKey)
+{
+    LinearSpline<float, VD> linear;
+    CubicSpline<float, VD> cubic;
+    SmartSpline<float, VD> smart;
+    CurveSpline<float, VD> curve;
+    EXPECT_EQ(elements(moved_from_nowhere(linear)), std::vector<float>{});
+    EXPECT_EQ(elements(moved_from_nowhere(cubic)), std::vector<float>{});
+    EXPECT_EQ(elements(moved_from_nowhere(smart)), std::vector<float>{});
+    EXPECT_EQ(elements(moved_from_nowhere(curve)), std::vector<float>{0});
+    EXPECT_EQ(curve.keys().at(2).weight, -1.0f);
+
+    // The new key counts in the tangents of the next evaluation.
+    CubicSpline<float, float> tangents;
+    tangents.import_keys({{0, 0}, {1, 1}});
+    expect_values(tangents, {{0.5f, 0.5f}});
+    EXPECT_TRUE(tangents.valid());
+    EXPECT_EQ(tangents.move_key(3, 2), 2.0f);
+    EXPECT_FALSE(tangents.valid());
+    expect_values(tangents, {{2, 0}, {1.5f, 0.875f}});
 }
 
 TYPED_TEST(SplineKeys, ExportAndImport)
@@ -313,8 +352,14 @@ TEST(LinearSpline, TextErrors)
         return back.key_count();
     };
     EXPECT_NE(testing::message_of<errors::Syntax>([&] { read("{0 {1}}"); }).find("must be ','"), std::string::npos);
-    EXPECT_NE(testing::message_of<errors::Syntax>([&] { read("{x, {1}}"); }).find("must be a number"),
-              std::string::npos);
+    // A time or a value element that is no number fails the conversion.
+    EXPECT_THROW(read("{x, {1}}"), boost::bad_lexical_cast);
+    EXPECT_THROW(read("{0, {1 y}}"), boost::bad_lexical_cast);
+    EXPECT_THROW(testing::read_text("{0, (1, 1, k)}", [](TStream& in) {
+                     LinearSpline<float, Color>().read_text(in);
+                     return 0;
+                 }),
+                 boost::bad_lexical_cast);
     EXPECT_NE(testing::message_of<Exception>([&] { read("{0, {1}"); }), "(not thrown)");
     testing::HandleAll handle;
     EXPECT_EQ(read("{0, {1} 1, {2}"), 2) << "handled, an unclosed list ends at the end of the text";

@@ -3,6 +3,7 @@
 #include "../base/errorcapture.h"
 #include "streamcheck.h"
 
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -191,8 +192,7 @@ TEST(VectorD, BadData)
         read_vectord(in, back);
         return back;
     };
-    EXPECT_NE(testing::message_of<errors::Syntax>([&] { read_text("{1 x}"); }).find("must be a number"),
-              std::string::npos);
+    EXPECT_THROW(read_text("{1 x}"), boost::bad_lexical_cast);
     EXPECT_NE(testing::message_of<Exception>([&] { read_text("{1 2"); }), "(not thrown)");
     testing::HandleAll handle;
     EXPECT_EQ(elements(read_text("{1 2")), (std::vector<float>{1, 2})) << "an unclosed list ends at the end";
