@@ -45,13 +45,12 @@ namespace fuzz {
 namespace {
 
 // Attached, used, and detached again.
-void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children,
-              const std::vector<bool>& loaded)
+void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children)
 {
     top.attach(&owner);
-    // A child whose node failed to load was never attached.
-    for (std::size_t i = 0; i < children.size(); ++i)
-        VEK_FUZZ_CHECK(children[i]->parent() == (loaded[i] ? &owner : nullptr));
+    // Only the children whose nodes loaded are held, each attached.
+    for (const auto& child : children)
+        VEK_FUZZ_CHECK(child->parent() == &owner && child->is_attached());
     for (Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(512, 384), Vector2<int>(5, 700)})
         top.hit_test(p);
     draw(top);
@@ -65,8 +64,9 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
     top.dump(stream);
     top.detach(&owner);
     VEK_FUZZ_CHECK(owner.parent() == nullptr);
+    // Still in the owner's list, but off the tree.
     for (const auto& child : children)
-        VEK_FUZZ_CHECK(child->parent() == nullptr);
+        VEK_FUZZ_CHECK(child->parent() == &owner && !child->is_attached());
 }
 
 void drive(Slider& slider)
@@ -176,10 +176,9 @@ void run(const std::uint8_t* data, std::size_t size)
         std::vector<std::unique_ptr<Control>> children;
         if (!attempt([&] { owner.load_skin(path); }))
             continue;
-        std::vector<bool> loaded;
         for (const StrCache& child : children_of(path))
-            loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
-        exercise(top, owner, children, loaded);
+            attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); });
+        exercise(top, owner, children);
     }
     for (const StrCache& name : children_of(SkinPath(k_parent))) {
         const SkinPath path = SkinPath(k_parent).join_name(name);
