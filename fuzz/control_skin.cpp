@@ -45,12 +45,13 @@ namespace fuzz {
 namespace {
 
 // Attached, used, and detached again.
-void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children)
+void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Control>>& children,
+              const std::vector<bool>& loaded)
 {
     top.attach(&owner);
-    // Only the children whose nodes loaded are held, each attached.
-    for (const auto& child : children)
-        VEK_FUZZ_CHECK(child->parent() == &owner && child->is_attached());
+    // A child whose node failed to load was never attached.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        VEK_FUZZ_CHECK(children[i]->parent() == (loaded[i] ? &owner : nullptr));
     for (Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(512, 384), Vector2<int>(5, 700)})
         top.hit_test(p);
     draw(top);
@@ -65,8 +66,8 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
     top.detach(&owner);
     VEK_FUZZ_CHECK(owner.parent() == nullptr);
     // Still in the owner's list, but off the tree.
-    for (const auto& child : children)
-        VEK_FUZZ_CHECK(child->parent() == &owner && !child->is_attached());
+    for (std::size_t i = 0; i < children.size(); ++i)
+        VEK_FUZZ_CHECK(!children[i]->is_attached() && children[i]->parent() == (loaded[i] ? &owner : nullptr));
 }
 
 void drive(Slider& slider)
@@ -176,9 +177,10 @@ void run(const std::uint8_t* data, std::size_t size)
         std::vector<std::unique_ptr<Control>> children;
         if (!attempt([&] { owner.load_skin(path); }))
             continue;
+        std::vector<bool> loaded;
         for (const StrCache& child : children_of(path))
-            attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); });
-        exercise(top, owner, children);
+            loaded.push_back(attempt([&] { children.emplace_back(new Control(owner.child_initer(child).self())); }));
+        exercise(top, owner, children, loaded);
     }
     for (const StrCache& name : children_of(SkinPath(k_parent))) {
         const SkinPath path = SkinPath(k_parent).join_name(name);

@@ -261,11 +261,13 @@ protected:
     // Detaches the child when this control's list holds it; a control held
     // elsewhere or nowhere is left as it is.
     void drop_child(Control* child);
-    // The parent while this control is live; null off the tree.
+    // The parent while this control is live; null off the tree, where the
+    // layout, the data, the coordinates and the cursor ignore the holder.
     Control* live_parent() const { return m_live ? m_parent : nullptr; }
 
     std::function<void()> m_right_click;
-    // Set for exactly as long as the parent's list holds this control.
+    // Set while the parent's list holds this control, and through its
+    // detach hooks.
     Control* m_parent = nullptr;
     UI* m_ui = nullptr;
     bool m_live = false;
