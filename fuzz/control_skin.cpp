@@ -65,8 +65,9 @@ void exercise(Top& top, Control& owner, const std::vector<std::unique_ptr<Contro
     top.dump(stream);
     top.detach(&owner);
     VEK_FUZZ_CHECK(owner.parent() == nullptr);
-    for (const auto& child : children)
-        VEK_FUZZ_CHECK(child->parent() == nullptr);
+    // Still in the owner's list, but off the tree.
+    for (std::size_t i = 0; i < children.size(); ++i)
+        VEK_FUZZ_CHECK(!children[i]->is_attached() && children[i]->parent() == (loaded[i] ? &owner : nullptr));
 }
 
 void drive(Slider& slider)

@@ -137,10 +137,16 @@ Control::Control(const Control& other)
 
 Control::~Control()
 {
-    if (m_parent) {
+    // Only a live control misses its detach hooks; one merely held off the
+    // tree just leaves its holder's list.
+    if (m_live)
         report_assertion(__FILE__, __LINE__, "Control destroyed before detach. On_detach will not called correctly.");
+    if (m_parent)
         m_parent->detach(this);
-    }
+    // The children outlive their holder's list: none keeps a link to it.
+    for (Control* child : m_children)
+        if (child && child->m_parent == this)
+            child->m_parent = nullptr;
 }
 
 // --- Initialisers.
@@ -179,10 +185,11 @@ void Control::tidy()
 
 void Control::resort()
 {
-    if (!m_parent)
+    Control* parent = live_parent();
+    if (!parent)
         return;
-    m_parent->m_tidy = false;
-    m_parent->tidy();
+    parent->m_tidy = false;
+    parent->tidy();
 }
 
 int Control::index_in_parent() const
@@ -218,6 +225,7 @@ void Control::attach(Control* child)
     }
     if (child->m_parent)
         child->m_parent->detach(child);
+    child->m_parent = this;
     m_children.push_back(child);
     if (is_attached())
         child->notify_attach(this);
@@ -225,18 +233,18 @@ void Control::attach(Control* child)
 
 void Control::notify_attach(Control* parent)
 {
-    m_parent = parent;
+    m_live = true;
     m_ui = parent->m_ui;
     on_attach();
-    if (!m_parent) {
+    if (!m_live) {
         report_assertion(__FILE__, __LINE__, "Control detached during attach. Bad idea.");
         return;
     }
     if (m_ui)
         m_ui->control_attached(this);
     each_child([this](Control* child) {
-        // Attached already when an earlier hook attached it here.
-        if (child->m_parent != this)
+        // Live already when an earlier hook attached it here.
+        if (!child->m_live)
             child->notify_attach(this);
         return false;
     });
@@ -262,6 +270,9 @@ void Control::detach(Control* child)
     Walk walk(*this);
     if (is_attached())
         child->notify_detach();
+    // Unless a hook meanwhile moved it to another holder.
+    if (child->m_parent == this)
+        child->m_parent = nullptr;
     // The next brother may have lost its previous one.
     if (next < m_children.size() && m_children[next])
         m_children[next]->layout(false);
@@ -279,7 +290,7 @@ void Control::notify_detach()
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->remove_tasks(this);
     m_ui = nullptr;
-    m_parent = nullptr;
+    m_live = false;
 }
 
 void Control::set_parent(Control* parent)
@@ -294,6 +305,12 @@ void Control::detach_self()
 {
     if (m_parent)
         m_parent->detach(this);
+}
+
+void Control::drop_child(Control* child)
+{
+    if (child && child->m_parent == this)
+        detach(child);
 }
 
 // --- Flags.
@@ -461,7 +478,7 @@ void Control::layout(bool force)
     int h = sy;
     int nx = x;
     int ny = y;
-    if (const Control* p = m_parent) {
+    if (const Control* p = live_parent()) {
         if (sx_snap == SSnap::relative)
             w = clamp_int(std::int64_t(sx) + p->m_width);
         if (sy_snap == SSnap::relative)
@@ -486,7 +503,7 @@ void Control::layout(bool force)
         on_resize();
     if (m_ui && (was_inside || pointer_inside()))
         m_ui->update_pointed();
-    if (m_parent)
+    if (live_parent())
         if (Control* next = next_brother())
             next->layout(false);
 }
@@ -510,7 +527,8 @@ void Control::on_attach()
 {
     resort();
     layout(true);
-    set_flags(m_parent ? m_parent->flags_for_children(m_parent->m_flags) : 0, flags_inherited);
+    const Control* parent = live_parent();
+    set_flags(parent ? parent->flags_for_children(parent->m_flags) : 0, flags_inherited);
 }
 
 void Control::on_attached() {}
@@ -522,7 +540,7 @@ void Control::on_detach()
 
 bool Control::is_attached() const
 {
-    return m_parent != nullptr;
+    return m_live;
 }
 
 // --- Geometry and hit test.
@@ -536,16 +554,16 @@ void Control::screen_to_local(Vector2<int>& point) const
 {
     point.x = clamp_int(std::int64_t(point.x) - m_x);
     point.y = clamp_int(std::int64_t(point.y) - m_y);
-    if (m_parent)
-        m_parent->screen_to_local(point);
+    if (const Control* parent = live_parent())
+        parent->screen_to_local(point);
 }
 
 void Control::local_to_screen(Vector2<int>& point) const
 {
     point.x = clamp_int(std::int64_t(point.x) + m_x);
     point.y = clamp_int(std::int64_t(point.y) + m_y);
-    if (m_parent)
-        m_parent->local_to_screen(point);
+    if (const Control* parent = live_parent())
+        parent->local_to_screen(point);
 }
 
 Control* Control::hit_test(const Vector2<int>& point)
@@ -672,7 +690,8 @@ bool Control::get_data(const std::string& key, std::string& value) const
         value = found->second;
         return true;
     }
-    return m_parent ? m_parent->get_data(key, value) : false;
+    const Control* parent = live_parent();
+    return parent ? parent->get_data(key, value) : false;
 }
 
 void Control::set_data(const std::string& key, const std::string& value)
@@ -752,16 +771,16 @@ void Control::clear_hardware_cursor()
 ResHandle<Cursor> Control::effective_hardware_cursor() const
 {
     const Control* at = this;
-    while (at->m_cursor.hardware.id().empty() && at->m_parent)
-        at = at->m_parent;
+    while (at->m_cursor.hardware.id().empty() && at->live_parent())
+        at = at->live_parent();
     return at->m_cursor.hardware;
 }
 
 SharedPtr<Sprite> Control::effective_software_cursor() const
 {
     const Control* at = this;
-    while (!at->m_cursor.software && at->m_parent)
-        at = at->m_parent;
+    while (!at->m_cursor.software && at->live_parent())
+        at = at->live_parent();
     return at->m_cursor.software;
 }
 
@@ -914,8 +933,8 @@ void Control::on_shown_changed(bool shown)
         return;
     if (shown) {
         Vector2<int> point = m_ui->pointer_position();
-        if (m_parent)
-            m_parent->screen_to_local(point);
+        if (const Control* parent = live_parent())
+            parent->screen_to_local(point);
         if (hit_test(point))
             m_ui->update_pointed();
         return;

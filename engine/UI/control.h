@@ -3,7 +3,9 @@
 // which some flow down the tree, a sprite that shows it, a tint, a data map
 // answered to the sprite's texts, and the hooks through which the UI
 // delivers input. Controls are usually members of their owner; the tree
-// only links them and owns none of them.
+// only links them and owns none of them. Being linked and being live are two
+// facts: a control knows the parent whose list holds it from the attach on,
+// and is live only once that parent is part of a live tree.
 #pragma once
 
 #include "UI/controliniter.h"
@@ -96,6 +98,7 @@ public:
     // Null detaches this control from its parent.
     void set_parent(Control* parent);
     void detach_self();
+    // The control whose list holds this one, live or not.
     Control* parent() const { return m_parent; }
     // The neighbouring entries of the parent's list; null at the ends.
     Control* prev_brother() const;
@@ -196,6 +199,7 @@ public:
 
     // --- Virtual operations.
     void read_skin(const SkinPath& path) override;
+    // Live: notified of its attach under a live tree and not detached since.
     virtual bool is_attached() const;
     virtual RectI local_rect() const;
     virtual void screen_to_local(Vector2<int>& point) const;
@@ -254,10 +258,19 @@ protected:
     unsigned flags_for_children(unsigned flags) const;
     // Whether the UI's pointer lies inside the local rectangle.
     bool pointer_inside() const;
+    // Detaches the child when this control's list holds it; a control held
+    // elsewhere or nowhere is left as it is.
+    void drop_child(Control* child);
+    // The parent while this control is live; null off the tree, where the
+    // layout, the data, the coordinates and the cursor ignore the holder.
+    Control* live_parent() const { return m_live ? m_parent : nullptr; }
 
     std::function<void()> m_right_click;
+    // Set while the parent's list holds this control, and through its
+    // detach hooks.
     Control* m_parent = nullptr;
     UI* m_ui = nullptr;
+    bool m_live = false;
     // In z order; blank entries wait for the last walk over the list to end.
     std::vector<Control*> m_children;
     bool m_tidy = true;

@@ -53,16 +53,14 @@ void ControlList::remove(Control* item)
         return;
     // The holder keeps the control alive until it has left the tree.
     const SharedPtr<Control> held = *found;
-    if (held->parent() == this)
-        detach(held.get());
+    drop_child(held.get());
     m_items.erase(found);
 }
 
 void ControlList::clear()
 {
     for (const SharedPtr<Control>& item : m_items)
-        if (item->parent() == this)
-            detach(item.get());
+        drop_child(item.get());
     m_items.clear();
 }
 

@@ -45,8 +45,7 @@ FrameManager::~FrameManager()
     std::vector<SharedPtr<Frame>> frames;
     frames.swap(m_frames);
     for (const SharedPtr<Frame>& frame : frames)
-        if (frame->parent() == this)
-            detach(frame.get());
+        drop_child(frame.get());
 }
 
 void FrameManager::link(Frame* frame)

@@ -21,8 +21,7 @@ LoadFrame::LoadFrame(const Res::Predicate& filter, bool quick, ControlIniter& in
 
 LoadFrame::~LoadFrame()
 {
-    if (m_progress.parent() == this)
-        detach(&m_progress);
+    drop_child(&m_progress);
 }
 
 void LoadFrame::load()

@@ -21,13 +21,13 @@ MessageDialog::~MessageDialog()
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->remove_tasks(this);
     drop_buttons();
-    m_legend.detach_self();
+    drop_child(&m_legend);
 }
 
 void MessageDialog::drop_buttons()
 {
     for (const SharedPtr<Control>& button : m_buttons)
-        button->detach_self();
+        drop_child(button.get());
     m_buttons.clear();
 }
 

@@ -63,8 +63,8 @@ void Tooltip::place(const Vector2<int>& position)
     if (!m_ui || !m_ui->window())
         return;
     Vector2<int> p = position;
-    if (m_parent)
-        m_parent->screen_to_local(p);
+    if (const Control* parent = live_parent())
+        parent->screen_to_local(p);
     const Vector2<int> screen = m_ui->window()->layout_size();
     const std::int64_t w = sx;
     const std::int64_t h = sy;

@@ -95,7 +95,8 @@ TEST_F(ControlIniters, AnOwnerLoadsItselfThenItsMemberChildren)
     EXPECT_EQ(owner.body.line.size(), Vector2<int>(32, 12));
     // In the owner's list, not yet laid out against it.
     EXPECT_EQ(owner.m_children, (std::vector<Control*>{&owner.title, &owner.body}));
-    EXPECT_EQ(owner.title.parent(), nullptr);
+    EXPECT_EQ(owner.title.parent(), &owner);
+    EXPECT_FALSE(owner.title.is_attached());
     EXPECT_EQ(owner.title.size(), Vector2<int>(-20, 32));
     // The optional one keeps its defaults and loads only when told.
     EXPECT_TRUE(owner.extra.skin_path().empty());

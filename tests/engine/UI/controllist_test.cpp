@@ -118,6 +118,39 @@ TEST_F(ControlListTest, ItemsStillHeldLeaveTheListWithIt)
     EXPECT_TRUE(reports().empty());
 }
 
+// Built off the tree, the list lets go of what it removes or clears, which
+// its only holder then frees; attaching the list later meets only the rest.
+TEST_F(ControlListTest, ItemsDroppedOffTheTreeAreGoneWhenTheListIsAttached)
+{
+    struct Case {
+        const char* what;
+        void (*drop)(ControlList& list, Control* first);
+    } const cases[] = {
+        {"remove", [](ControlList& list, Control* first) { list.remove(first); }},
+        {"clear", [](ControlList& list, Control*) { list.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlList list(Control::independent_initer(SkinPath("line")).self());
+        SharedPtr<Control> first = item(30, 10);
+        list.add(first);
+        list.add(item(20, 10));
+        const SharedPtr<Control> kept = item(10, 10);
+        list.add(kept);
+        c.drop(list, first.get());
+        first = nullptr;
+        EXPECT_EQ(kept->parent() == &list, list.count() != 0);
+        if (list.count() == 0)
+            list.add(kept);
+
+        m_top.attach(&list);
+        EXPECT_EQ(kept->position().y, 0);
+        EXPECT_TRUE(kept->is_attached());
+        m_top.detach(&list);
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(ControlListTest, SkinForm)
 {
     ControlList list(Control::independent_initer(SkinPath("up")).self());

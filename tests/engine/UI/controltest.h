@@ -115,8 +115,7 @@ public:
     {
         // Its children go first, detached here as an owner does.
         for (Control* child : std::vector<Control*>(m_children))
-            if (child && child->parent() == this)
-                detach(child);
+            drop_child(child);
     }
     bool is_attached() const override { return true; }
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vek {
 namespace {
@@ -48,9 +50,10 @@ TEST_F(ControlTree, AnUnattachedSubtreeIsNotifiedWhenItsTopIsAttached)
     panel.attach(&a);
     panel.attach(&b);
     a.attach(&a1);
-    // Nothing above is attached: the links wait.
-    EXPECT_EQ(a.parent(), nullptr);
-    EXPECT_EQ(a1.parent(), nullptr);
+    // Nothing above is attached: linked, but not live.
+    EXPECT_EQ(a.parent(), &panel);
+    EXPECT_EQ(a1.parent(), &a);
+    EXPECT_FALSE(a1.is_attached());
     EXPECT_TRUE(tree_hooks(m_trace).empty());
 
     top.attach(&panel);
@@ -67,9 +70,11 @@ TEST_F(ControlTree, AnUnattachedSubtreeIsNotifiedWhenItsTopIsAttached)
     EXPECT_EQ(tree_hooks(m_trace), (Trace{"a1 detach", "ui detached a1", "a detach", "ui detached a",
                                           "b detach", "ui detached b", "panel detach", "ui detached panel"}));
     for (Control* c : std::vector<Control*>{&panel, &a, &b, &a1}) {
-        EXPECT_EQ(c->parent(), nullptr);
+        EXPECT_FALSE(c->is_attached());
         EXPECT_EQ(c->ui(), nullptr);
     }
+    EXPECT_EQ(panel.parent(), nullptr);
+    EXPECT_EQ(a1.parent(), &a);
     EXPECT_EQ(names(panel.m_children), (std::vector<std::string>{"a", "b"}));
 
     m_trace.clear();
@@ -103,6 +108,76 @@ TEST_F(ControlTree, MisuseIsReportedAndChangesNothing)
     EXPECT_EQ(child.parent(), &top);
 }
 
+// Off the tree a control still knows which list holds it, so every way of
+// leaving that list takes it out; attaching the holder later must not meet
+// a control that left or went.
+TEST_F(ControlTree, AControlHeldOffTheTreeLeavesItsHoldersList)
+{
+    using Act = void (*)(Traced& holder, Traced& child, Traced& other);
+    struct Case {
+        const char* what;
+        Act act;
+        // Freed by its owner after the act.
+        bool destroyed;
+        bool stays;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"detached by the holder", [](Traced& h, Traced& c, Traced&) { h.detach(&c); }, true, false, {}},
+        {"detached by itself", [](Traced&, Traced& c, Traced&) { c.detach_self(); }, true, false, {}},
+        {"set to no parent", [](Traced&, Traced& c, Traced&) { c.set_parent(nullptr); }, true, false, {}},
+        // Never live, so nothing was missed: it goes without a report.
+        {"destroyed while held", [](Traced&, Traced&, Traced&) {}, true, false, {}},
+        {"moved to another holder", [](Traced&, Traced& c, Traced& o) { o.attach(&c); }, false, false, {}},
+        {"attached twice", [](Traced& h, Traced& c, Traced&) { h.attach(&c); }, false, true,
+         {"Control already attached to this parent."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t reported = reports().size();
+        Traced other(m_trace, "other");
+        TopControl top(m_trace);
+        Traced holder(m_trace, "holder");
+        auto child = std::make_unique<Traced>(m_trace, "child");
+        holder.attach(child.get());
+        EXPECT_EQ(child->parent(), &holder);
+        EXPECT_FALSE(child->is_attached());
+        c.act(holder, *child, other);
+        if (c.destroyed)
+            child.reset();
+        const std::vector<std::string> held{"child"}, none;
+        EXPECT_EQ(names(holder.m_children), c.stays ? held : none);
+        EXPECT_EQ(names(other.m_children), child && !c.stays ? held : none);
+
+        m_trace.clear();
+        top.attach(&holder);
+        EXPECT_EQ(tree_hooks(m_trace),
+                  c.stays ? (Trace{"holder attach", "child attach", "child attached", "holder attached"})
+                          : (Trace{"holder attach", "holder attached"}));
+        top.detach(&holder);
+        child.reset();
+        const std::vector<std::string> all = reports();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + reported, all.end()), c.reports);
+    }
+}
+
+// The link back is cleared when the holder goes first.
+TEST_F(ControlTree, AHolderThatGoesFirstLeavesItsChildFree)
+{
+    Traced child(m_trace, "child");
+    TopControl top(m_trace);
+    {
+        Traced holder(m_trace, "holder");
+        holder.attach(&child);
+    }
+    EXPECT_EQ(child.parent(), nullptr);
+    top.attach(&child);
+    EXPECT_EQ(child.parent(), &top);
+    EXPECT_TRUE(child.is_attached());
+    top.detach(&child);
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(ControlTree, AHookThatDetachesItsControlEndsTheAttach)
 {
     RecordingUI ui(m_trace);
@@ -113,7 +188,8 @@ TEST_F(ControlTree, AHookThatDetachesItsControlEndsTheAttach)
     top.attach(&shy);
     EXPECT_EQ(reports(), (std::vector<std::string>{"Control detached during attach. Bad idea."}));
     EXPECT_EQ(shy.parent(), nullptr);
-    EXPECT_EQ(inner.parent(), nullptr);
+    EXPECT_EQ(inner.parent(), &shy);
+    EXPECT_FALSE(inner.is_attached());
     EXPECT_TRUE(top.m_children.empty());
     // The UI heard only of the detach; the child's hook runs, though it was
     // never attached.

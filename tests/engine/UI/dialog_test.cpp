@@ -116,6 +116,21 @@ TEST_F(DialogTest, EndingFromItsOwnEndOrSignalHasNoFurtherEffect)
     }
 }
 
+// Ended while its holder is off the tree, the dialog leaves the holder's
+// list, so the holder attached after the dialog went meets nothing.
+TEST_F(DialogTest, ADialogEndedOffTheTreeLeavesItsHolder)
+{
+    Control holder;
+    auto dialog = make("plain");
+    holder.attach(dialog.get());
+    dialog->end(k_result_ok);
+    EXPECT_EQ(dialog->parent(), nullptr);
+    dialog.reset();
+    root->attach(&holder);
+    root->detach(&holder);
+    EXPECT_EQ(m_trace, (Trace{"end ok detached", "signal ok"}));
+}
+
 TEST_F(DialogTest, ModalRunReturnsTheResultAndCanRunAgain)
 {
     auto dialog = make("plain");

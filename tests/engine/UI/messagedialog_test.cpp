@@ -67,6 +67,22 @@ TEST_F(MessageDialogTest, EveryMarkedChildIsAButtonInTheNodesOrder)
     root->detach(dialog.get());
 }
 
+// Loading again off the tree replaces the buttons, and the dropped ones,
+// freed, are not met when the dialog is attached.
+TEST_F(MessageDialogTest, ButtonsReplacedOffTheTreeAreGoneWhenTheDialogIsAttached)
+{
+    std::unique_ptr<MessageDialog> dialog = make("ask");
+    dialog->load_skin(SkinPath("ask"));
+    ASSERT_EQ(dialog->buttons().size(), 2u);
+    for (const SharedPtr<Control>& button : dialog->buttons())
+        EXPECT_EQ(button->parent(), dialog.get());
+
+    root->attach(dialog.get());
+    for (const SharedPtr<Control>& button : dialog->buttons())
+        EXPECT_TRUE(button->is_attached());
+    root->detach(dialog.get());
+}
+
 TEST_F(MessageDialogTest, AModalRunReturnsThePressedButtonsNameAndCanRunAgain)
 {
     std::unique_ptr<MessageDialog> dialog = make("ask");
