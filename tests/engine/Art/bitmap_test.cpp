@@ -72,15 +72,29 @@ TEST(Bitmap, MipmapTableHalvesRoundingUpAtConsecutiveOffsets)
     EXPECT_EQ(bitmap.data_size(), 92);
 }
 
-TEST(Bitmap, MipmapPastTheTableReportsAndGivesAnEmptyRecord)
+TEST(Bitmap, MipmapPastTheTableReportsAndGivesTheFirstRecord)
 {
-    LogCapture log;
-    Bitmap bitmap;
-    bitmap.create(Bitmap::BF_L8, {2, 2});
-    const Bitmap::Mipmap level = bitmap.mipmap(0);
-    EXPECT_TRUE(reported(log, "Invalid mipmap number"));
-    EXPECT_EQ(level.data, nullptr);
-    EXPECT_EQ(level.bytes, 0);
+    const Vector2<int> size(8, 4);
+    struct Case {
+        const char* label;
+        int levels;
+        unsigned index;
+        int width, bytes;
+    } cases[] = {
+        {"no levels: an empty record", 0, 0, 0, 0},
+        {"one past the levels", 2, 2, 4, 32},
+        {"far past the levels", 2, 1000, 4, 32},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Bitmap bitmap;
+        bitmap.create_with_mipmaps(Bitmap::BF_RGBA8, size, Bitmap::mipmap_table(Bitmap::BF_RGBA8, size, c.levels));
+        const Bitmap::Mipmap level = bitmap.mipmap(c.index);
+        EXPECT_TRUE(reported(log, "Invalid mipmap number")) << c.label;
+        EXPECT_EQ(level.width, c.width) << c.label;
+        EXPECT_EQ(level.bytes, c.bytes) << c.label;
+        EXPECT_EQ(level.data, c.levels ? bitmap.data() + 128 : nullptr) << c.label;
+    }
 }
 
 TEST(Bitmap, PixelsInTheByteFormats)
