@@ -3,11 +3,9 @@
 // Checks beside the sanitizers: rules read without errors are written in a
 // text that reads back to the same rules and is written the same again. The
 // rules are then tested against a few names; a pattern that is no regular
-// expression throws the regular-expression library's error, which ends a
-// texture load.
+// expression, or one too costly to match, is the rules' BadAtlasFilter, which
+// ends a texture load.
 #include "atlas_fuzz.h"
-
-#include <boost/regex.hpp>
 
 #include <string>
 
@@ -40,9 +38,7 @@ void run(const std::uint8_t* data, std::size_t size)
             if (const AtlasRule* rule = rules.find("ui/icons/", file, atlas)) {
                 VEK_FUZZ_CHECK(!atlas.empty() || rule->m_name.empty());
             }
-        } catch (const boost::regex_error&) {
-        } catch (const std::runtime_error&) {
-            // The library's limits on the work of one match.
+        } catch (const errors::BadAtlasFilter&) {
         }
     }
 }

@@ -24,6 +24,8 @@ void write_seeds(Seeds& seeds)
                           testing::bytes_of(pixels));
         }
     }
+    seeds.add("large", testing::dds_header(16384, 16384, 0x20000, 15, testing::dds_rows()[3].pixel) +
+                           std::string(64, 'x'));
 }
 
 } // namespace fuzz

@@ -28,6 +28,7 @@ void write_seeds(Seeds& seeds)
                   testing::pvr_header(8, 8, type.type, std::uint32_t(pixels.image_bytes()), type.alpha, 56) +
                       testing::bytes_of(pixels));
     }
+    seeds.add("large", testing::pvr_header(16384, 16384, 25, 16384u * 16384u / 2, 0) + std::string(64, 'x'));
 }
 
 } // namespace fuzz

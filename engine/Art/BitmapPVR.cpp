@@ -6,7 +6,9 @@
 #include "base/log.h"
 #include "base/stream.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace vek {
 
@@ -59,21 +61,25 @@ bool Bitmap::read_pvr(Stream& stream)
         report_assertion(__FILE__, __LINE__, "Unsupported PVR image.");
         return false;
     }
+    const std::string problem = size_problem(width, height, 0, -1);
+    if (!problem.empty())
+        return fail(stream, "pvr", problem);
     // The data must hold exactly one image of that format and size.
-    if (width < 1 || width > unsigned(k_max_side) || height < 1 || height > unsigned(k_max_side) ||
-        data_length != image_size64(format, width, height))
+    if (data_length != image_size64(format, width, height))
         return false;
     if (header_length > k_header_length) {
+        const std::uint32_t rest = header_length - k_header_length;
         const int left = stream.bytes_left();
-        if (left != -1 && header_length - k_header_length > static_cast<std::uint32_t>(left))
-            return false;
-        stream.seek(static_cast<int>(header_length - k_header_length), Buffer::FROM_CURRENT);
+        if (left != -1 && rest > static_cast<std::uint32_t>(std::max(left, 0)))
+            return fail(stream, "pvr", "the header claims " + std::to_string(header_length) + " bytes, the file has " +
+                                           std::to_string(std::max(left, 0) + k_header_length));
+        stream.seek(static_cast<int>(rest), Buffer::FROM_CURRENT);
     }
-    if (!fits_stream(stream, format, width, height, 1))
+    if (!fits_stream(stream, "pvr", format, width, height, 1))
         return false;
     m_mipmaps.clear();
     create(format, {static_cast<int>(width), static_cast<int>(height)});
-    return stream.read(m_data, m_image_size) == m_image_size;
+    return stream.read(m_data, m_image_size) == m_image_size || fail(stream, "pvr", k_short_data);
 }
 
 } // namespace vek

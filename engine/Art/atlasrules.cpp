@@ -1,14 +1,19 @@
 #include "Art/atlasrules.h"
 
+#include "base/filebuffer.h"
 #include "base/textio.h"
 
 #include <boost/regex.hpp>
+
+#include <stdexcept>
 
 namespace vek {
 
 bool AtlasRules::read(Buffer* buffer)
 {
     m_rules.clear();
+    const auto* file = dynamic_cast<const FileBuffer*>(buffer);
+    m_source = file ? file->path() : FilePath::verbatim(buffer->name());
     TStream stream(buffer);
     while (!stream.eof()) {
         AtlasRule rule;
@@ -52,8 +57,15 @@ bool AtlasRules::write(Buffer* buffer) const
 const AtlasRule* AtlasRules::find(const FilePath& dir, const std::string& file, std::string& atlas) const
 {
     for (const AtlasRule& rule : m_rules) {
-        const boost::regex pattern(rule.m_filter);
-        if (!boost::regex_match(file, pattern))
+        bool match = false;
+        try {
+            match = boost::regex_match(file, boost::regex(rule.m_filter));
+        } catch (const std::runtime_error& error) {
+            // The library's own errors (a bad pattern, or one whose match
+            // costs too much) say neither the pattern's file nor its rule.
+            raise(errors::BadAtlasFilter(rule.m_filter, m_source, std::string(error.what())));
+        }
+        if (!match)
             continue;
         atlas = rule.m_name.directory().empty() ? dir.str() + rule.m_name.str() : rule.m_name.str();
         return &rule;

@@ -5,6 +5,7 @@
 
 #include "Math/vector2.h"
 
+#include "base/exceptions.h"
 #include "base/filepath.h"
 
 #include <string>
@@ -13,6 +14,11 @@
 namespace vek {
 
 class Buffer;
+
+namespace errors {
+// The pattern, the file the rules came from and the library's complaint.
+VEK_ERROR(BadAtlasFilter, Res, "bad FILTER {0} in {1}: {2}", std::string, FilePath, std::string);
+} // namespace errors
 
 struct AtlasRule {
     // The atlas description's resource name, normalised.
@@ -34,7 +40,9 @@ public:
 
     // The first rule whose pattern matches the whole of file, null when none.
     // atlas is its name, put under dir when the name has no folder of its
-    // own. A pattern that is no regular expression throws.
+    // own. A pattern that is no regular expression, or one too costly to
+    // match, is a BadAtlasFilter naming where the rules were read from; when
+    // that is handled the rule matches nothing.
     const AtlasRule* find(const FilePath& dir, const std::string& file, std::string& atlas) const;
 
     std::vector<AtlasRule>& rules() { return m_rules; }
@@ -42,6 +50,9 @@ public:
 
 private:
     std::vector<AtlasRule> m_rules;
+    // The file last read (for another buffer its name); empty for rules
+    // made in code.
+    FilePath m_source;
 };
 
 } // namespace vek

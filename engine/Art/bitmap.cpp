@@ -132,7 +132,8 @@ Bitmap::Mipmap Bitmap::mipmap(unsigned index) const
 {
     if (index >= m_mipmaps.size()) {
         report_assertion(__FILE__, __LINE__, "Invalid mipmap number");
-        return Mipmap();
+        // The first level stands in; a bitmap without levels has none to give.
+        return m_mipmaps.empty() ? Mipmap() : m_mipmaps.front();
     }
     return m_mipmaps[index];
 }

@@ -104,8 +104,6 @@ bool Bitmap::read_dds(Stream& stream)
     const unsigned format = find_format(pf);
     if (format == BF_NONE)
         return false;
-    if (width < 1 || width > unsigned(k_max_side) || height < 1 || height > unsigned(k_max_side))
-        return false;
 
     // A count of 0 still means the base image; levels below 1 x 1 do not exist.
     int levels = 1;
@@ -115,12 +113,12 @@ bool Bitmap::read_dds(Stream& stream)
             ++most;
         levels = static_cast<int>(std::min<std::uint32_t>(std::max<std::uint32_t>(mipmap_count, 1), most));
     }
-    if (!fits_stream(stream, format, width, height, levels))
+    if (!fits_stream(stream, "dds", format, width, height, levels))
         return false;
     const Vector2<int> size(static_cast<int>(width), static_cast<int>(height));
     create_with_mipmaps(format, size, mipmap_table(format, size, levels - 1));
     const int bytes = data_size();
-    return stream.read(m_data, bytes) == bytes;
+    return stream.read(m_data, bytes) == bytes || fail(stream, "dds", k_short_data);
 }
 
 } // namespace vek

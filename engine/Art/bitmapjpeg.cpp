@@ -15,8 +15,10 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <exception>
+#include <string>
 
 namespace vek {
 
@@ -25,18 +27,39 @@ namespace {
 // Bytes moved between the stream and the library at a time.
 constexpr int k_chunk = 16 * 1024;
 
+// Every 8 x 8 block of every component takes at least one bit of entropy
+// code (the Huffman code of its DC difference), so no real file holds more
+// blocks than eight for each byte of it.
+constexpr long long k_blocks_per_byte = 8;
+
 struct ErrorTrap {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     std::exception_ptr error;
+    // The library's text for the error that ended the work.
+    char message[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void on_error_exit(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
+    auto* trap = reinterpret_cast<ErrorTrap*>(cinfo->err);
+    trap->manager.format_message(cinfo, trap->message);
+    std::longjmp(trap->jump, 1);
 }
 
 void on_output_message(j_common_ptr) {}
+
+// The library pads data that end early (the entropy data cut by a marker,
+// or the file by its end) and only warns: here they fail the image.
+void on_emit_message(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)
+        cinfo->err->error_exit(cinfo);
+    ++cinfo->err->num_warnings;
+}
 
 ErrorTrap& trap_of(j_common_ptr cinfo)
 {
@@ -62,7 +85,7 @@ boolean on_fill_input_buffer(j_decompress_ptr cinfo)
     }
     // Data that end early are a failure, not an image padded with grey.
     if (got <= 0)
-        ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        ERREXIT(cinfo, JWRN_JPEG_EOF);
     source->manager.next_input_byte = source->chunk;
     source->manager.bytes_in_buffer = static_cast<std::size_t>(got);
     return TRUE;
@@ -137,13 +160,83 @@ void set_trap(ErrorTrap& trap)
     jpeg_std_error(&trap.manager);
     trap.manager.error_exit = on_error_exit;
     trap.manager.output_message = on_output_message;
+    trap.manager.emit_message = on_emit_message;
+    trap.message[0] = '\0';
 }
 
+// Raises again what the stream raised inside the library; else the result.
 bool finish(ErrorTrap& trap, bool ok)
 {
     if (trap.error)
         std::rethrow_exception(trap.error);
     return ok;
+}
+
+// Bytes the library holds and the stream still has; -1 when the stream
+// cannot tell.
+int bytes_left(const Source& source)
+{
+    const int left = source.stream->bytes_left();
+    return left == -1 ? -1 : std::max(left, 0) + static_cast<int>(source.manager.bytes_in_buffer);
+}
+
+// Leaves the library as its errors do, with the reader's own text.
+[[noreturn]] void refuse(ErrorTrap& trap, const char* why)
+{
+    std::snprintf(trap.message, sizeof trap.message, "%s", why);
+    std::longjmp(trap.jump, 1);
+}
+
+// Refuses an image larger than the limit or than the bytes left can hold.
+// Checked before the decompression starts: a file of several scans is taken
+// in whole there, its coefficients kept for the whole image.
+void check_size(ErrorTrap& trap, const jpeg_decompress_struct& cinfo, int left)
+{
+    char why[JMSG_LENGTH_MAX];
+    {
+        long long blocks = 0;
+        for (int i = 0; i < cinfo.num_components; ++i)
+            blocks += static_cast<long long>(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
+        const std::string problem = imageio::size_problem(cinfo.image_width, cinfo.image_height,
+                                                          (blocks + k_blocks_per_byte - 1) / k_blocks_per_byte, left);
+        if (problem.empty())
+            return;
+        std::snprintf(why, sizeof why, "%s", problem.c_str());
+    }
+    // The text is gone before the jump, which would skip its destructor.
+    refuse(trap, why);
+}
+
+// The components that the scans read so far code, a bit for each. The
+// library reports its progress at every scan it starts while it takes in a
+// file of several scans; the first scan is noted by hand after the header.
+struct ScanWatch {
+    jpeg_progress_mgr manager;
+    unsigned components;
+};
+
+void note_scan(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* watch = reinterpret_cast<ScanWatch*>(cinfo->progress);
+    for (int i = 0; i < cinfo->comps_in_scan; ++i)
+        watch->components |= 1u << cinfo->cur_comp_info[i]->component_index;
+}
+
+// A file of several scans may end (with its end marker) after any of them,
+// and the library takes what was not sent as zero. Every encoder of the
+// library's family sends every component, and in a progressive file every
+// coefficient at least once: what lacks any came short.
+void check_scans(ErrorTrap& trap, const jpeg_decompress_struct& cinfo, const ScanWatch& watch)
+{
+    bool whole = watch.components == (1u << cinfo.num_components) - 1;
+    if (cinfo.progressive_mode && cinfo.coef_bits) {
+        for (int i = 0; i < cinfo.num_components; ++i)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                whole = whole && cinfo.coef_bits[i][k] >= 0;
+    }
+    if (!whole)
+        refuse(trap, "the scans end before the whole image is coded");
 }
 
 } // namespace
@@ -163,19 +256,24 @@ bool Bitmap::read_jpg(Stream& stream)
     source.manager.term_source = on_term_source;
     source.manager.next_input_byte = nullptr;
     source.manager.bytes_in_buffer = 0;
+    ScanWatch watch = {};
+    watch.manager.progress_monitor = note_scan;
     volatile bool ok = false;
     if (setjmp(trap.jump) == 0) {
         jpeg_create_decompress(&cinfo);
         cinfo.src = &source.manager;
+        cinfo.progress = &watch.manager;
         jpeg_read_header(&cinfo, TRUE);
+        note_scan(reinterpret_cast<j_common_ptr>(&cinfo));
         unsigned format = BF_NONE;
         if (cinfo.out_color_space == JCS_RGB)
             format = BF_RGB8;
         else if (cinfo.out_color_space == JCS_GRAYSCALE)
             format = BF_L8;
-        if (format != BF_NONE && cinfo.image_width >= 1 && cinfo.image_height >= 1 &&
-            cinfo.image_width <= unsigned(imageio::k_max_side) && cinfo.image_height <= unsigned(imageio::k_max_side)) {
+        if (format != BF_NONE) {
+            check_size(trap, cinfo, bytes_left(source));
             jpeg_start_decompress(&cinfo);
+            check_scans(trap, cinfo, watch);
             m_mipmaps.clear();
             create(format, {static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)});
             const std::size_t stride = static_cast<std::size_t>(cinfo.output_components) * cinfo.output_width;
@@ -190,7 +288,9 @@ bool Bitmap::read_jpg(Stream& stream)
         }
     }
     jpeg_destroy_decompress(&cinfo);
-    return finish(trap, ok);
+    if (!finish(trap, ok) && trap.message[0])
+        return imageio::fail(stream, "jpg", trap.message);
+    return ok;
 }
 
 bool Bitmap::write_jpg(Stream& stream, int quality)

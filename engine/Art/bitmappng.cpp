@@ -13,6 +13,7 @@
 
 #include <csetjmp>
 #include <exception>
+#include <string>
 #include <vector>
 
 namespace vek {
@@ -22,10 +23,19 @@ namespace {
 struct PngIo {
     Stream* stream;
     std::exception_ptr error;
+    // What the library or the reader found wrong with the file.
+    std::string problem;
 };
 
-[[noreturn]] void on_error(png_structp png, png_const_charp)
+[[noreturn]] void on_error(png_structp png, png_const_charp message)
 {
+    if (auto* io = static_cast<PngIo*>(png_get_error_ptr(png))) {
+        try {
+            io->problem = message ? message : "";
+        } catch (...) {
+            // Without memory for the text the failure stays a plain one.
+        }
+    }
     png_longjmp(png, 1);
 }
 
@@ -44,7 +54,7 @@ void move_bytes(png_structp png, png_bytep data, png_size_t length, Move move)
         io->error = std::current_exception();
     }
     if (io->error || moved != static_cast<int>(length))
-        png_error(png, "stream");
+        png_error(png, imageio::k_short_data);
 }
 
 void on_read(png_structp png, png_bytep data, png_size_t length)
@@ -63,11 +73,18 @@ void on_flush(png_structp) {}
 // come out of the bytes left.
 constexpr long long k_deflate_ratio = 1032;
 
-// Raises again what the stream raised inside the library; else the result.
+// The library's own limit on a side, far above the readers': their check,
+// which tells the size, comes first.
+constexpr png_uint_32 k_library_max_side = 1000000;
+
+// Raises again what the stream raised inside the library, else fails the
+// stream with the problem found; else the result.
 bool finish(PngIo& io, bool ok)
 {
     if (io.error)
         std::rethrow_exception(io.error);
+    if (!ok && !io.problem.empty())
+        return imageio::fail(*io.stream, "png", io.problem);
     return ok;
 }
 
@@ -92,8 +109,8 @@ int png_colour_type(unsigned format)
 
 bool Bitmap::read_png(Stream& stream)
 {
-    PngIo io{&stream, nullptr};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+    PngIo io{&stream, nullptr, std::string()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, on_error, on_warning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -106,8 +123,11 @@ bool Bitmap::read_png(Stream& stream)
     volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_read_fn(png, &io, on_read);
-        png_set_user_limits(png, imageio::k_max_side, imageio::k_max_side);
+        png_set_user_limits(png, k_library_max_side, k_library_max_side);
         png_read_info(png, info);
+        io.problem = imageio::size_problem(png_get_image_width(png, info), png_get_image_height(png, info), 0, -1);
+        if (!io.problem.empty())
+            png_longjmp(png, 1);
         png_set_gray_to_rgb(png);
         // The most significant byte of each 16-bit sample is kept.
         png_set_strip_16(png);
@@ -122,12 +142,13 @@ bool Bitmap::read_png(Stream& stream)
             format = BF_RGBA8;
         else if (colour == PNG_COLOR_TYPE_RGB)
             format = BF_RGB8;
-        const int left = stream.bytes_left();
         const long long bytes = image_size64(format, width, height);
-        if (format != BF_NONE && depth == 8 && width >= 1 && height >= 1 &&
-            width <= unsigned(imageio::k_max_side) && height <= unsigned(imageio::k_max_side) &&
-            png_get_rowbytes(png, info) == static_cast<png_size_t>(bytes / height) &&
-            (left == -1 || bytes <= (left + 1LL) * k_deflate_ratio)) {
+        if (format != BF_NONE && depth == 8 && png_get_rowbytes(png, info) == static_cast<png_size_t>(bytes / height)) {
+            // Deflate gives at most k_deflate_ratio bytes for each byte left.
+            io.problem = imageio::size_problem(width, height, (bytes + k_deflate_ratio - 1) / k_deflate_ratio - 1,
+                                               stream.bytes_left());
+            if (!io.problem.empty())
+                png_longjmp(png, 1);
             m_mipmaps.clear();
             create(format, {static_cast<int>(width), static_cast<int>(height)});
             rows.resize(height);
@@ -149,7 +170,7 @@ bool Bitmap::write_png(Stream& stream)
         return false;
     if (m_size.x < 1 || m_size.y < 1)
         return false;
-    PngIo io{&stream, nullptr};
+    PngIo io{&stream, nullptr, std::string()};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (!png)
         return false;

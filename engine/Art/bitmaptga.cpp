@@ -57,19 +57,19 @@ bool Bitmap::read_tga(Stream& stream)
         report_assertion(__FILE__, __LINE__, "Compressed tga not supported");
         return false;
     }
-    if (!fits_stream(stream, format, width, height, 1))
+    if (!fits_stream(stream, "tga", format, width, height, 1))
         return false;
     m_mipmaps.clear();
     create(format, {width, height});
 
     if (descriptor & k_top_first) {
         if (stream.read(m_data, m_image_size) != m_image_size)
-            return false;
+            return fail(stream, "tga", k_short_data);
     } else {
         const int stride = m_bpp * width;
         for (int y = height - 1; y >= 0; --y) {
             if (stream.read(m_data + static_cast<std::size_t>(y) * stride, stride) != stride)
-                return false;
+                return fail(stream, "tga", k_short_data);
         }
     }
     flip((descriptor & k_right_to_left) >> 3);

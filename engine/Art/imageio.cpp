@@ -3,8 +3,8 @@
 #include "base/stream.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <string>
 
 namespace vek {
 namespace imageio {
@@ -40,23 +40,41 @@ std::uint32_t read_u32(Stream& stream)
            std::uint32_t(bytes[3]) << 24;
 }
 
-bool fits_stream(Stream& stream, unsigned format, long long width, long long height, int levels)
+bool fail(Stream& stream, const char* kind, const std::string& why)
 {
+    stream.error((std::string(kind) + ": " + why).c_str());
+    return false;
+}
+
+std::string size_problem(long long width, long long height, long long least, int left)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width < 1 || width > k_max_side || height < 1 || height > k_max_side)
-        return false;
+        return "size " + size + " is outside 1 x 1 .. " + std::to_string(k_max_side) + " x " +
+               std::to_string(k_max_side);
+    if (left != -1 && (left < 0 || least > left))
+        return "a " + size + " image needs at least " + std::to_string(least) + " bytes, " +
+               std::to_string(std::max(left, 0)) + " are left";
+    return std::string();
+}
+
+bool fits_stream(Stream& stream, const char* kind, unsigned format, long long width, long long height, int levels)
+{
     long long total = 0;
-    for (int i = 0; i < levels; ++i) {
-        const long long bytes = Bitmap::image_size64(format, width, height);
-        if (bytes < 0)
-            return false;
-        total += bytes;
-        width = std::max((width + 1) / 2, 1LL);
-        height = std::max((height + 1) / 2, 1LL);
+    if (width >= 1 && width <= k_max_side && height >= 1 && height <= k_max_side) {
+        long long w = width;
+        long long h = height;
+        for (int i = 0; i < levels; ++i) {
+            const long long bytes = Bitmap::image_size64(format, w, h);
+            if (bytes < 0)
+                return false;
+            total += bytes;
+            w = std::max((w + 1) / 2, 1LL);
+            h = std::max((h + 1) / 2, 1LL);
+        }
     }
-    if (total > INT_MAX)
-        return false;
-    const int left = stream.bytes_left();
-    return left == -1 || (left >= 0 && total <= left);
+    const std::string problem = size_problem(width, height, total, stream.bytes_left());
+    return problem.empty() || fail(stream, kind, problem);
 }
 
 } // namespace imageio

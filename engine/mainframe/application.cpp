@@ -121,7 +121,8 @@ void Application::on_init()
     set_config_languages(api::preferred_languages());
 
     log << "Version " << m_version << t_io::endl;
-    log << "Personal dir " << api::application_support_dir() << t_io::endl;
+    // The folder the entry set for saves, not the base it was made under.
+    log << "Personal dir " << FilePath::verbatim(api::personal_dir()) << t_io::endl;
 
     const FilePath config_path("default.cfg");
     if (api::file_access(config_path, 4)) {

@@ -303,7 +303,9 @@ SharedPtr<ResRecord> Res::load(ResDesc& desc, int flags)
         // A failure raised here and handled by an interceptor leaves nothing
         // to go on with: the load ends as if nothing was found.
         bool missing = false;
-        if (m_sources.empty())
+        if (m_sources.empty() && m_root_without_sources)
+            missing = (flags & TRY) || raise(errors::NoResourceSourcesInRoot(m_root));
+        else if (m_sources.empty())
             missing = (flags & TRY) || raise(errors::NoResourceSources());
         if (!missing && m_loaders.find(desc.m_type) == m_loaders.end())
             missing = (flags & TRY) || raise(errors::NoResourceLoaders(desc.m_type));

@@ -30,6 +30,7 @@ class TStream;
 
 namespace errors {
 VEK_ERROR(NoResourceSources, Res, "no resource sources registered");
+VEK_ERROR(NoResourceSourcesInRoot, Res, "no resource sources registered: the root file {0} names none", std::string);
 VEK_ERROR(NoResourceLoaders, Res, "no suitable resource loaders registered for {0}", Type);
 VEK_ERROR(NoResourceImageFound, Res, "no loadable resource image (file or e.t.c) found");
 // The record is what the load had made when it failed: null unless the
@@ -178,6 +179,8 @@ private:
 
     int m_flags;
     std::string m_root;
+    // The root file was read and named no source.
+    bool m_root_without_sources = false;
     std::string m_register_file;
     std::map<Type, std::set<ResID>> m_register;
     bool m_manage = false;

@@ -21,6 +21,7 @@ void Res::set_root(const std::string& path)
         source->shutdown();
     m_sources.clear();
     m_root = path;
+    m_root_without_sources = false;
 
     const FilePath root(path);
     const std::string folder = root.directory();
@@ -74,6 +75,7 @@ void Res::set_root(const std::string& path)
             stream.error((entry + " unknown operand.").c_str());
         }
     }
+    m_root_without_sources = m_sources.empty();
 }
 
 void Res::read_register(const std::string& name)

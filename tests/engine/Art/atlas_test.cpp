@@ -100,14 +100,32 @@ TEST(AtlasRules, TheFirstRuleMatchingTheWholeNameGivesTheAtlas)
     EXPECT_EQ(atlas, "shared/common.ta");
 }
 
-TEST(AtlasRules, APatternThatIsNoRegularExpressionThrowsWhenTested)
+TEST(AtlasRules, APatternThatIsNoRegularExpressionFailsWhenTestedNamingItsRules)
 {
-    AtlasRules rules;
-    rules.rules() = {atlas_rule("a.res", "never"), atlas_rule("b.res", "ui/(")};
+    AtlasRules rules = rules_from_text("ATLAS a.res FILTER never\r\nATLAS b.res FILTER \"ui/(\"\r\n");
     std::string atlas;
-    EXPECT_THROW(rules.find("ui/", "ui/x.png", atlas), std::runtime_error);
+    try {
+        rules.find("ui/", "ui/x.png", atlas);
+        ADD_FAILURE() << "no error";
+    } catch (const errors::BadAtlasFilter& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("bad FILTER \"ui/(\" in ", 0), 0u) << message;
+        // A text buffer names itself by its text.
+        EXPECT_NE(message.find("ATLAS b.res"), std::string::npos) << message;
+        EXPECT_NE(message.find("parenthesis"), std::string::npos) << "the library's reason: " << message;
+    }
     rules.rules().front().m_filter = "ui/.*";
-    EXPECT_NE(rules.find("ui/", "ui/x.png", atlas), nullptr);
+    EXPECT_NE(rules.find("ui/", "ui/x.png", atlas), nullptr) << "an earlier match never tests the bad pattern";
+    rules.rules().front().m_filter = "never";
+    {
+        // Handled, the bad rule matches nothing and the lookup goes on.
+        struct Handle : SimpleExceptionInterceptor<errors::BadAtlasFilter> {
+            int handle(const errors::BadAtlasFilter&) override { return 2; }
+        } handle;
+        rules.rules().push_back(atlas_rule("c.res", "ui/.*"));
+        ASSERT_NE(rules.find("ui/", "ui/x.png", atlas), nullptr);
+        EXPECT_EQ(atlas, "ui/c.res");
+    }
 }
 
 TEST(TextureAtlas, TextDescriptionsAppendOnePageEach)

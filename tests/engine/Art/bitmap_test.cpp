@@ -72,15 +72,29 @@ TEST(Bitmap, MipmapTableHalvesRoundingUpAtConsecutiveOffsets)
     EXPECT_EQ(bitmap.data_size(), 92);
 }
 
-TEST(Bitmap, MipmapPastTheTableReportsAndGivesAnEmptyRecord)
+TEST(Bitmap, MipmapPastTheTableReportsAndGivesTheFirstRecord)
 {
-    LogCapture log;
-    Bitmap bitmap;
-    bitmap.create(Bitmap::BF_L8, {2, 2});
-    const Bitmap::Mipmap level = bitmap.mipmap(0);
-    EXPECT_TRUE(reported(log, "Invalid mipmap number"));
-    EXPECT_EQ(level.data, nullptr);
-    EXPECT_EQ(level.bytes, 0);
+    const Vector2<int> size(8, 4);
+    struct Case {
+        const char* label;
+        int levels;
+        unsigned index;
+        int width, bytes;
+    } cases[] = {
+        {"no levels: an empty record", 0, 0, 0, 0},
+        {"one past the levels", 2, 2, 4, 32},
+        {"far past the levels", 2, 1000, 4, 32},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Bitmap bitmap;
+        bitmap.create_with_mipmaps(Bitmap::BF_RGBA8, size, Bitmap::mipmap_table(Bitmap::BF_RGBA8, size, c.levels));
+        const Bitmap::Mipmap level = bitmap.mipmap(c.index);
+        EXPECT_TRUE(reported(log, "Invalid mipmap number")) << c.label;
+        EXPECT_EQ(level.width, c.width) << c.label;
+        EXPECT_EQ(level.bytes, c.bytes) << c.label;
+        EXPECT_EQ(level.data, c.levels ? bitmap.data() + 128 : nullptr) << c.label;
+    }
 }
 
 TEST(Bitmap, PixelsInTheByteFormats)
@@ -268,6 +282,32 @@ TEST(Bitmap, SaveAndLoadByTheFileExtension)
     EXPECT_FALSE(missing.load(FilePath(folder / "none.png")));
 }
 
+// A damaged file loaded by its path fails with the reader's error, which
+// names the file.
+TEST(Bitmap, LoadingADamagedFileNamesIt)
+{
+    testing::TempDir folder;
+    Bitmap rgb, bgr;
+    rgb.create(Bitmap::BF_RGB8, {16, 16});
+    fill_pattern(rgb);
+    bgr.create(Bitmap::BF_BGR8, {16, 16});
+    fill_pattern(bgr);
+    for (const char* extension : {"png", "jpg", "tga"}) {
+        const std::string whole = testing::write_image(std::string(extension) == "tga" ? bgr : rgb, extension);
+        const std::string name = std::string("cut.") + extension;
+        folder.put(name, whole.substr(0, whole.size() / 2));
+        Bitmap read;
+        std::string message;
+        try {
+            read.load(FilePath(folder / name));
+        } catch (const errors::Structure& error) {
+            message = error.what();
+        }
+        EXPECT_NE(message.find(name), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(extension) + ": "), std::string::npos) << message;
+    }
+}
+
 TEST(BitmapLoader, MakesABitmapOrNothingFromTheImage)
 {
     Bitmap source;
@@ -281,14 +321,29 @@ TEST(BitmapLoader, MakesABitmapOrNothingFromTheImage)
         const char* name;
         std::string bytes;
         bool made;
-    } cases[] = {{"art/a.tga", tga, true}, {"art/a.png", tga, false}, {"art/a.tga", tga.substr(0, 20), false}};
+        // The start of the reader's error; null for none.
+        const char* fails;
+    } cases[] = {{"art/a.tga", tga, true, nullptr},
+                 {"art/a.bmp", tga, false, nullptr},
+                 {"art/a.png", tga, false, "png: Not a PNG file"},
+                 {"art/a.tga", tga.substr(0, 20), false, "tga: a 4 x 3 image needs at least 12 bytes, 2 are left"}};
     for (const Case& c : cases) {
         SharedPtr<ResImage> image(new ResImage);
         image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, c.bytes.data(), int(c.bytes.size())));
         ResDesc desc;
         desc.m_id.m_name = FilePath(c.name);
-        SharedPtr<Resource> made = loader.create(desc, image);
+        SharedPtr<Resource> made;
+        std::string error;
+        try {
+            made = loader.create(desc, image);
+        } catch (const errors::Structure& e) {
+            error = e.what();
+        }
         ASSERT_EQ(bool(made), c.made) << c.name;
+        EXPECT_EQ(error.empty(), !c.fails) << c.name << ": " << error;
+        if (c.fails) {
+            EXPECT_NE(error.find(c.fails), std::string::npos) << c.name << ": " << error;
+        }
         if (made) {
             EXPECT_EQ(bytes_of(*static_cast<Bitmap*>(made.get())), bytes_of(source));
         }

@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace vek {
 namespace {
@@ -21,6 +28,8 @@ using testing::DdsPixel;
 using testing::fill_pattern;
 using testing::pvr_header;
 using testing::read_image;
+using testing::with_jpg_size;
+using testing::with_png_size;
 using testing::write_image;
 
 Bitmap& patterned(Bitmap& bitmap, unsigned format, Vector2<int> size)
@@ -130,7 +139,7 @@ TEST(ImageFormats, TgaKindsOutsideTrueColourAndGreyAreRefused)
     struct Case {
         int offset;
         char value;
-    } cases[] = {{2, 1}, {2, 3}, {16, 16}, {16, 8}, {12, 0}, {14, 0}};
+    } cases[] = {{2, 1}, {2, 3}, {16, 16}, {16, 8}};
     for (const Case& c : cases) {
         std::string bytes = good;
         bytes[c.offset] = c.value;
@@ -240,8 +249,6 @@ TEST(ImageFormats, PvrRefusals)
         {"wrong tag", pvr_header(8, 8, 25, 32, 0, 52, 1, "PVR?") + data},
         {"no surface", pvr_header(8, 8, 25, 32, 0, 52, 0) + data},
         {"data length of another size", pvr_header(8, 8, 25, 64, 0) + data + data},
-        {"data shorter than the image", pvr_header(8, 8, 25, 32, 0) + data.substr(1)},
-        {"width 0", pvr_header(0, 8, 25, 32, 0) + data},
     };
     for (const Case& c : cases) {
         Bitmap read;
@@ -270,9 +277,22 @@ TEST(ImageFormats, JpegRoundTripsCloseToTheSource)
     EXPECT_LE(worst, 12);
 }
 
-// Every prefix of a good file: a clean false, or for the fixed headers the
-// stream's own end-of-buffer error; never a crash or a read past the data.
-TEST(ImageFormats, TruncatedFilesFailCleanly)
+// The message of the stream error a read raises; empty when it raises none.
+std::string read_error(const char* extension, const std::string& bytes)
+{
+    Bitmap read;
+    try {
+        read_image(read, extension, bytes);
+    } catch (const errors::Structure& error) {
+        return error.what();
+    }
+    return std::string();
+}
+
+// The stream's error, naming the buffer and the file kind, for every prefix
+// of a good file: never a false that says nothing, a crash or a read past
+// the data.
+TEST(ImageFormats, TruncatedFilesFailWithTheStreamsError)
 {
     Bitmap rgb, bgra, dxt;
     patterned(rgb, Bitmap::BF_RGB8, {9, 7});
@@ -293,52 +313,153 @@ TEST(ImageFormats, TruncatedFilesFailCleanly)
         Bitmap whole;
         ASSERT_TRUE(read_image(whole, c.extension, c.file)) << c.extension;
         for (std::size_t length = 0; length < c.file.size(); ++length) {
-            Bitmap read;
-            bool ok = true;
-            try {
-                ok = read_image(read, c.extension, c.file.substr(0, length));
-            } catch (const Exception& e) {
-                ok = false;
-                EXPECT_LT(length, c.header) << c.extension << ": " << e.what();
-            }
-            EXPECT_FALSE(ok) << c.extension << " cut at " << length;
+            const std::string message = read_error(c.extension, c.file.substr(0, length));
+            EXPECT_NE(message.find("[memory buffer]"), std::string::npos) << c.extension << " cut at " << length;
+            if (length >= c.header)
+                EXPECT_NE(message.find(std::string(c.extension) + ": "), std::string::npos)
+                    << c.extension << " cut at " << length << ": " << message;
         }
     }
 }
 
-TEST(ImageFormats, OversizedHeadersAreRefusedBeforeAllocation)
+// A JPEG's entropy data cut short and closed with an end marker: the library
+// pads the rest of the image; the reader fails it.
+TEST(ImageFormats, JpegDataEndingEarlyFailsRatherThanPads)
 {
-    const DdsPixel bgra{0x41, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000};
-    std::string png_header;
-    {
-        Bitmap small;
-        png_header = write_image(patterned(small, Bitmap::BF_RGB8, {1, 1}), "png");
+    Bitmap rgb;
+    patterned(rgb, Bitmap::BF_RGB8, {64, 64});
+    const std::string file = write_image(rgb, "jpg");
+    // The entropy data follow the start-of-scan segment.
+    const std::size_t scan = file.find("\xff\xda");
+    ASSERT_NE(scan, std::string::npos);
+    const std::size_t data = scan + 2 + ((std::size_t(std::uint8_t(file[scan + 2])) << 8) | std::uint8_t(file[scan + 3]));
+    ASSERT_LT(data + 100, file.size());
+    for (std::size_t kept : {std::size_t(40), std::size_t(100)}) {
+        const std::string cut = file.substr(0, data + kept) + "\xff\xd9";
+        const std::string message = read_error("jpg", cut);
+        EXPECT_NE(message.find("jpg: Corrupt JPEG data: premature end of data segment"), std::string::npos)
+            << kept << ": " << message;
     }
-    // Width and height are the big-endian words at 16 and 20 of the PNG.
-    std::string huge_png = png_header;
-    huge_png.replace(16, 8, std::string("\x00\x00\x40\x00\x00\x00\x40\x00", 8));
-    std::string wide_tga(18, '\0');
-    wide_tga[2] = 2;
-    wide_tga[12] = wide_tga[13] = wide_tga[14] = wide_tga[15] = char(0xff);
-    wide_tga[16] = 32;
+}
+
+// A 64 x 64 colour JPEG of several scans: progressive, or sequential with
+// one scan for each component.
+std::string jpg_of_scans(bool progressive)
+{
+    jpeg_compress_struct cinfo = {};
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &bytes, &size);
+    cinfo.image_width = 64;
+    cinfo.image_height = 64;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_scan_info scans[3] = {};
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            scans[i].comps_in_scan = 1;
+            scans[i].component_index[0] = i;
+            scans[i].Se = 63;
+        }
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 3;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    Bitmap rgb;
+    patterned(rgb, Bitmap::BF_RGB8, {64, 64});
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = rgb.data() + cinfo.next_scanline * 64 * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const std::string file(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    return file;
+}
+
+// A file of several scans that ends, with its end marker, after one of them:
+// the library takes what was never sent as zero; the reader fails it.
+TEST(ImageFormats, JpegScansEndingEarlyFail)
+{
+    for (bool progressive : {true, false}) {
+        const std::string file = jpg_of_scans(progressive);
+        std::vector<std::size_t> scans;
+        for (std::size_t at = file.find("\xff\xda"); at != std::string::npos; at = file.find("\xff\xda", at + 2))
+            scans.push_back(at);
+        ASSERT_GE(scans.size(), 3u) << progressive;
+        Bitmap whole;
+        ASSERT_TRUE(read_image(whole, "jpg", file)) << progressive;
+        EXPECT_EQ(whole.size(), Vector2<int>(64, 64));
+        // The first scans, then the end marker.
+        for (std::size_t kept : {std::size_t(1), std::size_t(2)}) {
+            const std::string message = read_error("jpg", file.substr(0, scans[kept]) + "\xff\xd9");
+            EXPECT_NE(message.find("jpg: the scans end before the whole image is coded"), std::string::npos)
+                << (progressive ? "progressive, " : "sequential, ") << kept << " scans: " << message;
+        }
+    }
+}
+
+// A header whose size the file cannot hold: the error tells the size, before
+// any memory is taken for it.
+TEST(ImageFormats, OversizedHeadersFailBeforeAllocation)
+{
+    const DdsPixel bgra{0x40 | 0x1, 0, 32, 0xff0000, 0xff00, 0xff, 0xff000000};
+    Bitmap small;
+    const std::string png = write_image(patterned(small, Bitmap::BF_RGB8, {1, 1}), "png");
+    Bitmap picture;
+    const std::string jpg = write_image(patterned(picture, Bitmap::BF_RGB8, {16, 16}), "jpg");
+    const auto tga_of = [](int w, int h) { return testing::tga_header(w, h) + std::string(64, 'x'); };
+    const std::string few(64, 'x');
     struct Case {
-        const char* why;
         const char* extension;
         std::string file;
+        const char* says;
     } cases[] = {
-        {"tga 65535 x 65535", "tga", wide_tga + std::string(64, 'x')},
-        {"dds wider than the limit", "dds", dds_header(16385, 1, 0, 0, bgra) + std::string(65540, 'x')},
-        {"dds 16384 x 16384 without the data", "dds", dds_header(16384, 16384, 0, 0, bgra) + std::string(64, 'x')},
-        {"dds of negative size", "dds", dds_header(-4, -4, 0, 0, bgra) + std::string(64, 'x')},
-        {"dds levels without their data", "dds", dds_header(4, 4, 0x20000, 3, bgra) + std::string(64, 'x')},
-        {"pvr 16384 x 16384 without the data", "pvr",
-         pvr_header(16384, 16384, 25, 16384u * 16384u / 2, 0) + std::string(64, 'x')},
-        {"pvr header longer than the file", "pvr", pvr_header(8, 8, 25, 32, 0).replace(0, 4, "\xff\xff\xff\x7f", 4)},
-        {"png 16384 x 16384 from a few bytes", "png", huge_png},
+        {"tga", tga_of(65535, 65535), "tga: size 65535 x 65535 is outside 1 x 1 .. 16384 x 16384"},
+        {"tga", tga_of(0, 4), "tga: size 0 x 4 is outside"},
+        {"tga", tga_of(4, 0), "tga: size 4 x 0 is outside"},
+        {"tga", tga_of(16384, 16384), "tga: a 16384 x 16384 image needs at least 1073741824 bytes, 64 are left"},
+        {"dds", dds_header(16385, 1, 0, 0, bgra) + std::string(65540, 'x'), "dds: size 16385 x 1 is outside"},
+        {"dds", dds_header(16384, 16384, 0, 0, bgra) + few, "dds: a 16384 x 16384 image needs at least"},
+        {"dds", dds_header(-4, -4, 0, 0, bgra) + few, "dds: size 4294967292 x 4294967292 is outside"},
+        {"dds", dds_header(4, 4, 0x20000, 3, bgra) + few, "dds: a 4 x 4 image needs at least 84 bytes, 64 are left"},
+        {"pvr", pvr_header(16384, 16384, 25, 16384u * 16384u / 2, 0) + few, "pvr: a 16384 x 16384 image needs"},
+        {"pvr", pvr_header(0, 8, 25, 32, 0) + few, "pvr: size 0 x 8 is outside"},
+        {"pvr", pvr_header(8, 8, 25, 32, 0) + few.substr(0, 31), "pvr: a 8 x 8 image needs at least 32 bytes, 31 are left"},
+        {"pvr", pvr_header(8, 8, 25, 32, 0).replace(0, 4, "\xff\xff\xff\x7f", 4),
+         "pvr: the header claims 2147483647 bytes, the file has 52"},
+        {"png", with_png_size(png, 16384, 16384), "png: a 16384 x 16384 image needs at least"},
+        {"png", with_png_size(png, 100000, 100000), "png: size 100000 x 100000 is outside"},
+        {"jpg", with_jpg_size(jpg, 16384, 16384), "jpg: a 16384 x 16384 image needs at least 786432 bytes"},
+        {"jpg", with_jpg_size(jpg, 16, 16384), "jpg: a 16 x 16384 image needs at least"},
+        {"jpg", with_jpg_size(jpg, 16, 16385), "jpg: size 16 x 16385 is outside"},
     };
     for (const Case& c : cases) {
-        Bitmap read;
-        EXPECT_FALSE(read_image(read, c.extension, c.file)) << c.why;
+        const std::string message = read_error(c.extension, c.file);
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.says << "\n  got: " << message;
+    }
+}
+
+// The bounds on what a file can hold never refuse a real picture: the
+// flattest, one colour throughout, still reads.
+TEST(ImageFormats, FlatPicturesStillRead)
+{
+    for (const Vector2<int> size : {Vector2<int>(1, 1), Vector2<int>(8, 8), Vector2<int>(1024, 768)}) {
+        for (const char* extension : {"jpg", "png"}) {
+            Bitmap flat;
+            flat.create(Bitmap::BF_RGB8, size);
+            std::fill(flat.data(), flat.data() + flat.image_bytes(), 0x80);
+            Bitmap read;
+            EXPECT_TRUE(read_image(read, extension, write_image(flat, extension))) << extension << " " << size.x;
+            EXPECT_EQ(read.size(), size) << extension;
+        }
     }
 }
 

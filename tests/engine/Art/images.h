@@ -98,6 +98,57 @@ inline std::string pvr_header(int width, int height, std::uint32_t type, std::ui
     return out;
 }
 
+// A TGA header of the kind and size with no pixels after it.
+inline std::string tga_header(int width, int height, int type = 2, int bits = 32)
+{
+    std::string out(18, '\0');
+    out[2] = static_cast<char>(type);
+    out[12] = static_cast<char>(width), out[13] = static_cast<char>(width >> 8);
+    out[14] = static_cast<char>(height), out[15] = static_cast<char>(height >> 8);
+    out[16] = static_cast<char>(bits);
+    return out;
+}
+
+inline void put_be32(std::string& out, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// The CRC-32 PNG chunks end with, of the bytes from..from + length.
+inline std::uint32_t png_crc(const std::string& bytes, std::size_t from, std::size_t length)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = from; i < from + length; ++i) {
+        crc ^= static_cast<std::uint8_t>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The PNG with the size in its header changed, the header's CRC made good.
+inline std::string with_png_size(std::string png, std::uint32_t width, std::uint32_t height)
+{
+    // Signature 8, then the header chunk: length 4, type 4, data 13, CRC 4.
+    put_be32(png, 16, width);
+    put_be32(png, 20, height);
+    put_be32(png, 29, png_crc(png, 12, 17));
+    return png;
+}
+
+// The JPEG with the size in its baseline frame header changed.
+inline std::string with_jpg_size(std::string jpg, int width, int height)
+{
+    // Marker 2, length 2, precision 1, then height and width, big-endian.
+    const std::size_t frame = jpg.find("\xff\xc0");
+    if (frame == std::string::npos)
+        return std::string();
+    jpg[frame + 5] = static_cast<char>(height >> 8), jpg[frame + 6] = static_cast<char>(height);
+    jpg[frame + 7] = static_cast<char>(width >> 8), jpg[frame + 8] = static_cast<char>(width);
+    return jpg;
+}
+
 inline std::string bytes_of(const Bitmap& bitmap)
 {
     return std::string(reinterpret_cast<const char*>(bitmap.data()), static_cast<std::size_t>(bitmap.data_size()));

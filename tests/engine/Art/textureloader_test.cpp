@@ -39,6 +39,8 @@ class TextureLookup : public testing::ResFixture {
 protected:
     TextureLookup()
     {
+        const std::string whole_png = png_file({16, 16});
+        const std::string cut_png = whole_png.substr(0, whole_png.size() / 2);
         const std::string mixed_rules = "ATLAS notatlas.res FILTER \"mixed/a.*\"\r\n"
                                         "ATLAS atlas.txt FILTER \"mixed/b.*\"\r\n"
                                         "ATLAS \"ui/icons/icons.res\" FILTER \"mixed/c.*\"\r\n"
@@ -68,6 +70,12 @@ protected:
             {"badregex/default.tah", "ATLAS x.res FILTER \"badregex/(\""},
             {"short/default.tah", "ATLAS short.ta FILTER \".*\""},
             {"short/short.ta", atlas_bytes({atlas_entry("p.png", {{"short/x.png", {0, 0, 1, 1}}})}).substr(0, 30)},
+            {"broken/cut.png", cut_png},
+            {"broken/huge.png", testing::with_png_size(png_file({4, 4}), 100000, 100000)},
+            {"broken/moon.dds", dds_file({4, 4}).substr(0, 140)},
+            {"broken/default.tah", "ATLAS pages.res FILTER \"broken/sprite.*\""},
+            {"broken/pages.res", description_text("page.png", {{"broken/sprite.png", {0, 0, 2, 2}}})},
+            {"broken/page.png", cut_png},
         });
         textures = SharedPtr<FakeTextureLoader>(new FakeTextureLoader);
         res->add_loader(textures, type_of<Texture>());
@@ -166,11 +174,43 @@ TEST_F(TextureLookup, APieceKeepsTheAtlasRecordsTimeAndSourceAndItsPageLoaded)
     EXPECT_FALSE(textures->store(record.get(), desc));
 }
 
-TEST_F(TextureLookup, BrokenRulesPatternsAndTablesFailTheLoad)
+// A file that is there but damaged fails the load with its own error, which
+// names it; only a file that is nowhere is "not found".
+TEST_F(TextureLookup, ADamagedFileFailsWithItsOwnErrorNamingIt)
 {
-    for (const char* name : {"bad/x.png", "badregex/x.png", "short/x.png"}) {
-        ResDesc desc(type_of<Texture>(), ResID(name, 0));
-        EXPECT_THROW(res->load(desc, 0), errors::ResourceFailedToLoad) << name;
+    struct Case {
+        const char* name;
+        // Both found in the message.
+        const char* file;
+        const char* says;
+    } cases[] = {
+        {"broken/cut.png", "broken/cut.png", "png: the data end before the image does"},
+        {"broken/huge.png", "broken/huge.png", "png: size 100000 x 100000 is outside"},
+        {"broken/moon.png", "broken/moon.dds", "dds: a 4 x 4 image needs at least 64 bytes, 12 are left"},
+        {"broken/sprite.png", "broken/page.png", "png: the data end before the image does"},
+        {"broken/none.png", "broken/none.png", "no loadable resource image (file or e.t.c) found"},
+        {"bad/x.png", "bad/default.tah", "syntax error"},
+        {"badregex/x.png", "badregex/default.tah", "Unmatched marking parenthesis"},
+        {"short/x.png", "short/short.ta", "structure error"},
+    };
+    for (const Case& c : cases) {
+        for (int flags : {0, int(Res::TRY)}) {
+            res->drop(res_all_filter);
+            ResDesc desc(type_of<Texture>(), ResID(c.name, 0));
+            std::string message;
+            try {
+                const SharedPtr<ResRecord> record = res->load(desc, flags);
+                message = record ? "loaded" : "absent";
+            } catch (const errors::ResourceFailedToLoad& error) {
+                message = error.what();
+            }
+            if (flags && std::string(c.says).rfind("no loadable", 0) == 0) {
+                EXPECT_EQ(message, "absent") << c.name;
+                continue;
+            }
+            EXPECT_NE(message.find(c.file), std::string::npos) << c.name << "\n  got: " << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << c.name << "\n  got: " << message;
+        }
     }
 }
 

@@ -282,7 +282,6 @@ TEST_F(GLTextureUpload, TheLoaderUploadsTheDecodedImageOrMakesNothing)
     const Case cases[] = {
         {"art/a.png", png, true, true},
         {"art/a.tga", png, true, false},
-        {"art/a.png", png.substr(0, 30), true, false},
         {"art/a.png", png, false, false},
     };
     GLTextureLoader loader;
@@ -303,6 +302,13 @@ TEST_F(GLTextureUpload, TheLoaderUploadsTheDecodedImageOrMakesNothing)
         EXPECT_EQ(texture->pixel_at({1, 1}), 0xFF00FF00u);
         EXPECT_EQ(texture->pixel_at({3, 1}), 0u);
     }
+    // A damaged image is the reader's error, not nothing made.
+    const std::string cut = png.substr(0, 30);
+    SharedPtr<ResImage> image(new ResImage);
+    image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, cut.data(), int(cut.size())));
+    ResDesc desc;
+    desc.m_id.m_name = FilePath("art/a.png");
+    EXPECT_THROW(loader.create(desc, image), errors::Structure);
 }
 
 // No context at all: an empty texture must not reach OpenGL.

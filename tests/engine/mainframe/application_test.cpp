@@ -4,6 +4,8 @@
 #include "mainframe/mainframe.h"
 #include "mainframe/service.h"
 
+#include "base/filepath.h"
+#include "base/files.h"
 #include "base/platform.h"
 
 #include "../base/logcapture.h"
@@ -112,6 +114,23 @@ protected:
 
 const Lines k_phase_lines = {"Starting", "Started", "Running", "Completed", "Shuting", "Shutdown",
                              "Failed", "Emergency", "No configuration", "Application configuration"};
+
+// The log names the folder saves go to, which the entry made under the
+// base folder for application data.
+TEST_F(ApplicationTest, TheStartLogNamesThePersonalFolderInUse)
+{
+    const std::string before = api::personal_dir();
+    const FilePath personal = FilePath::verbatim(folder / "data/quorvale test/");
+    ASSERT_TRUE(api::set_personal_dir(personal));
+    testing::LogCapture log("application");
+    {
+        TestApplication app;
+        app.start();
+        app.shutdown();
+    }
+    api::set_personal_dir(FilePath::verbatim(before));
+    EXPECT_EQ(picked(log, {"Personal dir "}), Lines{"Personal dir \"" + folder.path() + "data/quorvale test/\""});
+}
 
 TEST_F(ApplicationTest, PhasesInOrder)
 {

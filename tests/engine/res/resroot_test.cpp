@@ -67,6 +67,30 @@ TEST_F(ResRootTest, WithoutARootFileTheWorkingFolderIsTheSource)
     EXPECT_FALSE(res->managed());
 }
 
+// A root file that names no source leaves nothing to load from: the failure
+// names that file, not only the want of sources.
+TEST_F(ResRootTest, ARootFileWithoutSourcesIsNamedWhenALoadFails)
+{
+    struct Case {
+        const char* label;
+        const char* root;
+    } cases[] = {{"empty", ""}, {"only a comment", "// nothing yet\r\n"}, {"only a register", "REGISTER reg.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        stop();
+        start({{"default.root", c.root}, {"a.txt", "x"}});
+        EXPECT_TRUE(sources().empty());
+        const std::string message = message_of<errors::ResourceFailedToLoad>([&] { load("a.txt"); });
+        EXPECT_NE(message.find("no resource sources registered: the root file "), std::string::npos) << message;
+        EXPECT_NE(message.find(here() + "default.root"), std::string::npos) << message;
+        EXPECT_NE(message.find(" names none"), std::string::npos) << message;
+        EXPECT_FALSE(load("a.txt", Res::TRY));
+    }
+    // Sources added afterwards are used as ever.
+    res->add_source(SharedPtr<ResSource>(new FileResSource(here(), false, false, std::string())));
+    EXPECT_TRUE(load("a.txt"));
+}
+
 TEST_F(ResRootTest, SourcesWithTheirOptions)
 {
     const std::string absolute = folder / "Third/";
