@@ -26,8 +26,8 @@ const char* const k_root_name = "Dictionary";
 // More than the longest step of the XML reader over a UTF-8 character.
 const std::size_t k_utf8_padding = 8;
 // The XML reader, the walk over its document and the document's own
-// destructor recurse once per level; the wide form keeps its scopes in one
-// key each word takes a copy of. Both forms stop where the skin reader does.
+// destructor recurse once per level, and each word of the wide form takes a
+// key as long as all its scopes: both forms stop where the skin reader does.
 const unsigned k_max_nesting = ReadDepthGuard::k_limit;
 const char* const k_too_deep = "nesting too deep";
 
