@@ -337,10 +337,12 @@ float read_value(vek::Skin& skin, const vek::SkinPath& path, Kind kind, std::str
     return 0;
 }
 
-// Arguments: depth, hops, kind, warm (1) or cold (0) cache.
+// Arguments: depth, hops, kind, warm (1) or cold (0) cache. Each run makes
+// its own tree: its skin is the service that lookups of base nodes go
+// through, which another benchmark's service would replace and take away.
 void BM_SkinReadValue(benchmark::State& state)
 {
-    static KeyTree tree;
+    KeyTree tree;
     const int depth = static_cast<int>(state.range(0));
     const int hops = static_cast<int>(state.range(1));
     const Kind kind = static_cast<Kind>(state.range(2));

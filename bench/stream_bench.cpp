@@ -126,9 +126,10 @@ void BM_BinaryInts(benchmark::State& state)
         }
         buffer.seek(0, 1);
         vek::BStream in(&buffer);
-        int sum = 0;
+        // Unsigned: the sum of a million ints wraps.
+        unsigned sum = 0;
         for (int i = 0; i < count; ++i)
-            sum += in.read_int();
+            sum += static_cast<unsigned>(in.read_int());
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
@@ -160,16 +161,17 @@ BENCHMARK(BM_BinaryStrCaches)->Unit(benchmark::kMillisecond);
 const int int_count = 1000000;
 
 // The project's side of both int benchmarks: the ints written one at a time
-// through a binary stream, then read back one at a time; their sum.
-int write_then_read_ints(vek::Buffer& buffer)
+// through a binary stream, then read back one at a time; their sum, which
+// wraps.
+unsigned write_then_read_ints(vek::Buffer& buffer)
 {
     vek::BStream stream(&buffer);
     for (int i = 0; i < int_count; ++i)
         stream.write_int(i);
     stream.seek(0, vek::Buffer::FROM_START);
-    int sum = 0;
+    unsigned sum = 0;
     for (int i = 0; i < int_count; ++i)
-        sum += stream.read_int();
+        sum += static_cast<unsigned>(stream.read_int());
     return sum;
 }
 
@@ -178,8 +180,8 @@ int write_then_read_ints(vek::Buffer& buffer)
 void BM_FileIntsAgainstStdio(benchmark::State& state)
 {
     const std::string path = temp_file("");
-    int project_sum = 0;
-    int reference_sum = 0;
+    unsigned project_sum = 0;
+    unsigned reference_sum = 0;
     bench::paired(
         state, int_count,
         [&] {
@@ -194,7 +196,7 @@ void BM_FileIntsAgainstStdio(benchmark::State& state)
             for (int i = 0; i < int_count; ++i) {
                 int value = 0;
                 if (std::fread(&value, sizeof value, 1, file) == 1)
-                    reference_sum += value;
+                    reference_sum += static_cast<unsigned>(value);
             }
             std::fclose(file);
         });
@@ -212,8 +214,8 @@ void BM_MemoryIntsAgainstVector(benchmark::State& state)
     const bool reuse = state.range(0) != 0;
     vek::MemBuffer kept_buffer(vek::Buffer::READ | vek::Buffer::WRITE | vek::Buffer::CREATE);
     std::vector<char> kept_bytes;
-    int project_sum = 0;
-    int reference_sum = 0;
+    unsigned project_sum = 0;
+    unsigned reference_sum = 0;
     bench::paired(
         state, int_count,
         [&] {
@@ -235,7 +237,7 @@ void BM_MemoryIntsAgainstVector(benchmark::State& state)
                 int value;
                 std::memcpy(&value, bytes.data() + at, sizeof value);
                 at += sizeof value;
-                reference_sum += value;
+                reference_sum += static_cast<unsigned>(value);
             }
             benchmark::DoNotOptimize(bytes.data());
         });

@@ -1,5 +1,8 @@
 #include "skin/dictionary.h"
 
+#include "skin/skinnode.h"
+#include "skin/xmlnesting.h"
+
 #include "res/resid.h"
 #include "res/ressource.h"
 
@@ -22,18 +25,16 @@ const char* const k_source = "engine/skin/dictionary";
 const char* const k_root_name = "Dictionary";
 // More than the longest step of the XML reader over a UTF-8 character.
 const std::size_t k_utf8_padding = 8;
+// The XML reader, the walk over its document and the document's own
+// destructor recurse once per level, and each word of the wide form takes a
+// key as long as all its scopes: both forms stop where the skin reader does.
+const unsigned k_max_nesting = ReadDepthGuard::k_limit;
+const char* const k_too_deep = "nesting too deep";
 
 Dictionary::Words& word_table()
 {
     static Dictionary::Words table;
     return table;
-}
-
-std::wstring widen_name(const std::string& name)
-{
-    std::wstring wide;
-    locale_bytes_to_wide(name, wide, nullptr);
-    return wide;
 }
 
 std::string narrow_key(const std::wstring& key)
@@ -172,26 +173,42 @@ void log_xml_error(const TiXmlDocument& document, const Buffer& buffer)
     log_error() << line.c_str() << t_io::endl;
 }
 
+// One key grows and shrinks with the walk, so that a level costs its own
+// name and no copy of the levels above it.
 class XmlWalker {
 public:
     explicit XmlWalker(Dictionary::Words& words) : m_words(words) {}
 
-    void walk(const TiXmlNode* node, const std::wstring& prefix)
+    void walk(const TiXmlNode* node)
     {
         for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
             if (const TiXmlElement* element = child->ToElement()) {
-                const std::wstring name = widen_name(element->ValueStr());
-                walk(element, prefix.empty() ? name : prefix + L"." + name);
+                const std::size_t length = m_key.size();
+                if (length > 0)
+                    m_key += L'.';
+                locale_bytes_to_wide(element->ValueStr(), m_name, nullptr);
+                m_key += m_name;
+                walk(element);
+                m_key.resize(length);
             } else if (const TiXmlText* text = child->ToText()) {
                 // Several texts in one element: the last one wins.
-                m_words[prefix] = from_utf8(text->ValueStr());
+                m_words[m_key] = from_utf8(text->ValueStr());
             }
         }
     }
 
 private:
     Dictionary::Words& m_words;
+    std::wstring m_key;
+    std::wstring m_name;
 };
+
+// The row of a place in the text, counted from 1.
+int row_of(const std::string& text, const char* place)
+{
+    const char* start = text.c_str();
+    return 1 + static_cast<int>(std::count(start, place, '\n'));
+}
 
 } // namespace
 
@@ -209,46 +226,62 @@ bool Dictionary::read_xml(Buffer& buffer)
     // announces, even past the end of the text: zeros keep it inside.
     text.append(k_utf8_padding, '\0');
 
+    m_document.reset();
+    m_words.clear();
+    // Refused before parsing: the reader itself has no limit.
+    const char* too_deep = nullptr;
+    if (xml_nesting(text.c_str(), k_max_nesting, &too_deep) > k_max_nesting) {
+        raise(errors::Syntax(k_too_deep, buffer.name(), row_of(text, too_deep)));
+        return true;
+    }
+
     m_document.reset(new TiXmlDocument);
     m_document->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (m_document->Error())
         log_xml_error(*m_document, buffer);
 
-    m_words.clear();
     // The root element's own name is no part of any key.
     if (const TiXmlElement* root = m_document->RootElement())
-        XmlWalker(m_words).walk(root, std::wstring());
+        XmlWalker(m_words).walk(root);
     return true;
 }
 
 bool Dictionary::read_text(WStream& stream)
 {
-    std::vector<std::wstring> scopes;
+    // Each scope's name followed by ".", from the outermost; and where each
+    // scope's part of it begins.
+    std::wstring prefix;
+    std::vector<std::size_t> scopes;
     std::wstring word;
     bool waiting = false;
     while (!stream.eof()) {
         if (stream.peek_is_manip(t_io::open_block)) {
+            if (scopes.size() >= k_max_nesting) {
+                // Handled, the rest is not read.
+                stream.error(k_too_deep);
+                break;
+            }
             // The last word read names the scope, whether it had a value or not.
             stream.read_manip(t_io::open_block);
-            scopes.push_back(word);
+            scopes.push_back(prefix.size());
+            prefix += word;
+            prefix += L'.';
             waiting = false;
         } else if (stream.peek_is_manip(t_io::close_block)) {
             stream.read_manip(t_io::close_block);
-            if (scopes.empty())
+            if (scopes.empty()) {
                 stream.error("Unexpected '}'. Names stack underflow");
-            else
+            } else {
+                prefix.resize(scopes.back());
                 scopes.pop_back();
+            }
             waiting = false;
         } else if (waiting) {
-            std::wstring key;
-            for (const std::wstring& scope : scopes)
-                key += scope + L".";
-            key += word;
             std::wstring value = stream.read_token();
-            auto inserted = m_words.emplace(key, value);
+            auto inserted = m_words.emplace(prefix + word, value);
             if (!inserted.second) {
                 std::string message = "The word [";
-                write_error_arg(message, narrow_key(key));
+                write_error_arg(message, narrow_key(inserted.first->first));
                 message += "] has repeated";
                 report_assertion(k_source, __LINE__, message.c_str());
                 inserted.first->second.swap(value);

@@ -21,6 +21,18 @@ namespace {
 
 Skin* s_skin = nullptr;
 
+// A document's node shares its value with the tree: merging links the node
+// or takes its value.
+bool gives_value(const SkinNode& at, const SkinNode& node)
+{
+    for (const SkinNode::Child& child : at.children()) {
+        const SkinNode& below = *child.node;
+        if (&below == &node || (below.value() && below.value() == node.value()) || gives_value(below, node))
+            return true;
+    }
+    return false;
+}
+
 // The built-in functions.
 
 std::string skin_or(const std::vector<std::string>& arguments, const SkinPath&)
@@ -454,6 +466,21 @@ void skin_write_strcache(const SkinPath& path, const StrCache& value)
 {
     if (Skin* skin = Skin::instance())
         skin->set_string(path, value.c_str());
+}
+
+std::string skin_value_document(const SkinPath& path)
+{
+    Skin* skin = Skin::instance();
+    const SkinNode* node = skin ? skin->find_node(path, true) : nullptr;
+    if (!node)
+        return std::string();
+    for (const Skin::AttachedDocument& entry : skin->attached()) {
+        const ResRecord* record = entry.handle.record();
+        const auto* document = record ? dynamic_cast<const SkinDocument*>(record->m_resource.get()) : nullptr;
+        if (document && document->root() && gives_value(*document->root(), *node))
+            return entry.handle.id().m_name.str();
+    }
+    return std::string();
 }
 
 } // namespace vek

@@ -194,5 +194,9 @@ bool skin_has_node(const SkinPath& path, bool need_value);
 void skin_get_text(const SkinPath& path, std::string& out);
 void skin_enum_ids(const SkinPath& parent, const std::string& mark, std::list<StrCache>& out);
 void skin_write_strcache(const SkinPath& path, const StrCache& value);
+// The name of the attached document that gave the value read at the path,
+// through bases too, for messages about a bad value; empty when none did
+// (a value set in code, or no service).
+std::string skin_value_document(const SkinPath& path);
 
 } // namespace vek

@@ -5,6 +5,8 @@
 #include "mainframe/mainframe.h"
 #include "skin/skinreaders.h"
 
+#include <algorithm>
+
 namespace vek {
 
 namespace {
@@ -59,8 +61,21 @@ Window::Window(const SkinPath& node) : Service("window")
     static const StrCache k_user_sizing("user_sizing");
     SkinPath path(node);
     read_skin_key(path, k_size, m_size);
+    check_size(path.join_name(k_size));
     read_skin_key(path, k_user_sizing, m_user_sizing);
     fix_base_size();
+}
+
+void Window::check_size(const SkinPath& key)
+{
+    const auto in_range = [](int side) { return side >= 1 && side <= k_max_side; };
+    if (in_range(m_size.x) && in_range(m_size.y))
+        return;
+    std::string document = skin_value_document(key);
+    if (document.empty())
+        document = "no document";
+    raise(errors::WindowSizeOutOfRange(m_size.x, m_size.y, key, document, k_max_side));
+    m_size = {std::clamp(m_size.x, 1, k_max_side), std::clamp(m_size.y, 1, k_max_side)};
 }
 
 Window::~Window() = default;

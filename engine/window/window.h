@@ -7,19 +7,31 @@
 #include "mainframe/service.h"
 #include "window/key.h"
 
+#include "skin/skinpath.h"
+
 #include "Math/matrix.h"
 #include "Math/rect.h"
 #include "Math/vector2.h"
 #include "base/signal.h"
 
+#include <string>
+
 namespace vek {
 
 class Cursor;
-class SkinPath;
+
+namespace errors {
+// The key's path, the document that gave it (or none) and the largest side.
+VEK_ERROR(WindowSizeOutOfRange, Window, "window size ({0}, {1}) of '{2}' in {3} is out of range: each side 1 to {4}",
+          int, int, SkinPath, std::string, int);
+} // namespace errors
 
 class Window : public Service {
 public:
     enum UserSizing : int { flexible = 0, fixed = 1, proportional = 2 };
+
+    // The largest side a skin may give: SDL opens no larger window.
+    static constexpr int k_max_side = 16384;
 
     ~Window() override;
 
@@ -76,7 +88,8 @@ protected:
     // The base size is the size unless the rule is flexible.
     Window(const Vector2<int>& size, UserSizing sizing);
     // The keys "size" and "user_sizing" under the node; a missing or bad
-    // value is the skin readers' error.
+    // value is the skin readers' error, a side out of range
+    // WindowSizeOutOfRange (handled, the side is taken into the range).
     explicit Window(const SkinPath& node);
 
     // Fixes the client size for the coming mode.
@@ -94,6 +107,8 @@ protected:
 private:
     // The base size is the size unless the rule is flexible.
     void fix_base_size();
+    // The size read from the skin key, refused out of range.
+    void check_size(const SkinPath& key);
 
 protected:
 

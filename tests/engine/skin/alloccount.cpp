@@ -8,25 +8,31 @@ namespace testing {
 
 namespace {
 
-thread_local int* t_count = nullptr;
+thread_local AllocationCounter* t_counter = nullptr;
 
 void* allocate(std::size_t size) noexcept
 {
-    if (t_count)
-        ++*t_count;
+    if (t_counter)
+        t_counter->add(size);
     return std::malloc(size ? size : 1);
 }
 
 } // namespace
 
-AllocationCounter::AllocationCounter() : m_outer(t_count)
+AllocationCounter::AllocationCounter() : m_outer(t_counter)
 {
-    t_count = &m_count;
+    t_counter = this;
 }
 
 AllocationCounter::~AllocationCounter()
 {
-    t_count = m_outer;
+    t_counter = m_outer;
+}
+
+void AllocationCounter::add(std::size_t size)
+{
+    ++m_count;
+    m_bytes += size;
 }
 
 } // namespace testing

@@ -2,6 +2,8 @@
 // new while a counter lives (the replaced operators are in alloccount.cpp).
 #pragma once
 
+#include <cstddef>
+
 namespace vek {
 namespace testing {
 
@@ -13,11 +15,16 @@ public:
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     int count() const { return m_count; }
+    // What those allocations asked for, all together.
+    std::size_t bytes() const { return m_bytes; }
+
+    void add(std::size_t size);
 
 private:
     int m_count = 0;
+    std::size_t m_bytes = 0;
     // The enclosing counter, which counts again once this one ends.
-    int* m_outer;
+    AllocationCounter* m_outer;
 };
 
 } // namespace testing

@@ -1,8 +1,13 @@
 #include "skin/dictionary.h"
 
+#include "alloccount.h"
+
 #include "../base/errorcapture.h"
 #include "../base/logcapture.h"
+#include "../base/tempdir.h"
 #include "../base/wideunits.h"
+
+#include "skin/skinnode.h"
 
 #include "base/encoding.h"
 #include "base/filebuffer.h"
@@ -212,6 +217,103 @@ TEST(Dictionary, AClosingBraceWithoutItsScopeIsASyntaxError)
     HandleAll handler;
     EXPECT_EQ(words_of_text(L"a b } c { d e }"), (Words{{L"a", L"b"}, {L"c.d", L"e"}}));
     EXPECT_EQ(handler.handled, 1);
+}
+
+// Nested `levels` deep in either form, with a word at the bottom.
+std::string nested_xml(unsigned levels, const std::string& name = "a")
+{
+    std::string xml = "<Dictionary>\n";
+    for (unsigned i = 1; i < levels; ++i)
+        xml += "<" + name + ">";
+    xml += "deep";
+    for (unsigned i = 1; i < levels; ++i)
+        xml += "</" + name + ">";
+    return xml + "\n</Dictionary>\n";
+}
+
+std::string nested_text(unsigned levels)
+{
+    std::wstring text = L"top 1\n";
+    for (unsigned i = 0; i < levels; ++i)
+        text += L"a {";
+    text += L" b deep";
+    return units_of(text);
+}
+
+TEST(Dictionary, RefusesNestingPastTheSkinReadersLimit)
+{
+    const unsigned limit = ReadDepthGuard::k_limit;
+    struct Case {
+        const char* name;
+        const char* extension;
+        std::string bytes;
+        int line;
+    };
+    const Case cases[] = {
+        // Before, the XML reader ran out of stack.
+        {"XML 100000 deep", "xml", nested_xml(100000), 2},
+        {"XML one past the limit", "xml", nested_xml(limit + 1), 2},
+        {"XML deep in a quoted value's row count", "xml",
+         "<D a=\"\n\n\">" + nested_xml(limit + 1).substr(13), 3},
+        {"text 100000 deep", "dic", nested_text(100000), 2},
+        {"text one past the limit", "dic", nested_text(limit + 1), 2},
+    };
+    testing::TempDir folder;
+    for (const Case& c : cases) {
+        const std::string name = std::string("deep.") + c.extension;
+        folder.put(name, c.bytes);
+        FileBuffer file(Buffer::READ, FilePath(folder / name));
+        std::string expected = "syntax error \"nesting too deep\" in stream ";
+        write_error_arg(expected, file.name());
+        expected += " at line " + std::to_string(c.line);
+        EXPECT_EQ(message_of<Exception>([&] { read_dictionary(file, c.extension); }), expected) << c.name;
+        EXPECT_NE(expected.find(name), std::string::npos) << expected;
+    }
+}
+
+TEST(Dictionary, ReadsNestingUpToTheLimit)
+{
+    const unsigned limit = ReadDepthGuard::k_limit;
+    std::wstring key;
+    for (unsigned i = 1; i < limit; ++i)
+        key += L"a.";
+    key.pop_back();
+    EXPECT_EQ(words_of_xml(nested_xml(limit)), (Words{{key, L"deep"}}));
+
+    std::wstring text_key = L"b";
+    for (unsigned i = 0; i < limit; ++i)
+        text_key = L"a." + text_key;
+    Dictionary dictionary;
+    WideInput input(nested_text(limit));
+    WStream stream(&input.buffer);
+    dictionary.read_text(stream);
+    EXPECT_EQ(dictionary.words(), (Words{{L"top", L"1"}, {text_key, L"deep"}}));
+}
+
+TEST(Dictionary, ReadsNothingDeeperOnceTooDeepIsHandled)
+{
+    HandleAll handler;
+    EXPECT_EQ(words_of_xml(nested_xml(100000)), Words());
+    EXPECT_EQ(handler.handled, 1);
+
+    // The wide form keeps what came before.
+    WideInput input(nested_text(100000));
+    WStream stream(&input.buffer);
+    Dictionary dictionary;
+    dictionary.read_text(stream);
+    EXPECT_EQ(dictionary.words(), (Words{{L"top", L"1"}}));
+    EXPECT_EQ(handler.handled, 2);
+}
+
+// Each level used to hold a copy of every name above it while the levels
+// below were read.
+TEST(Dictionary, ReadingDeepXmlTakesMemoryInProportionToItsSize)
+{
+    const std::string xml = nested_xml(ReadDepthGuard::k_limit, std::string(200, 'n'));
+    testing::AllocationCounter counter;
+    const Words words = words_of_xml(xml);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_LT(counter.bytes(), 40 * xml.size());
 }
 
 TEST(Dictionary, WritesXmlThatReadsBackToTheSameWords)

@@ -1,12 +1,19 @@
 // A window's settings read from a skin node; no native window is made.
 #include "window/winapi_sdl.h"
 
+#include "mainframe/mainframe.h"
+#include "res/res.h"
 #include "skin/skin.h"
 #include "skin/skinpath.h"
+
+#include "../base/errorcapture.h"
+#include "../base/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <unistd.h>
 
 namespace vek {
 namespace {
@@ -39,6 +46,16 @@ TEST(WindowSkinSettings, ReadFromTheNodeOrFailWithTheReadersError)
          Window::flexible, false, ""},
         {"no sizing rule by that name", "w { size \"(1, 1)\" user_sizing stretched fullscreen false caption X }",
          "stretched", {}, {}, Window::flexible, false, ""},
+        {"the largest size", "w { size \"(16384, 16384)\" user_sizing fixed fullscreen false caption X }",
+         nullptr, {16384, 16384}, {16384, 16384}, Window::fixed, false, "X"},
+        // Before, such a size stopped the game later, blaming a picture.
+        {"an empty size", "w { size \"(0, 0)\" user_sizing proportional fullscreen false caption X }",
+         "window size (0, 0) of 'w.size' in \"no document\" is out of range: each side 1 to 16384", {}, {},
+         Window::flexible, false, ""},
+        {"a negative side and a huge one", "w { size \"(-5, 100000)\" user_sizing flexible fullscreen true caption X }",
+         "window size (-5, 100000) of 'w.size'", {}, {}, Window::flexible, false, ""},
+        {"one past the largest", "base { size \"(16385, 1)\" } w : .base { user_sizing fixed fullscreen false caption X }",
+         "window size (16385, 1) of 'w.size'", {}, {}, Window::flexible, false, ""},
     };
     for (const Case& c : cases) {
         Skin skin;
@@ -60,6 +77,39 @@ TEST(WindowSkinSettings, ReadFromTheNodeOrFailWithTheReadersError)
         else
             EXPECT_EQ(error, "") << c.what;
     }
+}
+
+TEST(WindowSkinSettings, AHandledSizeOutOfRangeIsTakenIntoTheRange)
+{
+    Skin skin;
+    skin.add_text(SkinPath(), "w { size \"(-5, 100000)\" user_sizing fixed fullscreen false caption X }");
+    testing::HandleAll handler;
+    APIWindow window{SkinPath("w")};
+    EXPECT_EQ(handler.handled, 1);
+    EXPECT_EQ(window.size(), (Vector2<int>{1, Window::k_max_side}));
+    EXPECT_EQ(window.base_size(), window.size());
+}
+
+// The message names the document that gave the size, also to a node that
+// takes it from a base node.
+TEST(WindowSkinSettings, ASizeOutOfRangeNamesItsDocument)
+{
+    testing::WorkingDirGuard working_dir;
+    testing::TempDir folder;
+    folder.put("data/skin/window/window.sdt", "window { size \"(0, 0)\" user_sizing proportional "
+                                              "fullscreen false caption Q }\nquorvale { window : window { } }\n");
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+    Mainframe::create();
+    init_res_service(0);
+    init_skin_service();
+    for (const char* node : {"quorvale.window", "window"}) {
+        EXPECT_EQ(testing::message_of<errors::WindowSizeOutOfRange>([&] { APIWindow window{SkinPath(node)}; }),
+                  std::string("window size (0, 0) of '") + node +
+                      ".size' in \"window/window.sdt\" is out of range: each side 1 to 16384");
+    }
+    shutdown_skin_service();
+    shutdown_res_service();
+    Mainframe::destroy();
 }
 
 } // namespace
