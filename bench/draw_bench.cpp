@@ -5,8 +5,9 @@
 // with batching on, and beside a plain batched OpenGL loop (client arrays,
 // one draw call per texture run, everything blended), the limit of the
 // machine's OpenGL without knowing which pixels are opaque. One iteration is
-// a frame of each side, presented and finished; the ratio is the project's
-// frames per second over the reference's. It opens windows: run it under a
+// a frame of each side, presented and finished; "ratio" is the project's
+// frames per second over the reference's, "cpu_ratio" the same in processor
+// time, which a busy machine disturbs less. It opens windows: run it under a
 // display, e.g.
 //   LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1024x768x24" bench_draw --benchmark_repetitions=5
 #include "paired.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -188,6 +190,8 @@ public:
         m_artist->end_scene();
         glFinish();
     }
+
+    void set_opaque_shortcuts(bool on) { m_artist->set_opaque_shortcuts(on); }
 
 private:
     SharedPtr<Window> m_window;
@@ -402,6 +406,23 @@ private:
     GLuint m_bound = 0;
 };
 
+// The artist as a renderer that does not know which pixels are opaque:
+// the same picture, everything blended and the clear always done.
+class ArtistWithoutShortcuts {
+public:
+    explicit ArtistWithoutShortcuts(ArtistSide& artist) : m_artist(artist) {}
+
+    void frame(const std::vector<Sprite>& sprites, int frame)
+    {
+        m_artist.set_opaque_shortcuts(false);
+        m_artist.frame(sprites, frame);
+        m_artist.set_opaque_shortcuts(true);
+    }
+
+private:
+    ArtistSide& m_artist;
+};
+
 // The three sides live for the whole run, each with its own window and
 // context, so that their frames can take turns.
 struct Sides {
@@ -409,6 +430,7 @@ struct Sides {
     ArtistSide artist{pictures};
     SdlSide sdl{pictures};
     PlainSide plain{pictures};
+    ArtistWithoutShortcuts unshortened{artist};
     std::map<int, std::vector<Sprite>> sprites;
 
     const std::vector<Sprite>& sprites_of(int count)
@@ -422,35 +444,84 @@ struct Sides {
 
 std::unique_ptr<Sides> s_sides;
 
-template <class Reference>
-void against(benchmark::State& state, Reference& reference)
+// Wall-clock and processor seconds of one side's frames. On a shared
+// machine the wall clock also counts the time spent waiting for a core; the
+// processor time, the rasteriser thread's included, counts only the work.
+struct Spent {
+    double wall = 0;
+    double processor = 0;
+
+    template <class F>
+    void add(F f)
+    {
+        timespec cpu0, cpu1;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+        wall += bench::seconds_of(f);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+        processor += double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-9;
+    }
+};
+
+// As bench::paired, with the processor-time ratio beside the wall-clock one.
+template <class Project, class Reference>
+void against(benchmark::State& state, Project& project_side, Reference& reference)
 {
     const std::vector<Sprite>& sprites = s_sides->sprites_of(int(state.range(0)));
-    ArtistSide& artist = s_sides->artist;
     // Both sides draw the same frame of the animation in each iteration.
     int frame = 0;
     // A few frames untimed, so that neither side meets cold caches or
     // lazily made driver state.
     for (int i = 0; i < 3; ++i) {
-        artist.frame(sprites, frame);
+        project_side.frame(sprites, frame);
         reference.frame(sprites, frame);
     }
-    bench::paired(
-        state, 1, [&] { ++frame; }, [&] { artist.frame(sprites, frame); }, [&] { reference.frame(sprites, frame); });
+    Spent project, other;
+    bool project_first = true;
+    for (auto _ : state) {
+        ++frame;
+        auto draw_project = [&] { project_side.frame(sprites, frame); };
+        auto draw_reference = [&] { reference.frame(sprites, frame); };
+        if (project_first) {
+            project.add(draw_project);
+            other.add(draw_reference);
+        } else {
+            other.add(draw_reference);
+            project.add(draw_project);
+        }
+        project_first = !project_first;
+    }
+    const double frames = double(state.iterations());
+    state.counters["project/s"] = frames / project.wall;
+    state.counters["reference/s"] = frames / other.wall;
+    state.counters["ratio"] = other.wall / project.wall;
+    state.counters["cpu_ratio"] = other.processor / project.processor;
 }
 
 void BM_DrawVsSdl2(benchmark::State& state)
 {
-    against(state, s_sides->sdl);
+    against(state, s_sides->artist, s_sides->sdl);
 }
 
 void BM_DrawVsPlainGL(benchmark::State& state)
 {
-    against(state, s_sides->plain);
+    against(state, s_sides->artist, s_sides->plain);
+}
+
+// What the shortcuts gain, and where the artist stood without them.
+void BM_DrawVsNoShortcuts(benchmark::State& state)
+{
+    against(state, s_sides->artist, s_sides->unshortened);
+}
+
+void BM_NoShortcutsVsSdl2(benchmark::State& state)
+{
+    against(state, s_sides->unshortened, s_sides->sdl);
 }
 
 BENCHMARK(BM_DrawVsSdl2)->Arg(1000)->Arg(3000)->Arg(5000)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawVsPlainGL)->Arg(1000)->Arg(3000)->Arg(5000)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawVsNoShortcuts)->Arg(1000)->Arg(3000)->Arg(5000)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoShortcutsVsSdl2)->Arg(1000)->Arg(3000)->Arg(5000)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vek

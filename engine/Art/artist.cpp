@@ -184,6 +184,7 @@ void Artist::draw_batch()
         m_triangles += primitive_count(m_count, triangles);
     m_area += covered_area();
     m_batch_opaque = opaque_batch();
+    m_batch_flat = flat_batch();
     if (m_clear_waiting) {
         m_clear_waiting = false;
         if (!(m_batch_opaque && covers_window()))
@@ -192,6 +193,7 @@ void Artist::draw_batch()
     unlock_vertices();
     draw_vertices();
     m_batch_opaque = false;
+    m_batch_flat = false;
     lock_vertices();
 }
 
@@ -225,6 +227,18 @@ bool Artist::opaque_batch() const
     for (int i = 0; i < m_count; ++i)
         if ((m_vertices[i].color >> 24) != 0xFF)
             return false;
+    return true;
+}
+
+bool Artist::flat_batch() const
+{
+    if (!m_opaque_shortcuts)
+        return false;
+    const int per = vertices_per_primitive(m_kind);
+    for (int first = 0; first + per <= m_count; first += per)
+        for (int i = 1; i < per; ++i)
+            if (m_vertices[first + i].color != m_vertices[first].color)
+                return false;
     return true;
 }
 

@@ -164,9 +164,10 @@ public:
     // Render state 0, secondary colour white, no textures.
     void reset_state();
     // On unless turned off: opaque batches are marked for drawing without
-    // blending, and a clear the first of them covers is left out. Off draws
-    // as a renderer that does not know which pixels are opaque; the picture
-    // is the same either way.
+    // blending, batches of one colour per primitive for flat shading, and a
+    // clear the first opaque batch covers is left out. Off draws as a
+    // renderer that does not know the pixels; the picture is the same either
+    // way.
     void set_opaque_shortcuts(bool on) { m_opaque_shortcuts = on; }
 
     // --- Drawing. The vertices are consecutive: 4 for a quad, 3 for a
@@ -220,6 +221,9 @@ public:
     // alpha under the alpha blend, so it replaces the pixel it covers and the
     // back end may draw it without blending.
     bool batch_opaque() const { return m_batch_opaque; }
+    // During draw_vertices: the vertices of each primitive share one colour,
+    // so flat shading gives the same pixels without interpolating colours.
+    bool batch_flat() const { return m_batch_flat; }
 
 protected:
     // Called by a back end's lock_vertices after the base operation.
@@ -234,6 +238,7 @@ private:
     void add_vertices(const ArtVertex* vertices, int n);
     float covered_area() const;
     bool opaque_batch() const;
+    bool flat_batch() const;
     bool covers_window() const;
     void clear_now(const Color& color);
     void rect_corners(ArtVertex* corners, const RectF& rect, std::uint32_t color) const;
@@ -262,6 +267,7 @@ private:
     bool m_texture_opaque = true;
     bool m_opaque_shortcuts = true;
     bool m_batch_opaque = false;
+    bool m_batch_flat = false;
     bool m_clear_waiting = false;
     Color m_clear_color;
     int m_secondary_texture = 0;

@@ -163,6 +163,11 @@ void GLArtist::draw_vertices()
     // same pixels at a higher price, and the alpha test passes every
     // fragment of it anyway.
     set_blending(!batch_opaque());
+    const bool flat = batch_flat();
+    if (flat != m_flat) {
+        m_flat = flat;
+        glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+    }
     const int count = vertex_count();
     switch (primitive_kind()) {
     case lines:
@@ -205,6 +210,8 @@ bool GLArtist::init_gl()
     glEnable(GL_DITHER);
     glEnable(GL_BLEND);
     m_blending = true;
+    glShadeModel(GL_SMOOTH);
+    m_flat = false;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // Fully transparent fragments are discarded.

@@ -49,6 +49,7 @@ private:
     Window* m_window;
     unsigned m_wrap;
     bool m_blending = true;
+    bool m_flat = false;
 };
 
 } // namespace vek

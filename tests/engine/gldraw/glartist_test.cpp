@@ -489,6 +489,11 @@ protected:
         }
         m_artist->unbind_textures();
         m_artist->draw_triangle(corner);
+        // Shaded from corner to corner: flat shading would show.
+        turned_quad(v, 60, 30, 40, 0.2f, RectF(0, 0, 1, 1), 0);
+        for (int i = 0; i < 4; ++i)
+            v[i].color = rgba(60 * i, 255 - 60 * i, 128, 255);
+        m_artist->draw_quad(v);
         m_artist->set_render_state(blend_add);
         m_artist->set_texture(m_opaque);
         turned_quad(v, 80, 60, 40, 1.1f, RectF(0, 0, 1, 1), rgba(255, 255, 255, 255));
