@@ -191,7 +191,7 @@ public:
         glFinish();
     }
 
-    void set_opaque_shortcuts(bool on) { m_artist->set_opaque_shortcuts(on); }
+    void set_shortcuts(bool on) { m_artist->set_shortcuts(on); }
 
 private:
     SharedPtr<Window> m_window;
@@ -414,9 +414,9 @@ public:
 
     void frame(const std::vector<Sprite>& sprites, int frame)
     {
-        m_artist.set_opaque_shortcuts(false);
+        m_artist.set_shortcuts(false);
         m_artist.frame(sprites, frame);
-        m_artist.set_opaque_shortcuts(true);
+        m_artist.set_shortcuts(true);
     }
 
 private:

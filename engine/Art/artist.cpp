@@ -219,7 +219,7 @@ bool Artist::opaque_batch() const
 {
     // Smoothed lines have translucent edges; a secondary texture may take
     // alpha away.
-    if (!m_opaque_shortcuts || m_kind == lines || m_secondary_texture || !m_texture_opaque)
+    if (!m_shortcuts || m_kind == lines || m_secondary_texture || !m_texture_opaque)
         return false;
     const int mode = int(m_render_state & k_state_blend_mask);
     if (mode != blend_alpha && mode < 6)
@@ -232,7 +232,7 @@ bool Artist::opaque_batch() const
 
 bool Artist::flat_batch() const
 {
-    if (!m_opaque_shortcuts)
+    if (!m_shortcuts)
         return false;
     const int per = vertices_per_primitive(m_kind);
     for (int first = 0; first + per <= m_count; first += per)
@@ -432,11 +432,16 @@ void Artist::set_render_state(RenderState state)
 void Artist::set_texture(const Texture* texture)
 {
     const int handle = Texture::handle_of(texture);
-    if (handle == m_texture)
+    // Asked again, as a texture made again from another picture keeps its
+    // handle.
+    const bool opaque = handle == 0 || texture->opaque();
+    if (handle == m_texture) {
+        m_texture_opaque = opaque;
         return;
+    }
     draw_batch();
     m_texture = handle;
-    m_texture_opaque = handle == 0 || texture->opaque();
+    m_texture_opaque = opaque;
     apply_texture(handle);
 }
 

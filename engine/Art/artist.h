@@ -163,12 +163,12 @@ public:
     void set_secondary_color(const Color& color);
     // Render state 0, secondary colour white, no textures.
     void reset_state();
-    // On unless turned off: opaque batches are marked for drawing without
-    // blending, batches of one colour per primitive for flat shading, and a
-    // clear the first opaque batch covers is left out. Off draws as a
-    // renderer that does not know the pixels; the picture is the same either
-    // way.
-    void set_opaque_shortcuts(bool on) { m_opaque_shortcuts = on; }
+    // Shortcuts that leave the picture as it is, on unless turned off:
+    // opaque batches are marked for drawing without blending, batches of one
+    // colour per primitive for flat shading, and a clear the first opaque
+    // batch covers is left out. Off draws as a renderer that does not look
+    // at what it draws.
+    void set_shortcuts(bool on) { m_shortcuts = on; }
 
     // --- Drawing. The vertices are consecutive: 4 for a quad, 3 for a
     // triangle, 2 for a line.
@@ -265,7 +265,7 @@ private:
     int m_texture = 0;
     // No texture counts as opaque: the vertex colour alone is drawn.
     bool m_texture_opaque = true;
-    bool m_opaque_shortcuts = true;
+    bool m_shortcuts = true;
     bool m_batch_opaque = false;
     bool m_batch_flat = false;
     bool m_clear_waiting = false;

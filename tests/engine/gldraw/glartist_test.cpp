@@ -1,7 +1,7 @@
 // Pictures drawn through the artist on Mesa and read back from the frame:
 // blend modes, texture combining, alpha test, addressing, clipping by
-// viewport, the line offset, the frame grab, and the opaque shortcuts, which
-// must leave every byte of the picture as it was.
+// viewport, the line offset, the frame grab, and the artist's shortcuts,
+// which must leave every byte of the picture as it was.
 #include "gldraw/glartist.h"
 #include "gldraw/gldraw.h"
 #include "gldraw/gltexture.h"
@@ -396,7 +396,7 @@ TEST_F(GLArtistPixels, AQuadIsDrawnAndPresented)
     }
 }
 
-// --- Opaque shortcuts
+// --- Shortcuts
 
 // A texture of size texels from a pixel function.
 template <class Pixel>
@@ -508,14 +508,14 @@ protected:
     // The whole back buffer, bottom row first.
     std::vector<unsigned char> picture(const std::function<void()>& scene, bool shortcuts)
     {
-        m_artist->set_opaque_shortcuts(shortcuts);
+        m_artist->set_shortcuts(shortcuts);
         std::vector<unsigned char> pixels(160 * 120 * 4);
         EXPECT_TRUE(m_artist->begin_scene());
         scene();
         m_artist->flush();
         glReadPixels(0, 0, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         m_artist->end_scene();
-        m_artist->set_opaque_shortcuts(true);
+        m_artist->set_shortcuts(true);
         return pixels;
     }
 
@@ -658,6 +658,31 @@ TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndTheClearTheyCoverIsLe
     }
 }
 
+TEST_F(GLArtistShortcuts, ATextureMadeAgainTranslucentIsBlended)
+{
+    SharedPtr<GLTexture> texture = uniform_texture(0xFF00FF00);
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    ArtVertex v[4];
+    quad(v, RectF(0, 0, 160, 120));
+    m_artist->set_texture(texture.get());
+    m_artist->draw_quad(v);
+    m_artist->flush();
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
+    const std::uint32_t half_red[4] = {0x800000FF, 0x800000FF, 0x800000FF, 0x800000FF};
+    std::memcpy(bitmap.data(), half_red, sizeof(half_red));
+    ASSERT_TRUE(texture->upload(bitmap));
+    testing::reset_gl_calls();
+    // The same name as before.
+    m_artist->set_texture(texture.get());
+    m_artist->draw_quad(v);
+    m_artist->flush();
+    EXPECT_EQ(testing::gl_calls().blended_draw, 1);
+    EXPECT_TRUE(near(pixel(80, 60), {128, 127, 0})) << pixel(80, 60);
+    m_artist->end_scene();
+}
+
 TEST_F(GLArtistShortcuts, AWaitingClearIsInTheGrabbedFrame)
 {
     ASSERT_TRUE(m_artist->begin_scene());
@@ -670,7 +695,7 @@ TEST_F(GLArtistShortcuts, AWaitingClearIsInTheGrabbedFrame)
 
 TEST_F(GLArtistShortcuts, OffEveryBatchIsBlendedAndEveryClearDone)
 {
-    m_artist->set_opaque_shortcuts(false);
+    m_artist->set_shortcuts(false);
     ASSERT_TRUE(m_artist->begin_scene());
     testing::reset_gl_calls();
     m_artist->clear(k_grey);
@@ -679,7 +704,7 @@ TEST_F(GLArtistShortcuts, OffEveryBatchIsBlendedAndEveryClearDone)
     EXPECT_EQ(testing::gl_calls().clear, 1);
     EXPECT_EQ(testing::gl_calls().blended_draw, 1);
     m_artist->end_scene();
-    m_artist->set_opaque_shortcuts(true);
+    m_artist->set_shortcuts(true);
 }
 
 } // namespace
