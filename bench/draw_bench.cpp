@@ -4,7 +4,10 @@
 // the draw service, beside SDL2's own 2-D renderer on its OpenGL back end
 // with batching on, and beside a plain batched OpenGL loop (client arrays,
 // one draw call per texture run, everything blended), the limit of the
-// machine's OpenGL without knowing which pixels are opaque. One iteration is
+// machine's OpenGL without knowing which pixels are opaque, and beside the
+// artist with its shortcuts off (same picture, everything blended, smooth
+// shading, the clear always done), which also runs against SDL2 as the
+// artist stood before them. One iteration is
 // a frame of each side, presented and finished; "ratio" is the project's
 // frames per second over the reference's, "cpu_ratio" the same in processor
 // time, which a busy machine disturbs less. It opens windows: run it under a
