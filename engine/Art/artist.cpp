@@ -127,6 +127,8 @@ bool Artist::begin_scene()
     apply_blend(blend_alpha);
     apply_address_mode(false);
     m_texture = 0;
+    m_texture_opaque = true;
+    m_clear_waiting = false;
     apply_texture(0);
     m_secondary_texture = 0;
     apply_secondary_texture(0, false);
@@ -160,6 +162,15 @@ void Artist::end_scene()
 
 void Artist::flush()
 {
+    draw_batch();
+    if (m_clear_waiting) {
+        m_clear_waiting = false;
+        clear_now(m_clear_color);
+    }
+}
+
+void Artist::draw_batch()
+{
     if (m_count == 0)
         return;
     if (!m_vertices) {
@@ -172,15 +183,90 @@ void Artist::flush()
     else if (m_kind == triangles)
         m_triangles += primitive_count(m_count, triangles);
     m_area += covered_area();
+    m_batch_opaque = opaque_batch();
+    m_batch_flat = flat_batch();
+    if (m_clear_waiting) {
+        m_clear_waiting = false;
+        if (!(m_batch_opaque && covers_window()))
+            clear_now(m_clear_color);
+    }
     unlock_vertices();
     draw_vertices();
+    m_batch_opaque = false;
+    m_batch_flat = false;
     lock_vertices();
 }
 
 void Artist::clear(const Color& color)
 {
+    // Only a clear with nothing drawn before it in the frame can wait: one
+    // between batches must land between them.
+    if (m_in_scene && m_draw_calls == 0 && m_count == 0) {
+        m_clear_waiting = true;
+        m_clear_color = color;
+        return;
+    }
+    clear_now(color);
+}
+
+void Artist::clear_now(const Color& color)
+{
     if (Draw* draw = Draw::current())
         draw->clear(color);
+}
+
+bool Artist::opaque_batch() const
+{
+    // Smoothed lines have translucent edges; a secondary texture may take
+    // alpha away.
+    if (!m_shortcuts || m_kind == lines || m_secondary_texture || !m_texture_opaque)
+        return false;
+    const int mode = int(m_render_state & k_state_blend_mask);
+    if (mode != blend_alpha && mode < 6)
+        return false;
+    for (int i = 0; i < m_count; ++i)
+        if ((m_vertices[i].color >> 24) != 0xFF)
+            return false;
+    return true;
+}
+
+bool Artist::flat_batch() const
+{
+    if (!m_shortcuts)
+        return false;
+    const int per = vertices_per_primitive(m_kind);
+    for (int first = 0; first + per <= m_count; first += per)
+        for (int i = 1; i < per; ++i)
+            if (m_vertices[first + i].color != m_vertices[first].color)
+                return false;
+    return true;
+}
+
+bool Artist::covers_window() const
+{
+    // The first quad, an axis-aligned rectangle over the whole window, and
+    // nothing clipped away.
+    if (m_kind != quads || m_count < 4)
+        return false;
+    const RectF window = viewport_rect();
+    if (!(m_scissor == window))
+        return false;
+    float x0 = m_vertices[0].x, x1 = x0, y0 = m_vertices[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, m_vertices[i].x);
+        x1 = std::max(x1, m_vertices[i].x);
+        y0 = std::min(y0, m_vertices[i].y);
+        y1 = std::max(y1, m_vertices[i].y);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const BatchVertex& a = m_vertices[i];
+        const BatchVertex& b = m_vertices[(i + 1) % 4];
+        const bool at_corner = (a.x == x0 || a.x == x1) && (a.y == y0 || a.y == y1);
+        // Each edge runs along one axis, so the four corners go round.
+        if (!at_corner || ((a.x == b.x) == (a.y == b.y)))
+            return false;
+    }
+    return x0 <= window.x && y0 <= window.y && x1 >= window.x + window.width && y1 >= window.y + window.height;
 }
 
 std::uint32_t Artist::pack(const Color& color) const
@@ -288,7 +374,7 @@ void Artist::multiply_transform(const Matrix3& m)
 
 void Artist::push_scissor(const RectF& rect)
 {
-    flush();
+    draw_batch();
     m_scissor_stack.push_back(m_scissor);
     const auto& t = m_transform.m;
     // The origin as a point, the size as a vector: a rotated transform gives
@@ -320,7 +406,7 @@ void Artist::pop_scissor()
         report_assertion(__FILE__, __LINE__, "Scissor stack underflow");
         return;
     }
-    flush();
+    draw_batch();
     m_scissor = m_scissor_stack.back();
     apply_scissor(m_scissor);
     m_scissor_stack.pop_back();
@@ -332,7 +418,7 @@ void Artist::set_render_state(RenderState state)
 {
     if (state == m_render_state)
         return;
-    flush();
+    draw_batch();
     const RenderState changed = state ^ m_render_state;
     m_render_state = state;
     if (changed & k_state_blend_mask)
@@ -346,10 +432,16 @@ void Artist::set_render_state(RenderState state)
 void Artist::set_texture(const Texture* texture)
 {
     const int handle = Texture::handle_of(texture);
-    if (handle == m_texture)
+    // Asked again, as a texture made again from another picture keeps its
+    // handle.
+    const bool opaque = handle == 0 || texture->opaque();
+    if (handle == m_texture) {
+        m_texture_opaque = opaque;
         return;
-    flush();
+    }
+    draw_batch();
     m_texture = handle;
+    m_texture_opaque = opaque;
     apply_texture(handle);
 }
 
@@ -364,7 +456,7 @@ void Artist::set_secondary_texture(const Texture* texture)
 void Artist::set_secondary_handle(int handle)
 {
     // The vertices batched so far were meant for the texture bound before.
-    flush();
+    draw_batch();
     m_secondary_texture = handle;
     apply_secondary_texture(handle, (m_render_state & k_state_add_signed) != 0);
 }
@@ -394,7 +486,7 @@ void Artist::set_secondary_color(const Color& color)
 {
     if (color == m_secondary_color)
         return;
-    flush();
+    draw_batch();
     m_secondary_color = color;
     apply_secondary_color(color);
 }
@@ -442,11 +534,11 @@ void Artist::reserve(int kind)
 {
     // One kind per batch, and a primitive never split between two.
     if (kind != m_kind) {
-        flush();
+        draw_batch();
         set_primitive_kind(kind);
         m_kind = kind;
     } else if (m_count + k_vertices_per_primitive[kind] > m_capacity) {
-        flush();
+        draw_batch();
     }
 }
 

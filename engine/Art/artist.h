@@ -108,9 +108,12 @@ public:
 
     bool begin_scene();
     void end_scene();
-    // Draws the buffered vertices with the current state.
+    // Draws the buffered vertices with the current state, and a clear still
+    // waiting.
     void flush();
     // Through the current draw service; the Artist's state is not touched.
+    // In a scene before anything is drawn the clear waits for the first
+    // batch and is left out when that batch covers the window opaque.
     void clear(const Color& color);
 
     // --- Global colour: tints every vertex added.
@@ -160,6 +163,12 @@ public:
     void set_secondary_color(const Color& color);
     // Render state 0, secondary colour white, no textures.
     void reset_state();
+    // Shortcuts that leave the picture as it is, on unless turned off:
+    // opaque batches are marked for drawing without blending, batches of one
+    // colour per primitive for flat shading, and a clear the first opaque
+    // batch covers is left out. Off draws as a renderer that does not look
+    // at what it draws.
+    void set_shortcuts(bool on) { m_shortcuts = on; }
 
     // --- Drawing. The vertices are consecutive: 4 for a quad, 3 for a
     // triangle, 2 for a line.
@@ -208,16 +217,30 @@ public:
     int last_triangles() const { return m_last_triangles; }
     // Pixels covered by the quads and triangles drawn, overlaps counted again.
     float last_area() const { return m_last_area; }
+    // During draw_vertices: every fragment of the batch comes out with full
+    // alpha under the alpha blend, so it replaces the pixel it covers and the
+    // back end may draw it without blending.
+    bool batch_opaque() const { return m_batch_opaque; }
+    // During draw_vertices: the vertices of each primitive share one colour,
+    // so flat shading gives the same pixels without interpolating colours.
+    bool batch_flat() const { return m_batch_flat; }
 
 protected:
     // Called by a back end's lock_vertices after the base operation.
     void set_vertex_buffer(BatchVertex* storage) { m_vertices = storage; }
 
 private:
+    // The buffered vertices only: a clear waiting for them goes first or
+    // is left out.
+    void draw_batch();
     void reserve(int kind);
     // Transformed and tinted, after the buffered ones; reserve made room.
     void add_vertices(const ArtVertex* vertices, int n);
     float covered_area() const;
+    bool opaque_batch() const;
+    bool flat_batch() const;
+    bool covers_window() const;
+    void clear_now(const Color& color);
     void rect_corners(ArtVertex* corners, const RectF& rect, std::uint32_t color) const;
     std::uint32_t pack(const Color& color) const;
 
@@ -240,6 +263,13 @@ private:
     float m_last_area = 0;
     RenderState m_render_state = 0;
     int m_texture = 0;
+    // No texture counts as opaque: the vertex colour alone is drawn.
+    bool m_texture_opaque = true;
+    bool m_shortcuts = true;
+    bool m_batch_opaque = false;
+    bool m_batch_flat = false;
+    bool m_clear_waiting = false;
+    Color m_clear_color;
     int m_secondary_texture = 0;
     Color m_secondary_color;
     int m_kind = quads;

@@ -41,6 +41,9 @@ public:
     int height() const { return m_height; }
     int image_width() const { return m_image_width; }
     int image_height() const { return m_image_height; }
+    // Every texel of the allocation has full alpha, so a draw with the alpha
+    // blend and full colour alpha replaces what lies under it.
+    bool opaque() const { return m_opaque; }
 
 protected:
     // The allocation, which texture coordinates 0..1 span.
@@ -49,6 +52,7 @@ protected:
     // The picture inside it, placed at texel (0, 0).
     int m_image_width = 0;
     int m_image_height = 0;
+    bool m_opaque = false;
 };
 
 } // namespace vek

@@ -159,6 +159,15 @@ void GLArtist::draw_vertices()
     const bool repeat = m_wrap == GL_REPEAT;
     if (repeat)
         apply_wrap(GL_REPEAT);
+    // An opaque batch replaces what it covers: blending it would give the
+    // same pixels at a higher price, and the alpha test passes every
+    // fragment of it anyway.
+    set_blending(!batch_opaque());
+    const bool flat = batch_flat();
+    if (flat != m_flat) {
+        m_flat = flat;
+        glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+    }
     const int count = vertex_count();
     switch (primitive_kind()) {
     case lines:
@@ -200,6 +209,9 @@ bool GLArtist::init_gl()
 
     glEnable(GL_DITHER);
     glEnable(GL_BLEND);
+    m_blending = true;
+    glShadeModel(GL_SMOOTH);
+    m_flat = false;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // Fully transparent fragments are discarded.
@@ -249,6 +261,20 @@ void GLArtist::set_projection(const RectF& rect)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(rect.x, rect.x + rect.width, rect.y + rect.height, rect.y, 0, 1);
+}
+
+void GLArtist::set_blending(bool on)
+{
+    if (on == m_blending)
+        return;
+    m_blending = on;
+    if (on) {
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+    }
 }
 
 void GLArtist::apply_wrap(unsigned mode)

@@ -37,6 +37,9 @@ public:
     void set_projection(const RectF& rect);
     // On the bound units; unit 0 is active afterwards.
     void apply_wrap(unsigned mode);
+    // Blending and the alpha test together; both are on outside opaque
+    // batches.
+    void set_blending(bool on);
 
     Window* window() const { return m_window; }
 
@@ -45,6 +48,8 @@ private:
     std::vector<std::uint16_t> m_indices;
     Window* m_window;
     unsigned m_wrap;
+    bool m_blending = true;
+    bool m_flat = false;
 };
 
 } // namespace vek

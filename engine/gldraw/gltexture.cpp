@@ -57,6 +57,27 @@ bool has_alpha(unsigned format)
            format == Bitmap::BF_ARGB1555;
 }
 
+// Formats OpenGL keeps without alpha: it reads back as 1 everywhere.
+bool stored_without_alpha(unsigned format)
+{
+    return format == Bitmap::BF_BGR8 || format == Bitmap::BF_RGB8 || format == Bitmap::BF_RGB565 ||
+           format == Bitmap::BF_DXT1;
+}
+
+// Only the 8-bit formats are looked at; the others count as translucent.
+bool every_alpha_full(const Bitmap& bitmap)
+{
+    const unsigned format = bitmap.format();
+    if (format != Bitmap::BF_BGRA8 && format != Bitmap::BF_RGBA8)
+        return false;
+    const std::size_t count = std::size_t(bitmap.size().x) * std::size_t(bitmap.size().y);
+    const unsigned char* pixel = bitmap.data();
+    for (std::size_t i = 0; i < count; ++i, pixel += 4)
+        if (pixel[3] != 0xFF)
+            return false;
+    return true;
+}
+
 int power_of_two_above(int side)
 {
     if (side <= 0)
@@ -98,6 +119,7 @@ void GLTexture::free_cache()
 void GLTexture::prepare(const Vector2<int>& image_size)
 {
     free_cache();
+    m_opaque = false;
     if (!m_name)
         glGenTextures(1, &m_name);
     glBindTexture(GL_TEXTURE_2D, m_name);
@@ -122,6 +144,10 @@ bool GLTexture::upload(const Bitmap& bitmap)
         return true;
     }
     const UploadFormat& gl = k_upload_formats[format];
+    // The transparent border around a smaller picture counts too: filtering
+    // reads it at the picture's edges.
+    const bool filled = m_width == m_image_width && m_height == m_image_height;
+    m_opaque = stored_without_alpha(format) || (filled && every_alpha_full(bitmap));
     if (is_compressed(format)) {
         // Level 0 only: the data after it holds the mipmaps, and OpenGL
         // refuses a size that is not exactly that of the level.
@@ -145,6 +171,7 @@ bool GLTexture::copy_from_frame(const RectI& rect)
 {
     gl_save_binding();
     prepare({rect.width, rect.height});
+    m_opaque = true;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, m_width, m_height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     const std::size_t row = std::size_t(std::max(rect.width, 0)) * 3;
     const std::size_t rows = std::size_t(std::max(rect.height, 0));

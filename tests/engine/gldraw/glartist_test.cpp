@@ -1,17 +1,20 @@
 // Pictures drawn through the artist on Mesa and read back from the frame:
 // blend modes, texture combining, alpha test, addressing, clipping by
-// viewport, the line offset and the frame grab.
+// viewport, the line offset, the frame grab, and the artist's shortcuts,
+// which must leave every byte of the picture as it was.
 #include "gldraw/glartist.h"
 #include "gldraw/gldraw.h"
 #include "gldraw/gltexture.h"
 
 #include "Art/bitmap.h"
 
+#include "glcalls.h"
 #include "glservices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -391,6 +394,317 @@ TEST_F(GLArtistPixels, AQuadIsDrawnAndPresented)
         m_artist->end_scene();
         EXPECT_EQ(GLDraw::current()->active(), nullptr);
     }
+}
+
+// --- Shortcuts
+
+// A texture of size texels from a pixel function.
+template <class Pixel>
+SharedPtr<GLTexture> painted(Vector2<int> size, Pixel pixel)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            pixels.push_back(pixel(x, y));
+    return texture_of(size, pixels);
+}
+
+std::uint32_t rgba(int r, int g, int b, int a)
+{
+    return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
+}
+
+// A quad of the given size centred on (x, y), turned by angle, sampling
+// the texture rectangle uv.
+void turned_quad(ArtVertex* v, float x, float y, float size, float angle, const RectF& uv, std::uint32_t color)
+{
+    const float c = std::cos(angle), s = std::sin(angle), h = size / 2;
+    const float xs[4] = {-h, h, h, -h}, ys[4] = {-h, -h, h, h};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = x + xs[i] * c - ys[i] * s;
+        v[i].y = y + xs[i] * s + ys[i] * c;
+        v[i].color = color;
+        const Vector2<float> corner = rect_corner(uv, i);
+        v[i].u0 = v[i].u1 = corner.x;
+        v[i].v0 = v[i].v1 = corner.y;
+    }
+}
+
+class GLArtistShortcuts : public GLArtistPixels {
+protected:
+    void SetUp() override
+    {
+        GLArtistPixels::SetUp();
+        start({160, 120});
+        // Soft discs: every alpha from 0 to 255.
+        m_discs = keep(painted({32, 32}, [](int x, int y) {
+            const float d = std::hypot(float(x % 16) - 7.5f, float(y % 16) - 7.5f);
+            const int a = d > 7.5f ? 0 : d > 5 ? int((7.5f - d) * 102) : 255;
+            return rgba(x * 8, y * 8, 200 - x * 4, a);
+        }));
+        m_opaque = keep(painted({16, 16}, [](int x, int y) { return rgba(x * 16, 255 - y * 16, (x * y) & 255, 255); }));
+        // Opaque, but inside the transparent border of its allocation.
+        m_bordered = keep(painted({5, 3}, [](int x, int y) { return rgba(40 * x, 60 * y, 90, 255); }));
+        m_backdrop = keep(painted({64, 64}, [](int x, int y) { return rgba(x * 4, y * 4, 128, 255); }));
+        ASSERT_TRUE(m_opaque->opaque());
+        ASSERT_TRUE(m_backdrop->opaque());
+        ASSERT_FALSE(m_bordered->opaque());
+    }
+
+    void backdrop(const RectF& r, const Color& tint = Color(1, 1, 1, 1))
+    {
+        m_artist->draw_texture(r, m_backdrop, tint, placement_stretch, {0, 0}, {64, 64});
+    }
+
+    // Every kind of batch over whatever the scene put first.
+    void sprites(int frame)
+    {
+        ArtVertex v[4];
+        const RectF disc_uv[2] = {RectF(0, 0, 0.5f, 0.5f), RectF(0.5f, 0.5f, 0.5f, 0.5f)};
+        for (int i = 0; i < 24; ++i) {
+            const float x = float((i * 37) % 160), y = float((i * 53) % 120);
+            const float angle = float(i) * 0.7f + float(frame) * 0.3f;
+            // Full alpha tints too: the discs' own alpha still needs the blend.
+            const std::uint32_t tint = rgba(255 - i * 5, 128 + i * 4, 200, i % 3 ? 255 : 120 + i);
+            m_artist->set_texture(i % 2 ? m_discs : m_opaque);
+            turned_quad(v, x, y, float(10 + i * 2), angle, i % 2 ? disc_uv[i % 4 / 2] : RectF(0, 0, 1, 1), tint);
+            m_artist->draw_quad(v);
+        }
+        // Opaque texture, full alpha: an opaque batch that covers little.
+        m_artist->set_texture(m_opaque);
+        turned_quad(v, 40, 60, 50, 0.4f, RectF(0, 0, 1, 1), Artist::k_white);
+        m_artist->draw_quad(v);
+        turned_quad(v, 120, 30, 30, 0, RectF(0.25f, 0.25f, 0.5f, 0.5f), rgba(90, 255, 90, 255));
+        m_artist->draw_quad(v);
+        // The transparent border shows at the edges of the stretched picture.
+        m_artist->draw_texture(RectF(90, 70, 60, 40), m_bordered, Color(1, 1, 1, 1), placement_stretch, {0, 0},
+                               {5, 3});
+        m_artist->fill_rect(RectF(10, 90, 30, 20), Color(0.2f, 0.9f, 0.4f, 1));
+        m_artist->fill_rect(RectF(20, 10, 60, 30), Color(1, 0.5f, 0, 0.4f));
+        ArtVertex corner[3];
+        for (int i = 0; i < 3; ++i) {
+            corner[i].x = 100.0f + float(i % 2) * 50;
+            corner[i].y = 5.0f + float(i / 2) * 40;
+            corner[i].color = rgba(30, 60, 220, 255);
+        }
+        m_artist->unbind_textures();
+        m_artist->draw_triangle(corner);
+        // Shaded from corner to corner: flat shading would show.
+        turned_quad(v, 60, 30, 40, 0.2f, RectF(0, 0, 1, 1), 0);
+        for (int i = 0; i < 4; ++i)
+            v[i].color = rgba(60 * i, 255 - 60 * i, 128, 255);
+        m_artist->draw_quad(v);
+        m_artist->set_render_state(blend_add);
+        m_artist->set_texture(m_opaque);
+        turned_quad(v, 80, 60, 40, 1.1f, RectF(0, 0, 1, 1), rgba(255, 255, 255, 255));
+        m_artist->draw_quad(v);
+        m_artist->set_render_state(blend_multiply);
+        m_artist->fill_rect(RectF(0, 100, 160, 20), Color(1, 0.8f, 0.6f, 1));
+        m_artist->set_render_state(0);
+        m_artist->draw_line({5, 5}, {150, 110}, Color(1, 1, 1, 1));
+        m_artist->fill_rect(RectF(0, 0, 160, 120), Color(0.25f, 0.25f, 1, 0.12f));
+    }
+
+    // The whole back buffer, bottom row first.
+    std::vector<unsigned char> picture(const std::function<void()>& scene, bool shortcuts)
+    {
+        m_artist->set_shortcuts(shortcuts);
+        std::vector<unsigned char> pixels(160 * 120 * 4);
+        EXPECT_TRUE(m_artist->begin_scene());
+        scene();
+        m_artist->flush();
+        glReadPixels(0, 0, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        m_artist->end_scene();
+        m_artist->set_shortcuts(true);
+        return pixels;
+    }
+
+    GLTexture* m_discs = nullptr;
+    GLTexture* m_opaque = nullptr;
+    GLTexture* m_bordered = nullptr;
+    GLTexture* m_backdrop = nullptr;
+};
+
+TEST_F(GLArtistShortcuts, EveryByteOfThePictureIsAsWithoutThem)
+{
+    const RectF all(0, 0, 160, 120);
+    struct Case {
+        const char* what;
+        std::function<void()> scene;
+    };
+    const Case cases[] = {
+        {"a backdrop over the clear",
+         [&] {
+             m_artist->clear(Color(1, 0, 0, 1));
+             backdrop(all);
+             sprites(0);
+         }},
+        {"a backdrop that leaves a strip of the clear",
+         [&] {
+             m_artist->clear(Color(1, 0, 0, 1));
+             backdrop(RectF(0, 0, 160, 119));
+             sprites(1);
+         }},
+        {"a backdrop clipped by a scissor",
+         [&] {
+             m_artist->clear(Color(0, 1, 0, 1));
+             m_artist->push_scissor(RectF(10, 10, 140, 100));
+             backdrop(all);
+             m_artist->pop_scissor();
+             sprites(2);
+         }},
+        {"a turned backdrop",
+         [&] {
+             m_artist->clear(Color(0, 0, 1, 1));
+             m_artist->push_transform();
+             m_artist->rotate(0.05f);
+             backdrop(RectF(-20, -20, 200, 160));
+             m_artist->pop_transform();
+             sprites(3);
+         }},
+        {"a translucent backdrop",
+         [&] {
+             m_artist->clear(Color(0.5f, 0.5f, 0, 1));
+             backdrop(all, Color(1, 1, 1, 0.6f));
+             sprites(4);
+         }},
+        {"an opaque fill over the whole window",
+         [&] {
+             m_artist->clear(Color(1, 1, 1, 1));
+             m_artist->fill_rect(RectF(-10, -10, 180, 140), Color(0.1f, 0.2f, 0.3f, 1));
+             sprites(5);
+         }},
+        {"a clear after the first batch",
+         [&] {
+             backdrop(all);
+             m_artist->clear(Color(0, 1, 1, 1));
+             sprites(6);
+         }},
+        {"sprites straight on the clear", [&] {
+             m_artist->clear(Color(0.3f, 0.3f, 0.3f, 1));
+             sprites(7);
+         }},
+    };
+    for (const Case& c : cases) {
+        // Something else first, so that a clear left out would show.
+        picture([&] { m_artist->clear(Color(1, 0, 1, 1)); sprites(9); }, false);
+        const std::vector<unsigned char> without = picture(c.scene, false);
+        picture([&] { m_artist->clear(Color(1, 0, 1, 1)); sprites(9); }, false);
+        const std::vector<unsigned char> with = picture(c.scene, true);
+        int differing = 0;
+        for (std::size_t i = 0; i < with.size(); ++i)
+            differing += with[i] != without[i];
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
+TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndTheClearTheyCoverIsLeftOut)
+{
+    const RectF all(0, 0, 160, 120);
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        int clears;
+        int draws;
+        int blended;
+    };
+    const Case cases[] = {
+        {"an opaque backdrop", [&] { backdrop(all); }, 0, 1, 0},
+        {"an opaque fill", [&] { m_artist->fill_rect(all, Color(0, 0, 1, 1)); }, 0, 1, 0},
+        {"a backdrop a pixel short", [&] { backdrop(RectF(0, 0, 160, 119)); }, 1, 1, 0},
+        {"a backdrop tinted translucent",
+         [&] { backdrop(all, Color(1, 1, 1, 0.99f)); }, 1, 1, 1},
+        {"a translucent texture",
+         [&] {
+             m_artist->draw_texture(all, m_discs, Color(1, 1, 1, 1), placement_stretch, {0, 0}, {32, 32});
+         },
+         1, 1, 1},
+        {"an opaque backdrop added",
+         [&] {
+             m_artist->set_render_state(blend_add);
+             backdrop(all);
+         },
+         1, 1, 1},
+        {"an opaque backdrop with a secondary texture",
+         [&] {
+             m_artist->set_secondary_texture(m_opaque);
+             backdrop(all);
+         },
+         1, 1, 1},
+        {"a translucent quad after the backdrop",
+         [&] {
+             backdrop(all);
+             m_artist->fill_rect(all, Color(1, 1, 1, 0.5f));
+         },
+         0, 2, 1},
+        {"the backdrop after a translucent quad",
+         [&] {
+             m_artist->fill_rect(all, Color(1, 1, 1, 0.5f));
+             backdrop(all);
+         },
+         1, 2, 1},
+        {"nothing drawn", [] {}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_artist->begin_scene()) << c.what;
+        testing::reset_gl_calls();
+        m_artist->clear(k_grey);
+        c.draw();
+        m_artist->flush();
+        EXPECT_EQ(testing::gl_calls().clear, c.clears) << c.what;
+        EXPECT_EQ(testing::gl_calls().draw, c.draws) << c.what;
+        EXPECT_EQ(testing::gl_calls().blended_draw, c.blended) << c.what;
+        m_artist->end_scene();
+    }
+}
+
+TEST_F(GLArtistShortcuts, ATextureMadeAgainTranslucentIsBlended)
+{
+    SharedPtr<GLTexture> texture = uniform_texture(0xFF00FF00);
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    ArtVertex v[4];
+    quad(v, RectF(0, 0, 160, 120));
+    m_artist->set_texture(texture.get());
+    m_artist->draw_quad(v);
+    m_artist->flush();
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
+    const std::uint32_t half_red[4] = {0x800000FF, 0x800000FF, 0x800000FF, 0x800000FF};
+    std::memcpy(bitmap.data(), half_red, sizeof(half_red));
+    ASSERT_TRUE(texture->upload(bitmap));
+    testing::reset_gl_calls();
+    // The same name as before.
+    m_artist->set_texture(texture.get());
+    m_artist->draw_quad(v);
+    m_artist->flush();
+    EXPECT_EQ(testing::gl_calls().blended_draw, 1);
+    EXPECT_TRUE(near(pixel(80, 60), {128, 127, 0})) << pixel(80, 60);
+    m_artist->end_scene();
+}
+
+TEST_F(GLArtistShortcuts, AWaitingClearIsInTheGrabbedFrame)
+{
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    SharedPtr<Texture> frame = m_artist->grab_frame();
+    m_artist->end_scene();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixel_at({80, 60}), 0xFF808080u);
+}
+
+TEST_F(GLArtistShortcuts, OffEveryBatchIsBlendedAndEveryClearDone)
+{
+    m_artist->set_shortcuts(false);
+    ASSERT_TRUE(m_artist->begin_scene());
+    testing::reset_gl_calls();
+    m_artist->clear(k_grey);
+    backdrop(RectF(0, 0, 160, 120));
+    m_artist->flush();
+    EXPECT_EQ(testing::gl_calls().clear, 1);
+    EXPECT_EQ(testing::gl_calls().blended_draw, 1);
+    m_artist->end_scene();
+    m_artist->set_shortcuts(true);
 }
 
 } // namespace

@@ -41,6 +41,13 @@ F next(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+void count_draw()
+{
+    ++vek::testing::gl_calls().draw;
+    if (glIsEnabled(GL_BLEND))
+        ++vek::testing::gl_calls().blended_draw;
+}
+
 } // namespace
 
 extern "C" {
@@ -103,6 +110,27 @@ void glDeleteTextures(GLsizei count, const GLuint* names)
     if (!SDL_GL_GetCurrentContext())
         ++vek::testing::gl_calls().delete_textures_without_context;
     real(count, names);
+}
+
+void glClear(GLbitfield mask)
+{
+    static const auto real = next<decltype(&glClear)>("glClear");
+    ++vek::testing::gl_calls().clear;
+    real(mask);
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    static const auto real = next<decltype(&glDrawArrays)>("glDrawArrays");
+    count_draw();
+    real(mode, first, count);
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    static const auto real = next<decltype(&glDrawElements)>("glDrawElements");
+    count_draw();
+    real(mode, count, type, indices);
 }
 
 } // extern "C"

@@ -19,6 +19,10 @@ struct GLCalls {
     int delete_textures = 0;
     // glDeleteTextures calls made with no context current.
     int delete_textures_without_context = 0;
+    int clear = 0;
+    // glDrawArrays and glDrawElements calls, and those made with blending on.
+    int draw = 0;
+    int blended_draw = 0;
     // Error codes glGetError answers before the driver's own: Mesa holds
     // one error at a time, other drivers several.
     std::deque<unsigned> pending_errors;

@@ -129,6 +129,49 @@ TEST_F(GLTextureUpload, APictureNotAPowerOfTwoWideGetsATransparentBorder)
     EXPECT_EQ(uv, RectF(0, 0, 0.78125f, 0.9375f));
 }
 
+TEST_F(GLTextureUpload, OpaqueIsEveryTexelFullyOpaqueBorderIncluded)
+{
+    auto pixels = [](int count, unsigned char alpha, unsigned char last_alpha) {
+        Bytes bytes;
+        for (int i = 0; i < count; ++i)
+            bytes.insert(bytes.end(), {0x30, 0x20, 0x10, i + 1 == count ? last_alpha : alpha});
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        unsigned format;
+        Vector2<int> size;
+        Bytes bytes;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"RGBA, every alpha full", Bitmap::BF_RGBA8, {4, 2}, pixels(8, 0xFF, 0xFF), true},
+        {"BGRA, every alpha full", Bitmap::BF_BGRA8, {4, 2}, pixels(8, 0xFF, 0xFF), true},
+        {"RGBA, the last alpha one short", Bitmap::BF_RGBA8, {4, 2}, pixels(8, 0xFF, 0xFE), false},
+        {"RGBA, full but inside a transparent border", Bitmap::BF_RGBA8, {3, 2}, pixels(6, 0xFF, 0xFF), false},
+        {"RGB inside a border, which has no alpha either", Bitmap::BF_RGB8, {3, 3}, Bytes(27, 0x40), true},
+        {"BGR", Bitmap::BF_BGR8, {2, 2}, Bytes(12, 0x40), true},
+        {"RGB565", Bitmap::BF_RGB565, {2, 2}, Bytes(8, 0x40), true},
+        {"L8 draws as an intensity, its alpha the grey", Bitmap::BF_L8, {2, 2}, Bytes(4, 0xFF), false},
+        {"ARGB4444 is not looked at", Bitmap::BF_ARGB4444, {2, 2}, Bytes(8, 0xFF), false},
+        {"DXT1 without alpha", Bitmap::BF_DXT1, {4, 4}, colour_block(0xF800, 0x001F, 0, 0), true},
+        {"DXT1 with alpha", Bitmap::BF_DXT1A, {4, 4}, colour_block(0xF800, 0x001F, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        auto bitmap = make_bitmap(c.format, c.size, c.bytes);
+        GLTexture texture;
+        ASSERT_TRUE(texture.upload(*bitmap)) << c.what;
+        EXPECT_EQ(texture.opaque(), c.opaque) << c.what;
+        // Made again from another picture, the texture answers for that one.
+        auto translucent = make_bitmap(Bitmap::BF_RGBA8, {2, 2}, pixels(4, 0x80, 0x80));
+        ASSERT_TRUE(texture.upload(*translucent)) << c.what;
+        EXPECT_FALSE(texture.opaque()) << c.what;
+    }
+    GLTexture frame;
+    ASSERT_TRUE(frame.copy_from_frame(RectI(0, 0, 8, 8)));
+    EXPECT_TRUE(frame.opaque()) << "a frame copy has no alpha";
+}
+
 TEST_F(GLTextureUpload, OnlyASmallerPictureWithAlphaGetsAnInitialBlock)
 {
     struct Case {
