@@ -20,6 +20,7 @@
 
 #include "Art/artist.h"
 #include "Art/bitmap.h"
+#include "base/platform_sdl.h"
 #include "window/winapi_sdl.h"
 
 #include <GL/gl.h>
@@ -535,14 +536,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Video through the platform layer, SDL's one owner, as the game takes it.
+    api::SdlUse video;
+    if (!video.start(api::sdl_video)) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
     s_sides.reset(new Sides);
     benchmark::RunSpecifiedBenchmarks();
     s_sides.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    video.stop();
     benchmark::Shutdown();
     return 0;
 }
