@@ -28,8 +28,9 @@ namespace {
 
 // TinyXML reads nested elements by recursion and runs out of stack on a deep
 // enough document: a fault being fixed on its own. Until then, the XML form
-// of an input that could nest deeper than this is passed over.
-constexpr long k_max_elements = 256;
+// of an input with more "<" than this, which could nest as deep, is passed
+// over.
+constexpr long k_max_elements = 1024;
 
 bool plain_key(const std::wstring& key)
 {
