@@ -184,21 +184,21 @@ TEST_F(TextureLookup, APieceKeepsTheAtlasRecordsTimeAndSourceAndItsPageLoaded)
 
 TEST_F(TextureLookup, APageOfATableIsLoadedAsAPageWhateverNumberTheTableGivesIt)
 {
-    const auto page_of = [this](const char* name) -> SubTexture* {
+    const auto piece_of = [this](const char* name) -> SubTexture* {
         ResDesc desc(type_of<Texture>(), ResID(name, 0));
         const SharedPtr<ResRecord> record = load_texture(desc);
         return record ? dynamic_cast<SubTexture*>(record->m_resource.get()) : nullptr;
     };
-    SubTexture* piece = page_of("numbered/x.png");
+    SubTexture* piece = piece_of("numbered/x.png");
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->texture().id().m_name.str(), "numbered/page.png");
     EXPECT_EQ(piece->texture().id().m_number, TextureAtlas::k_page_number);
 
     // With the table's number 0, the missing page was looked up in the atlas
-    // too: with the errors handled, the piece became its own page, and
-    // drawing it never ended.
+    // too: with the errors handled, the piece became its own page, to which
+    // it forwards every pixel read and every draw.
     testing::HandleAll handled;
-    piece = page_of("selfpage/self.png");
+    piece = piece_of("selfpage/self.png");
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->texture().id().m_number, TextureAtlas::k_page_number);
     ResHandle<Texture> page = piece->texture();
