@@ -1,5 +1,6 @@
 // PVR images: the engine writes none, so the seeds are headers made here
-// around patterned pixels, one per pixel type.
+// around patterned pixels, one per pixel type, and headers that declare
+// large sides and data over a few bytes.
 #include "image_fuzz.h"
 
 namespace vek {
@@ -24,9 +25,20 @@ void write_seeds(Seeds& seeds)
         Bitmap pixels;
         pixels.create(type.format, {8, 8});
         testing::fill_pattern(pixels);
-        seeds.add(std::to_string(count++),
-                  testing::pvr_header(8, 8, type.type, std::uint32_t(pixels.image_bytes()), type.alpha, 56) +
-                      testing::bytes_of(pixels));
+        add_both_ways(seeds, std::to_string(count++),
+                      testing::pvr_header(8, 8, type.type, std::uint32_t(pixels.image_bytes()), type.alpha, 56) +
+                          testing::bytes_of(pixels),
+                      '\0');
+    }
+    const std::string few(64, '\x5a');
+    count = 0;
+    for (const Vector2<int>& sides : large_sides()) {
+        for (const auto& type : {types[0], types[6]}) {
+            const long long bytes = Bitmap::image_size64(type.format, sides.x, sides.y);
+            add_both_ways(seeds, "large_" + std::to_string(count++),
+                          testing::pvr_header(sides.x, sides.y, type.type, std::uint32_t(bytes), type.alpha) + few,
+                          '\0');
+        }
     }
     seeds.add("large", testing::pvr_header(16384, 16384, 25, 16384u * 16384u / 2, 0) + std::string(64, 'x'));
 }

@@ -1,11 +1,14 @@
-// Text skin documents ("sdt"): the directives, then the nodes.
+// Text skin documents ("sdt"): the directives, then the nodes. Seeded with
+// documents of every kind of definition and with the shipped documents.
 //
 // Checks beside the sanitizers: a document read without errors and without
 // conditions (which the node writer leaves out) has a text form that reads
 // back to the same text; every document keeps its text through the binary
 // form. The document is then merged into a skin service and read through
-// lookups, inheritance and values.
+// lookups, inheritance and values. Inputs read through a file are attached
+// from it as the game attaches its documents instead.
 #include "fuzz.h"
+#include "shippedskin.h"
 #include "skintree.h"
 
 #include <string>
@@ -40,10 +43,15 @@ void check_binary_round_trip(const SkinDocument& document)
 void run(const std::uint8_t* data, std::size_t size)
 {
     FuzzSkin skin;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (through_file(size)) {
+        skin.attach_file("input.sdt", "input.sdt", bytes);
+        return;
+    }
     SharedPtr<SkinDocument> document(new SkinDocument);
     ErrorCount errors;
     try {
-        StringBuffer buffer(std::string(reinterpret_cast<const char*>(data), size));
+        StringBuffer buffer(bytes);
         document->read_image(buffer, "sdt");
     } catch (const Exception&) {
     }
@@ -57,10 +65,12 @@ void write_seeds(Seeds& seeds)
 {
     int count = 0;
     for (const std::string& text : seed_documents()) {
-        seeds.add("hand_" + std::to_string(count), text);
-        seeds.add("written_" + std::to_string(count), document_text(*document_from_text(text)));
+        add_both_ways(seeds, "hand_" + std::to_string(count), text, ' ');
+        add_both_ways(seeds, "written_" + std::to_string(count), document_text(*document_from_text(text)), ' ');
         ++count;
     }
+    for (const auto& [name, text] : shipped_documents())
+        add_both_ways(seeds, "shipped_" + name, text, ' ');
 }
 
 } // namespace fuzz

@@ -1,7 +1,9 @@
 // What the skin targets share: the text and binary forms of node trees as
-// strings, a skin service to merge a tree into and read it back through
-// lookups, and the trees that seed the targets.
+// strings, a skin service to merge a tree into, or to attach a document file
+// to, and read it back through lookups, and the trees that seed the targets.
 #pragma once
+
+#include "res_fuzz.h"
 
 #include "skin/skin.h"
 #include "skin/skindocument.h"
@@ -126,8 +128,7 @@ public:
     Skin& skin() { return m_skin; }
 
     // Merges the document as attaching does (its used documents are not
-    // loaded: there is no resource service), then reads every node of the
-    // first two levels: its value, its inherited children.
+    // loaded: there is no resource service), then reads the tree.
     void exercise(const SkinDocument& document)
     {
         for (const SkinDocument::Define& define : document.defines()) {
@@ -147,6 +148,29 @@ public:
         } catch (const Exception&) {
         }
         m_skin.clear_cache();
+        read_tree();
+    }
+
+    // Attaches the document as the game does: a file of the scratch folder
+    // through the resource service and the document loader, with the
+    // documents it uses; then reads the tree as exercise does.
+    void attach_file(const std::string& name, const std::string& asked, const std::string& bytes)
+    {
+        static const ScratchFolder folder("skin");
+        folder.put(name, bytes);
+        ScratchRes scratch(folder);
+        scratch.add_loader<SkinDocument>(new SkinDocumentLoader);
+        try {
+            m_skin.attach(ResHandle<SkinDocument>(ResID(asked, 0)));
+        } catch (const Exception&) {
+        }
+        read_tree();
+    }
+
+private:
+    // Every node of the first two levels: its value, its inherited children.
+    void read_tree()
+    {
         std::list<StrCache> top;
         m_skin.enum_ids(SkinPath(), top, std::string());
         for (const StrCache& name : top) {
@@ -163,7 +187,6 @@ public:
         }
     }
 
-private:
     void read(const SkinPath& path)
     {
         try {

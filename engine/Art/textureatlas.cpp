@@ -71,6 +71,9 @@ bool TextureAtlas::read_binary(Buffer* buffer)
     for (unsigned i = 0; i < pages; ++i) {
         Entry entry;
         entry.m_texture.read(stream);
+        // Whatever number the table gives it, a page is loaded as one: a
+        // missing page looked up in the atlas could be a piece of itself.
+        entry.m_texture.set_number(k_page_number);
         const unsigned sprites = stream.require_left(stream.read_uint(), k_min_sprite_bytes);
         for (unsigned j = 0; j < sprites; ++j) {
             const FilePath name = stream.read_path();

@@ -4,6 +4,7 @@
 
 #include "Art/subtexture.h"
 
+#include "../base/errorcapture.h"
 #include "../res/resfixture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,14 @@ std::string png_file(Vector2<int> size)
     bitmap.create(Bitmap::BF_RGBA8, size);
     testing::fill_pattern(bitmap);
     return testing::write_image(bitmap, "png");
+}
+
+// A page whose table gives it another number than the one pages are loaded with.
+TextureAtlas::Entry numbered_entry(const std::string& page, int number, const testing::Sprites& sprites)
+{
+    TextureAtlas::Entry entry = atlas_entry(page, sprites);
+    entry.m_texture.set_number(number);
+    return entry;
 }
 
 std::string dds_file(Vector2<int> size)
@@ -76,6 +85,13 @@ protected:
             {"broken/default.tah", "ATLAS pages.res FILTER \"broken/sprite.*\""},
             {"broken/pages.res", description_text("page.png", {{"broken/sprite.png", {0, 0, 2, 2}}})},
             {"broken/page.png", cut_png},
+            {"numbered/default.tah", "ATLAS numbered.ta FILTER \"numbered/.*\""},
+            {"numbered/numbered.ta",
+             atlas_bytes({numbered_entry("numbered/page.png", 32, {{"numbered/x.png", {1, 1, 2, 2}}})})},
+            {"numbered/page.png", png_file({4, 4})},
+            {"selfpage/default.tah", "ATLAS self.ta FILTER \"selfpage/.*\""},
+            {"selfpage/self.ta",
+             atlas_bytes({numbered_entry("selfpage/self.png", 0, {{"selfpage/self.png", {0, 0, 1, 1}}})})},
         });
         textures = SharedPtr<FakeTextureLoader>(new FakeTextureLoader);
         res->add_loader(textures, type_of<Texture>());
@@ -172,6 +188,29 @@ TEST_F(TextureLookup, APieceKeepsTheAtlasRecordsTimeAndSourceAndItsPageLoaded)
     // The page came with the atlas, as its dependency.
     EXPECT_TRUE(res->find_record(ResDesc(type_of<Texture>(), ResID("ui/icons/page.png", 16))));
     EXPECT_FALSE(textures->store(record.get(), desc));
+}
+
+TEST_F(TextureLookup, APageOfATableIsLoadedAsAPageWhateverNumberTheTableGivesIt)
+{
+    const auto piece_of = [this](const char* name) -> SubTexture* {
+        ResDesc desc(type_of<Texture>(), ResID(name, 0));
+        const SharedPtr<ResRecord> record = load_texture(desc);
+        return record ? dynamic_cast<SubTexture*>(record->m_resource.get()) : nullptr;
+    };
+    SubTexture* piece = piece_of("numbered/x.png");
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->texture().id().m_name.str(), "numbered/page.png");
+    EXPECT_EQ(piece->texture().id().m_number, TextureAtlas::k_page_number);
+
+    // With the table's number 0, the missing page was looked up in the atlas
+    // too: with the errors handled, the piece became its own page, to which
+    // it forwards every pixel read and every draw.
+    testing::HandleAll handled;
+    piece = piece_of("selfpage/self.png");
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->texture().id().m_number, TextureAtlas::k_page_number);
+    ResHandle<Texture> page = piece->texture();
+    EXPECT_EQ(dynamic_cast<SubTexture*>(page.get()), nullptr);
 }
 
 // A file that is there but damaged fails the load with its own error, which
