@@ -10,6 +10,10 @@ shift
 case "$*" in
 *"$pattern"*)
   export LSAN_OPTIONS="suppressions=$here/lsan-x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # The GL tests keep Mesa's driver loaded to the end; walking its dynamic
+  # thread-local blocks at exit crashes the leak checker's tracer on some
+  # layouts (seen on two cores). Those blocks are then left out of the walk.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
   exec xvfb-run -a -s "-screen 0 1600x1200x24" env SDL_VIDEODRIVER=x11 "$@"
   ;;
 *)
