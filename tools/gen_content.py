@@ -284,7 +284,8 @@ def value_form(text):
         return "int"
     if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
         return "float"
-    if re.fullmatch(r'"\([-\d., e]+\)"', text):
+    # Only a pair is a point; a colour of three or four numbers reads as text.
+    if re.fullmatch(r'"\(\s*[-\d.e]+\s*,\s*[-\d.e]+\s*\)"', text):
         return "vector"
     return "string"
 

@@ -123,6 +123,19 @@ class Records(unittest.TestCase):
         self.assertIn("key dialogs.ok.hidden bool", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
 
+    def test_only_pairs_are_checked_as_vectors(self):
+        files = generate("""
+            [skin."game/effects.sdt".effects.spark]
+            size = [52, 52]
+            color = [1, 0.5, 0]
+            tint = [1, 1, 1, 0.5]
+        """)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("key effects.spark.size vector", manifest)
+        # A colour is no point: the coverage test reads it as text.
+        self.assertIn("key effects.spark.color string", manifest)
+        self.assertIn("key effects.spark.tint string", manifest)
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]
