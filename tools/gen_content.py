@@ -363,6 +363,11 @@ class Generator:
             fail(f"{where}: music '{rid}' has no [music] record")
         return self.sound_file("music", rid)
 
+    def skin_top(self, document, name):
+        """Whether a skin tree of the description writes a top node."""
+        return any(doc in (document, f"game/{document}.sdt") and name in tree
+                   for doc, tree, _ in self.skins)
+
     def need(self, kind, rid, where):
         if rid and rid not in self.r[kind]:
             fail(f"{where}: {kind} '{rid}' has no [{kind}] record")
@@ -496,8 +501,12 @@ class Generator:
         self.need("talk", rec["talk"], where)
         if rec["rules"] not in ("normal", "trail", "fight"):
             fail(f"{where}: rules '{rec['rules']}' is none of normal, trail, fight")
-        if "mission_defaults" in self.docs["missions"].children:
-            node.bases.append("mission_defaults")
+        # The skin trees are merged after the map, so their top nodes are
+        # looked up in the description itself.
+        base = "fight_defaults" if kind == "fight" and self.skin_top("missions", "fight_defaults") \
+            else "mission_defaults"
+        if self.skin_top("missions", base):
+            node.bases.append(base)
         desc = rec["desc"] or f"{'Fight' if kind == 'fight' else 'Mission'} {mid}"
         node.leaf("desc", self.word(f"missions.{kind[0]}{mid}", desc, rec.origin))
         node.leaf("talk", rec["talk"])

@@ -89,6 +89,34 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
 
+    def test_missions_and_fights_take_their_defaults_when_the_skins_give_them(self):
+        records = """
+            [music.match]
+            [music.fight]
+            [room.2]
+            name = "Forest"
+            level = 1
+            [mission.203]
+            [fight.1]
+        """
+        defaults = """
+            [skin."game/missions.sdt".mission_defaults]
+            growing_time = 10000
+            [skin."game/missions.sdt".fight_defaults]
+            _base = "mission_defaults"
+        """
+        missions = document(generate(records, defaults), "missions")
+        self.assertIn("3 <mission> : mission_defaults\n", missions)
+        self.assertIn("mission : fight_defaults\n", missions)
+        only_missions = """
+            [skin."game/missions.sdt".mission_defaults]
+            growing_time = 10000
+        """
+        missions = document(generate(records, only_missions), "missions")
+        self.assertIn("mission : mission_defaults\n", missions)
+        missions = document(generate(records), "missions")
+        self.assertNotIn(" : ", missions)
+
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
         game = document(generate(), "game")
