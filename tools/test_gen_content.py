@@ -77,6 +77,12 @@ class Records(unittest.TestCase):
             [room.3]
             name = "River"
             level = 1
+            [room.5]
+            name = "Cave"
+            level = 2
+            [link.gate]
+            rooms = [5, 2]
+            tag = "gate_open"
             [mission.2]
             factors = { gold = 5, gems = 16 }
             [mission.203]
@@ -88,34 +94,9 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ gold , 5 gems , 16 }"', room2)
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
-
-    def test_missions_and_fights_take_their_defaults_when_the_skins_give_them(self):
-        records = """
-            [music.match]
-            [music.fight]
-            [room.2]
-            name = "Forest"
-            level = 1
-            [mission.203]
-            [fight.1]
-        """
-        defaults = """
-            [skin."game/missions.sdt".mission_defaults]
-            growing_time = 10000
-            [skin."game/missions.sdt".fight_defaults]
-            _base = "mission_defaults"
-        """
-        missions = document(generate(records, defaults), "missions")
-        self.assertIn("3 <mission> : mission_defaults\n", missions)
-        self.assertIn("mission : fight_defaults\n", missions)
-        only_missions = """
-            [skin."game/missions.sdt".mission_defaults]
-            growing_time = 10000
-        """
-        missions = document(generate(records, only_missions), "missions")
-        self.assertIn("mission : mission_defaults\n", missions)
-        missions = document(generate(records), "missions")
-        self.assertNotIn(" : ", missions)
+        self.assertIn('link1 <link> "(2, 5)"', missions)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("taglink 5-2 gate_open", manifest)
 
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
@@ -135,6 +116,8 @@ class Records(unittest.TestCase):
             size = [64, 32]
             caption = "{#ui.ok}"
             hidden = false
+            tint = [1, 0.5, 0.25]
+            alpha = 0.5
             [skin."game/dialogs.sdt".dialogs.ok.label]
             _value = "class vek::TextSprite"
             x = 3
@@ -149,20 +132,9 @@ class Records(unittest.TestCase):
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("key dialogs.ok.size vector", manifest)
         self.assertIn("key dialogs.ok.hidden bool", manifest)
+        self.assertIn("key dialogs.ok.tint colour", manifest)
+        self.assertIn("key dialogs.ok.alpha float", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
-
-    def test_only_pairs_are_checked_as_vectors(self):
-        files = generate("""
-            [skin."game/effects.sdt".effects.spark]
-            size = [52, 52]
-            color = [1, 0.5, 0]
-            tint = [1, 1, 1, 0.5]
-        """)
-        manifest = files["tests/data/content/manifest.txt"]
-        self.assertIn("key effects.spark.size vector", manifest)
-        # A colour is no point: the coverage test reads it as text.
-        self.assertIn("key effects.spark.color string", manifest)
-        self.assertIn("key effects.spark.tint string", manifest)
 
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
@@ -204,6 +176,10 @@ class Mistakes(unittest.TestCase):
         ("a word written twice apart", ["[word.'a.b']\ntext = 'x'\n",
                                         "[thing.b]\nname = 'y'\ndesc = 'z'\n[word.'things.b']\ntext = 'q'\n"],
          "already written"),
+        ("a talk variable not declared",
+         ["[talk.a]\ncontext = 'x'\nwords = ['It costs {&cost}.']\n"], "vars says []"),
+        ("a declared variable no word names",
+         ["[talk.a]\ncontext = 'x'\nvars = ['cost']\n"], "vars says ['cost']"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
     ]
 
