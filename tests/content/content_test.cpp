@@ -171,6 +171,9 @@ TEST_F(Content, EveryNodeAndKeyReadsInItsForm)
             } else if (row.detail == "vector") {
                 Vector2<float> value;
                 skin_read_vector2f(path, value);
+            } else if (row.detail == "colour") {
+                Color value;
+                skin_read_color(path, value);
             } else {
                 std::string value;
                 skin_read_string(path, value);
