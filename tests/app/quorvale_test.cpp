@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -186,10 +187,14 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // service its samples (none), then the skin service the dictionary and
     // its seven documents.
     std::vector<std::string> unloads = lines_starting(install.res_log(), {"New register file", "Unload complete"});
+    int registered = 0;
+    std::ifstream shipped_register(QUORVALE_RESOURCES "default.reg");
+    for (std::string line; std::getline(shipped_register, line);)
+        registered += line.rfind("RES ", 0) == 0;
     if (unloads.size() > 2 && unloads[2] == "Unload complete. Dropped 0 files.")
         unloads[2] = "Unload complete. Dropped 1 files.";
     EXPECT_EQ(unloads,
-              (std::vector<std::string>{"New register file: \"default.reg\", files total: 0",
+              (std::vector<std::string>{"New register file: \"default.reg\", files total: " + std::to_string(registered),
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",

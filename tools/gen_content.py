@@ -1,0 +1,906 @@
+#!/usr/bin/env python3
+"""Writes the game's text content from the content description.
+
+The description is the TOML under tools/content (see its README). From it
+this writes, deterministically:
+  resources/files_mac/data/skin/game/*.sdt   the game's skin documents
+  resources/files_mac/skin/main/dic.xml      the dictionary
+  resources/files_mac/default.reg            the register of resources
+  resources/files_mac/default.cfg            the engine's configuration lines
+  resources/bake/content.bake                what tools/bake makes
+  tests/data/content/manifest.txt            what the coverage test checks
+
+  python3 tools/gen_content.py           write the files
+  python3 tools/gen_content.py --check   fail when a written file would change
+"""
+import argparse
+import colorsys
+import pathlib
+import re
+import sys
+import tomllib
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CONTENT = ROOT / "tools" / "content"
+
+# The documents the game attaches, in their order; each is written even when
+# empty, so every one of them exists.
+GAME_DOCUMENTS = [
+    "controls", "game", "dialogs", "panels", "items", "effects", "talks", "missions",
+    "frames", "playframe", "gameframe", "cursors", "mapframe", "locationframe",
+    "things", "tasks", "sounds",
+]
+POWERUPS = ["hammer", "clock", "bomb", "nippers", "shocker", "frog", "relax_clock"]
+CARGO_TYPES = ["none", "gold", "powerup", "attack", "heal", "mana"]
+SPELLS = ["aura"]
+KIND_KEYS = ["player_health", "enemy_health", "enemy_iq", "liana_growth", "initial_rate",
+             "initial_health", "min_rate", "max_rate", "norm_timing"]
+AREAS = {"ui", "home", "shaman", "store", "outside", "caves", "castle", "secret", "match",
+         "common", "map", "story", "engine"}
+ALIGNS = {"left", "center", "right"}
+SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
+MOODS = {"calm", "bright", "dark", "tense", "final"}
+PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
+                  "cursor"}
+
+ID = re.compile(r"^[A-Za-z0-9_]+$")
+WORD_KEY = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*$")
+BARE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+RES_NAME = re.compile(r"^[a-z0-9_]+(/[A-Za-z0-9_.-]+)*\.[a-z0-9]+$")
+
+REQUIRED = object()
+
+
+class ContentError(Exception):
+    pass
+
+
+# Per kind: key -> (accepted python types, default or REQUIRED). Every record
+# may also carry "area" and "note".
+SCHEMA = {
+    "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left")},
+    "talk": {"speaker": (str, "none"), "context": (str, REQUIRED), "pages": (int, 1),
+             "once": (bool, False), "complete": (bool, False), "sound": (str, ""),
+             "replies": (list, []), "words": (list, None)},
+    "thing": {"name": (str, REQUIRED), "desc": (str, REQUIRED), "components": (int, 0),
+              "selectable": (bool, True), "symbol": (str, None), "color": (str, None)},
+    "task": {"text": (str, REQUIRED)},
+    "sound": {"file": (str, None), "volume": ((int, float), 1.0), "synth": (str, "blip"),
+              "pitch": (int, None), "ms": (int, 150)},
+    "music": {"file": (str, None), "mood": (str, "calm"), "seconds": (int, 8)},
+    "room": {"name": (str, REQUIRED), "level": (int, REQUIRED), "location": (bool, False),
+             "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
+             "links": (list, []), "position": (list, [512, 384])},
+    "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
+    "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
+                "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
+                "desc": (str, None)},
+    "fight": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
+              "music": (str, "fight"), "rules": (str, "fight"), "prizes": (list, []),
+              "desc": (str, None)},
+    "powerup": {"hint": (str, ""), "levels": (list, REQUIRED), "name": (str, None)},
+    "spell": {"mana": (int, REQUIRED), "param1": (int, REQUIRED)},
+    "kind": dict({"order": (int, REQUIRED)}, **{k: (int, REQUIRED) for k in KIND_KEYS}),
+    "cargo": {"type": (str, REQUIRED), "count": (int, 1), "color": (int, 0),
+              "name": (str, REQUIRED), "desc": (str, REQUIRED), "sprite": (str, None)},
+    "scene": {"order": (int, REQUIRED), "music": (str, ""), "slides": (list, REQUIRED)},
+    "word": {"text": (str, REQUIRED)},
+    "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
+                "color": (str, None), "symbol": (str, None), "kind": (int, None),
+                "variants": (int, None), "states": (int, None), "pattern": (str, None),
+                "index": (int, None), "shape": (str, None)},
+    "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
+    "config": {"lines": (list, REQUIRED)},
+    "skin": None,  # free trees
+}
+COMMON_KEYS = {"area": (str, None), "note": (str, None)}
+
+
+def fail(message):
+    raise ContentError(message)
+
+
+# ---------------------------------------------------------------- reading
+
+class Record:
+    def __init__(self, kind, rid, values, origin):
+        self.kind, self.id, self.origin = kind, rid, origin
+        self.v = values
+
+    def __getitem__(self, key):
+        return self.v[key]
+
+
+def load_description(folder):
+    """Every TOML file under folder, in path order, merged by kind."""
+    records = {kind: {} for kind in SCHEMA}
+    skins = []
+    files = sorted(p for p in folder.rglob("*.toml"))
+    if not files:
+        fail(f"{folder}: no description files")
+    for path in files:
+        rel = (path.relative_to(ROOT) if path.is_relative_to(ROOT) else path.relative_to(folder)).as_posix()
+        try:
+            with open(path, "rb") as f:
+                data = tomllib.load(f)
+        except tomllib.TOMLDecodeError as e:
+            fail(f"{rel}: {e}")
+        for kind, table in data.items():
+            if kind not in SCHEMA:
+                fail(f"{rel}: unknown record kind [{kind}]")
+            if not isinstance(table, dict):
+                fail(f"{rel}: [{kind}] must hold records")
+            if kind == "skin":
+                for document, tree in table.items():
+                    skins.append((document, tree, rel))
+                continue
+            for rid, values in table.items():
+                where = f"{rel}: [{kind}.{rid}]"
+                if not isinstance(values, dict):
+                    fail(f"{where} is not a table")
+                if rid in records[kind]:
+                    fail(f"{where} already written in {records[kind][rid].origin}")
+                records[kind][rid] = Record(kind, rid, check_keys(kind, values, where), rel)
+    return records, skins
+
+
+def check_keys(kind, values, where):
+    schema = dict(SCHEMA[kind], **COMMON_KEYS)
+    out = {}
+    for key in values:
+        if key not in schema:
+            fail(f"{where}: unknown key '{key}'")
+    for key, (types, default) in schema.items():
+        if key in values:
+            value = values[key]
+            # TOML's booleans are ints to Python: keep them apart.
+            if isinstance(value, bool) and bool not in (types if isinstance(types, tuple) else (types,)):
+                fail(f"{where}: '{key}' must be {type_names(types)}")
+            if not isinstance(value, types):
+                fail(f"{where}: '{key}' must be {type_names(types)}")
+            out[key] = value
+        elif default is REQUIRED:
+            fail(f"{where}: '{key}' is missing")
+        else:
+            out[key] = default
+    if out.get("area") is not None and out["area"] not in AREAS:
+        fail(f"{where}: area '{out['area']}' is none of {sorted(AREAS)}")
+    return out
+
+
+def type_names(types):
+    types = types if isinstance(types, tuple) else (types,)
+    return " or ".join(t.__name__ for t in types)
+
+
+# ---------------------------------------------------------------- skin trees
+
+class Node:
+    def __init__(self, name, origin=""):
+        self.name = name
+        self.mark = None
+        self.value = None          # text as written: already quoted or bare
+        self.bases = []
+        self.comment = None
+        self.children = {}
+        self.origin = origin
+
+    def child(self, name, origin=""):
+        node = self.children.get(name)
+        if node is None:
+            node = self.children[name] = Node(name, origin)
+        return node
+
+    def leaf(self, name, value, origin=""):
+        text = skin_value(value)
+        node = self.children.get(name)
+        if node is not None:
+            if node.children or node.value != text:
+                fail(f"{origin}: node '{name}' written twice ({node.origin or 'generated'})")
+            return node
+        node = self.child(name, origin)
+        node.value = text
+        return node
+
+    def write(self, out, indent):
+        pad = "  " * indent
+        if self.comment:
+            for line in self.comment.splitlines():
+                out.append(f"{pad}// {line}".rstrip())
+        head = pad + self.name
+        if self.mark:
+            head += f" <{self.mark}>"
+        if self.value is not None:
+            head += " " + self.value
+        for base in self.bases:
+            head += f" : {base}"
+        out.append(head)
+        # A bare name would take the next line's name as its value.
+        if self.children or self.value is None:
+            out.append(pad + "{")
+            for child in self.children.values():
+                child.write(out, indent + 1)
+            out.append(pad + "}")
+
+
+def quote(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def number(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, int):
+        return str(value)
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def skin_value(value):
+    if isinstance(value, (bool, int, float)):
+        return number(value)
+    if isinstance(value, str):
+        return value if BARE.match(value) else quote(value)
+    if isinstance(value, list) and 2 <= len(value) <= 4 and all(
+            isinstance(v, (int, float)) and not isinstance(v, bool) for v in value):
+        return quote("(" + ", ".join(number(v) for v in value) + ")")
+    fail(f"value {value!r} has no skin form")
+
+
+def merge_skin_tree(node, tree, where):
+    for key, value in tree.items():
+        if key == "_base":
+            node.bases.extend([value] if isinstance(value, str) else value)
+        elif key == "_mark":
+            node.mark = value
+        elif key == "_value":
+            node.value = skin_value(value)
+        elif key == "_comment":
+            node.comment = value
+        elif key.startswith("_"):
+            fail(f"{where}: unknown shaping key '{key}'")
+        elif isinstance(value, dict):
+            merge_skin_tree(node.child(key, where), value, f"{where}.{key}")
+        else:
+            node.leaf(key, value, where)
+
+
+def leaf_forms(node, path, out):
+    """The form of each leaf, for the manifest: what the skin must read back."""
+    for child in node.children.values():
+        cpath = f"{path}.{child.name}" if path else child.name
+        if child.children:
+            out.append(("node", cpath, ""))
+            leaf_forms(child, cpath, out)
+        elif child.value is not None:
+            out.append(("key", cpath, value_form(child.value)))
+
+
+def value_form(text):
+    if text in ("true", "false"):
+        return "bool"
+    if re.fullmatch(r"-?\d+", text):
+        return "int"
+    if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
+        return "float"
+    if re.fullmatch(r'"\([-\d., e]+\)"', text):
+        return "vector"
+    return "string"
+
+
+# ---------------------------------------------------------------- content
+
+def colour_of(rid, given=None):
+    if given:
+        if not re.fullmatch(r"#[0-9a-fA-F]{6}", given):
+            fail(f"colour {given!r} is not #rrggbb")
+        return given.lower()
+    hue = (zlib.crc32(rid.encode()) % 360) / 360.0
+    r, g, b = colorsys.hsv_to_rgb(hue, 0.55, 0.8)
+    return "#%02x%02x%02x" % (round(r * 255), round(g * 255), round(b * 255))
+
+
+def seed_of(rid):
+    return zlib.crc32(rid.encode()) % 100000
+
+
+class Generator:
+    def __init__(self, records, skins):
+        self.r = records
+        self.skins = skins
+        self.docs = {name: Node("") for name in GAME_DOCUMENTS}
+        self.words = {}          # key -> (text, origin)
+        self.pictures = {}       # data path -> bake entry
+        self.sprites = {}        # data path -> bake entry
+        self.sounds = {}         # data path -> (bake entry, number)
+        self.fonts = {}
+        self.manifest = []
+
+    # -- helpers
+
+    def word(self, key, text, origin):
+        if not WORD_KEY.match(key):
+            fail(f"{origin}: word key '{key}' is not a dotted name")
+        if key in self.words and self.words[key][0] != text:
+            fail(f"{origin}: word '{key}' already written in {self.words[key][1]}")
+        self.words[key] = (text, origin)
+        return "{#" + key + "}"
+
+    def picture(self, path, origin, **keys):
+        if not RES_NAME.match(path) or not path.endswith(".png"):
+            fail(f"{origin}: picture '{path}' is not a .png resource name")
+        entry = self.pictures.get(path)
+        if entry is not None and entry[1] != keys:
+            fail(f"{origin}: picture '{path}' already made by {entry[0]}")
+        self.pictures[path] = (origin, keys)
+
+    def sprite_of(self, picture, origin):
+        """The sprite file showing a picture, made beside it."""
+        size = self.pictures[picture][1]["size"]
+        spr = picture[:-4] + ".spr"
+        self.sprites[spr] = (origin, {"texture": picture, "size": size,
+                                       "pivot": [size[0] // 2, size[1] // 2]})
+        return spr
+
+    def icon(self, path, origin, size, style, label, color, **more):
+        self.picture(path, origin, style=style, size=list(size), label=label, color=color, **more)
+        return self.sprite_of(path, origin)
+
+    def sound_file(self, kind, rid):
+        rec = self.r[kind][rid]
+        if rec["file"]:
+            return rec["file"]
+        if kind == "music":
+            return f"music/{rid}.ogg"
+        return f"sound/{rec['area'] or 'common'}/{rid}.ogg"
+
+    def music_name(self, rid, where):
+        if rid == "":
+            return ""
+        if rid not in self.r["music"]:
+            fail(f"{where}: music '{rid}' has no [music] record")
+        return self.sound_file("music", rid)
+
+    def need(self, kind, rid, where):
+        if rid and rid not in self.r[kind]:
+            fail(f"{where}: {kind} '{rid}' has no [{kind}] record")
+
+    # -- sections
+
+    def build(self):
+        self.build_words()
+        self.build_sounds()
+        self.build_speakers_and_talks()
+        self.build_things()
+        self.build_tasks()
+        self.build_map()
+        self.build_powerups()
+        self.build_spells()
+        self.build_kinds()
+        self.build_cargo()
+        self.build_scenes()
+        self.build_pictures_and_fonts()
+        self.build_skins()
+        self.link_sprite_names()
+
+    def build_words(self):
+        for rid, rec in sorted(self.r["word"].items()):
+            self.word(rid, rec["text"], rec.origin)
+
+    def build_sounds(self):
+        node = self.docs["sounds"].child("sounds")
+        node.comment = "The named sounds: the sample, loaded whole, and its volume."
+        for rid, rec in sorted(self.r["sound"].items()):
+            check_id(rid, rec)
+            if rec["synth"] not in SYNTHS:
+                fail(f"{rec.origin}: [sound.{rid}] synth '{rec['synth']}' is none of {sorted(SYNTHS)}")
+            name = self.sound_file("sound", rid)
+            pitch = rec["pitch"] or 220 + seed_of(rid) % 660
+            self.sounds[name] = (rec.origin, {"synth": rec["synth"], "pitch": pitch,
+                                              "ms": rec["ms"], "seed": seed_of(rid)}, 0, "sound")
+            s = node.child(rid)
+            s.leaf("sample", name)
+            s.leaf("volume", float(rec["volume"]))
+        for rid, rec in sorted(self.r["music"].items()):
+            check_id(rid, rec)
+            if rec["mood"] not in MOODS:
+                fail(f"{rec.origin}: [music.{rid}] mood '{rec['mood']}' is none of {sorted(MOODS)}")
+            self.sounds[self.sound_file("music", rid)] = (
+                rec.origin, {"mood": rec["mood"], "seconds": rec["seconds"], "seed": seed_of(rid)},
+                1, "music")
+
+    def build_speakers_and_talks(self):
+        speakers = dict(self.r["speaker"])
+        portraits = {}
+        for sid, rec in sorted(speakers.items()):
+            check_id(sid, rec)
+            if rec["align"] not in ALIGNS:
+                fail(f"{rec.origin}: [speaker.{sid}] align '{rec['align']}' is none of {sorted(ALIGNS)}")
+            self.word(f"speakers.{sid}", rec["name"], rec.origin)
+            portraits[sid] = self.icon(f"talks/{sid}.png", rec.origin, (160, 200), "portrait",
+                                       rec["name"], colour_of(sid, rec["color"]),
+                                       symbol=rec["name"][:1].upper())
+        node = self.docs["talks"].child("talks")
+        node.comment = ("The talks: each page's text is left empty, so the game names the\n"
+                        "dictionary's words talks.<id>, talks.<id>.p1 ...")
+        for tid, rec in sorted(self.r["talk"].items()):
+            check_id(tid, rec)
+            where = f"{rec.origin}: [talk.{tid}]"
+            speaker = rec["speaker"]
+            if speaker != "none" and speaker not in speakers:
+                fail(f"{where}: speaker '{speaker}' has no [speaker] record")
+            self.need("sound", rec["sound"], where)
+            pages = rec["pages"]
+            if pages < 1:
+                fail(f"{where}: a talk has at least one page")
+            texts = rec["words"]
+            if texts is not None and len(texts) != pages:
+                fail(f"{where}: {len(texts)} words for {pages} pages")
+            t = node.child(tid)
+            t.leaf("once", rec["once"])
+            t.leaf("sound", rec["sound"])
+            t.leaf("complete", rec["complete"])
+            for n in range(pages):
+                key = f"talks.{tid}" + (f".p{n}" if n else "")
+                if texts is not None:
+                    text = texts[n]
+                elif pages > 1:
+                    text = f"{rec['context']} ({n + 1}/{pages})"
+                else:
+                    text = rec["context"]
+                self.word(key, text, rec.origin)
+                p = t.child(f"p{n}")
+                p.mark = "phrase"
+                p.leaf("text", "")
+                p.leaf("picture", portraits.get(speaker, ""))
+                p.leaf("sprite", "")
+                p.leaf("focus", "")
+                p.leaf("align", speakers[speaker]["align"] if speaker in speakers else "center")
+                p.leaf("y", 0)
+                p.leaf("sound", "")
+                p.leaf("mouseprompt", False)
+            for n, reply in enumerate(rec["replies"]):
+                if not isinstance(reply, dict) or set(reply) != {"id", "text"}:
+                    fail(f"{where}: a reply is {{ id = ..., text = ... }}")
+                r = t.child(f"r{n}")
+                r.mark = "reply"
+                r.leaf("id", reply["id"])
+                r.leaf("text", self.word(f"talks.{tid}.r{n}", reply["text"], rec.origin))
+            self.manifest.append(("talk", tid, str(pages)))
+
+    def build_things(self):
+        node = self.docs["things"].child("things")
+        node.comment = "The quest things: icon, description, pieces to hold, whether the cursor takes it."
+        for rid, rec in sorted(self.r["thing"].items()):
+            check_id(rid, rec)
+            self.word(f"things.{rid}", rec["name"], rec.origin)
+            t = node.child(rid)
+            t.leaf("sprite", self.icon(f"things/{rid}.png", rec.origin, (64, 64), "icon",
+                                       rec["name"], colour_of(rid, rec["color"]),
+                                       symbol=rec["symbol"] or rec["name"][:1].upper()))
+            t.leaf("desc", self.word(f"things.{rid}.desc", rec["desc"], rec.origin))
+            t.leaf("components", rec["components"])
+            t.leaf("selectable", rec["selectable"])
+
+    def build_tasks(self):
+        node = self.docs["tasks"].child("tasks")
+        node.comment = "The notepad's tasks."
+        for rid, rec in sorted(self.r["task"].items()):
+            check_id(rid, rec)
+            node.child(rid).leaf("text", self.word(f"tasks.{rid}", rec["text"], rec.origin))
+
+    def mission_node(self, node, mid, rec, kind):
+        where = f"{rec.origin}: [{kind}.{mid}]"
+        self.need("talk", rec["talk"], where)
+        if rec["rules"] not in ("normal", "trail", "fight"):
+            fail(f"{where}: rules '{rec['rules']}' is none of normal, trail, fight")
+        if "mission_defaults" in self.docs["missions"].children:
+            node.bases.append("mission_defaults")
+        desc = rec["desc"] or f"{'Fight' if kind == 'fight' else 'Mission'} {mid}"
+        node.leaf("desc", self.word(f"missions.{kind[0]}{mid}", desc, rec.origin))
+        node.leaf("talk", rec["talk"])
+        entries = []
+        for name, value in rec["factors"].items():
+            if not BARE.match(name) or not isinstance(value, int) or isinstance(value, bool):
+                fail(f"{where}: factor {name} = {value!r} is not a name and an int")
+            entries.append(f"{name} , {value}")
+        node.leaf("factors", "{ " + " ".join(entries) + (" }" if entries else "}"))
+        node.leaf("music", self.music_name(rec["music"], where))
+        node.leaf("rlx_bonus", rec["rlx_bonus"])
+        for n, prize in enumerate(rec["prizes"]):
+            if not isinstance(prize, dict) or not set(prize) <= {"event", "label"}:
+                fail(f"{where}: a prize is {{ event = ..., label = ... }}")
+            p = node.child(f"prize{n}")
+            p.mark = "prize"
+            label = prize.get("label", f"Prize {n + 1}")
+            p.leaf("sprite", self.icon(f"field/prizes/{kind[0]}{mid}_{n}.png", rec.origin,
+                                       (48, 48), "icon", label, colour_of(f"{mid}_{n}"),
+                                       symbol="P"))
+            p.leaf("event", prize.get("event", ""))
+
+    def build_map(self):
+        root = self.docs["missions"].child("map")
+        root.comment = ("The map: rooms with their missions, the links between rooms that are\n"
+                        "always open, and the fights.")
+        rooms = {}
+        for key, rec in self.r["room"].items():
+            rooms[int_id(key, rec)] = rec
+        missions = {}
+        for key, rec in self.r["mission"].items():
+            mid = int_id(key, rec)
+            room = mid if mid < 100 else mid // 100
+            if room not in rooms:
+                fail(f"{rec.origin}: [mission.{key}] belongs to room {room}, which has no [room] record")
+            missions.setdefault(room, []).append((mid, rec))
+        for rid in sorted(rooms):
+            rec = rooms[rid]
+            where = f"{rec.origin}: [room.{rid}]"
+            node = root.child(f"room{rid}")
+            node.mark = "room"
+            node.leaf("id", rid)
+            for mid, mrec in sorted(missions.get(rid, [])):
+                if mid < 100:
+                    self.mission_node(node.child("mission"), mid, mrec, "mission")
+                else:
+                    m = node.child(str(mid % 100))
+                    m.mark = "mission"
+                    self.mission_node(m, mid, mrec, "mission")
+                self.manifest.append(("mission", str(mid), ""))
+            if rec["location"]:
+                sprite = self.icon(f"map/rooms/r{rid}.png", rec.origin, (96, 72), "icon",
+                                   rec["name"], colour_of(f"room{rid}"), symbol=str(rid))
+            else:
+                sprite = ""
+            node.leaf("sprite", sprite)
+            node.leaf("desc", self.word(f"rooms.r{rid}", rec["name"], rec.origin))
+            node.leaf("ambient", self.music_name(rec["ambient"], where))
+            node.leaf("ambient_mutable", rec["ambient_mutable"])
+            node.leaf("music", self.music_name(rec["music"], where))
+            node.leaf("level", rec["level"])
+            pos = rec["position"]
+            if not (isinstance(pos, list) and len(pos) == 2):
+                fail(f"{where}: position is [x, y]")
+            node.leaf("position", pos)
+            self.manifest.append(("room", str(rid), ""))
+        pairs = []
+        for rid in sorted(rooms):
+            for other in rooms[rid]["links"]:
+                if other not in rooms:
+                    fail(f"{rooms[rid].origin}: [room.{rid}] links to room {other}, which has no [room] record")
+                pairs.append((rid, other))
+        for n, (a, b) in enumerate(pairs):
+            link = root.child(f"link{n}")
+            link.mark = "link"
+            link.value = quote(f"({a}, {b})")
+        for key, rec in sorted(self.r["link"].items()):
+            check_id(key, rec)
+            pair = rec["rooms"]
+            if len(pair) != 2 or any(r not in rooms for r in pair):
+                fail(f"{rec.origin}: [link.{key}] rooms must be two rooms with [room] records")
+            self.manifest.append(("taglink", f"{pair[0]}-{pair[1]}", rec["tag"]))
+        for key, rec in sorted(self.r["fight"].items(), key=lambda kv: int_id(kv[0], kv[1])):
+            fid = int_id(key, rec)
+            f = root.child(f"fight{fid}")
+            f.mark = "fight"
+            f.leaf("id", fid)
+            self.mission_node(f.child("mission"), fid, rec, "fight")
+            self.manifest.append(("fight", str(fid), ""))
+
+    def build_powerups(self):
+        node = self.docs["game"].child("powerups")
+        node.comment = ("The power-ups: the charge each level needs (param1), their other\n"
+                        "numbers, the panel's pictures and the talk shown when one is charged.")
+        back = self.icon("iface/powerups/back.png", "generated", (64, 64), "panel", "", "#30304a")
+        for name in POWERUPS:
+            rec = self.r["powerup"].get(name)
+            if rec is None:
+                fail(f"power-up '{name}' has no [powerup] record")
+            where = f"{rec.origin}: [powerup.{name}]"
+            self.need("talk", rec["hint"], where)
+            p = node.child(name)
+            p.leaf("hint", rec["hint"])
+            label = rec["name"] or name.replace("_", " ").title()
+            self.word(f"powerups.{name}", label, rec.origin)
+            for n, level in enumerate(rec["levels"]):
+                if not isinstance(level, dict) or not set(level) <= {"param1", "param2", "param3"}:
+                    fail(f"{where}: a level is {{ param1 = ..., param2 = ..., param3 = ... }}")
+                lv = p.child(f"level{n}")
+                lv.mark = "level"
+                for k in ("param1", "param2", "param3"):
+                    lv.leaf(k, level.get(k, 0))
+                lv.leaf("sprite", self.icon(f"iface/powerups/{name}{n}.png", rec.origin, (64, 64),
+                                            "icon", f"{label} {n + 1}", colour_of(name),
+                                            symbol=label[:1]))
+                effect = ""
+                if name == "bomb":
+                    effect = self.icon(f"effects/bomb{n}.png", rec.origin, (52, 52), "icon",
+                                       "", "#c04020", symbol="*")
+                lv.leaf("effect", effect)
+                lv.leaf("back", back)
+        extra = set(self.r["powerup"]) - set(POWERUPS)
+        if extra:
+            fail(f"[powerup] records {sorted(extra)} name no power-up")
+
+    def build_spells(self):
+        node = self.docs["game"].child("spells")
+        for name, rec in sorted(self.r["spell"].items()):
+            if name not in SPELLS:
+                fail(f"{rec.origin}: [spell.{name}] is no spell ({SPELLS})")
+            s = node.child(name)
+            s.leaf("mana", rec["mana"])
+            s.leaf("param1", rec["param1"])
+
+    def build_kinds(self):
+        node = self.docs["game"].child("kinds")
+        node.comment = "The game kinds' numbers: the relaxed kind first, then the normal one."
+        kinds = sorted(self.r["kind"].items(), key=lambda kv: kv[1]["order"])
+        if [k for k, _ in kinds] != ["relaxed", "normal"]:
+            fail("[kind] records must be relaxed (order 0) and normal (order 1)")
+        for name, rec in kinds:
+            k = node.child(name)
+            for key in KIND_KEYS:
+                k.leaf(key, rec[key])
+
+    def build_cargo(self):
+        node = self.docs["items"].child("items")
+        for rid, rec in sorted(self.r["cargo"].items()):
+            check_id(rid, rec)
+            if rec["type"] not in CARGO_TYPES:
+                fail(f"{rec.origin}: [cargo.{rid}] type '{rec['type']}' is none of {CARGO_TYPES}")
+            c = node.child(rid)
+            c.mark = "cargo"
+            c.leaf("type", rec["type"])
+            c.leaf("count", rec["count"])
+            c.leaf("color", rec["color"])
+            c.leaf("name", self.word(f"cargo.{rid}", rec["name"], rec.origin))
+            c.leaf("desc", self.word(f"cargo.{rid}.desc", rec["desc"], rec.origin))
+            sprite = rec["sprite"]
+            if sprite is None:
+                sprite = self.icon(f"field/cargo/{rid}.png", rec.origin, (52, 52), "gem",
+                                   rec["name"], colour_of(rid), kind=seed_of(rid) % 8)
+            c.leaf("sprite", sprite)
+            self.manifest.append(("cargo", rid, ""))
+
+    def build_scenes(self):
+        node = self.docs["game"].child("scenes")
+        node.comment = "The story scenes, in order: their slides and music."
+        scenes = sorted(self.r["scene"].items(), key=lambda kv: kv[1]["order"])
+        for n, (sid, rec) in enumerate(scenes):
+            if rec["order"] != n:
+                fail(f"{rec.origin}: [scene.{sid}] order {rec['order']}: scenes number 0, 1, ...")
+            s = node.child(sid)
+            for i, slide in enumerate(rec["slides"]):
+                if not isinstance(slide, dict) or not set(slide) <= {"caption", "text"}:
+                    fail(f"{rec.origin}: [scene.{sid}] a slide is {{ caption = ..., text = ... }}")
+                sl = s.child(f"slide{i}")
+                sl.mark = "slide"
+                sl.leaf("order", i)
+                caption = slide.get("caption", f"Scene {n + 1}, slide {i + 1}")
+                sl.leaf("sprite", self.icon(f"story/{n}/slide{i}.png", rec.origin, (1024, 640),
+                                            "scene", caption, colour_of(f"{sid}{i}")))
+                sl.leaf("cap", self.icon(f"story/{n}/cap{i}.png", rec.origin, (1024, 128),
+                                         "panel", "", "#202030"))
+                sl.leaf("text", self.word(f"scenes.{sid}.s{i}", slide.get("text", caption),
+                                          rec.origin))
+            s.leaf("music", self.music_name(rec["music"], f"{rec.origin}: [scene.{sid}]"))
+
+    def build_pictures_and_fonts(self):
+        for path, rec in sorted(self.r["picture"].items()):
+            where = f"{rec.origin}: [picture.\"{path}\"]"
+            if rec["style"] not in PICTURE_STYLES:
+                fail(f"{where}: style '{rec['style']}' is none of {sorted(PICTURE_STYLES)}")
+            size = rec["size"]
+            if len(size) != 2 or not all(isinstance(v, int) and 0 < v <= 4096 for v in size):
+                fail(f"{where}: size is [width, height] in pixels")
+            keys = {k: rec[k] for k in ("style", "size", "label", "symbol", "kind", "variants",
+                                         "states", "pattern", "index", "shape")
+                    if rec[k] is not None}
+            keys["size"] = list(size)
+            keys["color"] = colour_of(path, rec["color"])
+            self.picture(path, rec.origin, **keys)
+        for name, rec in sorted(self.r["font"].items()):
+            check_id(name, rec)
+            self.fonts[f"fonts/{name}.fnb"] = (rec.origin, {"size": rec["size"],
+                                                            "face": rec["face"]})
+
+    def build_skins(self):
+        for document, tree, origin in self.skins:
+            name = document
+            if name.startswith("game/") and name.endswith(".sdt"):
+                name = name[len("game/"):-len(".sdt")]
+            if name not in self.docs:
+                fail(f"{origin}: [skin.\"{document}\"] is none of the game's documents")
+            merge_skin_tree(self.docs[name], tree, f"{origin}: [skin.\"{document}\"]")
+
+    def link_sprite_names(self):
+        """A skin naming "x.spr" where a picture "x.png" is made gets that
+        sprite file; any other resource name must be made here."""
+        made = set(self.pictures) | set(self.sprites) | set(self.sounds) | set(self.fonts)
+        for name, doc in self.docs.items():
+            for text in all_values(doc):
+                value = text[1:-1] if text.startswith('"') else text
+                if not RES_NAME.match(value) or value.startswith("class "):
+                    continue
+                if value.endswith(".spr") and value[:-4] + ".png" in self.pictures:
+                    if value not in self.sprites:
+                        self.sprite_of(value[:-4] + ".png", f"game/{name}.sdt")
+                    continue
+                if value not in made and not value.endswith((".cur", ".sdt", ".map")):
+                    fail(f"game/{name}.sdt names '{value}', which nothing makes")
+
+    # -- output
+
+    def documents(self):
+        files = {}
+        for name in GAME_DOCUMENTS:
+            lines = [f"// Generated by tools/gen_content.py from tools/content: edit those.", ""]
+            for child in self.docs[name].children.values():
+                child.write(lines, 0)
+                lines.append("")
+            files[f"resources/files_mac/data/skin/game/{name}.sdt"] = "\n".join(lines)
+            leaf_forms(self.docs[name], "", self.manifest)
+        files["resources/files_mac/data/skin/game/field.sdt"] = (
+            "// The match-3 field's own document: its settings live with the missions\n"
+            "// and the pieces, so this one holds nothing yet.\n")
+        return files
+
+    def dictionary(self):
+        tree = {}
+        for key, (text, _) in self.words.items():
+            node = tree
+            for part in key.split("."):
+                node = node.setdefault(part, {})
+            node[""] = text
+        lines = ['<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>',
+                 "<!-- Generated by tools/gen_content.py from tools/content: edit those. -->",
+                 "<Dictionary>"]
+
+        def emit(name, node, indent):
+            pad = "    " * indent
+            kids = sorted((k, v) for k, v in node.items() if k)
+            text = xml_text(node.get("", ""))
+            if not kids:
+                lines.append(f"{pad}<{name}>{text}</{name}>")
+                return
+            lines.append(f"{pad}<{name}>{text}")
+            for k, v in kids:
+                emit(k, v, indent + 1)
+            lines.append(f"{pad}</{name}>")
+
+        for k, v in sorted(tree.items()):
+            emit(k, v, 1)
+        lines.append("</Dictionary>")
+        return "\n".join(lines) + "\n"
+
+    def register(self):
+        by_type = {"vek::Texture": [(p, 0) for p in self.pictures],
+                   "vek::Sprite": [(p, 0) for p in self.sprites],
+                   "vek::Sample": [(p, entry[2]) for p, entry in self.sounds.items()],
+                   "vek::Font": [(p, 0) for p in self.fonts]}
+        lines = ["// Generated by tools/gen_content.py from tools/content: edit those.",
+                 "// The resources the game uses, by type: TYPE \"type name\", then one",
+                 "// RES \"file name\" number line for each of them.", ""]
+        for type_name in sorted(by_type):
+            lines.append(f"TYPE {quote(type_name)}")
+            for name, number_ in sorted(by_type[type_name]):
+                lines.append(f"RES {quote('data/' + name)} {number_}")
+            lines.append("")
+        return "\n".join(lines)
+
+    def config(self):
+        lines = ["// Generated by tools/gen_content.py from tools/content: edit those."]
+        for _, rec in sorted(self.r["config"].items()):
+            for line in rec["lines"]:
+                if not isinstance(line, str) or not re.match(r"^(SET|SELECT|//) ", line):
+                    fail(f"{rec.origin}: configuration line {line!r} is no SET, SELECT or comment")
+                lines.append(line)
+        return "\n".join(lines) + "\n"
+
+    def bake(self):
+        lines = ["// Generated by tools/gen_content.py from tools/content: edit those.",
+                 "// What tools/bake makes: a kind, the file under data/, its settings."]
+        for path, (_, keys) in sorted(self.fonts.items()):
+            lines.append(bake_line("font", path, keys))
+        for path, (_, keys) in sorted(self.pictures.items()):
+            lines.append(bake_line("picture", path, keys))
+        for path, (_, keys) in sorted(self.sprites.items()):
+            lines.append(bake_line("sprite", path, keys))
+        for path, (_, keys, _, kind) in sorted(self.sounds.items()):
+            lines.append(bake_line(kind, path, keys))
+        return "\n".join(lines) + "\n"
+
+    def manifest_text(self):
+        lines = ["# Generated by tools/gen_content.py: what the coverage test checks.",
+                 "# kind id detail"]
+        rows = list(self.manifest)
+        rows += [("word", k, "") for k in self.words]
+        rows += [("file", "data/" + p, "") for p in
+                 list(self.pictures) + list(self.sprites) + list(self.sounds) + list(self.fonts)]
+        rows += [("document", f"skin/game/{d}.sdt", "") for d in GAME_DOCUMENTS]
+        for kind, rid, detail in sorted(set(rows)):
+            lines.append(f"{kind} {rid} {detail}".rstrip())
+        return "\n".join(lines) + "\n"
+
+
+def all_values(node):
+    for child in node.children.values():
+        if child.value is not None:
+            yield child.value
+        yield from all_values(child)
+
+
+def bake_line(kind, path, keys):
+    parts = [kind, quote(path)]
+    for key, value in keys.items():
+        if isinstance(value, list):
+            parts += [key, quote("(" + ", ".join(number(v) for v in value) + ")")]
+        elif isinstance(value, str):
+            parts += [key, value if BARE.match(value) else quote(value)]
+        else:
+            parts += [key, number(value)]
+    return " ".join(parts)
+
+
+def xml_text(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def check_id(rid, rec):
+    if not ID.match(rid):
+        fail(f"{rec.origin}: [{rec.kind}.{rid}] an id is letters, digits and '_'")
+
+
+def int_id(key, rec):
+    if not re.fullmatch(r"[1-9][0-9]*", key):
+        fail(f"{rec.origin}: [{rec.kind}.{key}] the id is a number")
+    return int(key)
+
+
+def generate(content=CONTENT):
+    records, skins = load_description(content)
+    gen = Generator(records, skins)
+    gen.build()
+    files = gen.documents()
+    files["resources/files_mac/skin/main/dic.xml"] = gen.dictionary()
+    files["resources/files_mac/default.reg"] = gen.register()
+    files["resources/files_mac/default.cfg"] = gen.config()
+    files["resources/bake/content.bake"] = gen.bake()
+    files["tests/data/content/manifest.txt"] = gen.manifest_text()
+    return files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true",
+                        help="fail when a written file differs from what the description gives")
+    parser.add_argument("--root", type=pathlib.Path, default=ROOT,
+                        help="the tree the files are written to or checked in")
+    args = parser.parse_args()
+    try:
+        files = generate()
+    except ContentError as e:
+        print(f"gen_content: {e}", file=sys.stderr)
+        return 1
+    stale = []
+    for rel, text in sorted(files.items()):
+        path = args.root / rel
+        data = text.encode("utf-8")
+        if path.exists() and path.read_bytes() == data:
+            continue
+        if args.check:
+            stale.append(rel)
+            continue
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+    if stale:
+        print("gen_content: these files differ from the description; run "
+              "python3 tools/gen_content.py and commit them:", file=sys.stderr)
+        for rel in stale:
+            print(f"  {rel}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,178 @@
+"""The content generator on small descriptions: what it makes of records,
+and the mistakes in a description it stops on."""
+import pathlib
+import tempfile
+import textwrap
+import unittest
+
+import gen_content
+
+# The sections every description needs.
+BASE = textwrap.dedent("""
+    [powerup.hammer]
+    levels = [ { param1 = 10 } ]
+    [powerup.clock]
+    levels = [ { param1 = 10 } ]
+    [powerup.bomb]
+    levels = [ { param1 = 10 }, { param1 = 20 } ]
+    [powerup.nippers]
+    levels = [ { param1 = 10 } ]
+    [powerup.shocker]
+    levels = [ { param1 = 10 } ]
+    [powerup.frog]
+    levels = [ { param1 = 10 } ]
+    [powerup.relax_clock]
+    levels = [ { param1 = 10 } ]
+""") + "".join(
+    f"[kind.{name}]\norder = {order}\n" + "".join(f"{key} = {n}\n" for n, key in enumerate(gen_content.KIND_KEYS))
+    for order, name in enumerate(["relaxed", "normal"]))
+
+
+def generate(*files):
+    """The generated files of a description made of the base and the texts."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        (root / "base.toml").write_text(BASE)
+        for n, text in enumerate(files):
+            (root / f"f{n}.toml").write_text(textwrap.dedent(text))
+        return gen_content.generate(root)
+
+
+def document(files, name):
+    return files[f"resources/files_mac/data/skin/game/{name}.sdt"]
+
+
+class Records(unittest.TestCase):
+    def test_a_talk_leaves_its_texts_to_the_pages_words(self):
+        files = generate("""
+            [speaker.shaman]
+            name = "Shaman"
+            align = "right"
+            [talk.hello]
+            speaker = "shaman"
+            context = "The shaman says hello."
+            pages = 3
+        """)
+        talks = document(files, "talks")
+        self.assertEqual(talks.count("<phrase>"), 3)
+        self.assertIn('text ""', talks)
+        self.assertIn('picture "talks/shaman.spr"', talks)
+        self.assertIn("align right", talks)
+        dic = files["resources/files_mac/skin/main/dic.xml"]
+        # The first page's word holds the later pages' words.
+        self.assertIn("<hello>The shaman says hello. (1/3)", dic)
+        self.assertIn("<p1>The shaman says hello. (2/3)</p1>", dic)
+        self.assertIn("<p2>The shaman says hello. (3/3)</p2>", dic)
+        bake = files["resources/bake/content.bake"]
+        self.assertIn('picture "talks/shaman.png" style portrait', bake)
+        self.assertIn('sprite "talks/shaman.spr" texture "talks/shaman.png"', bake)
+
+    def test_missions_go_under_their_rooms(self):
+        files = generate("""
+            [music.match]
+            [room.2]
+            name = "Forest"
+            level = 1
+            links = [3]
+            [room.3]
+            name = "River"
+            level = 1
+            [mission.2]
+            factors = { gold = 5, gems = 16 }
+            [mission.203]
+        """)
+        missions = document(files, "missions")
+        room2 = missions[missions.index("room2 <room>"):missions.index("room3 <room>")]
+        self.assertIn("\n    mission\n", room2)
+        self.assertIn("3 <mission>", room2)
+        self.assertIn('factors "{ gold , 5 gems , 16 }"', room2)
+        self.assertIn('factors "{ }"', room2)
+        self.assertIn('link0 <link> "(2, 3)"', missions)
+
+    def test_an_empty_section_keeps_its_braces(self):
+        # A bare name would read the next line's name as its value.
+        game = document(generate(), "game")
+        self.assertIn("spells\n{\n}", game)
+
+    def test_skin_trees_take_their_shape_from_underscored_keys(self):
+        files = generate("""
+            [picture."iface/ok.png"]
+            size = [64, 32]
+            style = "button"
+            [skin."game/dialogs.sdt".dialogs.ok]
+            _base = "button"
+            _mark = "button"
+            _comment = "The OK button."
+            sprite = "iface/ok.spr"
+            size = [64, 32]
+            caption = "{#ui.ok}"
+            hidden = false
+            [skin."game/dialogs.sdt".dialogs.ok.label]
+            _value = "class vek::TextSprite"
+            x = 3
+        """)
+        dialogs = document(files, "dialogs")
+        self.assertIn("  // The OK button.\n  ok <button> : button\n", dialogs)
+        self.assertIn('    size "(64, 32)"\n', dialogs)
+        self.assertIn("    hidden false\n", dialogs)
+        self.assertIn('    label "class vek::TextSprite"\n    {\n      x 3\n', dialogs)
+        self.assertIn('sprite "iface/ok.spr" texture "iface/ok.png"',
+                      files["resources/bake/content.bake"])
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("key dialogs.ok.size vector", manifest)
+        self.assertIn("key dialogs.ok.hidden bool", manifest)
+        self.assertIn("key dialogs.ok.label.x int", manifest)
+
+    def test_the_same_description_gives_the_same_bytes(self):
+        text = """
+            [thing.knife]
+            name = "Knife"
+            desc = "Sharp."
+            [sound.click]
+            area = "ui"
+            [task.find]
+            text = "Find it."
+        """
+        self.assertEqual(generate(text), generate(text))
+
+
+class Mistakes(unittest.TestCase):
+    CASES = [
+        ("an id twice", ["[task.a]\ntext = 'x'\n", "[task.a]\ntext = 'y'\n"], "already written"),
+        ("an unknown key", ["[task.a]\ntext = 'x'\ncolour = 1\n"], "unknown key 'colour'"),
+        ("an unknown kind", ["[tasks.a]\ntext = 'x'\n"], "unknown record kind"),
+        ("a missing key", ["[thing.a]\nname = 'x'\n"], "'desc' is missing"),
+        ("a wrong type", ["[thing.a]\nname = 'x'\ndesc = 'y'\ncomponents = 'two'\n"],
+         "'components' must be int"),
+        ("a bool for an int", ["[thing.a]\nname = 'x'\ndesc = 'y'\ncomponents = true\n"],
+         "'components' must be int"),
+        ("a talk's missing speaker", ["[talk.a]\ncontext = 'x'\nspeaker = 'nobody'\n"],
+         "speaker 'nobody'"),
+        ("a talk's missing sound", ["[talk.a]\ncontext = 'x'\nsound = 'bang'\n"], "sound 'bang'"),
+        ("words for other pages", ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['one']\n"],
+         "1 words for 2 pages"),
+        ("a mission without its room", ["[mission.502]\n"], "room 5"),
+        ("a link to no room", ["[room.1]\nname = 'x'\nlevel = 1\nlinks = [9]\n"], "room 9"),
+        ("a room's missing music", ["[room.1]\nname = 'x'\nlevel = 1\nmusic = 'song'\n"],
+         "music 'song'"),
+        ("a skin naming nothing made",
+         ["[skin.\"game/frames.sdt\".frames.title]\nsprite = 'iface/none.spr'\n"],
+         "nothing makes"),
+        ("a document the game lacks", ["[skin.\"game/extra.sdt\".x]\ny = 1\n"],
+         "none of the game's documents"),
+        ("a word written twice apart", ["[word.'a.b']\ntext = 'x'\n",
+                                        "[thing.b]\nname = 'y'\ndesc = 'z'\n[word.'things.b']\ntext = 'q'\n"],
+         "already written"),
+        ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
+    ]
+
+    def test_each_mistake_stops_the_generator_naming_it(self):
+        for name, files, message in self.CASES:
+            with self.subTest(name):
+                with self.assertRaises(gen_content.ContentError) as caught:
+                    generate(*files)
+                self.assertIn(message, str(caught.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()
