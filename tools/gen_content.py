@@ -284,8 +284,10 @@ def value_form(text):
         return "int"
     if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
         return "float"
-    if re.fullmatch(r'"\([-\d., e]+\)"', text):
-        return "vector"
+    # Two numbers are a vector; three or four a colour, the alpha optional.
+    numbers = re.fullmatch(r'"\(([-\d., e]+)\)"', text)
+    if numbers:
+        return "vector" if numbers.group(1).count(",") == 1 else "colour"
     return "string"
 
 
@@ -720,7 +722,7 @@ class Generator:
         for name, doc in self.docs.items():
             for text in all_values(doc):
                 value = text[1:-1] if text.startswith('"') else text
-                if not RES_NAME.match(value) or value.startswith("class "):
+                if not RES_NAME.match(value) or value.startswith("class ") or value_form(text) == "float":
                     continue
                 if value.endswith(".spr") and value[:-4] + ".png" in self.pictures:
                     if value not in self.sprites:

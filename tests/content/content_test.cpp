@@ -171,6 +171,9 @@ TEST_F(Content, EveryNodeAndKeyReadsInItsForm)
             } else if (row.detail == "vector") {
                 Vector2<float> value;
                 skin_read_vector2f(path, value);
+            } else if (row.detail == "colour") {
+                Color value;
+                skin_read_color(path, value);
             } else {
                 std::string value;
                 skin_read_string(path, value);
@@ -215,9 +218,9 @@ TEST_F(Content, EveryTalkPageExpands)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
-// Every text a document holds expands: words it names exist, and no text
-// is left with a name that only a caller could fill in.
-TEST_F(Content, EveryTextInTheDocumentsExpands)
+// Every word a document's text names exists. Names ({&caption}, {&number})
+// are the data of the control that shows the text, filled in at run time.
+TEST_F(Content, EveryWordInTheDocumentsExists)
 {
     Misses misses;
     each("key", [&](const Row& row) {
@@ -229,7 +232,7 @@ TEST_F(Content, EveryTextInTheDocumentsExpands)
         } catch (const Exception&) {
             return; // reported by the form check
         }
-        if (value.find('{') != std::string::npos && unexpanded(expanded(value)))
+        if (value.find('{') != std::string::npos && expanded(value).find("!#") != std::string::npos)
             misses.add(row.id + ": " + expanded(value));
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
