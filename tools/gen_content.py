@@ -47,6 +47,8 @@ PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "g
 ID = re.compile(r"^[A-Za-z0-9_]+$")
 WORD_KEY = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*$")
 BARE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+# A bare number, which a resource name such as "0.6" could be taken for.
+NUMBER = re.compile(r"-?\d+(\.\d+)?(e[-+]?\d+)?")
 RES_NAME = re.compile(r"^[a-z0-9_]+(/[A-Za-z0-9_.-]+)*\.[a-z0-9]+$")
 
 REQUIRED = object()
@@ -284,7 +286,7 @@ def value_form(text):
         return "int"
     if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
         return "float"
-    # Two numbers are a vector; three or four a colour, the alpha optional.
+    # Two numbers are a point or a size; three or four a colour.
     numbers = re.fullmatch(r'"\(([-\d., e]+)\)"', text)
     if numbers:
         return "vector" if numbers.group(1).count(",") == 1 else "colour"
@@ -363,6 +365,12 @@ class Generator:
         if rid not in self.r["music"]:
             fail(f"{where}: music '{rid}' has no [music] record")
         return self.sound_file("music", rid)
+
+    def skin_top(self, document, name):
+        """Whether a skin tree of the description writes a top node; the
+        trees are merged after the records, so the description is asked."""
+        return any(doc in (document, f"game/{document}.sdt") and name in tree
+                   for doc, tree, _ in self.skins)
 
     def need(self, kind, rid, where):
         if rid and rid not in self.r[kind]:
@@ -497,8 +505,11 @@ class Generator:
         self.need("talk", rec["talk"], where)
         if rec["rules"] not in ("normal", "trail", "fight"):
             fail(f"{where}: rules '{rec['rules']}' is none of normal, trail, fight")
-        if "mission_defaults" in self.docs["missions"].children:
-            node.bases.append("mission_defaults")
+        # The field's settings every mission shares; a fight's own, if any.
+        base = "fight_defaults" if kind == "fight" and self.skin_top("missions", "fight_defaults") \
+            else "mission_defaults"
+        if self.skin_top("missions", base):
+            node.bases.append(base)
         desc = rec["desc"] or f"{'Fight' if kind == 'fight' else 'Mission'} {mid}"
         node.leaf("desc", self.word(f"missions.{kind[0]}{mid}", desc, rec.origin))
         node.leaf("talk", rec["talk"])
@@ -721,8 +732,10 @@ class Generator:
         made = set(self.pictures) | set(self.sprites) | set(self.sounds) | set(self.fonts)
         for name, doc in self.docs.items():
             for text in all_values(doc):
+                if NUMBER.fullmatch(text):
+                    continue
                 value = text[1:-1] if text.startswith('"') else text
-                if not RES_NAME.match(value) or value.startswith("class ") or value_form(text) == "float":
+                if not RES_NAME.match(value) or value.startswith("class "):
                     continue
                 if value.endswith(".spr") and value[:-4] + ".png" in self.pictures:
                     if value not in self.sprites:

@@ -107,12 +107,11 @@ class Records(unittest.TestCase):
             size = [64, 32]
             caption = "{#ui.ok}"
             hidden = false
+            tint = [1, 0.5, 0.25]
+            alpha = 0.5
             [skin."game/dialogs.sdt".dialogs.ok.label]
             _value = "class vek::TextSprite"
             x = 3
-            scale = 0.5
-            color = [1, 0.5, 0.25]
-            tint = "(0, 0, 0, 0.5)"
         """)
         dialogs = document(files, "dialogs")
         self.assertIn("  // The OK button.\n  ok <button> : button\n", dialogs)
@@ -124,10 +123,9 @@ class Records(unittest.TestCase):
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("key dialogs.ok.size vector", manifest)
         self.assertIn("key dialogs.ok.hidden bool", manifest)
+        self.assertIn("key dialogs.ok.tint colour", manifest)
+        self.assertIn("key dialogs.ok.alpha float", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
-        self.assertIn("key dialogs.ok.label.scale float", manifest)
-        self.assertIn("key dialogs.ok.label.color colour", manifest)
-        self.assertIn("key dialogs.ok.label.tint colour", manifest)
 
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
