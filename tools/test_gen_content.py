@@ -77,6 +77,12 @@ class Records(unittest.TestCase):
             [room.3]
             name = "River"
             level = 1
+            [room.5]
+            name = "Cave"
+            level = 2
+            [link.gate]
+            rooms = [5, 2]
+            tag = "gate_open"
             [mission.2]
             factors = { gold = 5, gems = 16 }
             [mission.203]
@@ -88,6 +94,9 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ gold , 5 gems , 16 }"', room2)
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
+        self.assertIn('link1 <link> "(2, 5)"', missions)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("taglink 5-2 gate_open", manifest)
 
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
@@ -167,6 +176,10 @@ class Mistakes(unittest.TestCase):
         ("a word written twice apart", ["[word.'a.b']\ntext = 'x'\n",
                                         "[thing.b]\nname = 'y'\ndesc = 'z'\n[word.'things.b']\ntext = 'q'\n"],
          "already written"),
+        ("a talk variable not declared",
+         ["[talk.a]\ncontext = 'x'\nwords = ['It costs {&cost}.']\n"], "vars says []"),
+        ("a declared variable no word names",
+         ["[talk.a]\ncontext = 'x'\nvars = ['cost']\n"], "vars says ['cost']"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
     ]
 

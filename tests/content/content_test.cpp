@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,10 +64,15 @@ private:
     std::string m_lines;
 };
 
-std::string expanded(const std::string& text)
+// With the names the caller sets: a talk's variables, which the game fills
+// in before it shows the talk.
+std::string expanded(const std::string& text, const std::vector<std::string>& names = {})
 {
     std::wstring wide;
-    preprocess_text(text, wide, [](const std::string&, std::string&) { return false; });
+    preprocess_text(text, wide, [&](const std::string& name, std::string& value) {
+        value = "<" + name + ">";
+        return std::find(names.begin(), names.end(), name) != names.end();
+    });
     return std::string(wide.begin(), wide.end());
 }
 
@@ -189,6 +195,8 @@ TEST_F(Content, EveryWordIsInTheDictionary)
 // talks.<id>, talks.<id>.p1 ... by the page's place, and those must expand.
 TEST_F(Content, EveryTalkPageExpands)
 {
+    std::map<std::string, std::vector<std::string>> variables;
+    each("talkvar", [&](const Row& row) { variables[row.id].push_back(row.detail); });
     Misses misses;
     each("talk", [&](const Row& row) {
         std::list<StrCache> phrases;
@@ -199,7 +207,7 @@ TEST_F(Content, EveryTalkPageExpands)
         for (std::size_t page = 0; page < phrases.size(); ++page) {
             const std::string macro =
                 "{#talks." + row.id + (page ? ".p" + std::to_string(page) : std::string()) + "}";
-            const std::string text = expanded(macro);
+            const std::string text = expanded(macro, variables[row.id]);
             if (unexpanded(text) || text.empty())
                 misses.add("talk " + row.id + " page " + std::to_string(page) + ": " + text);
         }
