@@ -470,8 +470,10 @@ class Generator:
                 p = t.child(f"p{n}")
                 p.mark = "phrase"
                 p.leaf("text", "")
-                p.leaf("picture", portraits.get(speaker, ""))
-                p.leaf("sprite", "")
+                # The portrait is the face beside the balloon; a picture in
+                # the balloon is the scripts' to give.
+                p.leaf("picture", "")
+                p.leaf("sprite", portraits.get(speaker, ""))
                 p.leaf("focus", "")
                 p.leaf("align", speakers[speaker]["align"] if speaker in speakers else "center")
                 p.leaf("y", 0)

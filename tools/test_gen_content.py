@@ -56,7 +56,8 @@ class Records(unittest.TestCase):
         talks = document(files, "talks")
         self.assertEqual(talks.count("<phrase>"), 3)
         self.assertIn('text ""', talks)
-        self.assertIn('picture "talks/shaman.spr"', talks)
+        self.assertIn('sprite "talks/shaman.spr"', talks)
+        self.assertIn('picture ""', talks)
         self.assertIn("align right", talks)
         dic = files["resources/files_mac/skin/main/dic.xml"]
         # The first page's word holds the later pages' words.

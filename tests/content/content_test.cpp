@@ -1,5 +1,7 @@
 // The shipped content checked against the manifest the generator writes
 // beside it, and the game's sources checked against the content.
+#include "contentservices.h"
+
 #include "skin/dictionary.h"
 #include "skin/skin.h"
 #include "skin/skindocument.h"
@@ -85,18 +87,8 @@ class Content : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char here[4096];
-        s_folder = ::getcwd(here, sizeof(here)) ? here : "";
-        ASSERT_EQ(::chdir(QUORVALE_RESOURCES), 0);
-        global_config().set("platform", "mac");
-        global_config().set("device", "desktop");
-        Mainframe::create();
-        init_res_service(0);
-        init_skin_service();
+        start_content_services(s_folder);
         s_rows = new std::vector<Row>(read_manifest());
-        ResHandle<Dictionary> words(ResID("skin/main/dic.xml", 0));
-        if (Dictionary* dictionary = words.get())
-            dictionary->install();
         s_attach_misses = new Misses;
         auto attach = [](const std::string& name) {
             try {
@@ -117,10 +109,7 @@ protected:
         s_rows = nullptr;
         delete s_attach_misses;
         s_attach_misses = nullptr;
-        shutdown_skin_service();
-        shutdown_res_service();
-        Mainframe::destroy();
-        EXPECT_EQ(::chdir(s_folder.c_str()), 0);
+        stop_content_services(s_folder);
     }
 
     template <class F>
@@ -226,9 +215,9 @@ TEST_F(Content, EveryTalkPageExpands)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
-// Every text a document holds expands: words it names exist, and no text
-// is left with a name that only a caller could fill in.
-TEST_F(Content, EveryTextInTheDocumentsExpands)
+// Every word a document's text names exists. Names ({&caption}, {&number})
+// are the data of the control that shows the text, filled in at run time.
+TEST_F(Content, EveryWordInTheDocumentsExists)
 {
     Misses misses;
     each("key", [&](const Row& row) {
@@ -240,7 +229,7 @@ TEST_F(Content, EveryTextInTheDocumentsExpands)
         } catch (const Exception&) {
             return; // reported by the form check
         }
-        if (value.find('{') != std::string::npos && unexpanded(expanded(value)))
+        if (value.find('{') != std::string::npos && expanded(value).find("!#") != std::string::npos)
             misses.add(row.id + ": " + expanded(value));
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
