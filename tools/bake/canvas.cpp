@@ -64,24 +64,6 @@ void Canvas::blend(int x, int y, const Rgba& color, float coverage)
     d = {mix(color.r, d.r), mix(color.g, d.g), mix(color.b, d.b), out};
 }
 
-void Canvas::fill(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1)
-{
-    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-    const int top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-    const int right = std::min(m_width, static_cast<int>(std::ceil(x1)) + 1);
-    const int bottom = std::min(m_height, static_cast<int>(std::ceil(y1)) + 1);
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            blend(x, y, color, clamp01(0.5f - distance(x + 0.5f, y + 0.5f)));
-}
-
-void Canvas::fill_by(const std::function<Rgba(float, float)>& color)
-{
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x)
-            blend(x, y, color(x + 0.5f, y + 0.5f), 1);
-}
-
 void Canvas::round_rect(float x, float y, float w, float h, float radius, const Rgba& color)
 {
     radius = std::min(radius, std::min(w, h) / 2);
@@ -96,12 +78,25 @@ void Canvas::frame(float x, float y, float w, float h, float radius, float width
     radius = std::min(radius, std::min(w, h) / 2);
     const float cx = x + w / 2, cy = y + h / 2;
     const float hx = w / 2 - radius, hy = h / 2 - radius;
-    fill(
-        [=](float px, float py) {
-            const float d = box_distance(px, py, cx, cy, hx, hy, radius);
-            return std::max(d, -d - width);
-        },
-        color, x, y, x + w, y + h);
+    const auto distance = [=](float px, float py) {
+        const float d = box_distance(px, py, cx, cy, hx, hy, radius);
+        return std::max(d, -d - width);
+    };
+    // Only the bands along the sides can be reached: four boxes that do not
+    // overlap, since a pixel blended twice would come out darker.
+    const float band = std::ceil(std::max(width, radius)) + 2;
+    if (2 * band >= std::min(w, h)) {
+        fill(distance, color, x, y, x + w, y + h);
+        return;
+    }
+    const float x0 = std::floor(x) - 1, y0 = std::floor(y) - 1;
+    const float x1 = std::ceil(x + w) + 1, y1 = std::ceil(y + h) + 1;
+    const float top = std::floor(y + band), bottom = std::ceil(y + h - band);
+    const float left = std::floor(x + band), right = std::ceil(x + w - band);
+    fill_box(distance, color, x0, y0, x1, top);
+    fill_box(distance, color, x0, bottom, x1, y1);
+    fill_box(distance, color, x0, top, left, bottom);
+    fill_box(distance, color, right, top, x1, bottom);
 }
 
 void Canvas::ellipse(float cx, float cy, float rx, float ry, const Rgba& color)
@@ -161,16 +156,19 @@ void Canvas::line(Point a, Point b, float width, const Rgba& color)
 
 std::vector<unsigned char> Canvas::rgba8() const
 {
-    std::vector<unsigned char> out;
-    out.reserve(m_pixels.size() * 4);
+    std::vector<unsigned char> out(m_pixels.size() * 4);
     const auto byte = [](float v) { return static_cast<unsigned char>(std::lround(clamp01(v) * 255)); };
+    unsigned char* at = out.data();
     for (const Rgba& p : m_pixels) {
         // Fully transparent pixels keep no colour, so equal pictures give equal bytes.
-        if (byte(p.a) == 0) {
-            out.insert(out.end(), {0, 0, 0, 0});
-            continue;
+        const unsigned char a = byte(p.a);
+        if (a != 0) {
+            at[0] = byte(p.r);
+            at[1] = byte(p.g);
+            at[2] = byte(p.b);
+            at[3] = a;
         }
-        out.insert(out.end(), {byte(p.r), byte(p.g), byte(p.b), byte(p.a)});
+        at += 4;
     }
     return out;
 }

@@ -2,8 +2,8 @@
 // their signed distance so that every edge is smoothed over one pixel.
 #pragma once
 
-#include <functional>
-#include <string>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace bake {
@@ -30,11 +30,34 @@ public:
 
     // Lays colour over the pixel with the coverage as extra opacity.
     void blend(int x, int y, const Rgba& color, float coverage);
-    // Distance < 0 inside; the box bounds the pixels looked at.
-    using Distance = std::function<float(float x, float y)>;
-    void fill(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1);
-    // The colour of each pixel from a function of its centre.
-    void fill_by(const std::function<Rgba(float x, float y)>& color);
+    // distance(x, y) < 0 inside; the box bounds the pixels looked at.
+    // Templates: a picture calls them per pixel, millions of times.
+    template <class Distance>
+    void fill(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1)
+    {
+        fill_box(distance, color, std::floor(x0) - 1, std::floor(y0) - 1, std::ceil(x1) + 1, std::ceil(y1) + 1);
+    }
+    // The pixels from (x0, y0) up to, without, (x1, y1) exactly.
+    template <class Distance>
+    void fill_box(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1)
+    {
+        const int left = std::max(0, static_cast<int>(x0)), top = std::max(0, static_cast<int>(y0));
+        const int right = std::min(m_width, static_cast<int>(x1)), bottom = std::min(m_height, static_cast<int>(y1));
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const float coverage = 0.5f - distance(x + 0.5f, y + 0.5f);
+                if (coverage > 0)
+                    blend(x, y, color, std::min(coverage, 1.0f));
+            }
+    }
+    // color(x, y) gives each pixel's colour from its centre.
+    template <class Color>
+    void fill_by(const Color& color)
+    {
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                blend(x, y, color(x + 0.5f, y + 0.5f), 1);
+    }
 
     void rect(float x, float y, float w, float h, const Rgba& color) { round_rect(x, y, w, h, 0, color); }
     void round_rect(float x, float y, float w, float h, float radius, const Rgba& color);

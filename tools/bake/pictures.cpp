@@ -39,13 +39,10 @@ const std::map<std::string, Style> k_styles = {
     {"cursor", {{32, 32}, 0xf0f0f0}},
 };
 
+// The first character of UTF-8 text: its lead byte and continuation bytes.
 std::string first_letter(const std::string& text)
 {
-    const std::vector<int> codes = code_points(text);
-    if (codes.empty())
-        return std::string();
-    // The lead byte and its continuation bytes.
-    std::size_t end = 1;
+    std::size_t end = text.empty() ? 0 : 1;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
         ++end;
     return text.substr(0, end);
@@ -61,12 +58,11 @@ void scene(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
 {
     const float w = c.width(), h = c.height();
     const Rgba top = shade(color, 0.25f), bottom = shade(color, -0.45f);
-    c.fill_by([&](float, float y) { return mix(top, bottom, y / h); });
-    // Faint diagonal bands: a stand-in should not pass for a plain fill.
+    // Faint diagonal bands over the gradient: a stand-in should not pass for a plain fill.
     const float band = std::max(8.0f, w / 16);
     c.fill_by([&](float x, float y) {
-        const float phase = std::fmod(x + y, 2 * band);
-        return Rgba{1, 1, 1, phase < band ? 0.04f : 0.0f};
+        const Rgba base = mix(top, bottom, y / h);
+        return std::fmod(x + y, 2 * band) < band ? shade(base, 0.04f) : base;
     });
     const float inset = std::max(2.0f, std::min(w, h) / 32);
     c.frame(inset, inset, w - 2 * inset, h - 2 * inset, inset, std::max(1.0f, inset / 2), shade(color, 0.6f));
@@ -76,12 +72,12 @@ void scene(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
 void backdrop(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
 {
     const float w = c.width(), h = c.height();
-    const Rgba top = color, bottom = hex(0x2a5a30);
-    c.fill_by([&](float, float y) { return mix(top, bottom, y / h); });
+    const Rgba top = color, bottom = hex(0x2a5a30), light{0.75f, 0.75f, 0.7f, 1};
+    // A soft light in the middle of a gradient.
     c.fill_by([&](float x, float y) {
         const float u = (x - w / 2) / (w * 0.42f), v = (y - h / 2) / (h * 0.34f);
         const float glow = std::max(0.0f, 1 - std::sqrt(u * u + v * v));
-        return Rgba{0.75f, 0.75f, 0.7f, 0.55f * glow * glow};
+        return mix(mix(top, bottom, y / h), light, 0.55f * glow * glow);
     });
     draw_label(c, face, label, w / 2, h - h / 12, static_cast<int>(h / 20), w * 0.8f, with_alpha(k_white, 0.7f));
 }
