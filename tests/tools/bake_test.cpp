@@ -110,6 +110,17 @@ TEST_F(Baked, TheFontReadsInItsBinaryFormAndItsPageHoldsEachGlyph)
         EXPECT_FALSE(font.has_glyph(code)) << code;
     // DejaVu kerns "A" before "V" closer.
     EXPECT_LT(font.kerning().at({'A', 'V'}), 0);
+    // Offsets run down from the line's top: letters stand on one baseline,
+    // a descender goes below it and stays in the line.
+    const auto bottom = [&font](int code) {
+        const Font::Glyph& g = font.glyphs().at(code);
+        return g.yoffset + g.height;
+    };
+    EXPECT_EQ(bottom('H'), bottom('x'));
+    EXPECT_LT(font.glyphs().at('H').yoffset, font.glyphs().at('x').yoffset);
+    EXPECT_GT(bottom('g'), bottom('x'));
+    EXPECT_LE(bottom('g'), font.line_height());
+    EXPECT_GE(font.glyphs().at('H').yoffset, 0);
 
     Bitmap page;
     ASSERT_TRUE(read_png(page, file("fonts/small_0.png")));
