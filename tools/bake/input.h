@@ -34,6 +34,7 @@
 //                  bottom-right, bottom-left) or the road's mask (0..15: 1 up,
 //                  2 right, 4 down, 8 left); default 0
 //     shape S      cursor: arrow, hand, use, talk, zoom, walk, wait; default arrow
+//   A key of another style than the picture's stops the bake too.
 //
 // sprite "things/knife.spr"                                (ends ".spr")
 //     texture "P"  the picture it shows, by its data/ path  (required)
