@@ -429,8 +429,7 @@ class Generator:
                 fail(f"{rec.origin}: [speaker.{sid}] align '{rec['align']}' is none of {sorted(ALIGNS)}")
             self.word(f"speakers.{sid}", rec["name"], rec.origin)
             portraits[sid] = self.icon(f"talks/{sid}.png", rec.origin, (160, 200), "portrait",
-                                       rec["name"], colour_of(sid, rec["color"]),
-                                       symbol=rec["name"][:1].upper())
+                                       rec["name"], colour_of(sid, rec["color"]))
         node = self.docs["talks"].child("talks")
         node.comment = ("The talks: each page's text is left empty, so the game names the\n"
                         "dictionary's words talks.<id>, talks.<id>.p1 ...")

@@ -129,7 +129,7 @@ TEST_F(NativeTolm, TheUIStartsOverTheGameWindowWithTheShippedBackdrop)
 TEST_F(NativeTolm, TheShippedFontLoadsWithItsPageAndMeasures)
 {
     Res::instance()->add_loader(SharedPtr<ResLoader>(new testing::FakeTextureLoader), type_of<Texture>());
-    ResHandle<Font> handle(ResID("fonts/sans20.fnt", 0));
+    ResHandle<Font> handle(ResID("fonts/sans20.fnb", 0));
     Font* font = handle.get();
     ASSERT_NE(font, nullptr);
     ResHandle<Texture> page_handle = font->texture();

@@ -168,7 +168,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("data/skin/audio/audio.sdt");
     install.ship("data/skin/ui/ui.sdt");
     install.ship("data/skin/ui/controls.sdt");
-    install.ship("data/ui/background.png");
+    install.ship("baked/data/ui/background.png");
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);

@@ -14,6 +14,7 @@
 #include "mainframe/config.h"
 #include "mainframe/mainframe.h"
 
+#include "base/buffer.h"
 #include "base/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,22 @@ TEST_F(Content, EveryNodeAndKeyReadsInItsForm)
             misses.add("key " + row.id + " (" + row.detail + "): " + e.what());
         }
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Pictures, fonts, sprite files and sounds are baked into the build's
+// folder: every one the documents and the register name is found there.
+TEST_F(Content, EveryFileTheContentNamesOpens)
+{
+    Misses misses;
+    int files = 0;
+    each("file", [&](const Row& row) {
+        std::string name = row.id;
+        ++files;
+        if (!Res::instance()->open(name, Buffer::READ))
+            misses.add("file " + row.id);
+    });
+    EXPECT_GT(files, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

@@ -127,7 +127,7 @@ TEST_F(CScaleTest, SkinForm)
     expect_color(scale.full_color(), {0, 1, 1, 1});
     EXPECT_TRUE(scale.debug_label().font().id().empty());
     CScale gauge(Control::independent_initer(SkinPath("gauge")).self());
-    EXPECT_EQ(gauge.debug_label().font().id().m_name.str(), "fonts/sans20.fnt");
+    EXPECT_EQ(gauge.debug_label().font().id().m_name.str(), "fonts/sans20.fnb");
 
     add("no_label : control { full_frame : scale.full_frame { } empty_color \"(0, 0, 0)\"\n"
         "  full_color \"(1, 1, 1)\" max_value 10 vertical false debug_mode false }\n"

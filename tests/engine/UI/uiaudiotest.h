@@ -26,7 +26,9 @@ protected:
     UIAudioTest()
     {
         m_folder.put("sfx/click.ogg", tone_ogg(440.0f));
+        // The shipped fonts: baked, beside the typeface's notices.
         std::filesystem::copy(std::string(VEK_RESOURCES) + "data/fonts", m_folder.path() + "/data/fonts");
+        std::filesystem::copy(std::string(VEK_RESOURCES) + "baked/data/fonts", m_folder.path() + "/data/fonts");
         init_art_service();
         Res::instance()->add_loader(SharedPtr<ResLoader>(new FakeTextureLoader), type_of<Texture>());
         audio = init_manual_audio_service();

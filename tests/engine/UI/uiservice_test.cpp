@@ -29,7 +29,7 @@ TEST_F(UIService, TheShippedNodeStartsTheUIWithItsRootOverTheLayout)
     auto* backdrop = dynamic_cast<ImageSprite*>(root->sprite().get());
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->texture().id(), ResID("ui/background.png", 0));
-    EXPECT_TRUE(std::filesystem::exists(std::string(VEK_RESOURCES) + "data/ui/background.png"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(VEK_RESOURCES) + "baked/data/ui/background.png"));
     EXPECT_EQ(backdrop->local_rect_int(), RectI(0, 0, 1024, 768));
     shutdown_ui_service(ui);
 }

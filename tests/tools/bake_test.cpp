@@ -1,0 +1,388 @@
+// The baker: its files read back through the engine's own readers, its
+// bytes repeated run to run, and bad entries refused with file and line.
+#include "tools/bake/bakers.h"
+#include "tools/bake/input.h"
+
+#include "Art/bitmap.h"
+#include "Art/font.h"
+#include "Art/texture.h"
+#include "audio/mixer.h"
+#include "audio/pcm.h"
+#include "sprite/imagesprite.h"
+#include "sprite/spriteloader.h"
+
+#include "res/ressource.h"
+
+#include "base/bstream.h"
+#include "base/membuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using namespace vek;
+
+const char* const k_fixture =
+    "// One entry of each kind.\n"
+    "font \"fonts/small.fnb\" size 12\n"
+    "\n"
+    "picture \"things/knife.png\" style icon size \"(48, 40)\" color \"#a0522d\" label \"Knife\"\n"
+    "sprite \"things/knife.spr\" texture \"things/knife.png\" size \"(48, 40)\" pivot \"(10, 30)\"\n"
+    "sound \"sound/ui/click.ogg\" synth blip pitch 880 ms 120 seed 17\n"
+    "music \"music/title.ogg\" mood calm seconds 2 seed 3\n";
+
+std::map<std::string, std::string> bake_text(const std::string& text)
+{
+    bake::Baker baker;
+    std::map<std::string, std::string> files;
+    for (bake::File& file : baker.bake(bake::parse(text, "fixture.bake")))
+        files[file.path] = file.bytes;
+    return files;
+}
+
+// The message of the error the bake stops with; empty when it does not.
+std::string bake_error(const std::string& text)
+{
+    try {
+        bake_text(text);
+    } catch (const bake::Error& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+bool read_png(Bitmap& bitmap, const std::string& bytes)
+{
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    BStream stream(&buffer);
+    return bitmap.read_png(stream);
+}
+
+int alpha_at(const Bitmap& bitmap, int x, int y)
+{
+    return bitmap.get_pixel({x, y}).a;
+}
+
+class Baked : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_files = new std::map<std::string, std::string>(bake_text(k_fixture)); }
+    static void TearDownTestSuite()
+    {
+        delete s_files;
+        s_files = nullptr;
+    }
+    const std::string& file(const std::string& path)
+    {
+        static const std::string none;
+        const auto found = s_files->find(path);
+        return found == s_files->end() ? none : found->second;
+    }
+    static std::map<std::string, std::string>* s_files;
+};
+
+std::map<std::string, std::string>* Baked::s_files = nullptr;
+
+TEST_F(Baked, TheFontReadsInItsBinaryFormAndItsPageHoldsEachGlyph)
+{
+    EXPECT_EQ(s_files->size(), 6u);
+    const std::string& bytes = file("fonts/small.fnb");
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    Font font;
+    ASSERT_TRUE(font.read(&buffer, "fnb"));
+    EXPECT_EQ(buffer.remaining(), 0);
+    // The page is named beside the font, which resolves it from its own folder.
+    EXPECT_EQ(font.texture().id().m_name.str(), "small_0.png");
+    EXPECT_GE(font.line_height(), 12);
+    EXPECT_LE(font.line_height(), 18);
+    for (const int code : {0x20, 0x41, 0x67, 0x7E, 0xC0, 0xE9, 0xFF})
+        EXPECT_TRUE(font.has_glyph(code)) << code;
+    for (const int code : {0x1F, 0x7F, 0xA9, 0xD7, 0xF7, 0x20AC})
+        EXPECT_FALSE(font.has_glyph(code)) << code;
+    // DejaVu kerns "A" before "V" closer.
+    EXPECT_LT(font.kerning().at({'A', 'V'}), 0);
+    // Offsets run down from the line's top: letters stand on one baseline,
+    // a descender goes below it and stays in the line.
+    const auto bottom = [&font](int code) {
+        const Font::Glyph& g = font.glyphs().at(code);
+        return g.yoffset + g.height;
+    };
+    EXPECT_EQ(bottom('H'), bottom('x'));
+    EXPECT_LT(font.glyphs().at('H').yoffset, font.glyphs().at('x').yoffset);
+    EXPECT_GT(bottom('g'), bottom('x'));
+    EXPECT_LE(bottom('g'), font.line_height());
+    EXPECT_GE(font.glyphs().at('H').yoffset, 0);
+
+    Bitmap page;
+    ASSERT_TRUE(read_png(page, file("fonts/small_0.png")));
+    ASSERT_EQ(page.format(), Bitmap::BF_RGBA8);
+    EXPECT_TRUE(page.fits(2048));
+    for (const auto& entry : font.glyphs()) {
+        const Font::Glyph& g = entry.second;
+        if (g.width == 0)
+            continue;
+        ASSERT_LE(g.x + g.width, page.size().x) << entry.first;
+        ASSERT_LE(g.y + g.height, page.size().y) << entry.first;
+        int ink = 0;
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x)
+                ink = std::max(ink, alpha_at(page, x, y));
+        EXPECT_GT(ink, 128) << "glyph " << entry.first << " has no ink on the page";
+    }
+    // Glyphs sit on the page apart: the column left of "A" stays clear.
+    const Font::Glyph& a = font.glyphs().at('A');
+    for (int y = a.y; y < a.y + a.height; ++y)
+        EXPECT_EQ(alpha_at(page, a.x - 1, y), 0);
+}
+
+TEST_F(Baked, TheSpriteFileLoadsAsAnImageSpriteOfItsTexture)
+{
+    const std::string& bytes = file("things/knife.spr");
+    SharedPtr<ResImage> image(new ResImage);
+    image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size())));
+    SpriteLoader loader;
+    SharedPtr<Resource> loaded = loader.create(ResDesc(type_of<Sprite>(), ResID("things/knife.spr", 0)), image);
+    auto* sprite = dynamic_cast<ImageSprite*>(loaded.get());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->texture().id(), ResID("things/knife.png", 0));
+    EXPECT_EQ(sprite->size(), Vector2<float>(48, 40));
+    EXPECT_EQ(sprite->pivot(), Vector2<float>(10, 30));
+    EXPECT_EQ(sprite->placement(), placement_full);
+}
+
+TEST_F(Baked, SoundsDecodeAsTheEngineDecodesThem)
+{
+    struct Case {
+        const char* path;
+        int channels;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"sound/ui/click.ogg", 1, 0.12},
+        // A loop lasts exactly its seconds.
+        {"music/title.ogg", 2, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string& bytes = file(c.path);
+        ASSERT_EQ(sound_format(bytes.data(), bytes.size()), 1);
+        Pcm pcm;
+        ASSERT_EQ(decode_pcm(bytes.data(), bytes.size(), pcm), MIXER_OK);
+        EXPECT_EQ(pcm.rate, 44100);
+        EXPECT_EQ(pcm.channels, c.channels);
+        EXPECT_EQ(pcm.frames(), std::llround(c.seconds * 44100));
+        float peak = 0;
+        for (float s : pcm.samples)
+            peak = std::max(peak, std::fabs(s));
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_LT(peak, 1.0f);
+    }
+}
+
+TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
+{
+    struct Case {
+        const char* entry;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"style scene label \"Hut\"", 1024, 768},
+        {"style backdrop size \"(64, 48)\"", 64, 48},
+        {"style panel label \"Notes\"", 256, 128},
+        // States stack downwards, variants side by side.
+        {"style button label \"Play\"", 192, 4 * 48},
+        {"style button label \"Play\" states 2 size \"(100, 30)\"", 100, 60},
+        {"style icon label \"Knife\" symbol \"K\"", 64, 64},
+        {"style portrait label \"Shaman\" color \"#7a9a3c\"", 128, 128},
+        {"style gem kind 5 variants 4", 4 * 64, 64},
+        {"style gem kind 14", 64, 64},
+        {"style tile pattern cell index 3", 64, 64},
+        {"style tile pattern plate index 2", 64, 64},
+        {"style tile pattern chain index 1", 64, 64},
+        {"style tile pattern liana", 64, 64},
+        {"style tile pattern gloom index 9", 64, 64},
+        {"style tile pattern border index 11", 64, 64},
+        {"style tile pattern road index 15", 64, 64},
+        {"style cursor shape wait", 32, 32},
+        {"style cursor size \"(48, 48)\"", 48, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const auto files = bake_text(std::string("picture \"p.png\" ") + c.entry + "\n");
+        Bitmap bitmap;
+        ASSERT_TRUE(read_png(bitmap, files.at("p.png")));
+        EXPECT_EQ(bitmap.size(), Vector2<int>(c.width, c.height));
+        int drawn = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                drawn += alpha_at(bitmap, x, y) > 0;
+        EXPECT_GT(drawn, 0);
+    }
+}
+
+// The label is drawn: a labelled panel differs from a bare one, and a
+// label too wide for the picture is shrunk to stay inside it.
+TEST(BakePictures, LabelsAreDrawnInsideThePicture)
+{
+    const auto bare = bake_text("picture \"p.png\" style scene size \"(200, 60)\" color \"#000000\"\n");
+    const auto named = bake_text(
+        "picture \"p.png\" style scene size \"(200, 60)\" color \"#000000\" label \"A very long name for a place\"\n");
+    Bitmap a, b;
+    ASSERT_TRUE(read_png(a, bare.at("p.png")));
+    ASSERT_TRUE(read_png(b, named.at("p.png")));
+    int changed_columns = 0;
+    for (int x = 0; x < 200; ++x) {
+        bool changed = false;
+        for (int y = 0; y < 60; ++y)
+            changed = changed || a.get_pixel({x, y}).r != b.get_pixel({x, y}).r;
+        changed_columns += changed;
+        // The frame's band at the sides stays clear of text.
+        if (x < 8 || x >= 192) {
+            EXPECT_FALSE(changed) << x;
+        }
+    }
+    EXPECT_GT(changed_columns, 100);
+}
+
+TEST(Bake, TwoBakesOfTheSameInputAreByteIdentical)
+{
+    const std::string text = std::string(k_fixture) +
+                              "picture \"g.png\" style gem kind 6 variants 4 color \"#4060e0\"\n"
+                              "sound \"s.ogg\" synth noise pitch 3000 ms 200 seed 5\n"
+                              "sound \"t.ogg\" synth swoosh pitch 2000 ms 300 seed 5\n"
+                              "music \"m.ogg\" mood tense seconds 1 seed 9\n";
+    const auto first = bake_text(text);
+    const auto second = bake_text(text);
+    EXPECT_EQ(first.size(), 10u);
+    for (const auto& file : first) {
+        ASSERT_EQ(second.count(file.first), 1u) << file.first;
+        EXPECT_TRUE(file.second == second.at(file.first)) << file.first;
+    }
+    // The seed is what varies a sound: another seed, other bytes.
+    const auto reseeded = bake_text("sound \"s.ogg\" synth noise pitch 3000 ms 200 seed 6\n");
+    EXPECT_FALSE(reseeded.at("s.ogg") == first.at("s.ogg"));
+}
+
+TEST(Bake, BadEntriesStopNamingFileAndLine)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"picture", "without its path"},
+        {"sketch \"a.png\"", "\"sketch\" is no kind"},
+        {"picture \"a.png\" style icon colour \"#ffffff\"", "picture has no key \"colour\""},
+        {"picture \"a.png\" style icon label", "key \"label\" without a value"},
+        {"picture \"a.png\" style icon label \"A\" label \"B\"", "key \"label\" given twice"},
+        {"picture \"a.png\" label \"A\"", "picture needs style"},
+        {"picture \"a.png\" style mural", "style \"mural\" is none of"},
+        {"picture \"a.png\" style icon color \"#12345\"", "color \"#12345\" is no colour"},
+        {"picture \"a.png\" style icon size \"(0, 10)\"", "size \"(0, 10)\" is no size"},
+        {"picture \"a.png\" style icon size \"64\"", "size \"64\" is no size"},
+        {"picture \"a.png\" style button states 5", "states 5 is not in 1..4"},
+        {"picture \"a.png\" style gem kind x", "kind \"x\" is no whole number"},
+        {"picture \"a.png\" style icon states 2", "picture style icon has no key \"states\""},
+        {"picture \"a.png\" style tile", "picture needs pattern"},
+        {"picture \"a.png\" style tile pattern road index 32", "index 32 is not in 0..31"},
+        {"picture \"a.jpg\" style icon", "\"a.jpg\" is no relative path ending \".png\""},
+        {"picture \"../a.png\" style icon", "\"../a.png\" is no relative path"},
+        {"picture \"/tmp/a.png\" style icon", "\"/tmp/a.png\" is no relative path"},
+        {"picture \"a.png\" style icon label \"open", "fixture.bake:3: "},
+        {"font \"f.fnb\"", "font needs size"},
+        {"font \"f.fnb\" size 200", "size 200 is not in 6..96"},
+        {"font \"f.fnb\" size 12 face \"NoSuchFace.ttf\"", "NoSuchFace.ttf: no typeface"},
+        {"sprite \"s.spr\" size \"(4, 4)\"", "sprite needs texture"},
+        {"sprite \"s.spr\" texture \"a.png\"", "sprite needs size"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" pivot \"centre\"", "pivot \"centre\" is no point"},
+        {"sound \"s.ogg\" synth bell", "synth \"bell\" is none of"},
+        {"sound \"s.ogg\" ms 5", "ms 5 is not in 10..10000"},
+        {"music \"m.ogg\" mood sad", "mood \"sad\" is none of"},
+        // The font's page is a file of its own.
+        {"picture \"fonts/small_0.png\" style icon",
+         "\"fonts/small_0.png\" is made already by fixture.bake:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string message =
+            bake_error(std::string("font \"fonts/small.fnb\" size 8\n// fine so far\n") + c.line + "\n");
+        EXPECT_EQ(message.rfind("fixture.bake:3: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+class BakeFolder : public ::testing::Test {
+protected:
+    BakeFolder() : m_root(std::filesystem::temp_directory_path() / ("bake_test_" + std::to_string(::getpid())))
+    {
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+    }
+    ~BakeFolder() override { std::filesystem::remove_all(m_root); }
+
+    std::string path(const std::string& name) const { return (m_root / name).string(); }
+    void put(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(path(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The program's exit code, with what it printed in `output`.
+    int run(const std::string& arguments, std::string& output) const
+    {
+        const std::string command = std::string(BAKE_EXE) + " " + arguments + " >" + path("output.txt") + " 2>&1";
+        const int status = std::system(command.c_str());
+        output = read("output.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::filesystem::path m_root;
+};
+
+TEST_F(BakeFolder, WritesOnlyFilesWhoseBytesChanged)
+{
+    EXPECT_TRUE(bake::write_if_changed(path("out/a/b.txt"), "one"));
+    const auto written = std::filesystem::last_write_time(path("out/a/b.txt"));
+    std::filesystem::last_write_time(path("out/a/b.txt"), written - std::chrono::hours(1));
+    EXPECT_FALSE(bake::write_if_changed(path("out/a/b.txt"), "one"));
+    EXPECT_EQ(std::filesystem::last_write_time(path("out/a/b.txt")), written - std::chrono::hours(1));
+    EXPECT_TRUE(bake::write_if_changed(path("out/a/b.txt"), "two"));
+    EXPECT_EQ(read("out/a/b.txt"), "two");
+    EXPECT_FALSE(std::filesystem::exists(path("out/a/b.txt.part")));
+}
+
+TEST_F(BakeFolder, TheProgramBakesEveryInputAndStopsOnABadOneBeforeWriting)
+{
+    put("one.bake", "sound \"sound/a.ogg\" ms 20\n");
+    put("two.bake", "picture \"ui/p.png\" style panel size \"(16, 16)\"\n");
+    std::string output;
+    ASSERT_EQ(run(path("one.bake") + " " + path("two.bake") + " --out " + path("out"), output), 0) << output;
+    EXPECT_EQ(output, "bake: 2 files, 2 written\n");
+    EXPECT_TRUE(std::filesystem::exists(path("out/sound/a.ogg")));
+    EXPECT_TRUE(std::filesystem::exists(path("out/ui/p.png")));
+    ASSERT_EQ(run(path("one.bake") + " " + path("two.bake") + " --out " + path("out"), output), 0) << output;
+    EXPECT_EQ(output, "bake: 2 files, 0 written\n");
+
+    put("bad.bake", "sound \"sound/b.ogg\" ms 20\n\nsound \"sound/c.ogg\" pitch high\n");
+    EXPECT_EQ(run(path("bad.bake") + " --out " + path("out"), output), 1);
+    EXPECT_EQ(output, "bake: " + path("bad.bake") + ":3: pitch \"high\" is no whole number\n");
+    EXPECT_FALSE(std::filesystem::exists(path("out/sound/b.ogg")));
+
+    EXPECT_EQ(run(path("missing.bake") + " --out " + path("out"), output), 1);
+    EXPECT_EQ(output, "bake: " + path("missing.bake") + ": cannot be read\n");
+    EXPECT_EQ(run(path("one.bake"), output), 2);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// What each kind of entry makes: the bytes of its files, by their data/ path.
+#pragma once
+
+#include "tools/bake/canvas.h"
+#include "tools/bake/input.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bake {
+
+class Typeface;
+
+struct File {
+    std::string path;
+    std::string bytes;
+};
+
+// PNG through the engine's bitmap writer.
+std::string png_bytes(const Canvas& canvas);
+
+Canvas draw_picture(const Entry& entry, Typeface& label_face);
+std::vector<File> bake_font(const Entry& entry);
+std::string sprite_bytes(const Entry& entry);
+// Ogg Vorbis with a fixed stream serial, so the bytes repeat run to run.
+std::string sound_bytes(const Entry& entry);
+std::string music_bytes(const Entry& entry);
+
+// Every file of the entries in order; a path made twice stops it, naming
+// both lines.
+class Baker {
+public:
+    Baker();
+    ~Baker();
+    std::vector<File> bake(const std::vector<Entry>& entries);
+
+private:
+    std::vector<File> bake_one(const Entry& entry);
+    std::unique_ptr<Typeface> m_label_face;
+};
+
+// Writes the file unless it already holds these bytes; true when written.
+bool write_if_changed(const std::string& path, const std::string& bytes);
+
+} // namespace bake

@@ -1,0 +1,396 @@
+// The procedural placeholder pictures: each style is shapes with labels,
+// made to be read at a glance rather than to be pretty.
+#include "tools/bake/bakers.h"
+#include "tools/bake/typeface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace bake {
+
+namespace {
+
+constexpr float k_pi = 3.14159265358979f;
+
+const Rgba k_white{1, 1, 1, 1};
+const Rgba k_ink{0.08f, 0.08f, 0.1f, 1};
+
+Rgba hex(unsigned rgb)
+{
+    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, 1};
+}
+
+Rgba mix(const Rgba& a, const Rgba& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+struct Style {
+    Size size;
+    unsigned color;
+};
+
+const std::map<std::string, Style> k_styles = {
+    {"scene", {{1024, 768}, 0x335577}}, {"backdrop", {{1024, 768}, 0x1a2a6c}},
+    {"panel", {{256, 128}, 0x4a5a78}},  {"button", {{192, 48}, 0x3f7cc0}},
+    {"icon", {{64, 64}, 0x8a6a4a}},     {"portrait", {{128, 128}, 0xc08060}},
+    {"gem", {{64, 64}, 0xd04040}},      {"tile", {{64, 64}, 0x6a7a5a}},
+    {"cursor", {{32, 32}, 0xf0f0f0}},
+};
+
+// The first character of UTF-8 text: its lead byte and continuation bytes.
+std::string first_letter(const std::string& text)
+{
+    std::size_t end = text.empty() ? 0 : 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        ++end;
+    return text.substr(0, end);
+}
+
+void outline(Canvas& canvas, const std::vector<Point>& points, float width, const Rgba& color)
+{
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        canvas.line(points[j], points[i], width, color);
+}
+
+void scene(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    const Rgba top = shade(color, 0.25f), bottom = shade(color, -0.45f);
+    // Faint diagonal bands over the gradient: a stand-in should not pass for a plain fill.
+    const float band = std::max(8.0f, w / 16);
+    c.fill_by([&](float x, float y) {
+        const Rgba base = mix(top, bottom, y / h);
+        return std::fmod(x + y, 2 * band) < band ? shade(base, 0.04f) : base;
+    });
+    const float inset = std::max(2.0f, std::min(w, h) / 32);
+    c.frame(inset, inset, w - 2 * inset, h - 2 * inset, inset, std::max(1.0f, inset / 2), shade(color, 0.6f));
+    draw_label(c, face, label, w / 2, h / 2, static_cast<int>(h / 8), w - 4 * inset, k_white);
+}
+
+void backdrop(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    const Rgba top = color, bottom = hex(0x2a5a30), light{0.75f, 0.75f, 0.7f, 1};
+    // A soft light in the middle of a gradient.
+    c.fill_by([&](float x, float y) {
+        const float u = (x - w / 2) / (w * 0.42f), v = (y - h / 2) / (h * 0.34f);
+        const float glow = std::max(0.0f, 1 - std::sqrt(u * u + v * v));
+        return mix(mix(top, bottom, y / h), light, 0.55f * glow * glow);
+    });
+    draw_label(c, face, label, w / 2, h - h / 12, static_cast<int>(h / 20), w * 0.8f, with_alpha(k_white, 0.7f));
+}
+
+// The border and corners fit in min(w, h) / 4, so a nine-patch keeps them.
+void panel_shape(Canvas& c, float y, float w, float h, const Rgba& color)
+{
+    const float radius = std::min(w, h) / 8;
+    const float border = std::max(2.0f, std::min(w, h) / 24);
+    c.round_rect(0, y, w, h, radius, shade(color, -0.5f));
+    c.round_rect(border, y + border, w - 2 * border, h - 2 * border, radius - border / 2, color);
+    c.frame(border, y + border, w - 2 * border, h - 2 * border, radius - border / 2, 1, shade(color, 0.35f));
+}
+
+void panel(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    panel_shape(c, 0, w, h, color);
+    draw_label(c, face, label, w / 2, h / 2, std::min(20, static_cast<int>(h / 4)), w * 0.8f, k_white);
+}
+
+void button(Canvas& c, const Rgba& color, const std::string& label, int states, Typeface& face)
+{
+    const float w = c.width(), h = static_cast<float>(c.height()) / states;
+    const Rgba grey{0.5f, 0.5f, 0.5f, 1};
+    // Normal, hover, pressed, disabled.
+    const Rgba fills[] = {color, shade(color, 0.25f), shade(color, -0.3f), mix(color, grey, 0.75f)};
+    const Rgba texts[] = {k_white, k_white, shade(k_white, -0.15f), {0.8f, 0.8f, 0.8f, 0.7f}};
+    for (int s = 0; s < states; ++s) {
+        const float y = s * h;
+        const float radius = h / 4;
+        c.round_rect(0, y, w, h, radius, shade(fills[s], -0.55f));
+        c.round_rect(2, y + 2, w - 4, h - 4, radius - 1, fills[s]);
+        // A lighter upper half, flatter when pressed.
+        c.round_rect(4, y + 4, w - 8, h / 2 - 4, radius - 2, with_alpha(k_white, s == 2 ? 0.05f : 0.15f));
+        const float press = s == 2 ? 1.0f : 0.0f;
+        draw_label(c, face, label, w / 2 + press, y + h / 2 + press, static_cast<int>(h * 0.42f), w - h / 2,
+                   texts[s]);
+    }
+}
+
+void icon(Canvas& c, const Rgba& color, const std::string& label, const std::string& symbol, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    const float m = std::max(1.0f, std::min(w, h) / 32);
+    const float radius = std::min(w, h) / 6;
+    c.round_rect(m, m, w - 2 * m, h - 2 * m, radius, shade(color, -0.5f));
+    c.round_rect(2 * m, 2 * m, w - 4 * m, h - 4 * m, radius - m, color);
+    c.round_rect(3 * m, 3 * m, w - 6 * m, (h - 6 * m) / 2, radius - 2 * m, with_alpha(k_white, 0.12f));
+    const bool named = !label.empty();
+    draw_label(c, face, symbol, w / 2, named ? h * 0.42f : h / 2, static_cast<int>(h * (named ? 0.5f : 0.62f)),
+               w - 6 * m, k_white);
+    draw_label(c, face, label, w / 2, h * 0.82f, static_cast<int>(h * 0.16f), w - 6 * m, k_white);
+}
+
+void portrait(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    const float s = std::min(w, h);
+    c.round_rect(0, 0, w, h, s / 10, hex(0x2a2a3a));
+    c.round_rect(s / 40, s / 40, w - s / 20, h - s / 20, s / 12, hex(0x445066));
+    c.ellipse(w / 2, h * 1.02f, w * 0.42f, h * 0.36f, shade(color, -0.35f));
+    c.ellipse(w / 2, h * 0.42f, s * 0.25f, s * 0.28f, shade(color, -0.5f));
+    c.ellipse(w / 2, h * 0.42f, s * 0.25f - 2, s * 0.28f - 2, color);
+    draw_label(c, face, first_letter(label), w / 2, h * 0.42f, static_cast<int>(s * 0.3f), s * 0.4f, k_white);
+}
+
+std::vector<Point> gem_shape(int kind, float cx, float cy, float r)
+{
+    switch (kind % 8) {
+    case 1:
+        return regular(cx, cy, r, 4);
+    case 2:
+        return regular(cx, cy, r * 1.05f, 4, k_pi / 4);
+    case 3:
+        return regular(cx, cy + r * 0.15f, r * 1.1f, 3);
+    case 4:
+        return regular(cx, cy, r, 6, k_pi / 6);
+    case 5:
+        return star(cx, cy, r * 1.05f, r * 0.5f, 5);
+    case 6: {
+        // A round bottom drawn to a point at the top.
+        std::vector<Point> drop;
+        const float rr = r * 0.7f, ccy = cy + r * 0.28f;
+        for (int i = 0; i <= 24; ++i) {
+            const float a = -k_pi / 6 + (k_pi + k_pi / 3) * i / 24;
+            drop.push_back({cx + rr * std::cos(a), ccy + rr * std::sin(a)});
+        }
+        drop.push_back({cx, cy - r});
+        return drop;
+    }
+    case 7:
+        return regular(cx, cy, r, 5);
+    default:
+        return regular(cx, cy, r * 0.9f, 48);
+    }
+}
+
+// Normal, selected, hint and special, side by side.
+void gem(Canvas& c, const Rgba& color, int kind, int variants)
+{
+    const float w = static_cast<float>(c.width()) / variants, h = c.height();
+    for (int v = 0; v < variants; ++v) {
+        const float cx = v * w + w / 2, cy = h / 2, r = std::min(w, h) * 0.38f;
+        if (v == 2)
+            c.ellipse(cx, cy, r * 1.28f, r * 1.28f, Rgba{1, 0.95f, 0.4f, 0.45f});
+        c.polygon(gem_shape(kind, cx, cy, r + 2), shade(color, -0.6f));
+        c.polygon(gem_shape(kind, cx, cy, r), v == 1 ? shade(color, 0.2f) : color);
+        c.ellipse(cx - r * 0.25f, cy - r * 0.35f, r * 0.3f, r * 0.16f, with_alpha(k_white, 0.5f));
+        if (v == 1)
+            c.ring(cx, cy, std::min(w, h) * 0.48f, 2.5f, k_white);
+        if (v == 3)
+            c.polygon(star(cx, cy, r * 0.45f, r * 0.2f, 5), k_white);
+    }
+}
+
+void tile(Canvas& c, const Rgba& color, const std::string& pattern, int index)
+{
+    const float w = c.width(), h = c.height(), s = std::min(w, h);
+    if (pattern == "cell") {
+        const Rgba fill = shade(color, 0.25f - 0.12f * index);
+        c.round_rect(1, 1, w - 2, h - 2, s / 10, with_alpha(fill, 0.85f));
+        for (int i = 0; i < index; ++i) {
+            const float inset = 3 + i * s / 20;
+            c.frame(inset, inset, w - 2 * inset, h - 2 * inset, s / 12, 1.5f, with_alpha(k_white, 0.6f));
+        }
+    } else if (pattern == "plate") {
+        const Rgba stone = shade(color, 0.1f);
+        c.round_rect(1, 1, w - 2, h - 2, s / 16, shade(stone, -0.4f));
+        c.round_rect(3, 3, w - 6, h - 6, s / 20, stone);
+        c.line({4, 4}, {w - 5, 4}, 2, shade(stone, 0.35f));
+        c.line({4, 4}, {4, h - 5}, 2, shade(stone, 0.35f));
+        // One crack a level, fanning from the middle.
+        for (int i = 0; i < index; ++i) {
+            const float a = i * 2.4f;
+            const Point mid{w / 2, h / 2};
+            const Point bend{w / 2 + std::cos(a) * s * 0.2f, h / 2 + std::sin(a) * s * 0.2f + 3};
+            c.line(mid, bend, 1.5f, k_ink);
+            c.line(bend, {w / 2 + std::cos(a + 0.3f) * s * 0.42f, h / 2 + std::sin(a + 0.3f) * s * 0.42f}, 1.2f,
+                   k_ink);
+        }
+    } else if (pattern == "chain") {
+        const Rgba metal = hex(0xb0b0b8);
+        const auto links = [&](Point from, Point to) {
+            for (int i = 0; i < 5; ++i) {
+                const float t = (i + 0.5f) / 5;
+                const Point p{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+                c.ring(p.x, p.y, s * 0.1f, 2.5f, i % 2 ? shade(metal, -0.3f) : metal);
+            }
+        };
+        links({0, 0}, {w, h});
+        if (index >= 1)
+            links({w, 0}, {0, h});
+        if (index >= 2)
+            links({w / 2, 0}, {w / 2, h});
+        if (index >= 3)
+            links({0, h / 2}, {w, h / 2});
+    } else if (pattern == "liana") {
+        const Rgba green = hex(0x3f8f3a);
+        for (int v = 0; v <= index; ++v) {
+            const float x0 = w * (0.2f + 0.6f * ((v * 37) % 10) / 10.0f);
+            Point last{x0, 0};
+            for (int i = 1; i <= 8; ++i) {
+                const float y = h * i / 8;
+                const Point p{x0 + std::sin(i * 1.3f + v) * s * 0.12f, y};
+                c.line(last, p, 2.5f, shade(green, -0.2f));
+                if (i % 2 == 0)
+                    c.ellipse(p.x + (i % 4 ? 5.0f : -5.0f), p.y, s * 0.08f, s * 0.045f, green);
+                last = p;
+            }
+        }
+    } else if (pattern == "gloom") {
+        const float alpha = std::min(0.9f, 0.35f + 0.1f * index);
+        c.rect(0, 0, w, h, Rgba{0.12f, 0.05f, 0.2f, alpha});
+        c.ellipse(w * 0.3f, h * 0.35f, s * 0.22f, s * 0.14f, Rgba{0.3f, 0.15f, 0.4f, 0.35f});
+        c.ellipse(w * 0.68f, h * 0.66f, s * 0.25f, s * 0.15f, Rgba{0.3f, 0.15f, 0.4f, 0.35f});
+    } else if (pattern == "border") {
+        const float t = s / 6;
+        const Rgba line = shade(color, 0.3f);
+        // Pieces sit centred on the board's outline, in the board's
+        // directions (0 right, 1 down, 2 left, 3 up): an edge d runs across
+        // the middle, facing a cell in direction d; a corner joins two half
+        // edges at the middle: 4 + d toward d and d + 1 (the board's outer
+        // corner), 8 + d toward d + 2 and d + 3 (an inner one).
+        const Point mid{w / 2, h / 2};
+        const Point ends[] = {{w, h / 2}, {w / 2, h}, {0, h / 2}, {w / 2, 0}};
+        const int d = index % 4;
+        if (index < 4) {
+            c.line(ends[(d + 1) % 4], ends[(d + 3) % 4], t, line);
+        } else {
+            const int first = index < 8 ? d : (d + 2) % 4;
+            c.line(mid, ends[first], t, line);
+            c.line(mid, ends[(first + 1) % 4], t, line);
+            c.ellipse(mid.x, mid.y, t / 2, t / 2, line);
+        }
+    } else if (pattern == "road") {
+        const Rgba earth = hex(0xa08050);
+        const float half = s / 6;
+        c.ellipse(w / 2, h / 2, half, half, earth);
+        const Point mid{w / 2, h / 2};
+        // Bit d for a road toward direction d (right, down, left, up); 16
+        // marks a dead end, drawn as the hub alone.
+        const Point ends[] = {{w, h / 2}, {w / 2, h}, {0, h / 2}, {w / 2, 0}};
+        for (int d = 0; d < 4; ++d)
+            if (index & (1 << d))
+                c.line(mid, ends[d], 2 * half, earth);
+        c.ellipse(w / 2, h / 2, half * 0.4f, half * 0.4f, shade(earth, -0.25f));
+    }
+}
+
+void cursor(Canvas& c, const Rgba& color, const std::string& shape)
+{
+    const float k = std::min(c.width(), c.height()) / 32.0f;
+    const auto at = [k](float x, float y) { return Point{x * k, y * k}; };
+    const float stroke = std::max(1.0f, 1.5f * k);
+    const auto fill_outlined = [&](const std::vector<Point>& points) {
+        c.polygon(points, color);
+        outline(c, points, stroke, k_ink);
+    };
+    if (shape == "arrow") {
+        fill_outlined({at(2, 2), at(2, 24), at(8, 18), at(12, 28), at(16, 26), at(12, 17), at(20, 17)});
+    } else if (shape == "hand") {
+        c.round_rect(7 * k, 13 * k, 18 * k, 16 * k, 5 * k, k_ink);
+        c.round_rect(8.5f * k, 14.5f * k, 15 * k, 13 * k, 4 * k, color);
+        c.round_rect(9 * k, 2 * k, 6 * k, 16 * k, 3 * k, k_ink);
+        c.round_rect(10.5f * k, 3.5f * k, 3 * k, 13 * k, 1.5f * k, color);
+    } else if (shape == "use") {
+        const std::vector<Point> gear = star(16 * k, 16 * k, 14 * k, 10 * k, 8);
+        fill_outlined(gear);
+        c.ellipse(16 * k, 16 * k, 5 * k, 5 * k, k_ink);
+    } else if (shape == "talk") {
+        c.ellipse(16 * k, 13 * k, 14 * k, 10 * k, k_ink);
+        c.ellipse(16 * k, 13 * k, 12.5f * k, 8.5f * k, color);
+        fill_outlined({at(8, 19), at(5, 29), at(15, 21)});
+        for (int i = 0; i < 3; ++i)
+            c.ellipse((10 + 6 * i) * k, 13 * k, 1.6f * k, 1.6f * k, k_ink);
+    } else if (shape == "zoom") {
+        c.line(at(19, 19), at(29, 29), 5 * k, k_ink);
+        c.ellipse(13 * k, 13 * k, 11 * k, 11 * k, k_ink);
+        c.ellipse(13 * k, 13 * k, 8.5f * k, 8.5f * k, with_alpha(color, 0.6f));
+    } else if (shape == "walk") {
+        c.ellipse(10 * k, 20 * k, 5 * k, 8 * k, k_ink);
+        c.ellipse(10 * k, 20 * k, 3.8f * k, 6.8f * k, color);
+        c.ellipse(22 * k, 11 * k, 5 * k, 8 * k, k_ink);
+        c.ellipse(22 * k, 11 * k, 3.8f * k, 6.8f * k, color);
+    } else if (shape == "wait") {
+        fill_outlined({at(7, 3), at(25, 3), at(16, 16)});
+        fill_outlined({at(16, 16), at(25, 29), at(7, 29)});
+        c.line(at(5, 2), at(27, 2), 2 * k, k_ink);
+        c.line(at(5, 30), at(27, 30), 2 * k, k_ink);
+    }
+}
+
+} // namespace
+
+Canvas draw_picture(const Entry& entry, Typeface& face)
+{
+    std::vector<std::string> names;
+    for (const auto& style : k_styles)
+        names.push_back(style.first);
+    const std::string style_name = entry.choice("style", names, std::string());
+    const Style& style = k_styles.at(style_name);
+    static const std::map<std::string, std::vector<std::string>> k_own_keys = {
+        {"button", {"states"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
+        {"tile", {"pattern", "index"}}, {"cursor", {"shape"}},
+    };
+    const auto own = k_own_keys.find(style_name);
+    for (const auto& value : entry.values) {
+        const std::string& key = value.first;
+        const bool common = key == "style" || key == "size" || key == "color" || key == "label";
+        const bool mine = own != k_own_keys.end() &&
+                          std::find(own->second.begin(), own->second.end(), key) != own->second.end();
+        if (!common && !mine)
+            entry.fail("picture style " + style_name + " has no key \"" + key + "\"");
+    }
+    const Size size = entry.size("size", style.size);
+    const Rgba color = entry.color("color", hex(style.color));
+    const std::string label = entry.text("label", std::string());
+
+    if (style_name == "button") {
+        const int states = entry.number("states", 4, 1, 4);
+        Canvas c(size.w, size.h * states);
+        button(c, color, label, states, face);
+        return c;
+    }
+    if (style_name == "gem") {
+        const int kind = entry.number("kind", 0, 0, 99);
+        const int variants = entry.number("variants", 1, 1, 4);
+        Canvas c(size.w * variants, size.h);
+        gem(c, color, kind, variants);
+        return c;
+    }
+    Canvas c(size.w, size.h);
+    if (style_name == "scene") {
+        scene(c, color, label, face);
+    } else if (style_name == "backdrop") {
+        backdrop(c, color, label, face);
+    } else if (style_name == "panel") {
+        panel(c, color, label, face);
+    } else if (style_name == "icon") {
+        const std::string symbol = entry.text("symbol", first_letter(label));
+        icon(c, color, label, symbol, face);
+    } else if (style_name == "portrait") {
+        portrait(c, color, label, face);
+    } else if (style_name == "tile") {
+        const std::string pattern =
+            entry.choice("pattern", {"cell", "plate", "chain", "liana", "gloom", "border", "road"}, std::string());
+        const int high = pattern == "border" ? 11 : pattern == "road" ? 31 : 9;
+        tile(c, color, pattern, entry.number("index", 0, 0, high));
+    } else {
+        cursor(c, color, entry.choice("shape", {"arrow", "hand", "use", "talk", "zoom", "walk", "wait"}, "arrow"));
+    }
+    return c;
+}
+
+} // namespace bake
