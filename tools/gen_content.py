@@ -47,6 +47,8 @@ PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "g
 ID = re.compile(r"^[A-Za-z0-9_]+$")
 WORD_KEY = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*$")
 BARE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+# A bare number, which a resource name such as "0.6" could be taken for.
+NUMBER = re.compile(r"-?\d+(\.\d+)?(e[-+]?\d+)?")
 RES_NAME = re.compile(r"^[a-z0-9_]+(/[A-Za-z0-9_.-]+)*\.[a-z0-9]+$")
 
 REQUIRED = object()
@@ -285,7 +287,8 @@ def value_form(text):
     if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
         return "float"
     if re.fullmatch(r'"\([-\d., e]+\)"', text):
-        return "vector"
+        # Three or four numbers are a colour, which a vector reader refuses.
+        return "vector" if text.count(",") == 1 else "colour"
     return "string"
 
 
@@ -719,6 +722,8 @@ class Generator:
         made = set(self.pictures) | set(self.sprites) | set(self.sounds) | set(self.fonts)
         for name, doc in self.docs.items():
             for text in all_values(doc):
+                if NUMBER.fullmatch(text):
+                    continue
                 value = text[1:-1] if text.startswith('"') else text
                 if not RES_NAME.match(value) or value.startswith("class "):
                     continue

@@ -123,6 +123,28 @@ class Records(unittest.TestCase):
         self.assertIn("key dialogs.ok.hidden bool", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
 
+    def test_a_number_is_no_resource_name(self):
+        # "0.6" has the shape of a file name with an extension.
+        files = generate("""
+            [skin."game/effects.sdt".effects.fade]
+            start_value = 0.6
+            end_value = 1.25
+        """)
+        effects = document(files, "effects")
+        self.assertIn("    start_value 0.6\n    end_value 1.25\n", effects)
+
+    def test_three_or_four_numbers_are_a_colour(self):
+        files = generate("""
+            [skin."game/effects.sdt".effects.tint]
+            size = [64, 32]
+            color = [1, 0.5, 0]
+            shade = [0, 0, 0, 0.25]
+        """)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("key effects.tint.size vector", manifest)
+        self.assertIn("key effects.tint.color colour", manifest)
+        self.assertIn("key effects.tint.shade colour", manifest)
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]

@@ -171,6 +171,9 @@ TEST_F(Content, EveryNodeAndKeyReadsInItsForm)
             } else if (row.detail == "vector") {
                 Vector2<float> value;
                 skin_read_vector2f(path, value);
+            } else if (row.detail == "colour") {
+                Color value;
+                skin_read_color(path, value);
             } else {
                 std::string value;
                 skin_read_string(path, value);
@@ -215,22 +218,44 @@ TEST_F(Content, EveryTalkPageExpands)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+// A name a text asks for is a data value of the control it shows on: a
+// node above the text, or a base of one, holds "data.<name>".
+bool control_data(const SkinPath& text, const std::string& name)
+{
+    SkinPath above(text);
+    while (above.size() > 1) {
+        above.pop_back();
+        if (Skin::instance()->find_node(above.join_text("data").join_text(name.c_str()), false))
+            return true;
+    }
+    return false;
+}
+
 // Every text a document holds expands: words it names exist, and no text
-// is left with a name that only a caller could fill in.
+// is left with a name that neither its control's data nor a word fills in.
 TEST_F(Content, EveryTextInTheDocumentsExpands)
 {
     Misses misses;
     each("key", [&](const Row& row) {
         if (row.detail != "string")
             return;
+        const SkinPath path(row.id.c_str());
         std::string value;
         try {
-            skin_read_string(SkinPath(row.id.c_str()), value);
+            skin_read_string(path, value);
         } catch (const Exception&) {
             return; // reported by the form check
         }
-        if (value.find('{') != std::string::npos && unexpanded(expanded(value)))
-            misses.add(row.id + ": " + expanded(value));
+        if (value.find('{') == std::string::npos)
+            return;
+        std::wstring wide;
+        preprocess_text(value, wide, [&](const std::string& name, std::string& out) {
+            out.clear();
+            return control_data(path, name);
+        });
+        const std::string text(wide.begin(), wide.end());
+        if (unexpanded(text))
+            misses.add(row.id + ": " + text);
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
