@@ -9,6 +9,13 @@
 #include "res/res.h"
 #include "res/reshandle.h"
 
+#include "UI/control.h"
+#include "UI/controliniter.h"
+#include "UI/uicursor.h"
+
+#include "sprite/sprite.h"
+#include "sprite/spritelogic.h"
+
 #include "mainframe/config.h"
 #include "mainframe/mainframe.h"
 
@@ -215,6 +222,101 @@ TEST_F(Content, EveryTalkPageExpands)
                 misses.add("talk " + row.id + " page " + std::to_string(page) + ": " + text);
         }
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Every sprite a document defines builds, its children, controllers and
+// timers with it; every control node loads as a control; every cursor of a
+// cursor set loads. The key check sees each key alone, not the keys a
+// class needs together nor the names its enums know.
+TEST_F(Content, EverySpriteControlAndCursorBuilds)
+{
+    Misses misses;
+    Skin* skin = Skin::instance();
+    std::map<std::string, bool> seen;
+    auto build = [&](const std::string& id) {
+        if (seen[id])
+            return;
+        seen[id] = true;
+        const SkinPath path(id.c_str());
+        SkinNode* valued = skin->find_node(path, true);
+        std::string text;
+        if (valued)
+            skin->get_text(path, text);
+        try {
+            if (text.rfind("class vek::", 0) == 0 && text.size() > 6 &&
+                text.compare(text.size() - 6, 6, "Sprite") == 0) {
+                SharedPtr<Sprite> sprite;
+                read_skin_value(path, sprite);
+                if (!sprite)
+                    misses.add("sprite " + id + " builds nothing");
+            } else if (skin->find_node(path.join_text("x_snap"), false) &&
+                       skin->find_node(path.join_text("data"), false)) {
+                Control control{CIIndependent(path).self()};
+            }
+            std::list<StrCache> cursors;
+            skin->enum_ids(path, cursors, "cursor");
+            for (const StrCache& name : cursors) {
+                UICursor cursor;
+                cursor.load(path.join_name(name));
+            }
+        } catch (const Exception& e) {
+            misses.add(id + ": " + e.what());
+        }
+    };
+    each("node", [&](const Row& row) { build(row.id); });
+    each("key", [&](const Row& row) {
+        if (row.detail == "string")
+            build(row.id);
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The number of logic events a sprite built from the node sends while it
+// runs for five seconds of clock, laid into a layer with a logic as the
+// screens lay their effects; with `merged` its parts are merged into a
+// plain picture first, as a pick-up's first phase does with the scene's.
+int events_of(const std::string& node, bool merged)
+{
+    SharedPtr<Sprite> layer(new Sprite);
+    int events = 0;
+    layer->get_logic().events.connect([&events](SpriteLogic::Event) { ++events; }, &events);
+    SharedPtr<Sprite> effect;
+    read_skin_value(SkinPath(node.c_str()), effect);
+    if (!effect)
+        return 0;
+    if (merged) {
+        SharedPtr<Sprite> picture(new Sprite);
+        picture->merge_from(effect);
+        effect = picture;
+    }
+    layer->add_child(effect);
+    for (int clock = 0; clock <= 5000; clock += 10)
+        layer->tick({-1, clock});
+    layer->get_logic().events.disconnect(&events);
+    return events;
+}
+
+// A flight moves on to its next phase only at an event of the phase's
+// sprite, and a power-up shows as charged only at its fill effect's event:
+// an effect without one leaves them waiting.
+TEST_F(Content, EveryEffectTheGameWaitsForSendsItsEvent)
+{
+    Misses misses;
+    std::list<StrCache> kinds;
+    Skin::instance()->enum_ids(SkinPath("effects"), kinds, "");
+    for (const StrCache& kind : kinds) {
+        const std::string flight = std::string("effects.") + kind.c_str();
+        if (!skin_has_node(SkinPath((flight + ".fly").c_str()), false))
+            continue;
+        if (skin_has_node(SkinPath((flight + ".disappear").c_str()), false) &&
+            events_of(flight + ".disappear", true) == 0)
+            misses.add(flight + ".disappear sends no event");
+        if (events_of(flight + ".fly", false) == 0)
+            misses.add(flight + ".fly sends no event");
+    }
+    if (events_of("effects.powerup_fill", false) == 0)
+        misses.add("effects.powerup_fill sends no event");
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
