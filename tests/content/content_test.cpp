@@ -272,19 +272,25 @@ TEST_F(Content, EverySpriteControlAndCursorBuilds)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
-// The number of logic events a sprite built from the node sends while it
-// runs for five seconds of clock, laid into a layer with a logic as the
-// screens lay their effects; with `merged` its parts are merged into a
-// plain picture first, as a pick-up's first phase does with the scene's.
-int events_of(const std::string& node, bool merged)
-{
-    SharedPtr<Sprite> layer(new Sprite);
+// What a sprite built from the node does in five seconds of clock, laid
+// into a layer with a logic as the screens lay their effects: the logic
+// events it sends, and whether it is still in the layer. With `merged` its
+// parts are merged into a plain picture first, as a pick-up's first phase
+// does with the scene's picture, which is no temporary sprite.
+struct EffectRun {
     int events = 0;
-    layer->get_logic().events.connect([&events](SpriteLogic::Event) { ++events; }, &events);
+    bool left = false;
+};
+
+EffectRun run_of(const std::string& node, bool merged)
+{
+    EffectRun run;
+    SharedPtr<Sprite> layer(new Sprite);
+    layer->get_logic().events.connect([&run](SpriteLogic::Event) { ++run.events; }, &run);
     SharedPtr<Sprite> effect;
     read_skin_value(SkinPath(node.c_str()), effect);
     if (!effect)
-        return 0;
+        return run;
     if (merged) {
         SharedPtr<Sprite> picture(new Sprite);
         picture->merge_from(effect);
@@ -293,13 +299,16 @@ int events_of(const std::string& node, bool merged)
     layer->add_child(effect);
     for (int clock = 0; clock <= 5000; clock += 10)
         layer->tick({-1, clock});
-    layer->get_logic().events.disconnect(&events);
-    return events;
+    run.left = layer->first_child() != nullptr;
+    layer->get_logic().events.disconnect(&run);
+    return run;
 }
 
 // A flight moves on to its next phase only at an event of the phase's
 // sprite, and a power-up shows as charged only at its fill effect's event:
-// an effect without one leaves them waiting.
+// an effect without one leaves them waiting. The picture a flight takes
+// from the scene must go once its phase has run, or every pick-up leaves
+// one behind in the screen's effects.
 TEST_F(Content, EveryEffectTheGameWaitsForSendsItsEvent)
 {
     Misses misses;
@@ -309,13 +318,17 @@ TEST_F(Content, EveryEffectTheGameWaitsForSendsItsEvent)
         const std::string flight = std::string("effects.") + kind.c_str();
         if (!skin_has_node(SkinPath((flight + ".fly").c_str()), false))
             continue;
-        if (skin_has_node(SkinPath((flight + ".disappear").c_str()), false) &&
-            events_of(flight + ".disappear", true) == 0)
-            misses.add(flight + ".disappear sends no event");
-        if (events_of(flight + ".fly", false) == 0)
+        if (skin_has_node(SkinPath((flight + ".disappear").c_str()), false)) {
+            const EffectRun taken = run_of(flight + ".disappear", true);
+            if (taken.events == 0)
+                misses.add(flight + ".disappear sends no event");
+            if (taken.left)
+                misses.add(flight + ".disappear leaves the taken picture behind");
+        }
+        if (run_of(flight + ".fly", false).events == 0)
             misses.add(flight + ".fly sends no event");
     }
-    if (events_of("effects.powerup_fill", false) == 0)
+    if (run_of("effects.powerup_fill", false).events == 0)
         misses.add("effects.powerup_fill sends no event");
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
