@@ -64,7 +64,7 @@ SCHEMA = {
     "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left")},
     "talk": {"speaker": (str, "none"), "context": (str, REQUIRED), "pages": (int, 1),
              "once": (bool, False), "complete": (bool, False), "sound": (str, ""),
-             "replies": (list, []), "words": (list, None)},
+             "replies": (list, []), "words": (list, None), "vars": (list, [])},
     "thing": {"name": (str, REQUIRED), "desc": (str, REQUIRED), "components": (int, 0),
               "selectable": (bool, True), "symbol": (str, None), "color": (str, None)},
     "task": {"text": (str, REQUIRED)},
@@ -91,7 +91,7 @@ SCHEMA = {
     "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
                 "color": (str, None), "symbol": (str, None), "kind": (int, None),
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
-                "index": (int, None), "shape": (str, None)},
+                "index": (int, None), "shape": (str, None), "sprite": (bool, False)},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
     "skin": None,  # free trees
@@ -286,9 +286,10 @@ def value_form(text):
         return "int"
     if re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", text):
         return "float"
-    if re.fullmatch(r'"\([-\d., e]+\)"', text):
-        # Three or four numbers are a colour, which a vector reader refuses.
-        return "vector" if text.count(",") == 1 else "colour"
+    # Two numbers are a point or a size; three or four a colour.
+    numbers = re.fullmatch(r'"\(([-\d., e]+)\)"', text)
+    if numbers:
+        return "vector" if numbers.group(1).count(",") == 1 else "colour"
     return "string"
 
 
@@ -365,6 +366,12 @@ class Generator:
             fail(f"{where}: music '{rid}' has no [music] record")
         return self.sound_file("music", rid)
 
+    def skin_top(self, document, name):
+        """Whether a skin tree of the description writes a top node; the
+        trees are merged after the records, so the description is asked."""
+        return any(doc in (document, f"game/{document}.sdt") and name in tree
+                   for doc, tree, _ in self.skins)
+
     def need(self, kind, rid, where):
         if rid and rid not in self.r[kind]:
             fail(f"{where}: {kind} '{rid}' has no [{kind}] record")
@@ -440,6 +447,13 @@ class Generator:
             texts = rec["words"]
             if texts is not None and len(texts) != pages:
                 fail(f"{where}: {len(texts)} words for {pages} pages")
+            names = set()
+            for text in texts if texts is not None else [rec["context"]]:
+                names |= set(re.findall(r"\{&([^}]*)\}", text))
+            if names != set(rec["vars"]):
+                fail(f"{where}: the words name the variables {sorted(names)}, vars says {sorted(rec['vars'])}")
+            for name in rec["vars"]:
+                self.manifest.append(("talkvar", tid, name))
             t = node.child(tid)
             t.leaf("once", rec["once"])
             t.leaf("sound", rec["sound"])
@@ -456,8 +470,10 @@ class Generator:
                 p = t.child(f"p{n}")
                 p.mark = "phrase"
                 p.leaf("text", "")
-                p.leaf("picture", portraits.get(speaker, ""))
-                p.leaf("sprite", "")
+                # The portrait is the face beside the balloon; a picture in
+                # the balloon is the scripts' to give.
+                p.leaf("picture", "")
+                p.leaf("sprite", portraits.get(speaker, ""))
                 p.leaf("focus", "")
                 p.leaf("align", speakers[speaker]["align"] if speaker in speakers else "center")
                 p.leaf("y", 0)
@@ -498,8 +514,11 @@ class Generator:
         self.need("talk", rec["talk"], where)
         if rec["rules"] not in ("normal", "trail", "fight"):
             fail(f"{where}: rules '{rec['rules']}' is none of normal, trail, fight")
-        if "mission_defaults" in self.docs["missions"].children:
-            node.bases.append("mission_defaults")
+        # The field's settings every mission shares; a fight's own, if any.
+        base = "fight_defaults" if rec["rules"] == "fight" and self.skin_top("missions", "fight_defaults") \
+            else "mission_defaults"
+        if self.skin_top("missions", base):
+            node.bases.append(base)
         desc = rec["desc"] or f"{'Fight' if kind == 'fight' else 'Mission'} {mid}"
         node.leaf("desc", self.word(f"missions.{kind[0]}{mid}", desc, rec.origin))
         node.leaf("talk", rec["talk"])
@@ -571,17 +590,19 @@ class Generator:
             for other in rooms[rid]["links"]:
                 if other not in rooms:
                     fail(f"{rooms[rid].origin}: [room.{rid}] links to room {other}, which has no [room] record")
-                pairs.append((rid, other))
-        for n, (a, b) in enumerate(pairs):
-            link = root.child(f"link{n}")
-            link.mark = "link"
-            link.value = quote(f"({a}, {b})")
+                pairs.append(tuple(sorted((rid, other))))
         for key, rec in sorted(self.r["link"].items()):
             check_id(key, rec)
             pair = rec["rooms"]
             if len(pair) != 2 or any(r not in rooms for r in pair):
                 fail(f"{rec.origin}: [link.{key}] rooms must be two rooms with [room] records")
+            pairs.append(tuple(sorted(pair)))
             self.manifest.append(("taglink", f"{pair[0]}-{pair[1]}", rec["tag"]))
+        # The data lists every link; the quest's tags close those it gates.
+        for n, (a, b) in enumerate(sorted(set(pairs))):
+            link = root.child(f"link{n}")
+            link.mark = "link"
+            link.value = quote(f"({a}, {b})")
         for key, rec in sorted(self.r["fight"].items(), key=lambda kv: int_id(kv[0], kv[1])):
             fid = int_id(key, rec)
             f = root.child(f"fight{fid}")
@@ -702,6 +723,9 @@ class Generator:
             keys["size"] = list(size)
             keys["color"] = colour_of(path, rec["color"])
             self.picture(path, rec.origin, **keys)
+            # Pictures the code names as sprite files, not a skin.
+            if rec["sprite"]:
+                self.sprite_of(path, rec.origin)
         for name, rec in sorted(self.r["font"].items()):
             check_id(name, rec)
             self.fonts[f"fonts/{name}.fnb"] = (rec.origin, {"size": rec["size"],

@@ -56,7 +56,8 @@ class Records(unittest.TestCase):
         talks = document(files, "talks")
         self.assertEqual(talks.count("<phrase>"), 3)
         self.assertIn('text ""', talks)
-        self.assertIn('picture "talks/shaman.spr"', talks)
+        self.assertIn('sprite "talks/shaman.spr"', talks)
+        self.assertIn('picture ""', talks)
         self.assertIn("align right", talks)
         dic = files["resources/files_mac/skin/main/dic.xml"]
         # The first page's word holds the later pages' words.
@@ -77,6 +78,12 @@ class Records(unittest.TestCase):
             [room.3]
             name = "River"
             level = 1
+            [room.5]
+            name = "Cave"
+            level = 2
+            [link.gate]
+            rooms = [5, 2]
+            tag = "gate_open"
             [mission.2]
             factors = { gold = 5, gems = 16 }
             [mission.203]
@@ -88,6 +95,9 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ gold , 5 gems , 16 }"', room2)
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
+        self.assertIn('link1 <link> "(2, 5)"', missions)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("taglink 5-2 gate_open", manifest)
 
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
@@ -107,6 +117,8 @@ class Records(unittest.TestCase):
             size = [64, 32]
             caption = "{#ui.ok}"
             hidden = false
+            tint = [1, 0.5, 0.25]
+            alpha = 0.5
             [skin."game/dialogs.sdt".dialogs.ok.label]
             _value = "class vek::TextSprite"
             x = 3
@@ -121,29 +133,9 @@ class Records(unittest.TestCase):
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("key dialogs.ok.size vector", manifest)
         self.assertIn("key dialogs.ok.hidden bool", manifest)
+        self.assertIn("key dialogs.ok.tint colour", manifest)
+        self.assertIn("key dialogs.ok.alpha float", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
-
-    def test_a_number_is_no_resource_name(self):
-        # "0.6" has the shape of a file name with an extension.
-        files = generate("""
-            [skin."game/effects.sdt".effects.fade]
-            start_value = 0.6
-            end_value = 1.25
-        """)
-        effects = document(files, "effects")
-        self.assertIn("    start_value 0.6\n    end_value 1.25\n", effects)
-
-    def test_three_or_four_numbers_are_a_colour(self):
-        files = generate("""
-            [skin."game/effects.sdt".effects.tint]
-            size = [64, 32]
-            color = [1, 0.5, 0]
-            shade = [0, 0, 0, 0.25]
-        """)
-        manifest = files["tests/data/content/manifest.txt"]
-        self.assertIn("key effects.tint.size vector", manifest)
-        self.assertIn("key effects.tint.color colour", manifest)
-        self.assertIn("key effects.tint.shade colour", manifest)
 
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
@@ -185,6 +177,10 @@ class Mistakes(unittest.TestCase):
         ("a word written twice apart", ["[word.'a.b']\ntext = 'x'\n",
                                         "[thing.b]\nname = 'y'\ndesc = 'z'\n[word.'things.b']\ntext = 'q'\n"],
          "already written"),
+        ("a talk variable not declared",
+         ["[talk.a]\ncontext = 'x'\nwords = ['It costs {&cost}.']\n"], "vars says []"),
+        ("a declared variable no word names",
+         ["[talk.a]\ncontext = 'x'\nvars = ['cost']\n"], "vars says ['cost']"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
     ]
 

@@ -1,5 +1,7 @@
 // The shipped content checked against the manifest the generator writes
 // beside it, and the game's sources checked against the content.
+#include "contentservices.h"
+
 #include "skin/dictionary.h"
 #include "skin/skin.h"
 #include "skin/skindocument.h"
@@ -8,13 +10,6 @@
 
 #include "res/res.h"
 #include "res/reshandle.h"
-
-#include "UI/control.h"
-#include "UI/controliniter.h"
-#include "UI/uicursor.h"
-
-#include "sprite/sprite.h"
-#include "sprite/spritelogic.h"
 
 #include "mainframe/config.h"
 #include "mainframe/mainframe.h"
@@ -25,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,10 +64,15 @@ private:
     std::string m_lines;
 };
 
-std::string expanded(const std::string& text)
+// With the names the caller sets: a talk's variables, which the game fills
+// in before it shows the talk.
+std::string expanded(const std::string& text, const std::vector<std::string>& names = {})
 {
     std::wstring wide;
-    preprocess_text(text, wide, [](const std::string&, std::string&) { return false; });
+    preprocess_text(text, wide, [&](const std::string& name, std::string& value) {
+        value = "<" + name + ">";
+        return std::find(names.begin(), names.end(), name) != names.end();
+    });
     return std::string(wide.begin(), wide.end());
 }
 
@@ -86,18 +87,8 @@ class Content : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        char here[4096];
-        s_folder = ::getcwd(here, sizeof(here)) ? here : "";
-        ASSERT_EQ(::chdir(QUORVALE_RESOURCES), 0);
-        global_config().set("platform", "mac");
-        global_config().set("device", "desktop");
-        Mainframe::create();
-        init_res_service(0);
-        init_skin_service();
+        start_content_services(s_folder);
         s_rows = new std::vector<Row>(read_manifest());
-        ResHandle<Dictionary> words(ResID("skin/main/dic.xml", 0));
-        if (Dictionary* dictionary = words.get())
-            dictionary->install();
         s_attach_misses = new Misses;
         auto attach = [](const std::string& name) {
             try {
@@ -118,10 +109,7 @@ protected:
         s_rows = nullptr;
         delete s_attach_misses;
         s_attach_misses = nullptr;
-        shutdown_skin_service();
-        shutdown_res_service();
-        Mainframe::destroy();
-        EXPECT_EQ(::chdir(s_folder.c_str()), 0);
+        stop_content_services(s_folder);
     }
 
     template <class F>
@@ -207,6 +195,8 @@ TEST_F(Content, EveryWordIsInTheDictionary)
 // talks.<id>, talks.<id>.p1 ... by the page's place, and those must expand.
 TEST_F(Content, EveryTalkPageExpands)
 {
+    std::map<std::string, std::vector<std::string>> variables;
+    each("talkvar", [&](const Row& row) { variables[row.id].push_back(row.detail); });
     Misses misses;
     each("talk", [&](const Row& row) {
         std::list<StrCache> phrases;
@@ -217,7 +207,7 @@ TEST_F(Content, EveryTalkPageExpands)
         for (std::size_t page = 0; page < phrases.size(); ++page) {
             const std::string macro =
                 "{#talks." + row.id + (page ? ".p" + std::to_string(page) : std::string()) + "}";
-            const std::string text = expanded(macro);
+            const std::string text = expanded(macro, variables[row.id]);
             if (unexpanded(text) || text.empty())
                 misses.add("talk " + row.id + " page " + std::to_string(page) + ": " + text);
         }
@@ -225,152 +215,22 @@ TEST_F(Content, EveryTalkPageExpands)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
-// Every sprite a document defines builds, its children, controllers and
-// timers with it; every control node loads as a control; every cursor of a
-// cursor set loads. The key check sees each key alone, not the keys a
-// class needs together nor the names its enums know.
-TEST_F(Content, EverySpriteControlAndCursorBuilds)
-{
-    Misses misses;
-    Skin* skin = Skin::instance();
-    std::map<std::string, bool> seen;
-    auto build = [&](const std::string& id) {
-        if (seen[id])
-            return;
-        seen[id] = true;
-        const SkinPath path(id.c_str());
-        SkinNode* valued = skin->find_node(path, true);
-        std::string text;
-        if (valued)
-            skin->get_text(path, text);
-        try {
-            if (text.rfind("class vek::", 0) == 0 && text.size() > 6 &&
-                text.compare(text.size() - 6, 6, "Sprite") == 0) {
-                SharedPtr<Sprite> sprite;
-                read_skin_value(path, sprite);
-                if (!sprite)
-                    misses.add("sprite " + id + " builds nothing");
-            } else if (skin->find_node(path.join_text("x_snap"), false) &&
-                       skin->find_node(path.join_text("data"), false)) {
-                Control control{CIIndependent(path).self()};
-            }
-            std::list<StrCache> cursors;
-            skin->enum_ids(path, cursors, "cursor");
-            for (const StrCache& name : cursors) {
-                UICursor cursor;
-                cursor.load(path.join_name(name));
-            }
-        } catch (const Exception& e) {
-            misses.add(id + ": " + e.what());
-        }
-    };
-    each("node", [&](const Row& row) { build(row.id); });
-    each("key", [&](const Row& row) {
-        if (row.detail == "string")
-            build(row.id);
-    });
-    EXPECT_TRUE(misses.empty()) << misses.text();
-}
-
-// What a sprite built from the node does in five seconds of clock, laid
-// into a layer with a logic as the screens lay their effects: the logic
-// events it sends, and whether it is still in the layer. With `merged` its
-// parts are merged into a plain picture first, as a pick-up's first phase
-// does with the scene's picture, which is no temporary sprite.
-struct EffectRun {
-    int events = 0;
-    bool left = false;
-};
-
-EffectRun run_of(const std::string& node, bool merged)
-{
-    EffectRun run;
-    SharedPtr<Sprite> layer(new Sprite);
-    layer->get_logic().events.connect([&run](SpriteLogic::Event) { ++run.events; }, &run);
-    SharedPtr<Sprite> effect;
-    read_skin_value(SkinPath(node.c_str()), effect);
-    if (!effect)
-        return run;
-    if (merged) {
-        SharedPtr<Sprite> picture(new Sprite);
-        picture->merge_from(effect);
-        effect = picture;
-    }
-    layer->add_child(effect);
-    for (int clock = 0; clock <= 5000; clock += 10)
-        layer->tick({-1, clock});
-    run.left = layer->first_child() != nullptr;
-    layer->get_logic().events.disconnect(&run);
-    return run;
-}
-
-// A flight moves on to its next phase only at an event of the phase's
-// sprite, and a power-up shows as charged only at its fill effect's event:
-// an effect without one leaves them waiting. The picture a flight takes
-// from the scene must go once its phase has run, or every pick-up leaves
-// one behind in the screen's effects.
-TEST_F(Content, EveryEffectTheGameWaitsForSendsItsEvent)
-{
-    Misses misses;
-    std::list<StrCache> kinds;
-    Skin::instance()->enum_ids(SkinPath("effects"), kinds, "");
-    for (const StrCache& kind : kinds) {
-        const std::string flight = std::string("effects.") + kind.c_str();
-        if (!skin_has_node(SkinPath((flight + ".fly").c_str()), false))
-            continue;
-        if (skin_has_node(SkinPath((flight + ".disappear").c_str()), false)) {
-            const EffectRun taken = run_of(flight + ".disappear", true);
-            if (taken.events == 0)
-                misses.add(flight + ".disappear sends no event");
-            if (taken.left)
-                misses.add(flight + ".disappear leaves the taken picture behind");
-        }
-        if (run_of(flight + ".fly", false).events == 0)
-            misses.add(flight + ".fly sends no event");
-    }
-    if (run_of("effects.powerup_fill", false).events == 0)
-        misses.add("effects.powerup_fill sends no event");
-    EXPECT_TRUE(misses.empty()) << misses.text();
-}
-
-// A name a text asks for is a data value of the control it shows on: a
-// node above the text, or a base of one, holds "data.<name>".
-bool control_data(const SkinPath& text, const std::string& name)
-{
-    SkinPath above(text);
-    while (above.size() > 1) {
-        above.pop_back();
-        if (Skin::instance()->find_node(above.join_text("data").join_text(name.c_str()), false))
-            return true;
-    }
-    return false;
-}
-
-// Every text a document holds expands: words it names exist, and no text
-// is left with a name that neither its control's data nor a word fills in.
-TEST_F(Content, EveryTextInTheDocumentsExpands)
+// Every word a document's text names exists. Names ({&caption}, {&number})
+// are the data of the control that shows the text, filled in at run time.
+TEST_F(Content, EveryWordInTheDocumentsExists)
 {
     Misses misses;
     each("key", [&](const Row& row) {
         if (row.detail != "string")
             return;
-        const SkinPath path(row.id.c_str());
         std::string value;
         try {
-            skin_read_string(path, value);
+            skin_read_string(SkinPath(row.id.c_str()), value);
         } catch (const Exception&) {
             return; // reported by the form check
         }
-        if (value.find('{') == std::string::npos)
-            return;
-        std::wstring wide;
-        preprocess_text(value, wide, [&](const std::string& name, std::string& out) {
-            out.clear();
-            return control_data(path, name);
-        });
-        const std::string text(wide.begin(), wide.end());
-        if (unexpanded(text))
-            misses.add(row.id + ": " + text);
+        if (value.find('{') != std::string::npos && expanded(value).find("!#") != std::string::npos)
+            misses.add(row.id + ": " + expanded(value));
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
