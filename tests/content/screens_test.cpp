@@ -349,5 +349,32 @@ TEST_F(Screens, EveryEffectTheGameWaitsForSendsItsEvent)
     EXPECT_TRUE(m_misses.empty()) << m_misses;
 }
 
+// The power-up panel adds a level's backdrop and picture to an indicator's
+// sprite as its children: they must stand where the indicator's sprite
+// places them, not at the indicator's corner.
+TEST_F(Screens, APowerUpsPicturesStandWhereItsIndicatorPutsThem)
+{
+    std::list<StrCache> powerups;
+    skin_enum_ids(SkinPath("panels.powerup"), "indicator", powerups);
+    EXPECT_EQ(powerups.size(), 7u);
+    for (const StrCache& name : powerups) {
+        const SkinPath indicator = SkinPath("panels.powerup").join_name(name).join_name(StrCache("sprite"));
+        const SkinPath level = SkinPath("powerups").join_name(name).join_name(StrCache("level1"));
+        attempt(indicator.dotted(), [&] {
+            SharedPtr<Sprite> parent;
+            read_skin_value(indicator, parent);
+            ASSERT_TRUE(parent);
+            for (const char* key : {"back", "sprite"}) {
+                SharedPtr<Sprite> picture;
+                read_skin_value(level.join_name(StrCache(key)), picture);
+                ASSERT_TRUE(picture) << level.dotted() << "." << key;
+                parent->add_child(picture);
+                EXPECT_EQ(picture->world_position(), parent->world_position()) << level.dotted() << "." << key;
+            }
+        });
+    }
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
 } // namespace
 } // namespace vek
