@@ -582,7 +582,14 @@ class Generator:
             pos = rec["position"]
             if not (isinstance(pos, list) and len(pos) == 2):
                 fail(f"{where}: position is [x, y]")
-            node.leaf("position", pos)
+            # The map screen finds a room's place by the map picture's child
+            # named after the room.
+            spot = self.docs["mapframe"].child("frames").child("map_frame").child("map").child(f"room{rid}")
+            spot.mark = "child"
+            spot.value = quote("class vek::ImageSprite")
+            if self.skin_top("mapframe", "map_spot"):
+                spot.bases.append("map_spot")
+            spot.leaf("position", pos)
             self.manifest.append(("room", str(rid), ""))
         pairs = []
         for rid in sorted(rooms):
@@ -614,7 +621,27 @@ class Generator:
         node = self.docs["game"].child("powerups")
         node.comment = ("The power-ups: the charge each level needs (param1), their other\n"
                         "numbers, the panel's pictures and the talk shown when one is charged.")
-        back = self.icon("iface/powerups/back.png", "generated", (64, 64), "panel", "", "#30304a")
+        # The panel adds a level's pictures as children of an indicator's
+        # sprite, so they follow their parent (inherit 33), which the stock
+        # flags of a sprite file do not: they are written out as sprites.
+        pictures = self.docs["game"].child("powerup_pictures")
+        pictures.comment = "The power-up panel's pictures: a level's backdrop, and its picture's keys."
+        icon = pictures.child("icon")
+        icon.value = quote("class vek::ImageSprite")
+        for key, value in [("state_mask", 0), ("state_value", 0), ("position", [0, 0]), ("pivot", [32, 32]),
+                           ("size", [64, 64]), ("rotation", 0), ("scale", [1, 1]), ("depth", 0),
+                           ("color", [1, 1, 1]), ("shape", "rectangle"), ("clickability", "none"),
+                           ("blend_type", 0), ("tex_adress", 0), ("inherit", 33), ("texture", ""),
+                           ("placement", "full"), ("tbegin", [0, 0]), ("tsize", [0, 0]),
+                           ("secondary_texture", ""), ("secondary_placement", "full"),
+                           ("secondary_tbegin", [0, 0]), ("secondary_tsize", [0, 0])]:
+            icon.leaf(key, value)
+        self.picture("iface/powerups/back.png", "generated", style="panel", size=[64, 64], label="",
+                     color="#30304a")
+        back = pictures.child("back")
+        back.value = quote("class vek::ImageSprite")
+        back.bases = ["powerup_pictures.icon"]
+        back.leaf("texture", "iface/powerups/back.png")
         for name in POWERUPS:
             rec = self.r["powerup"].get(name)
             if rec is None:
@@ -632,15 +659,21 @@ class Generator:
                 lv.mark = "level"
                 for k in ("param1", "param2", "param3"):
                     lv.leaf(k, level.get(k, 0))
-                lv.leaf("sprite", self.icon(f"iface/powerups/{name}{n}.png", rec.origin, (64, 64),
-                                            "icon", f"{label} {n + 1}", colour_of(name),
-                                            symbol=label[:1]))
+                picture = f"iface/powerups/{name}{n}.png"
+                self.picture(picture, rec.origin, style="icon", size=[64, 64], label=f"{label} {n + 1}",
+                             color=colour_of(name), symbol=label[:1])
+                sprite = lv.child("sprite")
+                sprite.value = quote("class vek::ImageSprite")
+                sprite.bases = ["powerup_pictures.icon"]
+                sprite.leaf("texture", picture)
                 effect = ""
                 if name == "bomb":
                     effect = self.icon(f"effects/bomb{n}.png", rec.origin, (52, 52), "icon",
                                        "", "#c04020", symbol="*")
                 lv.leaf("effect", effect)
-                lv.leaf("back", back)
+                back_node = lv.child("back")
+                back_node.value = quote("class vek::ImageSprite")
+                back_node.bases = ["powerup_pictures.back"]
         extra = set(self.r["powerup"]) - set(POWERUPS)
         if extra:
             fail(f"[powerup] records {sorted(extra)} name no power-up")

@@ -96,6 +96,10 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
         self.assertIn('link1 <link> "(2, 5)"', missions)
+        # A room's place is its spot on the map picture, not a key of its own.
+        self.assertNotIn("position", room2)
+        self.assertIn('room5 <child> "class vek::ImageSprite"\n      {\n        position "(512, 384)"',
+                      document(files, "mapframe"))
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("taglink 5-2 gate_open", manifest)
 

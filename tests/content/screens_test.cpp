@@ -1,8 +1,8 @@
-// The shipped skins of the front-end, the match-3 screen and the editor build
-// what their screens build from them: every sprite node reads as a sprite, and
-// every screen's node and the children it looks up by name load as the
-// engine's controls of their kind. A key a reader needs and the skin lacks,
-// or a value it cannot read, fails here with the node's path.
+// The shipped skins of the front-end, the play screens, the match-3 screen and
+// the editor build what their screens build from them: every sprite node reads
+// as a sprite, and every screen's node and the children it looks up by name
+// load as the engine's controls of their kind. A key a reader needs and the
+// skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
 #include "UI/button.h"
@@ -18,11 +18,13 @@
 #include "UI/messagedialog.h"
 #include "UI/slider.h"
 #include "UI/tooltip.h"
+#include "UI/uicursor.h"
 #include "UI/uitypes.h"
 
 #include "Art/arttypes.h"
 #include "audio/audio.h"
 #include "sprite/sprite.h"
+#include "sprite/spritelogic.h"
 #include "sprite/spritetypes.h"
 
 #include "skin/skin.h"
@@ -35,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -84,7 +87,10 @@ protected:
         for (const char* name :
              {"window/window.sdt", "art/art.sdt", "art/sprites.sdt", "gldraw/gldraw.sdt", "audio/audio.sdt",
               "ui/ui.sdt", "ui/controls.sdt", "skin/game/controls.sdt", "skin/game/game.sdt",
-              "skin/game/dialogs.sdt", "skin/game/effects.sdt", "skin/game/frames.sdt", "skin/game/gameframe.sdt"})
+              "skin/game/dialogs.sdt", "skin/game/panels.sdt", "skin/game/effects.sdt", "skin/game/missions.sdt",
+              "skin/game/frames.sdt",
+              "skin/game/playframe.sdt", "skin/game/gameframe.sdt", "skin/game/cursors.sdt",
+              "skin/game/mapframe.sdt", "skin/game/locationframe.sdt"})
             Skin::instance()->attach(ResHandle<SkinDocument>(ResID(name, 0)));
     }
     static void TearDownTestSuite()
@@ -134,7 +140,8 @@ std::string Screens::s_folder;
 TEST_F(Screens, EverySpriteNodeReads)
 {
     int count = 0;
-    for (const char* top : {"sprites", "controls", "sui", "quorvale", "frames", "dialogs", "effects"})
+    for (const char* top : {"sprites", "controls", "sui", "quorvale", "frames", "dialogs", "effects", "panels",
+                            "play_sprites", "play_controls", "play_indicator", "cursor_sets", "map_spot"})
         read_sprites(SkinPath(top), count);
     EXPECT_TRUE(m_misses.empty()) << m_misses;
     // The screens' own sprites, not only the prototypes, were found.
@@ -144,7 +151,8 @@ TEST_F(Screens, EverySpriteNodeReads)
 TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
 {
     const MakeChild button = child<Button>, check = child<CheckBox>, slider = child<Slider>,
-                    edit = child<EditBox>, list = child<ListBox>, menu = child<Menu>, plain = child<Control>;
+                    edit = child<EditBox>, list = child<ListBox>, menu = child<Menu>, plain = child<Control>,
+                    dialog = child<Dialog>;
     const std::vector<Screen> screens = {
         {"quorvale.game.frame_manager", root<FrameManager>, {}},
         {"quorvale.game.black_frame", root<Frame>, {}},
@@ -156,6 +164,19 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         {"frames.load_frame", [](const SkinPath& p) { return load_frame(p, false); }, {}},
         {"frames.load_frame", [](const SkinPath& p) { return load_frame(p, true); }, {}},
         {"frames.game_frame", root<Frame>, {{"lock", plain}}},
+        {"frames.location_frame", root<Frame>, {{"close", button}, {"blocker", dialog}}},
+        {"frames.map_frame", root<Frame>, {{"blocker", dialog}}},
+        {"panels.main", root<Control>, {{"menu", button}, {"caption", plain}}},
+        {"panels.quest", root<Control>, {{"knapsack", plain}, {"hint", button}, {"notepad", plain}}},
+        {"panels.powerup",
+         root<Control>,
+         {{"hammer", plain},
+          {"clock", plain},
+          {"bomb", plain},
+          {"nippers", plain},
+          {"shocker", plain},
+          {"frog", plain},
+          {"relax_clock", plain}}},
         {"frames.editor_frame", root<Frame>, {{"menu", menu}}},
         {"dialogs.menu", root<MessageDialog>, {}},
         {"dialogs.game_frame_menu", root<MessageDialog>, {}},
@@ -215,6 +236,141 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         attempt(path.dotted(), [&] {
             Control counter(Control::empty_initer().self());
             counter.load_skin(path);
+        });
+    }
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// The play screens' own keys: the zoom limits, every cursor id the screen
+// or the quest scripts select, and a spot on the map for every room of the
+// map data, which the map hovers, marks and points hints at.
+TEST_F(Screens, ThePlayScreensHaveTheirZoomCursorsAndRooms)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> frames = {
+        {"frames.location_frame",
+         {"default", "action", "gears", "mission", "match3", "mission_move", "mission_stick", "thing", "take",
+          "read", "move", "wait", "stick", "tell", "zoom", "empty"}},
+        {"frames.map_frame", {"default", "move", "mission_move"}},
+    };
+    for (const auto& [frame, ids] : frames) {
+        SkinPath path(frame);
+        attempt(std::string(frame) + " zoom", [&] {
+            float zoom = 0;
+            for (const char* key : {"edge_max_zoom", "stable_max_zoom", "stable_min_zoom", "edge_min_zoom"}) {
+                read_skin_key(path, StrCache(key), zoom);
+                EXPECT_GT(zoom, 0) << frame << "." << key;
+            }
+            int time = 0;
+            read_skin_key(path, StrCache("stabilization_time"), time);
+        });
+        std::list<StrCache> cursors;
+        skin_enum_ids(path, "cursor", cursors);
+        for (const char* id : ids)
+            if (std::find(cursors.begin(), cursors.end(), StrCache(id)) == cursors.end())
+                m_misses += std::string("  ") + frame + " has no cursor " + id + "\n";
+        for (const StrCache& id : cursors)
+            attempt(std::string(frame) + " cursor " + id.c_str(), [&] {
+                UICursor cursor;
+                cursor.load(path.join_name(id));
+            });
+    }
+    std::list<StrCache> rooms;
+    skin_enum_ids(SkinPath("map"), "room", rooms);
+    EXPECT_FALSE(rooms.empty());
+    for (const StrCache& room : rooms)
+        if (!skin_has_node(SkinPath("frames.map_frame.map").join_name(room), false))
+            m_misses += std::string("  the map has no spot ") + room.c_str() + "\n";
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// What an effect built from the node does in five seconds of clock, laid into
+// a layer with a logic as the screens lay their effects: the logic events it
+// sends, and whether it is still in the layer. With `merged` its parts are
+// merged into a plain picture first, as a pick-up's first phase does with the
+// scene's picture, which is no temporary sprite.
+struct EffectRun {
+    int events = 0;
+    bool left = false;
+};
+
+EffectRun run_effect(const std::string& node, bool merged)
+{
+    EffectRun run;
+    SharedPtr<Sprite> layer(new Sprite);
+    layer->get_logic().events.connect([&run](SpriteLogic::Event) { ++run.events; }, &run);
+    SharedPtr<Sprite> effect;
+    read_skin_value(SkinPath(node.c_str()), effect);
+    if (!effect)
+        return run;
+    if (merged) {
+        SharedPtr<Sprite> picture(new Sprite);
+        picture->merge_from(effect);
+        effect = picture;
+    }
+    layer->add_child(effect);
+    for (int clock = 0; clock <= 5000; clock += 10)
+        layer->tick({-1, clock});
+    run.left = layer->first_child() != nullptr;
+    layer->get_logic().events.disconnect(&run);
+    return run;
+}
+
+// A flight moves on to its next phase only at an event of the phase's sprite,
+// and a power-up shows as charged only at its fill effect's event: an effect
+// without one leaves them waiting. The picture a flight takes from the scene
+// must go once its phase has run, or every pick-up leaves one behind.
+TEST_F(Screens, EveryEffectTheGameWaitsForSendsItsEvent)
+{
+    std::list<StrCache> kinds;
+    skin_enum_ids(SkinPath("effects"), "", kinds);
+    int flights = 0;
+    for (const StrCache& kind : kinds) {
+        const std::string flight = std::string("effects.") + kind.c_str();
+        if (!skin_has_node(SkinPath((flight + ".fly").c_str()), false))
+            continue;
+        ++flights;
+        attempt(flight, [&] {
+            if (skin_has_node(SkinPath((flight + ".disappear").c_str()), false)) {
+                const EffectRun taken = run_effect(flight + ".disappear", true);
+                if (taken.events == 0)
+                    m_misses += "  " + flight + ".disappear sends no event\n";
+                if (taken.left)
+                    m_misses += "  " + flight + ".disappear leaves the taken picture behind\n";
+            }
+            if (run_effect(flight + ".fly", false).events == 0)
+                m_misses += "  " + flight + ".fly sends no event\n";
+        });
+    }
+    EXPECT_GT(flights, 0);
+    attempt("effects.powerup_fill", [&] {
+        if (run_effect("effects.powerup_fill", false).events == 0)
+            m_misses += "  effects.powerup_fill sends no event\n";
+    });
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// The power-up panel adds a level's backdrop and picture to an indicator's
+// sprite as its children: they must stand where the indicator's sprite
+// places them, not at the indicator's corner.
+TEST_F(Screens, APowerUpsPicturesStandWhereItsIndicatorPutsThem)
+{
+    std::list<StrCache> powerups;
+    skin_enum_ids(SkinPath("panels.powerup"), "indicator", powerups);
+    EXPECT_EQ(powerups.size(), 7u);
+    for (const StrCache& name : powerups) {
+        const SkinPath indicator = SkinPath("panels.powerup").join_name(name).join_name(StrCache("sprite"));
+        const SkinPath level = SkinPath("powerups").join_name(name).join_name(StrCache("level1"));
+        attempt(indicator.dotted(), [&] {
+            SharedPtr<Sprite> parent;
+            read_skin_value(indicator, parent);
+            ASSERT_TRUE(parent);
+            for (const char* key : {"back", "sprite"}) {
+                SharedPtr<Sprite> picture;
+                read_skin_value(level.join_name(StrCache(key)), picture);
+                ASSERT_TRUE(picture) << level.dotted() << "." << key;
+                parent->add_child(picture);
+                EXPECT_EQ(picture->world_position(), parent->world_position()) << level.dotted() << "." << key;
+            }
         });
     }
     EXPECT_TRUE(m_misses.empty()) << m_misses;
