@@ -81,7 +81,8 @@ SCHEMA = {
     "fight": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
               "music": (str, "fight"), "rules": (str, "fight"), "prizes": (list, []),
               "desc": (str, None)},
-    "powerup": {"hint": (str, ""), "levels": (list, REQUIRED), "name": (str, None)},
+    "powerup": {"hint": (str, ""), "levels": (list, REQUIRED), "name": (str, None),
+                "effect": (str, "")},
     "spell": {"mana": (int, REQUIRED), "param1": (int, REQUIRED)},
     "kind": dict({"order": (int, REQUIRED)}, **{k: (int, REQUIRED) for k in KIND_KEYS}),
     "cargo": {"type": (str, REQUIRED), "count": (int, 1), "color": (int, 0),
@@ -257,7 +258,10 @@ def merge_skin_tree(node, tree, where):
         elif key == "_mark":
             node.mark = value
         elif key == "_value":
-            node.value = skin_value(value)
+            text = skin_value(value)
+            if node.value is not None and node.value != text:
+                fail(f"{where}: the node's value is written twice ({node.value} and {text})")
+            node.value = text
         elif key == "_comment":
             node.comment = value
         elif key.startswith("_"):
@@ -392,6 +396,7 @@ class Generator:
         self.build_scenes()
         self.build_pictures_and_fonts()
         self.build_skins()
+        self.check_cargo_sprites()
         self.link_sprite_names()
 
     def build_words(self):
@@ -666,11 +671,14 @@ class Generator:
                 sprite.value = quote("class vek::ImageSprite")
                 sprite.bases = ["powerup_pictures.icon"]
                 sprite.leaf("texture", picture)
-                effect = ""
-                if name == "bomb":
-                    effect = self.icon(f"effects/bomb{n}.png", rec.origin, (52, 52), "icon",
-                                       "", "#c04020", symbol="*")
-                lv.leaf("effect", effect)
+                if rec["effect"]:
+                    # The field shows the level's effect at the token: a timed
+                    # sprite of the skins, which ends itself.
+                    effect = lv.child("effect")
+                    effect.value = quote("class vek::Sprite")
+                    effect.bases = [rec["effect"]]
+                else:
+                    lv.leaf("effect", "")
                 back_node = lv.child("back")
                 back_node.value = quote("class vek::ImageSprite")
                 back_node.bases = ["powerup_pictures.back"]
@@ -711,11 +719,10 @@ class Generator:
             c.leaf("color", rec["color"])
             c.leaf("name", self.word(f"cargo.{rid}", rec["name"], rec.origin))
             c.leaf("desc", self.word(f"cargo.{rid}.desc", rec["desc"], rec.origin))
-            sprite = rec["sprite"]
-            if sprite is None:
-                sprite = self.icon(f"field/cargo/{rid}.png", rec.origin, (52, 52), "gem",
-                                   rec["name"], colour_of(rid), kind=seed_of(rid) % 8)
-            c.leaf("sprite", sprite)
+            # Without a sprite of its own, the token kind's node in the skins
+            # gives it (checked once the skins are in).
+            if rec["sprite"]:
+                c.leaf("sprite", rec["sprite"])
             self.manifest.append(("cargo", rid, ""))
 
     def build_scenes(self):
@@ -771,6 +778,12 @@ class Generator:
             if name not in self.docs:
                 fail(f"{origin}: [skin.\"{document}\"] is none of the game's documents")
             merge_skin_tree(self.docs[name], tree, f"{origin}: [skin.\"{document}\"]")
+
+    def check_cargo_sprites(self):
+        items = self.docs["items"].children.get("items")
+        for rid, rec in sorted(self.r["cargo"].items()):
+            if "sprite" not in items.children[rid].children:
+                fail(f"{rec.origin}: [cargo.{rid}] has no sprite, nor does the skin's items.{rid}")
 
     def link_sprite_names(self):
         """A skin naming "x.spr" where a picture "x.png" is made gets that

@@ -28,11 +28,11 @@ BASE = textwrap.dedent("""
     for order, name in enumerate(["relaxed", "normal"]))
 
 
-def generate(*files):
+def generate(*files, base=BASE):
     """The generated files of a description made of the base and the texts."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        (root / "base.toml").write_text(BASE)
+        (root / "base.toml").write_text(base)
         for n, text in enumerate(files):
             (root / f"f{n}.toml").write_text(textwrap.dedent(text))
         return gen_content.generate(root)
@@ -141,6 +141,13 @@ class Records(unittest.TestCase):
         self.assertIn("key dialogs.ok.alpha float", manifest)
         self.assertIn("key dialogs.ok.label.x int", manifest)
 
+    def test_a_power_up_effect_is_a_sprite_on_its_skin_node(self):
+        base = BASE.replace("[powerup.bomb]\n", '[powerup.bomb]\neffect = "effects.blast"\n')
+        game = document(generate(base=base), "game")
+        bomb = game[game.index("  bomb\n"):game.index("  nippers\n")]
+        self.assertEqual(bomb.count('effect "class vek::Sprite" : effects.blast'), 2)
+        self.assertIn('effect ""', game[game.index("  hammer\n"):game.index("  clock\n")])
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]
@@ -185,6 +192,12 @@ class Mistakes(unittest.TestCase):
          ["[talk.a]\ncontext = 'x'\nwords = ['It costs {&cost}.']\n"], "vars says []"),
         ("a declared variable no word names",
          ["[talk.a]\ncontext = 'x'\nvars = ['cost']\n"], "vars says ['cost']"),
+        ("a cargo kind without a sprite anywhere",
+         ["[cargo.coin]\ntype = 'gold'\nname = 'Coin'\ndesc = 'x'\n"], "has no sprite"),
+        ("a node's value written twice",
+         ["[cargo.coin]\ntype = 'gold'\nname = 'Coin'\ndesc = 'x'\nsprite = 'a.spr'\n"
+          "[skin.\"game/items.sdt\".items.coin.sprite]\n_value = 'class vek::Sprite'\n"],
+         "value is written twice"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
     ]
 
