@@ -369,11 +369,18 @@ TEST_F(BakeFolder, TheProgramBakesEveryInputAndStopsOnABadOneBeforeWriting)
     put("two.bake", "picture \"ui/p.png\" style panel size \"(16, 16)\"\n");
     std::string output;
     ASSERT_EQ(run(path("one.bake") + " " + path("two.bake") + " --out " + path("out"), output), 0) << output;
-    EXPECT_EQ(output, "bake: 2 files, 2 written\n");
+    EXPECT_EQ(output, "bake: 2 files, 2 written, 0 removed\n");
     EXPECT_TRUE(std::filesystem::exists(path("out/sound/a.ogg")));
     EXPECT_TRUE(std::filesystem::exists(path("out/ui/p.png")));
     ASSERT_EQ(run(path("one.bake") + " " + path("two.bake") + " --out " + path("out"), output), 0) << output;
-    EXPECT_EQ(output, "bake: 2 files, 0 written\n");
+    EXPECT_EQ(output, "bake: 2 files, 0 written, 0 removed\n");
+    // A file no entry makes any more goes, and with it a stray one.
+    put("out/ui/stray.png", "x");
+    ASSERT_EQ(run(path("one.bake") + " --out " + path("out"), output), 0) << output;
+    EXPECT_EQ(output, "bake: 1 files, 0 written, 2 removed\n");
+    EXPECT_TRUE(std::filesystem::exists(path("out/sound/a.ogg")));
+    EXPECT_FALSE(std::filesystem::exists(path("out/ui/p.png")));
+    ASSERT_EQ(run(path("one.bake") + " " + path("two.bake") + " --out " + path("out"), output), 0) << output;
 
     put("bad.bake", "sound \"sound/b.ogg\" ms 20\n\nsound \"sound/c.ogg\" pitch high\n");
     EXPECT_EQ(run(path("bad.bake") + " --out " + path("out"), output), 1);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <map>
 #include <sstream>
 
@@ -127,6 +128,21 @@ bool write_if_changed(const std::string& path, const std::string& bytes)
     if (error)
         throw Error(path + ": cannot be written: " + error.message());
     return true;
+}
+
+int remove_unmade(const std::string& folder, const std::vector<File>& files)
+{
+    std::set<std::filesystem::path> made;
+    for (const File& file : files)
+        made.insert(std::filesystem::path(folder + "/" + file.path).lexically_normal());
+    std::vector<std::filesystem::path> stale;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && !made.count(it->path().lexically_normal()))
+            stale.push_back(it->path());
+    for (const std::filesystem::path& path : stale)
+        std::filesystem::remove(path, error);
+    return static_cast<int>(stale.size());
 }
 
 } // namespace bake

@@ -43,5 +43,9 @@ private:
 
 // Writes the file unless it already holds these bytes; true when written.
 bool write_if_changed(const std::string& path, const std::string& bytes);
+// Removes every file under the folder that is none of these, so that a
+// picture or sound the content no longer names does not stay findable;
+// returns how many went.
+int remove_unmade(const std::string& folder, const std::vector<File>& files);
 
 } // namespace bake

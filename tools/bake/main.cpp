@@ -1,5 +1,6 @@
 // bake <input.bake>... --out <folder>: makes every entry's files under the
-// folder, writing only those whose bytes changed.
+// folder, writing only those whose bytes changed, and removes the files
+// there that no entry makes.
 #include "tools/bake/bakers.h"
 #include "tools/bake/input.h"
 
@@ -35,7 +36,8 @@ int main(int argc, char** argv)
         int written = 0;
         for (const bake::File& file : files)
             written += bake::write_if_changed(out + "/" + file.path, file.bytes) ? 1 : 0;
-        std::printf("bake: %zu files, %d written\n", files.size(), written);
+        const int removed = bake::remove_unmade(out, files);
+        std::printf("bake: %zu files, %d written, %d removed\n", files.size(), written, removed);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bake: %s\n", e.what());
         return 1;
