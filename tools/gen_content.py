@@ -574,8 +574,9 @@ class Generator:
                     self.mission_node(m, mid, mrec, "mission")
                 self.manifest.append(("mission", str(mid), ""))
             if rec["location"]:
-                sprite = self.icon(f"map/rooms/r{rid}.png", rec.origin, (96, 72), "icon",
-                                   rec["name"], colour_of(f"room{rid}"), symbol=str(rid))
+                # The location's scene: a stand-in picture until scenes are drawn.
+                sprite = self.icon(f"locations/loc{rid}/scene.png", rec.origin, (1024, 768),
+                                   "scene", rec["name"], colour_of(f"room{rid}"))
             else:
                 sprite = ""
             node.leaf("sprite", sprite)
