@@ -603,11 +603,15 @@ class Generator:
                 if other not in rooms:
                     fail(f"{rooms[rid].origin}: [room.{rid}] links to room {other}, which has no [room] record")
                 pairs.append(tuple(sorted((rid, other))))
+        tagged = {}
         for key, rec in sorted(self.r["link"].items()):
             check_id(key, rec)
             pair = rec["rooms"]
             if len(pair) != 2 or any(r not in rooms for r in pair):
                 fail(f"{rec.origin}: [link.{key}] rooms must be two rooms with [room] records")
+            if tuple(sorted(pair)) in tagged:
+                fail(f"{rec.origin}: [link.{key}] the rooms {pair} are linked by [link.{tagged[tuple(sorted(pair))]}] already")
+            tagged[tuple(sorted(pair))] = key
             pairs.append(tuple(sorted(pair)))
             self.manifest.append(("taglink", f"{pair[0]}-{pair[1]}", rec["tag"]))
         # The data lists every link; the quest's tags close those it gates.

@@ -198,6 +198,10 @@ class Mistakes(unittest.TestCase):
          ["[cargo.coin]\ntype = 'gold'\nname = 'Coin'\ndesc = 'x'\nsprite = 'a.spr'\n"
           "[skin.\"game/items.sdt\".items.coin.sprite]\n_value = 'class vek::Sprite'\n"],
          "value is written twice"),
+        ("a pair of rooms gated twice",
+         ["[room.1]\nname = 'x'\nlevel = 1\n[room.2]\nname = 'y'\nlevel = 1\n"
+          "[link.a]\nrooms = [1, 2]\ntag = 't'\n[link.b]\nrooms = [2, 1]\ntag = 't'\n"],
+         "linked by [link.a] already"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
     ]
 
