@@ -59,4 +59,12 @@ extern const ConfigOption config_dataweight_fullweight;
 // game unit; does nothing.
 void game_types_anchor();
 
+namespace detail {
+// Every unit that includes this header calls the anchor while it initialises.
+struct GameTypesAnchor {
+    GameTypesAnchor() { game_types_anchor(); }
+};
+static const GameTypesAnchor s_game_types_anchor;
+} // namespace detail
+
 } // namespace vek
