@@ -25,34 +25,31 @@ constexpr int k_talk_report_line = 488;
 constexpr int k_task_report_line = 500;
 constexpr int k_sound_report_line = 512;
 
+// The skin's number readers let the converter's own exception out; the game
+// data's callers expect a value that does not parse as a syntax error.
+template <class T>
+void read_value(const SkinPath& path, T& out)
+{
+    try {
+        read_skin_value(path, out);
+    } catch (const boost::bad_lexical_cast&) {
+        raise(errors::Syntax("invalid number", path.dotted(), 1));
+    }
+}
+
 // Every key is read unconditionally: the skin has the only defaults, in
 // base nodes.
 template <class T>
 void key(SkinPath& path, const char* name, T& out)
 {
-    read_skin_key(path, StrCache(name), out);
-}
-
-// The skin's float reader lets the number converter's own exception out;
-// the game data's callers expect a bad value as a syntax error.
-void key(SkinPath& path, const char* name, float& out)
-{
     SkinKeyScope scope(path, StrCache(name));
-    std::string text;
-    skin_read_string(path, text);
-    StringTStream stream(text.c_str());
-    const std::string token = stream.read_token();
-    try {
-        out = string_to_float(token);
-    } catch (const boost::bad_lexical_cast&) {
-        stream.error(("invalid float '" + token + "' at '" + path.dotted() + "'.").c_str());
-    }
+    read_value(path, out);
 }
 
 SharedPtr<Sprite> sprite_of(const SkinPath& path)
 {
     SharedPtr<Sprite> sprite;
-    read_skin_value(path, sprite);
+    read_value(path, sprite);
     return sprite;
 }
 

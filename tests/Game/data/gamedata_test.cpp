@@ -366,6 +366,7 @@ TEST_F(GameDataTest, AFailureInAnySectionLeavesNoGameData)
         {"talks: an alignment that is no XSnap", "talks", "broken { once true sound \"\" complete false p0 <phrase> : phrase_base { align middle } }", "value interpretation \"middle\" not found"},
         {"tasks: no text", "tasks", "broken { }", "node 'tasks.broken.text' not found"},
         {"sounds: a volume that is no number", "sounds", "broken { sample \"\" volume loud }", "syntax error"},
+        {"things: a sprite with a number that does not parse", "things", "broken { sprite \"class vek::Sprite\" : plain { rotation wide } desc \"\" components 0 selectable true }", "syntax error \"invalid number\" in stream \"things.broken.sprite\""},
         {"things: a missing key", "things", "broken { sprite \"\" desc \"\" components 0 }", "node 'things.broken.selectable' not found"},
         {"plates: no shine", "plates", "broken { }", "node 'plates.broken.shine' not found"},
         {"ices: an icon of no class", "ices", "broken { a <icon> \"class vek::NoSuchSprite\" }", "NoSuchSprite"},
