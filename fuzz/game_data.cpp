@@ -19,8 +19,10 @@
 
 #include "mainframe/config.h"
 
+#include "base/ptrio.h"
 #include "base/textio.h"
 #include "base/typedesc.h"
+#include "base/typeregistry.h"
 
 #include <fstream>
 #include <sstream>
@@ -35,7 +37,10 @@ bool expected_error(const Exception& e)
 {
     return dynamic_cast<const errors::Skin*>(&e) || dynamic_cast<const errors::Syntax*>(&e) ||
            dynamic_cast<const errors::EnumValueInterpretationNotFound*>(&e) ||
-           dynamic_cast<const errors::GameData*>(&e);
+           dynamic_cast<const errors::GameData*>(&e) ||
+           // A sprite value naming a class that is none, or no sprite.
+           dynamic_cast<const errors::TypeNotFound*>(&e) || dynamic_cast<const errors::ClassNotFound*>(&e) ||
+           dynamic_cast<const errors::ObjectTypeMismatch*>(&e) || dynamic_cast<const errors::TypeIsAbstract*>(&e);
 }
 
 // A lookup may miss; a miss is a data error.
@@ -51,13 +56,14 @@ void look(F&& f)
 
 void exercise(const GameData& data)
 {
-    for (const auto& [id, room] : data.m_rooms) {
+    for (const auto& entry : data.m_rooms) {
+        const int id = entry.first;
         look([&] { data.room(id); });
         look([&] { data.mission(id); });
-        for (const auto& [number, mission] : room.missions)
-            look([&] { data.mission(id * 100 + number); });
+        for (const auto& numbered : entry.second.missions)
+            look([&] { data.mission(id * 100 + numbered.first); });
         look([&] { data.mission(id * 100 + 99); });
-        for (int link : room.links)
+        for (int link : entry.second.links)
             VEK_FUZZ_CHECK(data.room(link).links.count(id) == 1);
     }
     for (int id : {-4, 0, 1, 99, 100, 101, 2147483647, -2147483647 - 1})
