@@ -75,10 +75,13 @@ void read_factors(SkinPath& path, std::map<StrCache, int>& out)
     out.clear();
     StringTStream stream(text.c_str());
     stream.skip();
-    for (;;) {
-        stream.require_not_eof();
-        if (stream.peek_is("}"))
+    // The end is tested before every entry: when a handler lets the stream
+    // go on past its syntax error, the entries read so far stay.
+    while (!stream.peek_is("}")) {
+        if (stream.eof()) {
+            stream.require_not_eof();
             break;
+        }
         const StrCache name(stream.read_token());
         stream.expect(",");
         out[name] = stream.read_int();
@@ -195,9 +198,10 @@ const PowerupLevelData& PowerupData::level(int index) const
 
 void GameData::create()
 {
-    // Made aside first: a failed construction leaves the holder empty.
-    std::unique_ptr<GameData> data(new GameData);
-    s_holder = std::move(data);
+    // One game data at a time: the old one goes, and its slot with it,
+    // before the new one sets the instance.
+    destroy();
+    s_holder.reset(new GameData);
 }
 
 void GameData::destroy()

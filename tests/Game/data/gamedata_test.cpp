@@ -315,6 +315,10 @@ TEST_F(GameDataTest, TheInstanceLivesFromCreateToDestroy)
     ASSERT_NE(GameData::instance(), nullptr);
     EXPECT_EQ(GameData::instance()->quest().start_room, 8);
     EXPECT_EQ(Quest::max_hint_charge, 45000);
+    // A second create replaces the first; the first's end does not clear
+    // the second's instance.
+    GameData::create();
+    EXPECT_NE(GameData::instance(), nullptr);
     GameData::destroy();
     EXPECT_EQ(GameData::instance(), nullptr);
 }
@@ -340,6 +344,33 @@ TEST_F(GameDataTest, TheInstanceIsSetBeforeTheSectionsAndClearedWhenOneFails)
     EXPECT_NE(witness.seen, nullptr);
     EXPECT_EQ(witness.rooms, 4u);
     EXPECT_EQ(GameData::instance(), nullptr);
+}
+
+// A handler that lets the stream go on past its syntax errors gets the
+// entries read before the text ended, and the construction ends.
+TEST_F(GameDataTest, HandledFactorErrorsKeepTheEntriesReadSoFar)
+{
+    const struct {
+        const char* factors;
+        const char* expected;
+    } cases[] = {
+        {"{ gold , 5", "gold=5"},
+        {"{ gold , 5 gems", "gems=0 gold=5"},
+        {"{ gold 5 }", "gold=0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        Skin skin;
+        skin.add_text(SkinPath(), fixture_text());
+        skin.set_string(SkinPath("map.hall.mission.factors"), c.factors);
+        testing::HandleAll handler;
+        GameData::create();
+        ASSERT_NE(GameData::instance(), nullptr) << c.factors;
+        EXPECT_EQ(factors_text(GameData::instance()->room(2).mission->factors), c.expected) << c.factors;
+        EXPECT_GT(handler.handled, 0) << c.factors;
+        GameData::destroy();
+        clear_skin_prototypes();
+    }
 }
 
 // One failure planted in each section, in their order; each stops the
