@@ -128,6 +128,19 @@ public:
         std::filesystem::copy_file(std::string(QUORVALE_RESOURCES) + name, root / ("resources/files_mac/" + name));
     }
 
+    // The documents the skin service attaches at its start: the engine's
+    // and the whole of the game's folder.
+    void ship_skin_documents() const
+    {
+        for (const char* name : {"data/skin/window/window.sdt", "data/skin/art/art.sdt", "data/skin/art/sprites.sdt",
+                                 "data/skin/gldraw/gldraw.sdt", "data/skin/audio/audio.sdt", "data/skin/ui/ui.sdt",
+                                 "data/skin/ui/controls.sdt"})
+            ship(name);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(QUORVALE_RESOURCES) + "data/skin/game"))
+            ship("data/skin/game/" + entry.path().filename().string());
+    }
+
     std::string application_log() const { return testing::read_all(root / "Logs/application.log"); }
     std::string res_log() const { return testing::read_all(root / "Logs/res.log"); }
     std::string window_log() const { return testing::read_all(root / "Logs/window.log"); }
@@ -161,13 +174,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("default.root");
     install.ship("default.reg");
     install.ship("skin/main/dic.xml");
-    install.ship("data/skin/window/window.sdt");
-    install.ship("data/skin/art/art.sdt");
-    install.ship("data/skin/art/sprites.sdt");
-    install.ship("data/skin/gldraw/gldraw.sdt");
-    install.ship("data/skin/audio/audio.sdt");
-    install.ship("data/skin/ui/ui.sdt");
-    install.ship("data/skin/ui/controls.sdt");
+    install.ship_skin_documents();
     install.ship("baked/data/ui/background.png");
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
@@ -185,7 +192,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // the interrupt came first), the
     // art service its fonts, textures and sprites (none), the audio
     // service its samples (none), then the skin service the dictionary and
-    // its seven documents.
+    // its documents: the engine's seven and the game's eighteen.
     std::vector<std::string> unloads = lines_starting(install.res_log(), {"New register file", "Unload complete"});
     int registered = 0;
     std::ifstream shipped_register(QUORVALE_RESOURCES "default.reg");
@@ -198,7 +205,7 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
                                         "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 7 files."}));
+                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 25 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
@@ -229,13 +236,7 @@ TEST(Quorvale, MissingDictionaryFails)
     Install install;
     install.ship("default.root");
     install.ship("default.reg");
-    install.ship("data/skin/window/window.sdt");
-    install.ship("data/skin/art/art.sdt");
-    install.ship("data/skin/art/sprites.sdt");
-    install.ship("data/skin/gldraw/gldraw.sdt");
-    install.ship("data/skin/audio/audio.sdt");
-    install.ship("data/skin/ui/ui.sdt");
-    install.ship("data/skin/ui/controls.sdt");
+    install.ship_skin_documents();
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("skin/main/dic.xml"), std::string::npos) << install.output();
