@@ -33,6 +33,11 @@ namespace fuzz {
 
 namespace {
 
+// Lets no error be handled while it lives, whatever the handlers outside say.
+struct ThrowAll : ExceptionInterceptor {
+    int intercept(const Exception*) override { return 1; }
+};
+
 bool expected_error(const Exception& e)
 {
     return dynamic_cast<const errors::Skin*>(&e) || dynamic_cast<const errors::Syntax*>(&e) ||
@@ -114,6 +119,9 @@ void run(const std::uint8_t* data, std::size_t size)
     global_config().set("device", "desktop");
     Skin skin;
     try {
+        // The document's own reader is the skin targets' to fuzz; a handled
+        // syntax error there only costs time here.
+        ThrowAll strict;
         skin.add_text(SkinPath(), std::string(reinterpret_cast<const char*>(data), size));
     } catch (const Exception&) {
         return;
