@@ -346,13 +346,31 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
             misses.add(what + ": " + e.what());
         }
     };
-    each("room", [&](const Row& row) { look("room " + row.id, [&] { return data.room(std::stoi(row.id)).id == std::stoi(row.id); }); });
-    each("mission", [&](const Row& row) { look("mission " + row.id, [&] { return !data.mission(std::stoi(row.id)).path.empty(); }); });
-    each("fight", [&](const Row& row) { look("fight " + row.id, [&] { return data.fight(std::stoi(row.id)).id == std::stoi(row.id); }); });
-    each("cargo", [&](const Row& row) { look("cargo " + row.id, [&] { data.cargo(StrCache(row.id)); return true; }); });
-    each("talk", [&](const Row& row) { look("talk " + row.id, [&] { return data.find_talk(StrCache(row.id)) != nullptr; }); });
+    each("room", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        look("room " + row.id, [&] { return data.room(id).id == id; });
+    });
+    each("mission", [&](const Row& row) {
+        look("mission " + row.id, [&] { return !data.mission(std::stoi(row.id)).path.empty(); });
+    });
+    each("fight", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        look("fight " + row.id, [&] { return data.fight(id).id == id; });
+    });
+    each("cargo", [&](const Row& row) {
+        look("cargo " + row.id, [&] {
+            data.cargo(StrCache(row.id));
+            return true;
+        });
+    });
+    each("talk", [&](const Row& row) {
+        look("talk " + row.id, [&] { return data.find_talk(StrCache(row.id)) != nullptr; });
+    });
     for (const std::string& id : ids_under("key", "things."))
-        look("thing " + id, [&] { data.thing(StrCache(id)); return true; });
+        look("thing " + id, [&] {
+            data.thing(StrCache(id));
+            return true;
+        });
     for (const std::string& id : ids_under("key", "sounds."))
         look("sound " + id, [&] { return data.find_sound(StrCache(id)) != nullptr; });
     for (const std::string& id : ids_under("node", "tasks."))

@@ -116,51 +116,231 @@ TEST_F(GameDataTest, EachSectionFillsItsRecords)
 {
     const SectionCase cases[] = {
         // Rooms and their missions.
-        {"the rooms marked room, by id", [](const GameData& d) { std::vector<int> ids; for (auto& [id, room] : d.m_rooms) ids.push_back(id); return numbers_text(ids); }, "2 3 5 6"},
+        {"the rooms marked room, by id",
+            [](const GameData& d) {
+                std::vector<int> ids;
+                for (auto& [id, room] : d.m_rooms)
+                    ids.push_back(id);
+                return numbers_text(ids);
+            },
+            "2 3 5 6"},
         {"a room's own mission", [](const GameData& d) { return d.room(2).mission->desc; }, "own of 2"},
-        {"its node is the mission's path", [](const GameData& d) { return d.room(2).mission->path.dotted(); }, "map.hall.mission"},
-        {"numbered missions by name", [](const GameData& d) { return numbers_text(std::vector<int>{d.room(2).missions.begin()->first, std::next(d.room(2).missions.begin())->first, std::prev(d.room(2).missions.end())->first}); }, "0 3 31"},
-        {"a mission named 1Fh is number 31", [](const GameData& d) { return d.room(2).missions.at(31).desc; }, "31 of 2"},
-        {"a room without a mission node has none", [](const GameData& d) { return std::string(d.room(5).mission ? "own" : "none") + ", " + d.room(5).missions.at(2).desc; }, "none, 2 of 5"},
-        {"a later room of the same id replaces it", [](const GameData& d) { return d.room(6).mission->desc + ", level " + std::to_string(d.room(6).level); }, "own of 6, again, level 2"},
-        {"a room's keys", [](const GameData& d) { const RoomData& r = d.room(2); return r.desc + ", " + handle_text(r.sprite) + ", " + handle_text(r.ambient) + ", " + handle_text(r.music) + ", " + (r.ambient_mutable ? "mutable" : "fixed") + ", level " + std::to_string(r.level); }, "the hall, locations/loc2/scene.spr#0, music/hall.ogg#1, music/hall_music.ogg#1, mutable, level 3"},
-        {"a room with a picture is a location", [](const GameData& d) { return std::to_string(d.room(2).has_sprite()) + std::to_string(d.room(3).has_sprite()); }, "10"},
-        {"a mission's keys", [](const GameData& d) { const MissionData& m = *d.room(2).mission; return std::string(m.talk.c_str()) + ", " + std::to_string(m.rlx_bonus) + ", " + handle_text(m.music); }, "hall_start, 150, music/match.ogg#1"},
-        {"factors as written, numbers by the int rule", [](const GameData& d) { return factors_text(d.room(2).mission->factors); }, "gems=16 gold=5"},
-        {"factors of just the braces", [](const GameData& d) { return factors_text(d.room(2).missions.at(0).factors); }, ""},
-        {"prizes in order", [](const GameData& d) { std::string out; for (const PrizeData& p : d.room(2).mission->prizes) out += sprite_name(p.sprite) + ":" + p.event.c_str() + " "; return out; }, "20:wood none: "},
+        {"its node is the mission's path", [](const GameData& d) { return d.room(2).mission->path.dotted(); },
+            "map.hall.mission"},
+        {"numbered missions by name",
+            [](const GameData& d) {
+                return numbers_text(std::vector<int> {d.room(2).missions.begin()->first,
+                    std::next(d.room(2).missions.begin())->first, std::prev(d.room(2).missions.end())->first});
+            },
+            "0 3 31"},
+        {"a mission named 1Fh is number 31", [](const GameData& d) { return d.room(2).missions.at(31).desc; },
+            "31 of 2"},
+        {"a room without a mission node has none",
+            [](const GameData& d) {
+                return std::string(d.room(5).mission ? "own" : "none") + ", " + d.room(5).missions.at(2).desc;
+            },
+            "none, 2 of 5"},
+        {"a later room of the same id replaces it",
+            [](const GameData& d) { return d.room(6).mission->desc + ", level " + std::to_string(d.room(6).level); },
+            "own of 6, again, level 2"},
+        {"a room's keys",
+            [](const GameData& d) {
+                const RoomData& r = d.room(2);
+                return r.desc + ", " + handle_text(r.sprite) + ", " + handle_text(r.ambient) + ", "
+                    + handle_text(r.music) + ", " + (r.ambient_mutable ? "mutable" : "fixed") + ", level "
+                    + std::to_string(r.level);
+            },
+            "the hall, locations/loc2/scene.spr#0, music/hall.ogg#1, music/hall_music.ogg#1, mutable, level 3"},
+        {"a room with a picture is a location",
+            [](const GameData& d) {
+                return std::to_string(d.room(2).has_sprite()) + std::to_string(d.room(3).has_sprite());
+            },
+            "10"},
+        {"a mission's keys",
+            [](const GameData& d) {
+                const MissionData& m = *d.room(2).mission;
+                return std::string(m.talk.c_str()) + ", " + std::to_string(m.rlx_bonus) + ", " + handle_text(m.music);
+            },
+            "hall_start, 150, music/match.ogg#1"},
+        {"factors as written, numbers by the int rule",
+            [](const GameData& d) { return factors_text(d.room(2).mission->factors); }, "gems=16 gold=5"},
+        {"factors of just the braces", [](const GameData& d) { return factors_text(d.room(2).missions.at(0).factors); },
+            ""},
+        {"prizes in order",
+            [](const GameData& d) {
+                std::string out;
+                for (const PrizeData& p : d.room(2).mission->prizes)
+                    out += sprite_name(p.sprite) + ":" + p.event.c_str() + " ";
+                return out;
+            },
+            "20:wood none: "},
         // Links.
-        {"a link both ways", [](const GameData& d) { return numbers_text(d.room(3).links) + " / " + numbers_text(d.room(5).links) + " / " + numbers_text(d.room(2).links); }, "2 5 / 3 / 3"},
+        {"a link both ways",
+            [](const GameData& d) {
+                return numbers_text(d.room(3).links) + " / " + numbers_text(d.room(5).links) + " / "
+                    + numbers_text(d.room(2).links);
+            },
+            "2 5 / 3 / 3"},
         // Fights.
-        {"a fight and its mission", [](const GameData& d) { const FightData& f = d.fight(7); return std::to_string(f.id) + ", " + f.mission.desc + ", " + f.mission.path.dotted() + ", " + std::to_string(f.mission.rlx_bonus) + ", " + handle_text(f.mission.music); }, "7, the duel, map.duel.mission, 200, music/fight.ogg#1"},
+        {"a fight and its mission",
+            [](const GameData& d) {
+                const FightData& f = d.fight(7);
+                return std::to_string(f.id) + ", " + f.mission.desc + ", " + f.mission.path.dotted() + ", "
+                    + std::to_string(f.mission.rlx_bonus) + ", " + handle_text(f.mission.music);
+            },
+            "7, the duel, map.duel.mission, 200, music/fight.ogg#1"},
         // Power-ups.
-        {"a power-up's hint and levels", [](const GameData& d) { const PowerupData& p = d.m_powerups[0]; std::string out = std::string(p.hint.c_str()); for (const PowerupLevelData& l : p.levels) out += " | " + std::to_string(l.param1) + "," + std::to_string(l.param2) + "," + std::to_string(l.param3) + " " + sprite_name(l.sprite) + " " + sprite_name(l.effect) + " " + sprite_name(l.back); return out; }, "hammer_ready | 30,1,0 30 none none | 40,2,5 none 31 32"},
-        {"power-ups the skin lacks stay empty", [](const GameData& d) { return std::to_string(d.m_powerups[2].levels.size()) + "'" + d.m_powerups[2].hint.c_str() + "'"; }, "0''"},
+        {"a power-up's hint and levels",
+            [](const GameData& d) {
+                const PowerupData& p = d.m_powerups[0];
+                std::string out = std::string(p.hint.c_str());
+                for (const PowerupLevelData& l : p.levels)
+                    out += " | " + std::to_string(l.param1) + "," + std::to_string(l.param2) + ","
+                        + std::to_string(l.param3) + " " + sprite_name(l.sprite) + " " + sprite_name(l.effect) + " "
+                        + sprite_name(l.back);
+                return out;
+            },
+            "hammer_ready | 30,1,0 30 none none | 40,2,5 none 31 32"},
+        {"power-ups the skin lacks stay empty",
+            [](const GameData& d) {
+                return std::to_string(d.m_powerups[2].levels.size()) + "'" + d.m_powerups[2].hint.c_str() + "'";
+            },
+            "0''"},
         // Spells.
-        {"a spell by its type", [](const GameData& d) { return std::to_string(d.m_spells[0].mana) + "," + std::to_string(d.m_spells[0].param1); }, "10,3"},
+        {"a spell by its type",
+            [](const GameData& d) {
+                return std::to_string(d.m_spells[0].mana) + "," + std::to_string(d.m_spells[0].param1);
+            },
+            "10,3"},
         // Cargo.
-        {"cargo marked cargo, by name", [](const GameData& d) { return std::to_string(d.m_cargo.size()) + std::to_string(d.m_cargo.count(StrCache("stone"))); }, "20"},
-        {"a cargo kind's keys", [](const GameData& d) { const CargoData& c = d.cargo(StrCache("gold")); return std::to_string(static_cast<int>(c.type)) + "," + std::to_string(c.count) + "," + std::to_string(c.color) + "," + c.name + "," + c.desc + "," + sprite_name(c.sprite); }, "0,3,1,{#cargo.gold},Coins,40"},
+        {"cargo marked cargo, by name",
+            [](const GameData& d) {
+                return std::to_string(d.m_cargo.size()) + std::to_string(d.m_cargo.count(StrCache("stone")));
+            },
+            "20"},
+        {"a cargo kind's keys",
+            [](const GameData& d) {
+                const CargoData& c = d.cargo(StrCache("gold"));
+                return std::to_string(static_cast<int>(c.type)) + "," + std::to_string(c.count) + ","
+                    + std::to_string(c.color) + "," + c.name + "," + c.desc + "," + sprite_name(c.sprite);
+            },
+            "0,3,1,{#cargo.gold},Coins,40"},
         // Talks.
-        {"pages without text get their words", [](const GameData& d) { std::string out; for (const Talk::Phrase& p : d.find_talk(StrCache("hello"))->phrases) out += p.text + " "; return out; }, "{#talks.hello} {#talks.hello.p1} {#talks.hello.p2} "},
-        {"a page after one with text still counts it", [](const GameData& d) { std::string out; for (const Talk::Phrase& p : d.find_talk(StrCache("mixed"))->phrases) out += p.text + " "; return out; }, "Look! {#talks.mixed.p1} "},
-        {"a talk's keys", [](const GameData& d) { const TalkData& t = *d.find_talk(StrCache("hello")); return std::to_string(t.once) + std::to_string(t.complete) + " " + t.sound.c_str(); }, "10 greet"},
-        {"a page's keys", [](const GameData& d) { const Talk::Phrase& p = d.find_talk(StrCache("mixed"))->phrases[0]; return handle_text(p.picture) + ", " + p.focus + ", " + sprite_name(p.sprite) + ", " + std::to_string(static_cast<int>(p.align)) + ", " + std::to_string(p.y) + ", " + p.sound.c_str() + ", " + std::to_string(p.mouseprompt); }, "talks/look.spr#0, frames.map, 50, 2, 120, click, 1"},
-        {"replies in order", [](const GameData& d) { std::string out; for (const Talk::Reply& r : d.find_talk(StrCache("mixed"))->replies) out += std::string(r.id.c_str()) + ":" + r.text + " "; return out; }, "agree:Yes refuse:No "},
+        {"pages without text get their words",
+            [](const GameData& d) {
+                std::string out;
+                for (const Talk::Phrase& p : d.find_talk(StrCache("hello"))->phrases)
+                    out += p.text + " ";
+                return out;
+            },
+            "{#talks.hello} {#talks.hello.p1} {#talks.hello.p2} "},
+        {"a page after one with text still counts it",
+            [](const GameData& d) {
+                std::string out;
+                for (const Talk::Phrase& p : d.find_talk(StrCache("mixed"))->phrases)
+                    out += p.text + " ";
+                return out;
+            },
+            "Look! {#talks.mixed.p1} "},
+        {"a talk's keys",
+            [](const GameData& d) {
+                const TalkData& t = *d.find_talk(StrCache("hello"));
+                return std::to_string(t.once) + std::to_string(t.complete) + " " + t.sound.c_str();
+            },
+            "10 greet"},
+        {"a page's keys",
+            [](const GameData& d) {
+                const Talk::Phrase& p = d.find_talk(StrCache("mixed"))->phrases[0];
+                return handle_text(p.picture) + ", " + p.focus + ", " + sprite_name(p.sprite) + ", "
+                    + std::to_string(static_cast<int>(p.align)) + ", " + std::to_string(p.y) + ", " + p.sound.c_str()
+                    + ", " + std::to_string(p.mouseprompt);
+            },
+            "talks/look.spr#0, frames.map, 50, 2, 120, click, 1"},
+        {"replies in order",
+            [](const GameData& d) {
+                std::string out;
+                for (const Talk::Reply& r : d.find_talk(StrCache("mixed"))->replies)
+                    out += std::string(r.id.c_str()) + ":" + r.text + " ";
+                return out;
+            },
+            "agree:Yes refuse:No "},
         // Tasks, sounds, things.
-        {"a task's text", [](const GameData& d) { return d.find_task(StrCache("find_key"))->text; }, "{#tasks.find_key}"},
-        {"a sound is loaded whole", [](const GameData& d) { const SoundData& s = *d.find_sound(StrCache("greet")); return handle_text(s.sample) + " " + std::to_string(s.volume); }, "sound/greet.ogg#0 0.500000"},
-        {"a thing's keys", [](const GameData& d) { const ThingData& t = d.thing(StrCache("key")); const ThingData& m = d.thing(StrCache("map_piece")); return sprite_name(t.sprite) + "," + t.desc + "," + std::to_string(t.components) + std::to_string(t.selectable) + " " + sprite_name(m.sprite) + "," + std::to_string(m.components) + std::to_string(m.selectable); }, "60,A key,01 none,30"},
+        {"a task's text", [](const GameData& d) { return d.find_task(StrCache("find_key"))->text; },
+            "{#tasks.find_key}"},
+        {"a sound is loaded whole",
+            [](const GameData& d) {
+                const SoundData& s = *d.find_sound(StrCache("greet"));
+                return handle_text(s.sample) + " " + std::to_string(s.volume);
+            },
+            "sound/greet.ogg#0 0.500000"},
+        {"a thing's keys",
+            [](const GameData& d) {
+                const ThingData& t = d.thing(StrCache("key"));
+                const ThingData& m = d.thing(StrCache("map_piece"));
+                return sprite_name(t.sprite) + "," + t.desc + "," + std::to_string(t.components)
+                    + std::to_string(t.selectable) + " " + sprite_name(m.sprite) + "," + std::to_string(m.components)
+                    + std::to_string(m.selectable);
+            },
+            "60,A key,01 none,30"},
         // The board's art.
-        {"plates by level", [](const GameData& d) { std::string out; for (const PlateData& p : d.m_plates) out += "[" + sprite_names(p.icons) + " / " + sprite_name(p.shine) + " / " + sprite_names(p.destroy) + "]"; return out; }, "[70 none / 71 / ][72 / none / 73]"},
-        {"ices by level", [](const GameData& d) { std::string out; for (const auto& icons : d.m_ices) out += "[" + sprite_names(icons) + "]"; return out; }, "[none][80 81]"},
+        {"plates by level",
+            [](const GameData& d) {
+                std::string out;
+                for (const PlateData& p : d.m_plates)
+                    out += "[" + sprite_names(p.icons) + " / " + sprite_name(p.shine) + " / " + sprite_names(p.destroy)
+                        + "]";
+                return out;
+            },
+            "[70 none / 71 / ][72 / none / 73]"},
+        {"ices by level",
+            [](const GameData& d) {
+                std::string out;
+                for (const auto& icons : d.m_ices)
+                    out += "[" + sprite_names(icons) + "]";
+                return out;
+            },
+            "[none][80 81]"},
         {"gloom's icons only", [](const GameData& d) { return sprite_names(d.m_gloom); }, "90"},
-        {"borders marked 0 to 11; 12 and unmarked ignored", [](const GameData& d) { std::string out; for (const auto& kind : d.m_borders) out += "[" + sprite_names(kind) + "]"; return out; }, "[100 101][][][103][][][][][][][][111]"},
-        {"roads by code, the rest by 16", [](const GameData& d) { return sprite_name(d.road(1)) + " " + sprite_name(d.road(16)) + " " + sprite_name(d.road(5)) + " " + sprite_name(d.road(0)); }, "121 136 136 136"},
+        {"borders marked 0 to 11; 12 and unmarked ignored",
+            [](const GameData& d) {
+                std::string out;
+                for (const auto& kind : d.m_borders)
+                    out += "[" + sprite_names(kind) + "]";
+                return out;
+            },
+            "[100 101][][][103][][][][][][][][111]"},
+        {"roads by code, the rest by 16",
+            [](const GameData& d) {
+                return sprite_name(d.road(1)) + " " + sprite_name(d.road(16)) + " " + sprite_name(d.road(5)) + " "
+                    + sprite_name(d.road(0));
+            },
+            "121 136 136 136"},
         // Kinds and scenes.
-        {"kinds in the order of the skin", [](const GameData& d) { return std::to_string(d.kind(0).player_health) + " " + std::to_string(d.kind(1).player_health) + " " + std::to_string(d.m_kinds.size()); }, "150 100 2"},
-        {"a kind's numbers", [](const GameData& d) { const KindData& k = d.kind(0); return std::to_string(k.enemy_health) + "," + std::to_string(k.enemy_iq) + "," + std::to_string(k.liana_growth) + "," + std::to_string(k.initial_rate) + "," + std::to_string(k.initial_health) + "," + std::to_string(k.min_rate) + "," + std::to_string(k.max_rate) + "," + std::to_string(k.norm_timing); }, "70,50,300,150,80,100,300,40"},
-        {"scenes and their slides", [](const GameData& d) { std::string out = handle_text(d.m_scenes.at(0).music); for (const SlideData& s : d.m_scenes.at(0).slides) out += " | " + std::to_string(s.order) + " " + handle_text(s.sprite) + " " + handle_text(s.cap) + " " + s.text; return out; }, "music/title.ogg#1 | 0 story/0/slide0.spr#0 story/0/cap0.spr#0 {#scenes.opening.s0} | 1 story/0/slide1.spr#0 #0 "},
+        {"kinds in the order of the skin",
+            [](const GameData& d) {
+                return std::to_string(d.kind(0).player_health) + " " + std::to_string(d.kind(1).player_health) + " "
+                    + std::to_string(d.m_kinds.size());
+            },
+            "150 100 2"},
+        {"a kind's numbers",
+            [](const GameData& d) {
+                const KindData& k = d.kind(0);
+                return std::to_string(k.enemy_health) + "," + std::to_string(k.enemy_iq) + ","
+                    + std::to_string(k.liana_growth) + "," + std::to_string(k.initial_rate) + ","
+                    + std::to_string(k.initial_health) + "," + std::to_string(k.min_rate) + ","
+                    + std::to_string(k.max_rate) + "," + std::to_string(k.norm_timing);
+            },
+            "70,50,300,150,80,100,300,40"},
+        {"scenes and their slides",
+            [](const GameData& d) {
+                std::string out = handle_text(d.m_scenes.at(0).music);
+                for (const SlideData& s : d.m_scenes.at(0).slides)
+                    out += " | " + std::to_string(s.order) + " " + handle_text(s.sprite) + " " + handle_text(s.cap)
+                        + " " + s.text;
+                return out;
+            },
+            "music/title.ogg#1 | 0 story/0/slide0.spr#0 story/0/cap0.spr#0 {#scenes.opening.s0} | 1 "
+            "story/0/slide1.spr#0 #0 "},
     };
     const GameData& d = data();
     for (const SectionCase& c : cases) {
@@ -226,9 +406,11 @@ TEST_F(GameDataTest, MissesThrowDataErrorsNamingTheKey)
         {"mission", [](const GameData& d) { d.mission(4); }, "mission 4 not found", 0},
         {"kind past the table", [](const GameData& d) { d.kind(2); }, "kind 2 not found", 0},
         {"negative kind", [](const GameData& d) { d.kind(-1); }, "kind -1 not found", 0},
-        {"power-up past the table", [](const GameData& d) { d.powerup_levels(7, GameKind::normal); }, "powerup 7 not found", 0},
+        {"power-up past the table", [](const GameData& d) { d.powerup_levels(7, GameKind::normal); },
+            "powerup 7 not found", 0},
         {"negative power-up", [](const GameData& d) { d.powerup_levels(-1); }, "powerup -1 not found", 0},
-        {"level past a power-up's", [](const GameData& d) { d.powerup_levels(0).level(2); }, "powerup level 2 not found", 0},
+        {"level past a power-up's", [](const GameData& d) { d.powerup_levels(0).level(2); },
+            "powerup level 2 not found", 0},
         {"negative level", [](const GameData& d) { d.powerup_levels(0).level(-1); }, "powerup level -1 not found", 0},
     };
     const GameData& d = data();
@@ -256,9 +438,12 @@ TEST_F(GameDataTest, MissingTalksTasksAndSoundsAreReportedNotThrown)
         const char* report;
         const char* position;
     } cases[] = {
-        {"talk", [](const GameData& d) { return static_cast<const void*>(d.find_talk(StrCache("nope"))); }, "No talk \"nope\"", "line 488."},
-        {"task", [](const GameData& d) { return static_cast<const void*>(d.find_task(StrCache("lost"))); }, "No task \"lost\"", "line 500."},
-        {"sound", [](const GameData& d) { return static_cast<const void*>(d.find_sound(StrCache("hush"))); }, "No sound \"hush\"", "line 512."},
+        {"talk", [](const GameData& d) { return static_cast<const void*>(d.find_talk(StrCache("nope"))); },
+            "No talk \"nope\"", "line 488."},
+        {"task", [](const GameData& d) { return static_cast<const void*>(d.find_task(StrCache("lost"))); },
+            "No task \"lost\"", "line 500."},
+        {"sound", [](const GameData& d) { return static_cast<const void*>(d.find_sound(StrCache("hush"))); },
+            "No sound \"hush\"", "line 512."},
     };
     const GameData& d = data();
     for (const auto& c : cases) {
@@ -385,20 +570,33 @@ TEST_F(GameDataTest, AFailureInAnySectionLeavesNoGameData)
         const char* message;
     } cases[] = {
         {"rooms: a missing key", "map", "broken <room> : room_base { }", "node 'map.broken.id' not found"},
-        {"rooms: a mission's factors without a comma", "map", "broken <room> : room_base { id 40 mission : mission_base { factors \"{ gold 5 }\" } }", "syntax error"},
-        {"rooms: factors without the closing brace", "map", "broken <room> : room_base { id 40 3 <mission> : mission_base { factors \"{ gold , 5\" } }", "syntax error"},
+        {"rooms: a mission's factors without a comma", "map",
+            "broken <room> : room_base { id 40 mission : mission_base { factors \"{ gold 5 }\" } }", "syntax error"},
+        {"rooms: factors without the closing brace", "map",
+            "broken <room> : room_base { id 40 3 <mission> : mission_base { factors \"{ gold , 5\" } }",
+            "syntax error"},
         {"links: a missing room", "map", "broken <link> \"(2, 99)\"", "room 99 not found"},
         {"links: not a pair", "map", "broken <link> \"2 3\"", "syntax error"},
         {"fights: no mission node", "map", "broken <fight> { id 8 }", "node 'map.broken.mission.desc' not found"},
-        {"power-ups: a name that is no power-up", "powerups", "sword { hint \"\" }", "value interpretation \"sword\" not found"},
+        {"power-ups: a name that is no power-up", "powerups", "sword { hint \"\" }",
+            "value interpretation \"sword\" not found"},
         {"spells: none has no slot", "spells", "none { mana 1 param1 1 }", "spell 'spells.none' has no slot"},
-        {"cargo: a type that is no cargo type", "items", "ruby <cargo> { type jewel count 1 color 1 name \"\" desc \"\" sprite \"\" }", "value interpretation \"jewel\" not found"},
-        {"talks: a page without its keys", "talks", "broken { once true sound \"\" complete false p0 <phrase> { text \"\" } }", "node 'talks.broken.p0.picture' not found"},
-        {"talks: an alignment that is no XSnap", "talks", "broken { once true sound \"\" complete false p0 <phrase> : phrase_base { align middle } }", "value interpretation \"middle\" not found"},
+        {"cargo: a type that is no cargo type", "items",
+            "ruby <cargo> { type jewel count 1 color 1 name \"\" desc \"\" sprite \"\" }",
+            "value interpretation \"jewel\" not found"},
+        {"talks: a page without its keys", "talks",
+            "broken { once true sound \"\" complete false p0 <phrase> { text \"\" } }",
+            "node 'talks.broken.p0.picture' not found"},
+        {"talks: an alignment that is no XSnap", "talks",
+            "broken { once true sound \"\" complete false p0 <phrase> : phrase_base { align middle } }",
+            "value interpretation \"middle\" not found"},
         {"tasks: no text", "tasks", "broken { }", "node 'tasks.broken.text' not found"},
         {"sounds: a volume that is no number", "sounds", "broken { sample \"\" volume loud }", "syntax error"},
-        {"things: a sprite with a number that does not parse", "things", "broken { sprite \"class vek::Sprite\" : plain { rotation wide } desc \"\" components 0 selectable true }", "syntax error \"invalid number\" in stream \"things.broken.sprite\""},
-        {"things: a missing key", "things", "broken { sprite \"\" desc \"\" components 0 }", "node 'things.broken.selectable' not found"},
+        {"things: a sprite with a number that does not parse", "things",
+            "broken { sprite \"class vek::Sprite\" : plain { rotation wide } desc \"\" components 0 selectable true }",
+            "syntax error \"invalid number\" in stream \"things.broken.sprite\""},
+        {"things: a missing key", "things", "broken { sprite \"\" desc \"\" components 0 }",
+            "node 'things.broken.selectable' not found"},
         {"plates: no shine", "plates", "broken { }", "node 'plates.broken.shine' not found"},
         {"ices: an icon of no class", "ices", "broken { a <icon> \"class vek::NoSuchSprite\" }", "NoSuchSprite"},
         {"gloom: an icon of no class", "gloom", "broken <icon> \"class vek::NoSuchSprite\"", "NoSuchSprite"},
