@@ -67,6 +67,14 @@ std::string factors_text(const std::map<StrCache, int>& factors)
     return out;
 }
 
+std::string page_texts(const TalkData& talk)
+{
+    std::string out;
+    for (const Talk::Phrase& page : talk.phrases)
+        out += page.text + " ";
+    return out;
+}
+
 template <class Set>
 std::string numbers_text(const Set& numbers)
 {
@@ -227,20 +235,10 @@ TEST_F(GameDataTest, EachSectionFillsItsRecords)
             "0,3,1,{#cargo.gold},Coins,40"},
         // Talks.
         {"pages without text get their words",
-            [](const GameData& d) {
-                std::string out;
-                for (const Talk::Phrase& p : d.find_talk(StrCache("hello"))->phrases)
-                    out += p.text + " ";
-                return out;
-            },
+            [](const GameData& d) { return page_texts(*d.find_talk(StrCache("hello"))); },
             "{#talks.hello} {#talks.hello.p1} {#talks.hello.p2} "},
         {"a page after one with text still counts it",
-            [](const GameData& d) {
-                std::string out;
-                for (const Talk::Phrase& p : d.find_talk(StrCache("mixed"))->phrases)
-                    out += p.text + " ";
-                return out;
-            },
+            [](const GameData& d) { return page_texts(*d.find_talk(StrCache("mixed"))); },
             "Look! {#talks.mixed.p1} "},
         {"a talk's keys",
             [](const GameData& d) {
