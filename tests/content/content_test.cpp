@@ -2,6 +2,10 @@
 // beside it, and the game's sources checked against the content.
 #include "contentservices.h"
 
+#include "Game/data/gamedata.h"
+
+#include "sprite/spriteloader.h"
+
 #include "skin/dictionary.h"
 #include "skin/skin.h"
 #include "skin/skindocument.h"
@@ -24,8 +28,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -300,6 +306,75 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
                 misses.add(file + ": skin path " + path);
         }
     }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The game data reads from the shipped documents as the game's start reads
+// it, and finds every id the manifest lists: a room, mission, fight or cargo
+// row, a thing or sound that has keys, a task that has a node, a talk.
+TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
+{
+    // The art service adds it in the game; the sprites' pictures are not
+    // loaded with them.
+    Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
+    try {
+        GameData::create();
+    } catch (const Exception& e) {
+        FAIL() << "the game data does not read: " << e.what();
+    }
+    struct Destroy {
+        ~Destroy() { GameData::destroy(); }
+    } destroy;
+    const GameData& data = *GameData::instance();
+
+    // The ids below "<kind>." in the rows of that kind.
+    const auto ids_under = [&](const std::string& row_kind, const std::string& prefix) {
+        std::set<std::string> ids;
+        each(row_kind, [&](const Row& row) {
+            if (row.id.rfind(prefix, 0) == 0)
+                ids.insert(row.id.substr(prefix.size(), row.id.find('.', prefix.size()) - prefix.size()));
+        });
+        return ids;
+    };
+
+    Misses misses;
+    const auto look = [&](const std::string& what, const std::function<bool()>& found) {
+        try {
+            if (!found())
+                misses.add(what + " is missing");
+        } catch (const Exception& e) {
+            misses.add(what + ": " + e.what());
+        }
+    };
+    each("room", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        look("room " + row.id, [&] { return data.room(id).id == id; });
+    });
+    each("mission", [&](const Row& row) {
+        look("mission " + row.id, [&] { return !data.mission(std::stoi(row.id)).path.empty(); });
+    });
+    each("fight", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        look("fight " + row.id, [&] { return data.fight(id).id == id; });
+    });
+    each("cargo", [&](const Row& row) {
+        look("cargo " + row.id, [&] {
+            data.cargo(StrCache(row.id));
+            return true;
+        });
+    });
+    each("talk", [&](const Row& row) {
+        look("talk " + row.id, [&] { return data.find_talk(StrCache(row.id)) != nullptr; });
+    });
+    for (const std::string& id : ids_under("key", "things."))
+        look("thing " + id, [&] {
+            data.thing(StrCache(id));
+            return true;
+        });
+    for (const std::string& id : ids_under("key", "sounds."))
+        look("sound " + id, [&] { return data.find_sound(StrCache(id)) != nullptr; });
+    for (const std::string& id : ids_under("node", "tasks."))
+        look("task " + id, [&] { return data.find_task(StrCache(id)) != nullptr; });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
