@@ -299,7 +299,8 @@ TEST_F(ProfileTest, DamagedRecordsFailBeforeAnythingIsSized)
             << "cut at " << length;
     }
 
-    // The counts of a new profile's record, each made huge in turn.
+    // The counts of a new profile's record, each made far larger than the
+    // record in turn: refused before a container is sized to it.
     const std::size_t shell = 1 + shell_form(Profile()).size();
     const struct {
         const char* field;
@@ -313,10 +314,12 @@ TEST_F(ProfileTest, DamagedRecordsFailBeforeAnythingIsSized)
     for (const auto& c : counts) {
         std::vector<char> record = fresh;
         ASSERT_EQ(std::string(&record[c.offset], 4), le32(0)) << c.field;
-        std::string huge = le32(0x7fffffffu);
+        std::string huge = le32(1u << 20);
         std::copy(huge.begin(), huge.end(), record.begin() + static_cast<std::ptrdiff_t>(c.offset));
         Profile back;
         EXPECT_NE(load(back, record).find("unexpected end of buffer"), std::string::npos) << c.field;
+        EXPECT_LT(back.m_saved_game.capacity() + back.m_things.capacity() + back.m_tasks.capacity(), record.size())
+            << c.field;
     }
 }
 
