@@ -1,5 +1,7 @@
 #include "Game/data/gamedata.h"
 
+#include "Game/profile/profile.h"
+
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
 
@@ -481,9 +483,9 @@ const SoundData* GameData::find_sound(const StrCache& id) const
 
 const PowerupData& GameData::powerup_levels(int powerup) const
 {
-    // No player profile exists yet to say the game kind: until one does, the
-    // clock keeps its own levels, as in the normal kind.
-    return powerup_levels(powerup, GameKind::normal);
+    // Without a current profile the clock keeps its own levels.
+    const Profile* profile = Profile::current();
+    return powerup_levels(powerup, profile ? profile->m_kind : GameKind::normal);
 }
 
 const PowerupData& GameData::powerup_levels(int powerup, GameKind kind) const

@@ -2,6 +2,8 @@
 // (tests/data/game/gamedata.sdt): what each section puts in its records, the
 // lookups with their errors and reports, and a construction that fails in
 // any section leaving nothing behind.
+#include "gamedatafixture.h"
+
 #include "Game/data/gamedata.h"
 
 #include "skin/skin.h"
@@ -27,14 +29,6 @@
 
 namespace vek {
 namespace {
-
-std::string fixture_text()
-{
-    std::ifstream file(VEK_TEST_DATA "/game/gamedata.sdt", std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A sprite of the fixture is told apart by the width of its size.
 std::string sprite_name(const SharedPtr<Sprite>& sprite)
@@ -84,23 +78,8 @@ std::string numbers_text(const Set& numbers)
     return out;
 }
 
-// A skin service of its own holding the fixture, and the game data gone
-// after each test whatever the test did.
-class GameDataTest : public ::testing::Test {
+class GameDataTest : public testing::GameDataFixture {
 protected:
-    GameDataTest()
-    {
-        sprite_types_anchor();
-        m_skin.add_text(SkinPath(), fixture_text());
-    }
-    ~GameDataTest() override
-    {
-        GameData::destroy();
-        // Sprite prototypes are kept by path, and the next test's skin
-        // defines the same paths anew.
-        clear_skin_prototypes();
-    }
-
     // Over the fixture, below the parent node.
     void plant(const char* parent, const char* text) { m_skin.add_text(SkinPath(parent), text); }
 
@@ -110,8 +89,6 @@ protected:
             GameData::create();
         return *GameData::instance();
     }
-
-    Skin m_skin;
 };
 
 struct SectionCase {
@@ -544,7 +521,7 @@ TEST_F(GameDataTest, HandledFactorErrorsKeepTheEntriesReadSoFar)
     };
     for (const auto& c : cases) {
         Skin skin;
-        skin.add_text(SkinPath(), fixture_text());
+        skin.add_text(SkinPath(), testing::game_fixture_text());
         skin.set_string(SkinPath("map.hall.mission.factors"), c.factors);
         testing::HandleAll handler;
         GameData::create();
@@ -605,7 +582,7 @@ TEST_F(GameDataTest, AFailureInAnySectionLeavesNoGameData)
     };
     for (const auto& c : cases) {
         Skin skin;
-        skin.add_text(SkinPath(), fixture_text());
+        skin.add_text(SkinPath(), testing::game_fixture_text());
         skin.add_text(SkinPath(c.parent), c.text);
         std::string message = "(not thrown)";
         try {
