@@ -382,6 +382,7 @@ void Profile::new_game()
     m_hint_charge = Quest::max_hint_charge;
     m_visited.clear();
     m_room = Quest::start_room;
+    GameData::instance()->quest().reset();
     m_in_location = false;
     const KindData& data = kind();
     m_rate = data.initial_rate;

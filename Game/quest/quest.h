@@ -1,7 +1,10 @@
 // The quest engine: one object, owned by the game data, that turns what
-// happens on the play screens into events for the area scripts. For now it
-// holds the fixed numbers the rest of the game needs.
+// happens on the play screens into events for the area scripts. All quest
+// state lives in the current profile; for now the quest reads and writes
+// the parts of it that need no script.
 #pragma once
+
+#include <string>
 
 namespace vek {
 
@@ -16,6 +19,26 @@ public:
     ~Quest();
     Quest(const Quest&) = delete;
     Quest& operator=(const Quest&) = delete;
+
+    // A new game: the start room is visited. Without a current profile
+    // there is nothing to mark.
+    void reset();
+
+    // Rooms and locations share their ids. An absent flag is created unset.
+    bool location_visited(int location);
+    void mark_location_visited(int location);
+    // The highest level among the visited rooms of the game data; 0 when
+    // none is visited.
+    int progress_stage() const;
+
+    // False until the quest has started on a map or location.
+    bool is_location_usable(int location, int zoom, bool hinted_only);
+
+    static std::string prize_tag(int mission, int prize);
+    bool is_prize_collected(int mission, int prize);
+    void reset_prize(int mission, int prize);
+    // Nothing when already collected.
+    void collect_prize(int mission, int prize);
 };
 
 } // namespace vek
