@@ -49,6 +49,14 @@ std::int64_t file_time(const std::string& path);
 bool is_newer(const std::string& a, const std::string& b);
 // False when the file could not be renamed.
 bool rename_file(const std::string& from, const std::string& to);
+// Puts a file's written bytes on the disk; false when the system could not.
+bool sync_file(int fd);
+// Puts a folder's entries (a rename, a new file) on the disk.
+bool sync_folder(const std::string& path);
+// Tests only: called after each write, sync and rename with its name
+// ("write", "sync", "rename"), so a test can cut a process off there.
+using FileStepHook = void (*)(const char* step);
+void set_file_step_hook(FileStepHook hook);
 void remove_file(const std::string& path);
 // Creates the path's folders one component at a time below its root,
 // ignoring those that exist or fail; true when the path's folder exists at

@@ -264,6 +264,14 @@ std::string& personal_folder()
     return folder;
 }
 
+api::FileStepHook step_hook = nullptr;
+
+void step_done(const char* step)
+{
+    if (step_hook)
+        step_hook(step);
+}
+
 } // namespace
 
 int open_file(const std::string& path, int mode, int permissions)
@@ -325,6 +333,7 @@ int write(int fd, const void* data, int size)
     do {
         count = ::write(fd, data, static_cast<std::size_t>(std::max(size, 0)));
     } while (count < 0 && errno == EINTR);
+    step_done("write");
     return static_cast<int>(count);
 }
 
@@ -385,13 +394,44 @@ bool rename_file(const std::string& from, const std::string& to)
 {
     const std::string real_from = resolve(from);
     const std::string real_to = resolve(to);
-    if (std::rename(real_from.c_str(), real_to.c_str()) != 0)
+    const bool renamed = std::rename(real_from.c_str(), real_to.c_str()) == 0;
+    step_done("rename");
+    if (!renamed)
         return false;
     forget_parent(real_from);
     forget_parent(real_to);
     forget_folder(real_from);
     forget_folder(real_to);
     return true;
+}
+
+bool sync_file(int fd)
+{
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    step_done("sync");
+    return result == 0;
+}
+
+bool sync_folder(const std::string& path)
+{
+    const std::string real = resolve(path.empty() ? std::string(".") : path);
+    int fd;
+    do {
+        fd = ::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    const bool synced = sync_file(fd);
+    ::close(fd);
+    return synced;
+}
+
+void set_file_step_hook(FileStepHook hook)
+{
+    step_hook = hook;
 }
 
 void remove_file(const std::string& path)

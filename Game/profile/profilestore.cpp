@@ -1,0 +1,282 @@
+#include "Game/profile/profilestore.h"
+
+#include "base/bstream.h"
+#include "base/filepath.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/membuffer.h"
+#include "base/textio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+namespace vek {
+
+namespace {
+
+constexpr int k_store_version = 0;
+// The bytes go to the temporary in blocks of this size.
+constexpr int k_write_block = 16 * 1024;
+
+char fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_folded(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return fold(x) == fold(y);
+           });
+}
+
+std::string system_reason()
+{
+    return errno ? std::strerror(errno) : "unknown reason";
+}
+
+std::string date_time_now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
+{
+    const int fd = api::open_file(path, 4, 6);
+    if (fd < 0) {
+        error = "cannot open: " + system_reason();
+        return false;
+    }
+    bytes.clear();
+    char block[k_write_block];
+    for (;;) {
+        const int count = api::read(fd, block, k_write_block);
+        if (count < 0) {
+            error = "cannot read: " + system_reason();
+            api::close(fd);
+            return false;
+        }
+        if (count == 0)
+            break;
+        bytes.append(block, static_cast<std::size_t>(count));
+    }
+    api::close(fd);
+    return true;
+}
+
+} // namespace
+
+void Common::write(BStream& stream) const
+{
+    stream.write_byte(k_version);
+    stream.write_byte(m_flag);
+}
+
+void Common::read(BStream& stream)
+{
+    const int version = stream.read_version(k_version, 0);
+    if (version == 1 || version == 2)
+        stream.read_byte(); // legacy byte
+    if (version >= 2)
+        m_flag = stream.read_byte();
+}
+
+std::string ProfileStore::to_bytes() const
+{
+    MemBuffer buffer(Buffer::CREATE | Buffer::WRITE);
+    {
+        BStream stream(&buffer);
+        stream.write_byte(k_store_version);
+        m_common.write(stream);
+        stream.write_uint(static_cast<unsigned>(m_profiles.size()));
+        for (const Profile& profile : m_profiles)
+            profile.write(stream);
+        stream.write_string(m_current_name);
+    }
+    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+}
+
+bool ProfileStore::read_bytes(const std::string& bytes, std::string& error)
+{
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    try {
+        BStream stream(&buffer);
+        const int version = stream.read_byte();
+        if (version != k_store_version)
+            throw std::runtime_error("store version " + std::to_string(version));
+        m_common.read(stream);
+        const unsigned count = stream.read_uint();
+        for (unsigned i = 0; i < count; ++i) {
+            // Each record takes bytes: a count beyond them fails here, not
+            // after building that many profiles.
+            if (stream.require_left(1, 1) == 0)
+                break;
+            m_profiles.emplace_back();
+            m_profiles.back().read(stream);
+        }
+        m_current_name = stream.read_string();
+    } catch (const std::exception& e) {
+        error = e.what();
+        clear();
+        return false;
+    }
+    if ((m_current = find(m_current_name)))
+        ProfileBase::select(m_current);
+    return true;
+}
+
+void ProfileStore::clear()
+{
+    m_current = nullptr;
+    m_current_name.clear();
+    m_profiles.clear();
+}
+
+std::string ProfileStore::move_aside(const std::string& file)
+{
+    const std::string base = file + ".broken-" + date_time_now();
+    std::string target = base;
+    for (int n = 2; api::file_exists(target); ++n)
+        target = base + "-" + std::to_string(n);
+    if (!api::rename_file(file, target)) {
+        log_error() << "profiles: cannot move " << file.c_str() << " aside: " << system_reason().c_str()
+                    << t_io::endl;
+        return std::string();
+    }
+    api::sync_folder(FilePath(file).directory());
+    log_error() << "profiles: moved " << file.c_str() << " aside to " << target.c_str() << t_io::endl;
+    return target;
+}
+
+int ProfileStore::load(const std::string& path)
+{
+    clear();
+    m_broken_path.clear();
+    m_path = FilePath(path).is_absolute() ? path : api::current_dir().str() + path;
+    const std::string temp = m_path + ".temp";
+    std::string bytes;
+    std::string error;
+    if (!api::file_exists(m_path)) {
+        if (!api::file_exists(temp))
+            return missing;
+        // A save stopped before its rename: its temporary is whole only if
+        // it reads whole.
+        if (!read_whole_file(temp, bytes, error) || !read_bytes(bytes, error)) {
+            log_error() << "profiles: " << temp.c_str() << " does not load: " << error.c_str() << t_io::endl;
+            m_broken_path = move_aside(temp);
+            return missing;
+        }
+        if (api::rename_file(temp, m_path))
+            api::sync_folder(FilePath(m_path).directory());
+        return loaded;
+    }
+    if (!read_whole_file(m_path, bytes, error) || !read_bytes(bytes, error)) {
+        log_error() << "profiles: " << m_path.c_str() << " does not load: " << error.c_str() << t_io::endl;
+        m_broken_path = move_aside(m_path);
+        return broken;
+    }
+    return loaded;
+}
+
+bool ProfileStore::save()
+{
+    if (m_path.empty())
+        return true;
+    const std::string temp = m_path + ".temp";
+    std::string bytes;
+    try {
+        bytes = to_bytes();
+    } catch (const std::exception& e) {
+        log_error() << "profiles: cannot save " << m_path.c_str() << ": " << e.what() << t_io::endl;
+        return false;
+    }
+
+    const auto fail = [&](const char* step, int fd) {
+        const std::string reason = system_reason();
+        if (fd >= 0)
+            api::close(fd);
+        api::remove_file(temp);
+        log_error() << "profiles: cannot save " << m_path.c_str() << ", " << step << " " << temp.c_str() << ": "
+                    << reason.c_str() << t_io::endl;
+        return false;
+    };
+    errno = 0;
+    const int fd = api::open_file(temp, Buffer::CREATE | Buffer::WRITE | 0x80, 6);
+    if (fd < 0)
+        return fail("cannot create", fd);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const int length = static_cast<int>(std::min<std::size_t>(k_write_block, bytes.size() - done));
+        errno = 0;
+        const int written = api::write(fd, bytes.data() + done, length);
+        if (written <= 0)
+            return fail("cannot write", fd);
+        done += static_cast<std::size_t>(written);
+    }
+    errno = 0;
+    if (!api::sync_file(fd))
+        return fail("cannot sync", fd);
+    api::close(fd);
+    errno = 0;
+    if (!api::rename_file(temp, m_path))
+        return fail("cannot rename", -1);
+    // The rename is in place; a folder that does not sync only risks it at
+    // a power cut, which the loader's temporary handling covers.
+    if (!api::sync_folder(FilePath(m_path).directory()))
+        log_error() << "profiles: cannot sync the folder of " << m_path.c_str() << ": " << system_reason().c_str()
+                    << t_io::endl;
+    return true;
+}
+
+Profile* ProfileStore::find(const std::string& name)
+{
+    for (Profile& profile : m_profiles)
+        if (same_folded(profile.name(), name))
+            return &profile;
+    return nullptr;
+}
+
+void ProfileStore::add(const std::string& name)
+{
+    if (find(name))
+        return;
+    m_profiles.push_back(m_current ? Profile(*m_current) : Profile());
+    m_profiles.back().set_name(name);
+}
+
+void ProfileStore::select(const std::string& name)
+{
+    if (name == m_current_name && m_current)
+        return;
+    Profile* profile = find(name);
+    if (!profile) {
+        add(name);
+        profile = find(name);
+    }
+    m_current = profile;
+    m_current_name = name;
+    ProfileBase::select(profile);
+    changed.emit();
+}
+
+void ProfileStore::remove(const std::string& name)
+{
+    const auto it = std::find_if(m_profiles.begin(), m_profiles.end(),
+                                 [&](const Profile& profile) { return profile.name() == name; });
+    if (it == m_profiles.end())
+        return;
+    if (&*it == m_current) {
+        m_current = nullptr;
+        m_current_name.clear();
+    }
+    m_profiles.erase(it);
+}
+
+} // namespace vek

@@ -1,0 +1,92 @@
+// The profiles file read from any bytes, through the file as the game reads
+// it.
+//
+// Checks beside the sanitizers: a file that loads writes bytes that load
+// again to the same bytes; one that does not leaves the store empty and is
+// moved aside, so nothing is left at the path for a save to overwrite.
+#include "fuzz.h"
+
+#include "../tests/Game/data/profilesample.h"
+
+#include "Game/profile/profilestore.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vek {
+namespace fuzz {
+
+namespace {
+
+const std::string& folder()
+{
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "profile-store-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            fail("mkdtemp", __FILE__, __LINE__);
+        return pattern + "/";
+    }();
+    return path;
+}
+
+void empty_folder()
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        std::filesystem::remove_all(entry.path());
+}
+
+} // namespace
+
+void run(const std::uint8_t* data, std::size_t size)
+{
+    const std::string file = folder() + "game.cfg";
+    empty_folder();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<long>(size));
+
+    ProfileStore store;
+    const int result = store.load(file);
+    if (result == ProfileStore::loaded) {
+        const std::string bytes = store.to_bytes();
+        VEK_FUZZ_CHECK(store.save());
+        ProfileStore again;
+        VEK_FUZZ_CHECK(again.load(file) == ProfileStore::loaded);
+        VEK_FUZZ_CHECK(again.to_bytes() == bytes);
+    } else {
+        VEK_FUZZ_CHECK(result == ProfileStore::broken);
+        VEK_FUZZ_CHECK(store.profiles().empty() && !store.current());
+        VEK_FUZZ_CHECK(!std::filesystem::exists(file));
+        VEK_FUZZ_CHECK(!store.broken_path().empty());
+    }
+    empty_folder();
+}
+
+void write_seeds(Seeds& seeds)
+{
+    {
+        ProfileStore store;
+        seeds.add("empty", store.to_bytes());
+        store.select("Player");
+        seeds.add("new", store.to_bytes());
+    }
+    {
+        ProfileStore store;
+        store.select("Ada");
+        testing::fill_profile(*store.current(), 40, 9, 12, 64);
+        store.select("Bob");
+        store.current()->m_saved_game.clear();
+        store.common().m_flag = 1;
+        seeds.add("two_sharing_names", store.to_bytes());
+    }
+    {
+        ProfileStore store;
+        testing::fill_store(store);
+        seeds.add("full_with_saved_game", store.to_bytes());
+    }
+}
+
+} // namespace fuzz
+} // namespace vek

@@ -1,0 +1,357 @@
+// The profile store and its file: names found, added, selected and removed;
+// the file's bytes and its round trip; broken files moved aside; temporaries
+// left by a save cut short; save failures; and a save cut off by the end of
+// its process at every step.
+#include "gamedatafixture.h"
+#include "profilesample.h"
+
+#include "Game/profile/profilestore.h"
+
+#include "base/bstream.h"
+#include "base/exceptions.h"
+#include "base/files.h"
+#include "base/membuffer.h"
+
+#include "../../engine/base/logcapture.h"
+#include "../../engine/base/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using testing::read_all;
+
+std::vector<std::string> broken_files(const testing::TempDir& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".broken-") != std::string::npos)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+class ProfileStoreTest : public testing::GameDataFixture {
+protected:
+    ProfileStoreTest() { GameData::create(); }
+
+    // A store of two profiles saved to the folder's "game.cfg"; its bytes.
+    std::string save_two()
+    {
+        ProfileStore store;
+        EXPECT_EQ(store.load(m_file), ProfileStore::missing);
+        store.select("Ada");
+        store.current()->m_tasks = {StrCache("find_key")};
+        store.select("Bob");
+        store.current()->m_gold = 7;
+        EXPECT_TRUE(store.save());
+        return read_all(m_file);
+    }
+
+    testing::TempDir m_folder;
+    std::string m_file = m_folder / "game.cfg";
+    std::string m_temp = m_file + ".temp";
+};
+
+TEST_F(ProfileStoreTest, CommonReadsItsFourVersions)
+{
+    struct Case {
+        std::string bytes;
+        int flag; // -1: fails
+    };
+    const std::vector<Case> cases = {
+        {std::string("\0", 1), 9},          // no byte after the version
+        {std::string("\1\5", 2), 9},        // a legacy byte, dropped
+        {std::string("\2\5\6", 3), 6},      // the legacy byte, then the flag
+        {std::string("\3\4", 2), 4},        // the flag only
+        {std::string("\4\4", 2), -1},       // too new
+        {std::string("\3", 1), -1},         // cut short
+    };
+    for (const Case& c : cases) {
+        Common common;
+        common.m_flag = 9;
+        MemBuffer buffer(Buffer::READ, c.bytes.data(), static_cast<int>(c.bytes.size()));
+        BStream stream(&buffer);
+        bool failed = false;
+        try {
+            common.read(stream);
+        } catch (const Exception&) {
+            failed = true;
+        }
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(failed, c.flag < 0);
+        if (c.flag >= 0)
+            EXPECT_EQ(common.m_flag, c.flag);
+    }
+}
+
+TEST_F(ProfileStoreTest, AnEmptyStoresFileAndAnEmptyPathWritesNothing)
+{
+    ProfileStore store;
+    EXPECT_TRUE(store.save()) << "no path: nothing to do";
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.path()));
+
+    store.common().m_flag = 5;
+    EXPECT_EQ(store.to_bytes(), std::string("\0\3\5\0\0\0\0\0\0\0\0", 11));
+}
+
+TEST_F(ProfileStoreTest, TwoProfilesSharingNamesComeBackWhole)
+{
+    ProfileStore store;
+    store.load(m_file);
+    store.select("Ada");
+    testing::fill_profile(*store.current(), 20, 5, 8, 30);
+    store.select("Bob");
+    EXPECT_EQ(store.current()->m_tags.size(), 20u) << "a new profile copies the current one";
+    store.current()->m_gold = 99;
+    store.common().m_flag = 1;
+    ASSERT_TRUE(store.save());
+    EXPECT_FALSE(exists(m_temp));
+    const std::string bytes = read_all(m_file);
+    EXPECT_EQ(bytes, store.to_bytes());
+    // Interned names are written in full once in the file; the second
+    // profile names them by id.
+    for (const std::string name : {"talk3", "thing2", "task7"}) {
+        const std::size_t first = bytes.find(name);
+        ASSERT_NE(first, std::string::npos) << name;
+        EXPECT_EQ(bytes.find(name, first + 1), std::string::npos) << name;
+    }
+
+    ProfileStore back;
+    ASSERT_EQ(back.load(m_file), ProfileStore::loaded);
+    EXPECT_EQ(back.to_bytes(), bytes);
+    ASSERT_NE(back.current(), nullptr);
+    EXPECT_EQ(back.current()->name(), "Bob");
+    EXPECT_EQ(back.current()->m_gold, 99);
+    EXPECT_EQ(Profile::current(), back.current()) << "the loaded current profile is activated";
+    EXPECT_EQ(back.common().m_flag, 1);
+}
+
+TEST_F(ProfileStoreTest, FindAddSelectFoldCaseAndRemoveIsExact)
+{
+    ProfileStore store;
+    int changes = 0;
+    store.changed.connect([&] { ++changes; }, &changes);
+
+    store.select("Ada");
+    EXPECT_EQ(changes, 1) << "created and selected";
+    store.select("Ada");
+    EXPECT_EQ(changes, 1) << "the same name exactly";
+    store.current()->m_gold = 5;
+    store.select("ADA");
+    EXPECT_EQ(changes, 2) << "another spelling selects again";
+    EXPECT_EQ(store.profiles().size(), 1u);
+    EXPECT_EQ(store.current_name(), "ADA");
+    EXPECT_EQ(store.current()->name(), "Ada");
+
+    store.add("aDa");
+    EXPECT_EQ(store.profiles().size(), 1u);
+    store.add("Bob");
+    EXPECT_EQ(store.find("BOB")->m_gold, 5) << "a copy of the current profile";
+    EXPECT_EQ(store.find("Bo"), nullptr);
+
+    store.remove("ada");
+    EXPECT_EQ(store.profiles().size(), 2u) << "removal needs the exact name";
+    store.remove("Ada");
+    EXPECT_EQ(store.profiles().size(), 1u);
+    EXPECT_EQ(store.current(), nullptr);
+    EXPECT_EQ(store.current_name(), "");
+    EXPECT_EQ(Profile::current(), nullptr);
+
+    store.select("");
+    EXPECT_EQ(changes, 3) << "no current profile: even the empty name selects";
+}
+
+TEST_F(ProfileStoreTest, TheCurrentNameInTheFileSelectsInAnyCase)
+{
+    ProfileStore store;
+    store.select("Ada");
+    store.select("Bob");
+    std::string bytes = store.to_bytes();
+    const std::size_t at = bytes.rfind("Bob");
+    bytes.replace(at, 3, "bOB");
+    testing::TempDir folder;
+    folder.put("game.cfg", bytes);
+
+    ProfileStore back;
+    int changes = 0;
+    back.changed.connect([&] { ++changes; }, &changes);
+    ASSERT_EQ(back.load(folder / "game.cfg"), ProfileStore::loaded);
+    ASSERT_NE(back.current(), nullptr);
+    EXPECT_EQ(back.current()->name(), "Bob");
+    EXPECT_EQ(changes, 0) << "a load does not tell";
+}
+
+TEST_F(ProfileStoreTest, ARelativePathIsTakenFromTheWorkingFolder)
+{
+    testing::WorkingDirGuard guard;
+    ASSERT_TRUE(api::change_dir(FilePath(m_folder.path())));
+    ProfileStore store;
+    EXPECT_EQ(store.load("game.cfg"), ProfileStore::missing);
+    EXPECT_TRUE(FilePath(store.path()).is_absolute());
+    store.select("Ada");
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(exists(m_file));
+}
+
+TEST_F(ProfileStoreTest, ABrokenFileIsMovedAsideNeverOverAnEarlierOne)
+{
+    const std::string good = save_two();
+    testing::LogCapture log;
+    // Every cut of the file fails, as does a file of another store version.
+    std::vector<std::string> files;
+    for (std::size_t length = 0; length < good.size(); ++length)
+        files.push_back(good.substr(0, length));
+    files.push_back("\1" + good.substr(1));
+    std::size_t moved = 0;
+    for (const std::string& bytes : files) {
+        m_folder.put("game.cfg", bytes);
+        ProfileStore store;
+        ASSERT_EQ(store.load(m_file), ProfileStore::broken) << "cut at " << bytes.size();
+        EXPECT_TRUE(store.profiles().empty()) << "no profile kept, not even the first";
+        EXPECT_EQ(store.current(), nullptr);
+        EXPECT_FALSE(exists(m_file));
+        ASSERT_EQ(broken_files(m_folder).size(), ++moved) << "moved aside without overwriting";
+        EXPECT_EQ(read_all(m_folder / std::filesystem::path(store.broken_path()).filename().string()), bytes);
+        // The next save writes a fresh file; the broken one stays.
+        store.select("Cy");
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(broken_files(m_folder).size(), moved);
+    }
+    EXPECT_FALSE(log.lines().empty());
+}
+
+TEST_F(ProfileStoreTest, ALoneTemporaryIsTakenOnlyWhenItReadsWhole)
+{
+    const std::string good = save_two();
+    std::filesystem::rename(m_file, m_temp);
+    {
+        ProfileStore store;
+        ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+        EXPECT_EQ(store.profiles().size(), 2u);
+        EXPECT_EQ(read_all(m_file), good);
+        EXPECT_FALSE(exists(m_temp));
+    }
+    std::filesystem::rename(m_file, m_temp);
+    std::filesystem::resize_file(m_temp, good.size() - 3);
+    {
+        testing::LogCapture log;
+        ProfileStore store;
+        ASSERT_EQ(store.load(m_file), ProfileStore::missing);
+        EXPECT_TRUE(store.profiles().empty());
+        EXPECT_FALSE(exists(m_temp));
+        EXPECT_FALSE(exists(m_file));
+        EXPECT_EQ(broken_files(m_folder).size(), 1u);
+    }
+}
+
+TEST_F(ProfileStoreTest, WithBothTheFileIsReadAndTheTemporaryLeftForTheNextSave)
+{
+    const std::string good = save_two();
+    m_folder.put("game.cfg.temp", std::string(100000, 'x'));
+    ProfileStore store;
+    ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+    EXPECT_EQ(read_all(m_temp).size(), 100000u);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(read_all(m_file), good) << "the temporary was truncated";
+    EXPECT_FALSE(exists(m_temp));
+}
+
+TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    const std::string good = save_two();
+    ProfileStore store;
+    ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+    store.current()->m_gold = 1000;
+    m_folder.make_folder("game.cfg.temp");
+    testing::LogCapture log;
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(read_all(m_file), good);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().back().find(m_temp), std::string::npos) << log.lines().back();
+    EXPECT_NE(log.lines().back().find("directory"), std::string::npos) << log.lines().back();
+}
+
+// Saves in a child process cut off after its n-th write, sync or rename;
+// true when the save finished before that.
+bool save_cut_after(ProfileStore& store, int n)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static int left;
+        left = n;
+        api::set_file_step_hook([](const char*) {
+            if (--left == 0)
+                ::_exit(3);
+        });
+        store.save();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProfileStoreTest, ASaveCutOffAtAnyStepLeavesTheOldStoreOrTheNew)
+{
+    for (bool had_file : {true, false}) {
+        SCOPED_TRACE(had_file ? "over an old file" : "the first save");
+        testing::TempDir folder;
+        const std::string file = folder / "game.cfg";
+        std::string old_bytes;
+        ProfileStore store;
+        store.load(file);
+        if (had_file) {
+            store.select("Ada");
+            ASSERT_TRUE(store.save());
+            old_bytes = read_all(file);
+        }
+        store.select("Bob");
+        // Big enough to be written in several blocks.
+        testing::fill_profile(*store.current(), 3000, 77, 350, 17 * 11 * 48);
+        const std::string new_bytes = store.to_bytes();
+        bool finished = false;
+        int n = 1;
+        for (; !finished && n < 100; ++n) {
+            finished = save_cut_after(store, n);
+            ProfileStore back;
+            const int result = back.load(file);
+            if (result == ProfileStore::missing) {
+                EXPECT_FALSE(had_file) << "cut after step " << n;
+                EXPECT_TRUE(back.profiles().empty());
+            } else {
+                ASSERT_EQ(result, ProfileStore::loaded) << "cut after step " << n;
+                const std::string bytes = back.to_bytes();
+                EXPECT_TRUE(bytes == old_bytes || bytes == new_bytes) << "cut after step " << n;
+                std::filesystem::remove(file);
+            }
+            // Back to the state before the save, for the next cut.
+            std::filesystem::remove_all(folder.path());
+            std::filesystem::create_directories(folder.path());
+            if (had_file)
+                folder.put("game.cfg", old_bytes);
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(n, 6) << "several writes, two syncs and a rename";
+    }
+}
+
+} // namespace
+} // namespace vek
