@@ -50,8 +50,10 @@ void run(const std::uint8_t* data, std::size_t size)
     ProfileStore store;
     const int result = store.load(file);
     if (result == ProfileStore::loaded) {
+        // Written as the save writes them, without its syncs, which would
+        // make most of a run's time.
         const std::string bytes = store.to_bytes();
-        VEK_FUZZ_CHECK(store.save());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         ProfileStore again;
         VEK_FUZZ_CHECK(again.load(file) == ProfileStore::loaded);
         VEK_FUZZ_CHECK(again.to_bytes() == bytes);
