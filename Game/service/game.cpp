@@ -216,6 +216,8 @@ void Game::preload()
     } else if (!frame_manager().top()) {
         load = by_name(is_startup_resource);
     } else if (GameData::instance() && Profile::current()) {
+        // The progress is the current player's: without one (or without the
+        // game data) there is none to follow.
         const int stage = GameData::instance()->quest().progress_stage();
         if (stage != m_loaded_level)
             drop = by_name([this](const std::string& name) { return m_progress.is_stale(name); });

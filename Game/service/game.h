@@ -90,7 +90,6 @@ public:
 
     // Tests only: what runs the publisher's commands (api::run_command).
     void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }
-    const ProgressFilters& progress_filters() const { return m_progress; }
 
     ProfileStore m_profiles;
     SharedPtr<TalkDlg> m_talk;
