@@ -1,5 +1,7 @@
 #include "Game/tolm.h"
 
+#include "Game/service/game.h"
+
 #include "skin/dictionary.h"
 #include "skin/skin.h"
 
@@ -40,9 +42,6 @@ void Tolm::on_init()
     init_skin_service();
     install_dictionary();
     m_window = init_api_window_service(SkinPath("quorvale.window"));
-    if (m_window)
-        m_window->m_on_command.connect_deferred([this](WindowCommand command) { window_command(command); },
-                                                this);
     init_audio_service(SkinPath("audio"));
     init_art_service();
     Artist* artist = nullptr;
@@ -51,6 +50,10 @@ void Tolm::on_init()
             artist = draw->artist_for_window(SharedPtr<Window>(m_window));
     // It draws the window from now on.
     m_ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(m_window), artist);
+    // Last: the game runs on all the others; its shell takes the window's
+    // commands.
+    if (m_window && m_ui)
+        Game::create(SkinPath("quorvale.game"), SharedPtr<Window>(m_window), SharedPtr<UI>(m_ui));
 }
 
 // Copies the words of the player's language into the word table that the
@@ -64,32 +67,16 @@ void Tolm::install_dictionary()
         dictionary->install();
 }
 
-void Tolm::window_command(WindowCommand command)
-{
-    switch (command) {
-    case command_close:
-        if (Mainframe* mainframe = Mainframe::instance())
-            mainframe->quit();
-        break;
-    case command_toggle_fullscreen:
-        if (m_window)
-            m_window->set_fullscreen(!m_window->is_fullscreen());
-        break;
-    default:
-        break;
-    }
-}
-
 // Services stop in the reverse order of on_init.
 void Tolm::on_done()
 {
+    Game::destroy();
     shutdown_ui_service(m_ui);
     m_ui = nullptr;
     shutdown_gldraw_service();
     shutdown_art_service();
     shutdown_audio_service();
     if (m_window) {
-        m_window->m_on_command.disconnect(this);
         shutdown_window_service(m_window);
         m_window = nullptr;
     }

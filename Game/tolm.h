@@ -3,7 +3,6 @@
 #pragma once
 
 #include "mainframe/application.h"
-#include "window/key.h"
 
 namespace vek {
 
@@ -23,9 +22,6 @@ public:
 
 private:
     void install_dictionary();
-    // Stands in for the shell's handler until the shell exists: closing the
-    // window quits, the chord toggles full-screen mode.
-    void window_command(WindowCommand command);
 
     APIWindow* m_window = nullptr;
     UI* m_ui = nullptr;

@@ -31,6 +31,8 @@ public:
     // none is visited.
     int progress_stage() const;
 
+    // The map screen starts the quest; no screen does yet.
+    bool is_started() const { return false; }
     // False until the quest has started on a map or location.
     bool is_location_usable(int location, int zoom, bool hinted_only);
 

@@ -98,6 +98,7 @@ public:
     void set_hardware_cursor(bool on);
     bool hardware_cursor() const { return m_hardware_cursor; }
     void set_cursor_shown(bool shown);
+    bool cursor_shown() const { return m_cursor_shown; }
     const SharedPtr<Sprite>& cursor_sprite() const { return m_cursor_sprite; }
     // Holds the software cursor; drawn over the tree in window coordinates.
     Sprite* cursor_host() const { return m_cursor_host.get(); }

@@ -32,6 +32,10 @@ public:
     // Also called for a service whose init failed part way.
     virtual void shutdown();
 
+protected:
+    // A derived service registered under a name of its own.
+    void set_name(const std::string& name) { m_name = name; }
+
 private:
     std::string m_name;
 };

@@ -1,6 +1,11 @@
-// The game's own window commands, in the running game: closing the window
-// quits and the chord switches the mode back and forth.
+// The game's start and stop around its services, with the game service
+// last in and first out, and the window's commands taken by the game's
+// shell: closing the window quits and the chord switches the mode back and
+// forth.
 #include "Game/tolm.h"
+
+#include "Game/service/game.h"
+#include "Game/service/standins.h"
 
 #include "window/winapi_sdl.h"
 
@@ -19,10 +24,12 @@
 
 #include "mainframe/mainframe.h"
 
+#include "base/files.h"
 #include "base/platform.h"
 
 #include "../engine/Art/faketexture.h"
 #include "../engine/base/logcapture.h"
+#include "../engine/base/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +46,8 @@ protected:
     {
         char here[4096];
         m_folder = ::getcwd(here, sizeof(here)) ? here : "";
+        // The game keeps its players there.
+        api::set_personal_dir(FilePath(m_personal.path()));
         ASSERT_EQ(::chdir(QUORVALE_RESOURCES), 0);
         m_game.on_init();
         ASSERT_NE(m_game.window(), nullptr);
@@ -51,40 +60,40 @@ protected:
         EXPECT_EQ(::chdir(m_folder.c_str()), 0);
     }
 
-    // The handler is connected deferred: it runs from the Mainframe's loop.
-    template <class Done>
-    void step_until(Done done)
-    {
-        for (int i = 0; i < 20 && !done(); ++i)
-            Mainframe::instance()->step(false);
-    }
-
-    // The periodic tasks run only when a test moves the clock: a textured
-    // draw through the system's GL under the sanitizer would report the
-    // driver's caches, which it frees by unloading itself.
+    // The loop is never stepped: its first step runs the game's flow, and
+    // its periodic tasks would draw textures through the system's GL, whose
+    // caches the sanitizer reports, as the driver frees them only when it
+    // unloads itself.
     api::ManualClock m_clock{1000};
+    testing::TempDir m_personal;
     testing::LogCapture m_logs{"window"};
     std::string m_folder;
     Tolm m_game;
 };
 
-TEST_F(NativeTolm, TheChordTogglesFullScreenAndBack)
+TEST_F(NativeTolm, TheGameStartsLastOnItsNodeAndStopsFirst)
+{
+    Game* game = Game::instance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->node().dotted(), "quorvale.game");
+    EXPECT_EQ(game->window(), m_game.window());
+    EXPECT_EQ(game->ui(), m_game.ui());
+    EXPECT_EQ(game->talk_dialog().parent(), m_game.ui()->root());
+    m_game.on_done();
+    EXPECT_EQ(Game::instance(), nullptr);
+    EXPECT_TRUE(api::file_exists(m_personal / "game.cfg")) << "the game stopped while the services ran";
+}
+
+TEST_F(NativeTolm, TheGamesShellTakesTheWindowsCommands)
 {
     APIWindow* window = m_game.window();
     ASSERT_FALSE(window->is_fullscreen());
     for (const bool expected : {true, false}) {
-        window->m_on_command.emit(command_toggle_fullscreen);
-        step_until([&] { return window->is_fullscreen() == expected; });
+        Game::instance()->window_command(command_toggle_fullscreen);
         EXPECT_EQ(window->is_fullscreen(), expected);
         EXPECT_FALSE(Mainframe::instance()->is_quitting());
     }
-}
-
-TEST_F(NativeTolm, TheCloseCommandQuitsAndLeavesTheWindowOpen)
-{
-    APIWindow* window = m_game.window();
-    window->m_on_command.emit(command_close);
-    step_until([] { return Mainframe::instance()->is_quitting(); });
+    Game::instance()->window_command(command_close);
     EXPECT_TRUE(Mainframe::instance()->is_quitting());
     EXPECT_NE(window->native(), nullptr);
     EXPECT_FALSE(window->is_fullscreen());
@@ -97,8 +106,6 @@ TEST_F(NativeTolm, TheDrawServiceDrawsIntoTheGameWindowUntilTheEnd)
     EXPECT_EQ(draw->window().get(), m_game.window());
     ASSERT_EQ(draw->screens().size(), 1u);
     EXPECT_TRUE(draw->screens()[0]->ready());
-    for (int i = 0; i < 5; ++i)
-        Mainframe::instance()->step(false);
     m_game.on_done();
     EXPECT_EQ(GLDraw::current(), nullptr);
 }

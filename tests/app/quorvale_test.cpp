@@ -141,6 +141,15 @@ public:
             ship("data/skin/game/" + entry.path().filename().string());
     }
 
+    // A shipped folder whole, as the game is installed with it.
+    void ship_folder(const std::string& name) const
+    {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::string(QUORVALE_RESOURCES) + name))
+            if (entry.is_regular_file())
+                ship(std::filesystem::relative(entry.path(), QUORVALE_RESOURCES).string());
+    }
+
     std::string application_log() const { return testing::read_all(root / "Logs/application.log"); }
     std::string res_log() const { return testing::read_all(root / "Logs/res.log"); }
     std::string window_log() const { return testing::read_all(root / "Logs/window.log"); }
@@ -175,7 +184,8 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     install.ship("default.reg");
     install.ship("skin/main/dic.xml");
     install.ship_skin_documents();
-    install.ship("baked/data/ui/background.png");
+    // The game's flow runs from the first step: logos, loading, the title.
+    install.ship_folder("baked");
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -187,25 +197,20 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
                                         "Application configuration file \"default.cfg\".", "Started done.",
                                         "Running...", "Completed done.", "Shuting down...", "Shutdown done."}));
     // The resource service read the shipped root and its register; at the
-    // end the draw service dropped its atlases (none) and textures (the
-    // root's backdrop, loaded by the first frame the UI draws: none when
-    // the interrupt came first), the
-    // art service its fonts, textures and sprites (none), the audio
-    // service its samples (none), then the skin service the dictionary and
-    // its documents: the engine's seven and the game's eighteen.
-    std::vector<std::string> unloads = lines_starting(install.res_log(), {"New register file", "Unload complete"});
+    // end the services dropped what they had loaded, as far as the game's
+    // flow had got when the interrupt came, and last the skin service the
+    // dictionary and its documents: the engine's seven and the game's
+    // eighteen.
+    const std::vector<std::string> unloads =
+        lines_starting(install.res_log(), {"New register file", "Unload complete"});
     int registered = 0;
     std::ifstream shipped_register(QUORVALE_RESOURCES "default.reg");
     for (std::string line; std::getline(shipped_register, line);)
         registered += line.rfind("RES ", 0) == 0;
-    if (unloads.size() > 2 && unloads[2] == "Unload complete. Dropped 0 files.")
-        unloads[2] = "Unload complete. Dropped 1 files.";
-    EXPECT_EQ(unloads,
-              (std::vector<std::string>{"New register file: \"default.reg\", files total: " + std::to_string(registered),
-                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 1 files.",
-                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 0 files.", "Unload complete. Dropped 0 files.",
-                                        "Unload complete. Dropped 1 files.", "Unload complete. Dropped 25 files."}));
+    ASSERT_GE(unloads.size(), 3u);
+    EXPECT_EQ(unloads.front(), "New register file: \"default.reg\", files total: " + std::to_string(registered));
+    EXPECT_EQ(std::vector<std::string>(unloads.end() - 2, unloads.end()),
+              (std::vector<std::string>{"Unload complete. Dropped 1 files.", "Unload complete. Dropped 25 files."}));
     // The draw service made its context on the game's window without a failure.
     EXPECT_EQ(lines_starting(install.gldraw_log(), {"Initialization", "Shutdown", "!"}),
               (std::vector<std::string>{"Initialization started.", "Initialization done.", "Shutdown started.",
@@ -217,8 +222,10 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // screen and closed at the end.
     EXPECT_EQ(lines_starting(install.window_log(), {"Created", "Destroyed"}),
               (std::vector<std::string>{"Created: windowed ((288,216), (1024,768)).", "Destroyed."}));
-    // The personal folder was made under the user's data folder.
+    // The personal folder was made under the user's data folder, and the
+    // game wrote the players' file there as it stopped.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(install.root / "home/.local/share/quorvale/game.cfg"));
 }
 
 TEST(Quorvale, BrokenConfigurationFails)

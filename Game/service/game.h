@@ -1,0 +1,124 @@
+// The game's service, a shell registered as "game": it runs the game's
+// flow (the logo pictures, the title screen, then each play: the opening
+// scene of a new game and the map screen again and again), owns what every
+// screen shares (the player profiles, the one talk dialog, the tooltip, the
+// gate of the talks) and loads the game's resources in stages.
+#pragma once
+
+#include "Game/profile/profilestore.h"
+#include "Game/service/staging.h"
+
+#include "UI/shell.h"
+#include "UI/tooltip.h"
+
+#include "res/res.h"
+
+#include "base/sharedobject.h"
+#include "base/strcache.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vek {
+
+class ConfigOption;
+class ConfigVar;
+class Sprite;
+class TalkDlg;
+class UI;
+class Window;
+
+// "dataman": the stages load and drop only while it is "preload".
+extern const ConfigVar config_dataman;
+extern const ConfigOption config_dataman_preload;
+// "publisher": "zembra" shows the publisher's logo pictures and opens its
+// page after the title screen.
+extern const ConfigVar config_publisher;
+extern const ConfigOption config_publisher_zembra;
+
+// Whether the variable holds the option's value.
+bool option_on(const ConfigOption& option);
+
+class Game : public Shell {
+public:
+    using CommandRunner = std::function<void(const std::vector<std::string>&)>;
+
+    // The shell's parts, then the profile store, the tooltip and, last, the
+    // talk dialog from "dialogs.talk".
+    Game(const SkinPath& node, SharedPtr<Window> window, SharedPtr<UI> ui);
+    ~Game() override;
+
+    // Builds the game and registers it, which starts it; null when the
+    // Mainframe is missing and an interceptor let that pass.
+    static Game* create(const SkinPath& node, SharedPtr<Window> window, SharedPtr<UI> ui);
+    // Unregisters the game, which stops it.
+    static void destroy();
+    // Null before construction and after destruction.
+    static Game* instance();
+    // "game.cfg" in the personal folder.
+    static std::string profiles_path();
+
+    void start() override;
+    void stop() override;
+    // Logos, the first stage, the game data, the title screen, then the
+    // publisher's page.
+    void run() override;
+    void quit() override;
+
+    // One play; the result of the last map screen.
+    StrCache play();
+
+    void load_stage(int stage);
+    void preload();
+    void load_stage_groups(int stage);
+    void load_masked(const StageMask& load, const StageMask& drop, bool quick);
+
+    // Talks show while enabled more often than disabled and never blocked.
+    void enable_talks(bool on);
+    void block_talks(bool on);
+    bool talks_allowed() const;
+    // The dialog's result; the empty id when nothing was shown.
+    StrCache show_talk(const StrCache& id, bool wait);
+    void close_talk();
+    bool talk_visible() const;
+    void set_talk_picture(SharedPtr<Sprite> picture);
+    void set_talk_var(const std::string& key, const std::string& value);
+    TalkDlg& talk_dialog() { return *m_talk; }
+    // Plays the sound of the game data once, on a Sound let go at once.
+    void play_sound(const StrCache& id);
+
+    // Tests only: what runs the publisher's commands (api::run_command).
+    void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }
+
+    ProfileStore m_profiles;
+    SharedPtr<TalkDlg> m_talk;
+    Tooltip m_tooltip;
+    int m_talks_enabled = 0;
+    int m_talks_blocked = 0;
+    // The profiles file exists but did not load; the title screen tells.
+    bool m_profiles_broken = false;
+    bool m_base_loaded = false;
+    int m_loaded_level = 0;
+    // The story scene shown, -1 for none.
+    int m_story = -1;
+
+private:
+    // The quest and the rooms of the game data, for the progress filters.
+    class Locations : public LocationState {
+    public:
+        bool quest_started() const override;
+        bool usable(int location) const override;
+        bool room_level(int location, int& level) const override;
+    };
+
+    // The loading screen over the filter, with the fade of every stage.
+    void show_load_frame(const Res::Predicate& filter, bool quick);
+    void run_publisher_commands();
+
+    Locations m_locations;
+    ProgressFilters m_progress{m_locations};
+    CommandRunner m_run_command;
+};
+
+} // namespace vek

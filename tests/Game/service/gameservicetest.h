@@ -1,0 +1,212 @@
+// What the game service tests share: the shell fixture (a driven window,
+// the manual clock, audio on an output rendered by hand) with the game's
+// nodes written small, the game data fixture's sections in place of the
+// shipped ones, a personal folder of its own, scripted stand-in screens,
+// and pictures in the resource register whose loading the tests follow.
+#pragma once
+
+#include "../../engine/UI/shelltest.h"
+#include "../data/gamedatafixture.h"
+
+#include "Game/service/game.h"
+#include "Game/service/standins.h"
+
+#include "Art/texture.h"
+
+#include "res/res.h"
+
+#include "base/files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace testing {
+
+inline const char* plain_sprite()
+{
+    return "\"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+           "  size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+           "  clickability childs blend_type 0 tex_adress 0 inherit 40 }";
+}
+
+inline const char* image_sprite()
+{
+    return "\"class vek::ImageSprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\"\n"
+           "  size \"(32, 32)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
+           "  clickability childs blend_type 0 tex_adress 0 inherit 40 texture \"\" placement full\n"
+           "  tbegin \"(0, 0)\" tsize \"(1, 1)\" secondary_texture \"\" secondary_placement full\n"
+           "  secondary_tbegin \"(0, 0)\" secondary_tsize \"(1, 1)\" }";
+}
+
+class GameServiceTest : public ShellFixture {
+protected:
+    GameServiceTest()
+    {
+        api::set_personal_dir(FilePath(m_personal.path()));
+        add(std::string("gametest { game { title_music \"music/title.wav\"\n"
+                        "  frame_manager : frame_manager { sx 0 sy 0 sx_snap relative sy_snap relative }\n"
+                        "  black_frame : frame { sx 0 sy 0 sx_snap relative sy_snap relative }\n"
+                        "  intro_frame : intro_frame { appear_time 300 sprite ") +
+            image_sprite() + " } } }");
+        // The shipped screens draw pictures this folder lacks.
+        for (const char* node : {"frames.title_frame", "frames.scene_frame", "frames.map_frame", "frames.load_frame",
+                                 "dialogs.talk", "controls.tooltip"})
+            Skin::instance()->remove_node(SkinPath(node));
+        const std::string screen = " : frame { sx 0 sy 0 sx_snap relative sy_snap relative }\n";
+        Skin& skin = *Skin::instance();
+        skin.add_text(SkinPath("frames"), "title_frame" + screen + "scene_frame" + screen + "map_frame" + screen +
+                                              "load_frame : load_frame { quick_sprite " + plain_sprite() +
+                                              "\n  progress : share_box { sx 200 sy 10 bar <share> "
+                                              "{ name #SN_COMMON sprite \"\" } } }");
+        skin.add_text(SkinPath("dialogs"), "talk : dialog { hidden true }");
+        skin.add_text(SkinPath("controls"), "tooltip : tooltip { }");
+        // The game data's sections are the fixture's alone.
+        const std::string sections = game_fixture_text();
+        std::istringstream lines(sections);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos &&
+                skin_has_node(SkinPath(line.c_str()), false))
+                Skin::instance()->remove_node(SkinPath(line.c_str()));
+        add(sections);
+        m_folder.put("sound/greet.ogg", tone_ogg(440.0f));
+        Res::instance()->loaded.connect(
+            [this](const ResDesc& desc, const ResRecord*) { on_loaded(desc.m_id.m_name.str()); }, this);
+    }
+    ~GameServiceTest() override
+    {
+        if (Res* res = Res::instance())
+            res->loaded.disconnect(this);
+        if (Game::instance())
+            Game::destroy();
+        clear_stand_in_scripts();
+    }
+
+    void start_game()
+    {
+        window->activate(true);
+        game = Game::create(SkinPath("gametest.game"), SharedPtr<Window>(window), SharedPtr<UI>(ui));
+        ASSERT_NE(game, nullptr);
+        // The loop waits for what is due, so that the manual clock moves.
+        game->set_idle_mode(0);
+        game->set_command_runner([this](const std::vector<std::string>& command) {
+            commands.push_back(command);
+            stack_at_commands = game->frame_manager().frames().size();
+        });
+    }
+
+    // Runs the game's flow, its first step, with the body as the title
+    // screen's action; the title then closes with the body's result ("none"
+    // keeps it), and the flow ends.
+    void run_flow(std::function<StrCache()> body)
+    {
+        if (!game)
+            start_game();
+        script_stand_in(StandIn::title, std::move(body));
+        pump();
+        Mainframe::instance()->cancel_quit();
+    }
+    void run_flow_with(std::function<void()> body)
+    {
+        run_flow([body] {
+            if (body)
+                body();
+            return StrCache("done");
+        });
+    }
+
+    // Pictures in the register, each one a file.
+    void register_pictures(const std::vector<std::string>& names)
+    {
+        std::string text = "TYPE \"vek::Texture\"";
+        for (const std::string& name : names) {
+            m_folder.put(name, jpeg_picture());
+            text += " RES \"" + name + "\" 0";
+        }
+        m_folder.put("reg.txt", text);
+        Res::instance()->read_register("reg.txt");
+        m_registered.insert(names.begin(), names.end());
+    }
+    bool loaded(const std::string& name)
+    {
+        return !Res::instance()->has_unloaded(
+            [name](const Type&, const ResID* id, const ResRecord*) { return id && id->m_name.str() == name; });
+    }
+    std::set<std::string> loaded_pictures()
+    {
+        std::set<std::string> out;
+        for (const std::string& name : m_registered)
+            if (loaded(name))
+                out.insert(name);
+        return out;
+    }
+    std::set<std::string> unloaded_pictures()
+    {
+        std::set<std::string> out;
+        for (const std::string& name : m_registered)
+            if (!loaded(name))
+                out.insert(name);
+        return out;
+    }
+    void load_all_pictures()
+    {
+        Res::instance()->preload(res_type_filter(type_of<Texture>()), [](float) { return false; });
+    }
+    void drop_all_pictures() { Res::instance()->drop(res_type_filter(type_of<Texture>())); }
+
+    // The peak of the next few milliseconds of output.
+    float peak()
+    {
+        std::vector<float> out(2 * 256);
+        audio->mixer().render(out.data(), 256);
+        float top = 0.0f;
+        for (float v : out)
+            top = std::max(top, std::fabs(v));
+        return top;
+    }
+    bool sounding() { return peak() > 1e-4f; }
+    void render_ms(int ms)
+    {
+        std::vector<float> out(2 * 441);
+        for (int done = 0; done < ms; done += 10)
+            audio->mixer().render(out.data(), 441);
+    }
+
+    // The error log's lines holding the text.
+    int logged(const std::string& text) const
+    {
+        int count = 0;
+        for (const std::string& line : m_errors.lines())
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    const std::vector<TalkDlg::Record>& talks() const { return game->talk_dialog().m_records; }
+
+    // The pictures loaded so far, in order.
+    std::vector<std::string> pictures() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& name : loads)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0)
+                out.push_back(name);
+        return out;
+    }
+
+    virtual void on_loaded(const std::string& name) { loads.push_back(name); }
+
+    TempDir m_personal;
+    Game* game = nullptr;
+    std::vector<std::vector<std::string>> commands;
+    std::size_t stack_at_commands = 0;
+    std::vector<std::string> loads;
+    std::set<std::string> m_registered;
+};
+
+} // namespace testing
+} // namespace vek
