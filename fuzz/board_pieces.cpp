@@ -4,8 +4,8 @@
 // follows, with the field in the stream under -100 as map files have it.
 //
 // Checks beside the sanitizers: only the errors bad data is answered with
-// come out (the stream's, the skin's for a stored path, the type
-// registry's, the game data's); a piece that read is written again and reads
+// come out (the stream's, the skin's for a stored path, the number
+// converter's, the type registry's, the game data's); a piece that read is written again and reads
 // back the same; pieces on the field are ticked, refiled, drawn, flushed
 // and dropped, and cells play every part of their art.
 #include "fuzz.h"
@@ -28,6 +28,8 @@
 
 #include "base/ptrio.h"
 #include "base/typeregistry.h"
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include <fstream>
 #include <functional>
@@ -203,6 +205,8 @@ void run(const std::uint8_t* data, std::size_t size)
     } catch (const Exception& e) {
         if (!expected_error(e))
             fail(e.what(), __FILE__, __LINE__);
+    } catch (const boost::bad_lexical_cast&) {
+        // A stored path may name a node whose text is no number.
     }
     for (const SharedPtr<Cell>& cell : cells)
         play(field, *cell);
