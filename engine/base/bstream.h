@@ -118,6 +118,15 @@ public:
     // Creates the class the stream names, which must be T or derive from it.
     template <class T>
     void read_object(T*& object);
+    // A reference that may only name an object already in the stream (read
+    // before, or entered with add_object); a new one is a structure error.
+    // For back pointers, which own nothing.
+    template <class T>
+    void read_known_object(T*& object);
+    // Enters an object the caller keeps under a chosen id: writers name it by
+    // the id, readers resolve the id to it. Its class must be registered.
+    template <class T>
+    void add_object(const T* object, int id);
     // The object reference, then (unless null) the count block reference.
     template <class T>
     void write_shared(const SharedPtr<T>& pointer);
@@ -175,6 +184,10 @@ private:
     // The object read, seen as the kind's type; null for -1 (id -1) or a
     // handled failure. `created`: the object was new here (its body was due).
     void* read_object_ref(const ObjectKind& kind, int& id, bool& created);
+    // The object a known id names, seen as the kind's type.
+    void* known_object(const ObjectKind& kind, int id, void* known);
+    void* read_known_object_ref(const ObjectKind& kind);
+    void enter_object(const void* complete, const std::type_info& dynamic_type, int id);
     // An object reference and its count block; null for -1 or a handled failure.
     void* read_shared_ref(const ObjectKind& kind, RefCounter*& block);
     RefCounter* bind_block(int id, RefCounter* block, const SharedObject* shared, void* object,

@@ -185,8 +185,9 @@ BStream::ObjectTable& BStream::objects()
 
 bool BStream::write_object_ref(const void* complete, const std::type_info& dynamic_type)
 {
+    // Any id but -1 is known: objects entered by the caller may have negative ones.
     const int known = find_id(complete);
-    if (known >= 0) {
+    if (known != -1) {
         write_int(known);
         return false;
     }
@@ -206,6 +207,47 @@ void BStream::hold_written(RefCounter* block)
     }
 }
 
+void* BStream::known_object(const ObjectKind& kind, int id, void* known)
+{
+    // Only an object this reader recorded, and that still lives, may be
+    // named: the same ids also name strings, type names and blocks.
+    ObjectTable::Entry* entry = objects().find(id);
+    if (!entry || entry->object != known || (entry->block && !entry->block->object)) {
+        error("invalid object reference");
+        return nullptr;
+    }
+    void* object = entry->desc->cast(known, *kind.type);
+    if (!object)
+        raise(errors::ObjectTypeMismatch(entry->desc->key, *kind.type));
+    return object;
+}
+
+void* BStream::read_known_object_ref(const ObjectKind& kind)
+{
+    const int id = read_int();
+    if (id == -1)
+        return nullptr;
+    void* known = find_pointer(id);
+    if (!known) {
+        error("invalid object reference");
+        return nullptr;
+    }
+    return known_object(kind, id, known);
+}
+
+void BStream::enter_object(const void* complete, const std::type_info& dynamic_type, int id)
+{
+    rtti::TypeDesc* desc = TypeRegistry::get_type(type_of_info(dynamic_type));
+    if (!desc)
+        return;
+    add_reference(complete, id);
+    // No block and no intrusive count: the stream never releases it.
+    ObjectTable::Entry entry;
+    entry.desc = desc;
+    entry.object = const_cast<void*>(complete);
+    objects().add(id, entry, dense_ids());
+}
+
 void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
 {
     ObjectTable& table = objects();
@@ -214,19 +256,8 @@ void* BStream::read_object_ref(const ObjectKind& kind, int& id, bool& created)
     if (id == -1)
         return nullptr;
 
-    if (void* known = find_pointer(id)) {
-        // Only an object this reader recorded, and that still lives, may be
-        // named: the same ids also name strings, type names and blocks.
-        ObjectTable::Entry* entry = table.find(id);
-        if (!entry || entry->object != known || (entry->block && !entry->block->object)) {
-            error("invalid object reference");
-            return nullptr;
-        }
-        void* object = entry->desc->cast(known, *kind.type);
-        if (!object)
-            raise(errors::ObjectTypeMismatch(entry->desc->key, *kind.type));
-        return object;
-    }
+    if (void* known = find_pointer(id))
+        return known_object(kind, id, known);
 
     created = true;
     if (table.bodies >= k_max_object_depth) {

@@ -132,6 +132,20 @@ void BStream::read_object(T*& object)
 }
 
 template <class T>
+void BStream::read_known_object(T*& object)
+{
+    ReadScope scope(*this);
+    object = static_cast<T*>(read_known_object_ref(kind_of<T>()));
+}
+
+template <class T>
+void BStream::add_object(const T* object, int id)
+{
+    static_assert(std::is_base_of_v<BinaryIO, T>, "objects in streams are BinaryIO");
+    enter_object(dynamic_cast<const void*>(object), typeid(*object), id);
+}
+
+template <class T>
 void BStream::write_shared(const SharedPtr<T>& pointer)
 {
     write_object(pointer.get());

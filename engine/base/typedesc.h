@@ -408,6 +408,22 @@ public:
     static AbstractClassDesc* instance() { return detail::class_instance<AbstractClassDesc>(); }
 };
 
+// Registers T, and each of its bases the registry is to know, in
+// declaration order.
+template <class T, class... Bases>
+void register_class()
+{
+    [[maybe_unused]] ClassDesc<T>* desc = ClassDesc<T>::instance();
+    (desc->template add_base<Bases>(), ...);
+}
+
+template <class T, class... Bases>
+void register_abstract_class()
+{
+    [[maybe_unused]] AbstractClassDesc<T>* desc = AbstractClassDesc<T>::instance();
+    (desc->template add_base<Bases>(), ...);
+}
+
 // The abstract class of type_of<void>.
 class GlobalDesc : public AbstractTypeDesc<void, ClassBase> {
 public:

@@ -46,24 +46,8 @@ namespace vek {
 
 namespace {
 
-template <class T>
-void register_class()
-{
-    rtti::ClassDesc<T>::instance();
-}
-
-template <class T, class B>
-void register_class()
-{
-    rtti::ClassDesc<T>::instance()->template add_base<B>();
-}
-
-template <class T, class B>
-void register_abstract_class()
-{
-    rtti::AbstractClassDesc<T>::instance()->template add_base<B>();
-}
-
+using rtti::register_abstract_class;
+using rtti::register_class;
 using rtti::register_enum;
 
 const register_skin_init s_sprites_document(SkinInitSlot::sprites, skin_attach_deferred("art/sprites.sdt"));

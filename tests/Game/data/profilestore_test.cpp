@@ -2,7 +2,7 @@
 // the file's bytes and its round trip; broken files moved aside; temporaries
 // left by a save cut short; save failures; and a save cut off by the end of
 // its process at every step.
-#include "gamedatafixture.h"
+#include "../gamedatafixture.h"
 #include "profilesample.h"
 
 #include "Game/profile/profilestore.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "../../engine/UI/shelltest.h"
-#include "../data/gamedatafixture.h"
+#include "../gamedatafixture.h"
 
 #include "Game/service/game.h"
 #include "Game/service/standins.h"

@@ -1,0 +1,37 @@
+// The field and the piece classes, known to the type registry by their full
+// names with the one base the registry knows. Map files and saved fields
+// store these names: they must not change.
+#include "Game/pieces/piecetypes.h"
+
+#include "Game/data/gametypes.h"
+#include "Game/field/field.h"
+#include "Game/pieces/cell.h"
+#include "Game/pieces/item.h"
+
+#include "sprite/spritetypes.h"
+
+#include "base/typedesc.h"
+
+namespace vek {
+
+namespace {
+
+using rtti::register_class;
+
+struct Registration {
+    Registration()
+    {
+        sprite_types_anchor();
+        // Items, their kinds with the class they derive from.
+        register_class<Item>();
+        register_class<Cell>();
+        register_class<Field>();
+    }
+};
+const Registration s_registration;
+
+} // namespace
+
+void piece_types_anchor() {}
+
+} // namespace vek
