@@ -1,0 +1,155 @@
+#include "Game/pieces/tokengrid.h"
+
+#include "Game/pieces/token.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vek {
+namespace {
+
+// Matches whatever it is compared with; what it is compared with still
+// decides for itself.
+class WildToken : public Token {
+public:
+    bool matches(Token*) const override { return true; }
+};
+
+// Tokens laid out by a picture: a digit is a token of that kind, 'W' a wild
+// token, '.' no token. The tokens stand detached, so matching is by kind.
+class PictureGrid {
+public:
+    explicit PictureGrid(const std::vector<std::string>& rows)
+    {
+        const int height = static_cast<int>(rows.size());
+        const int width = height ? static_cast<int>(rows[0].size()) : 0;
+        grid.resize(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const char c = rows[y][x];
+                if (c == '.')
+                    continue;
+                Token* token = c == 'W' ? new WildToken : new Token;
+                if (c != 'W')
+                    token->set_kind(c - '0');
+                token->set_cell({x, y});
+                tokens.emplace_back(token);
+                grid.set_token({x, y}, token);
+            }
+        }
+    }
+
+    std::vector<SharedPtr<Token>> tokens;
+    TokenGrid grid;
+};
+
+struct Listing {
+    Vector2<int> cell;
+    int group_size;
+};
+
+// The listings of one find_matches, cut into groups by the size each reports.
+std::vector<std::vector<Vector2<int>>> groups_of(TokenGrid& grid, bool* found = nullptr)
+{
+    std::vector<Listing> listings;
+    const bool result = grid.find_matches(
+        [&](Token* token, int size) { listings.push_back({token->cell(), size}); });
+    if (found)
+        *found = result;
+    std::vector<std::vector<Vector2<int>>> groups;
+    for (std::size_t i = 0; i < listings.size();) {
+        const int size = listings[i].group_size;
+        std::vector<Vector2<int>> group;
+        for (int k = 0; k < size && i < listings.size(); ++k, ++i) {
+            EXPECT_EQ(listings[i].group_size, size) << "listing " << i;
+            group.push_back(listings[i].cell);
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+using Cells = std::vector<Vector2<int>>;
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> picture;
+    std::vector<Cells> groups;
+};
+
+class TokenGridShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TokenGridShapes, ListsEachGroupInOrder)
+{
+    const ShapeCase& c = GetParam();
+    PictureGrid board(c.picture);
+    bool found = false;
+    const auto groups = groups_of(board.grid, &found);
+    EXPECT_EQ(found, !c.groups.empty());
+    ASSERT_EQ(groups.size(), c.groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ASSERT_EQ(groups[g].size(), c.groups[g].size()) << "group " << g;
+        for (std::size_t i = 0; i < groups[g].size(); ++i) {
+            EXPECT_EQ(groups[g][i].x, c.groups[g][i].x) << "group " << g << " listing " << i;
+            EXPECT_EQ(groups[g][i].y, c.groups[g][i].y) << "group " << g << " listing " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TokenGridShapes,
+    ::testing::Values(
+        ShapeCase{"RunOfFive", {"11111"}, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}},
+        ShapeCase{"VerticalRunOfThree", {"2.", "21", "2."}, {{{0, 0}, {0, 1}, {0, 2}}}},
+        ShapeCase{"RunsOfTwoMatchNothing", {"11.", "..1", "..1"}, {}},
+        ShapeCase{"HoleBreaksARun", {"11.11"}, {}},
+        ShapeCase{"OtherKindBreaksARun", {"11211"}, {}},
+        // The corner is listed once: the vertical run is not longer.
+        ShapeCase{"LGivesFive", {"111", "1..", "1.."}, {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}}},
+        // The vertical run is found second and is longer: the middle twice.
+        ShapeCase{"THangingDownGivesSeven",
+                  {"111", ".1.", ".1.", ".1."},
+                  {{{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}}},
+        // The vertical run is found first: the foot is not listed again.
+        ShapeCase{"TStandingUpGivesSix",
+                  {".1.", ".1.", ".1.", "111"},
+                  {{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {2, 3}}}},
+        ShapeCase{"TwoSeparateRuns",
+                  {"222..", ".....", ".1111"},
+                  {{{0, 0}, {1, 0}, {2, 0}}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}}},
+        // Every token of a run is compared with the seed, not its neighbour:
+        // the wild seed takes a 1 and a 2 that do not match each other.
+        ShapeCase{"ComparedWithTheSeed", {"W12"}, {{{0, 0}, {1, 0}, {2, 0}}}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(TokenGrid, EmptyCallbackStopsAtTheFirstGroup)
+{
+    PictureGrid board({"111", "...", "222"});
+    EXPECT_TRUE(board.grid.find_matches(TokenGrid::MatchCallback()));
+    // The second group was never measured.
+    EXPECT_EQ(board.grid.at({0, 2}).run_h, 0);
+
+    PictureGrid none({"112", "221"});
+    EXPECT_FALSE(none.grid.find_matches(TokenGrid::MatchCallback()));
+}
+
+TEST(TokenGrid, ScansAgainFromFreshMarks)
+{
+    PictureGrid board({"111"});
+    EXPECT_EQ(groups_of(board.grid).size(), 1u);
+    EXPECT_EQ(groups_of(board.grid).size(), 1u);
+}
+
+TEST(TokenGrid, EmptyGridFindsNothing)
+{
+    TokenGrid grid;
+    grid.resize(0, 0);
+    EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
+    EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+}
+
+} // namespace
+} // namespace vek
