@@ -2,6 +2,9 @@
 
 #include "Game/pieces/token.h"
 
+#include "../../engine/skin/alloccount.h"
+#include "tokenfixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,6 +152,133 @@ TEST(TokenGrid, EmptyGridFindsNothing)
     grid.resize(0, 0);
     EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
     EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+}
+
+// --- Swaps, on a field: a token swaps only while it is active there.
+
+// Scored by the cell it stands on in the trial.
+class BreakableToken : public Token {
+public:
+    bool is_breakable() const override { return true; }
+};
+
+class TokenGridOnField : public testing::TokenTest {
+protected:
+    // The picture's tokens on a board of its size, and the grid filled from
+    // the cells; '.' is a cell without a token.
+    void place(const std::vector<std::string>& rows)
+    {
+        const Vector2<int> size(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        make_board(size);
+        grid.resize(size.x, size.y);
+        for (int y = 0; y < size.y; ++y) {
+            for (int x = 0; x < size.x; ++x) {
+                if (rows[y][x] == '.')
+                    continue;
+                grid.set_token({x, y}, add_token<BreakableToken>({x, y}, rows[y][x] - '0'));
+            }
+        }
+    }
+
+    std::vector<std::vector<int>> moves(bool with_score)
+    {
+        std::vector<std::vector<int>> found;
+        grid.find_moves(
+            [&](const TokenGrid::Move& m, int score) {
+                found.push_back({m.x1, m.y1, m.x2, m.y2, score});
+            },
+            with_score);
+        return found;
+    }
+
+    std::vector<Token*> tokens() const
+    {
+        std::vector<Token*> all;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                all.push_back(grid.token({x, y}));
+        return all;
+    }
+
+    TokenGrid grid;
+};
+
+TEST_F(TokenGridOnField, MovesInRowOrderHorizontalFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> picture;
+        std::vector<std::vector<int>> moves;
+    };
+    const Case cases[] = {
+        // (0, 0) makes a column to the right and a row downward.
+        {"BothAtOneCell", {"211", "134", "156"}, {{0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}}},
+        {"TwoRows", {"1211", "3145"}, {{0, 0, 1, 0, 0}, {1, 0, 1, 1, 0}}},
+        {"NoMove", {"1212", "3434"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.picture);
+        EXPECT_EQ(moves(false), c.moves);
+        EXPECT_EQ(grid.find_moves(TokenGrid::MoveCallback(), false), !c.moves.empty());
+    }
+}
+
+TEST_F(TokenGridOnField, RefusedSwapsYieldNoMove)
+{
+    place({"1121"});
+    ASSERT_EQ(moves(false), (std::vector<std::vector<int>>{{2, 0, 3, 0, 0}}));
+    // Chained tokens match but cannot swap.
+    field.for_each_cell([&](const Vector2<int>& p) { field.cell_at(p)->set_ice(1); });
+    EXPECT_TRUE(moves(false).empty());
+    EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+}
+
+TEST_F(TokenGridOnField, SwapBeyondTheGridIsRefusedAndChangesNothing)
+{
+    place({"112", "221"});
+    const std::vector<Token*> before = tokens();
+    int score = 0;
+    EXPECT_FALSE(grid.try_swap({2, 0, 3, 0}, &score));
+    EXPECT_FALSE(grid.try_swap({0, 1, 0, 2}, &score));
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(tokens(), before);
+    // A swap that matches puts the grid back too.
+    EXPECT_TRUE(grid.try_swap({2, 0, 2, 1}, nullptr));
+    EXPECT_EQ(tokens(), before);
+}
+
+// Each of the two exchanged tokens is scored on the cell it stands on in the
+// trial; the others on their own. A plate there is worth 2000 here.
+TEST_F(TokenGridOnField, TrialScoresTheExchangedCells)
+{
+    struct Case {
+        Vector2<int> plate;
+        int score;
+    };
+    // Swapping (0, 0) and (1, 0) of "1211" makes the run 1..3 of the first
+    // row: the 1 from (0, 0) now stands on (1, 0).
+    const Case cases[] = {{{1, 0}, 2000}, {{0, 0}, 0}, {{2, 0}, 2000}, {{3, 0}, 2000}, {{0, 1}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.plate.x << "," << c.plate.y);
+        place({"1211", "3434"});
+        field.cell_at(c.plate)->set_plate(1);
+        int score = 0;
+        EXPECT_TRUE(grid.try_swap({0, 0, 1, 0}, &score));
+        EXPECT_EQ(score, c.score);
+    }
+}
+
+TEST_F(TokenGridOnField, ScansDoNotAllocate)
+{
+    place({"12131", "21312", "13121", "31213", "12131"});
+    int listings = 0;
+    int found = 0;
+    testing::AllocationCounter counter;
+    grid.find_matches([&](Token*, int) { ++listings; });
+    grid.find_moves([&](const TokenGrid::Move&, int) { ++found; }, true);
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_GT(found, 0);
 }
 
 } // namespace
