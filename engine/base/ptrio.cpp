@@ -185,8 +185,9 @@ BStream::ObjectTable& BStream::objects()
 
 bool BStream::write_object_ref(const void* complete, const std::type_info& dynamic_type)
 {
+    // Any id but -1 is known: objects entered by the caller may have negative ones.
     const int known = find_id(complete);
-    if (known >= 0) {
+    if (known != -1) {
         write_int(known);
         return false;
     }

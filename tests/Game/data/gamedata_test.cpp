@@ -2,7 +2,7 @@
 // (tests/data/game/gamedata.sdt): what each section puts in its records, the
 // lookups with their errors and reports, and a construction that fails in
 // any section leaving nothing behind.
-#include "gamedatafixture.h"
+#include "../gamedatafixture.h"
 
 #include "Game/data/gamedata.h"
 

@@ -2,7 +2,7 @@
 // its binary record (the bytes of a new one, older versions, damaged
 // records), the charge given to the power-ups, and what a new game and a
 // cleared progress touch.
-#include "gamedatafixture.h"
+#include "../gamedatafixture.h"
 
 #include "Game/profile/profile.h"
 

@@ -1,7 +1,7 @@
 // The quest's operations on the current profile over the game data of
 // tests/data/game/gamedata.sdt: visited rooms and the progress stage they
 // give, mission prizes kept as tags, and what a new game marks.
-#include "gamedatafixture.h"
+#include "../gamedatafixture.h"
 
 #include "Game/quest/quest.h"
 

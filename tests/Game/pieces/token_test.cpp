@@ -44,13 +44,13 @@ TEST_F(TokenTest, ReadsItsSkinKeys)
 TEST_F(TokenTest, AttachingEntersTheCellAtItsPoint)
 {
     ProbeToken* token = add_token({2, 3});
-    EXPECT_EQ(field.cell_at({2, 3})->token(), token);
+    EXPECT_EQ(m_field.cell_at({2, 3})->token(), token);
     EXPECT_EQ(token->position(), Vector2<float>(104, 156));
-    EXPECT_TRUE(field.board_changed());
+    EXPECT_TRUE(m_field.board_changed());
 
     // Detaching leaves the cell.
-    field.remove_object(token);
-    EXPECT_EQ(field.cell_at({2, 3})->token(), nullptr);
+    m_field.remove_object(token);
+    EXPECT_EQ(m_field.cell_at({2, 3})->token(), nullptr);
 }
 
 // The hover shine starts 151 ms after the hover began, once; without a
@@ -80,7 +80,7 @@ TEST_F(TokenTest, HoverShinePerFrame)
         token->give_sprite(c.shine_period < 0 ? SharedPtr<Sprite>(new Sprite)
                                               : sprite_with_child(k_shine, c.shine_period));
         frame(40);
-        const int start = field.clock();
+        const int start = m_field.clock();
         token->set_hovered(true);
         EXPECT_EQ(token->hover_time(), start);
         int i = 0;
@@ -90,7 +90,7 @@ TEST_F(TokenTest, HoverShinePerFrame)
             EXPECT_EQ(token->sprite()->state() & Token::k_look_mask, f.look) << "frame " << i;
             ++i;
         }
-        field.remove_object(token);
+        m_field.remove_object(token);
     }
 }
 
@@ -123,8 +123,8 @@ TEST_F(TokenTest, SwapLegArrivesOnTheCellPointOnce)
     ProbeToken* token = add_token({0, 0});
     token->give_sprite(SharedPtr<Sprite>(new Sprite));
     token->swap_move({1, 0}, true);
-    EXPECT_EQ(field.cell_at({1, 0})->token(), token);
-    EXPECT_EQ(field.cell_at({0, 0})->token(), nullptr);
+    EXPECT_EQ(m_field.cell_at({1, 0})->token(), token);
+    EXPECT_EQ(m_field.cell_at({0, 0})->token(), nullptr);
     // Active, moving right: 33 + 12.
     EXPECT_EQ(token->sprite()->state() & Token::k_swap_mask, 45);
     EXPECT_EQ(token->layer(), 8);
@@ -168,7 +168,7 @@ TEST_F(TokenTest, PassiveSwapLegShowsTheActiveTokensDirection)
         token->swap_move(c.to, c.active);
         EXPECT_EQ(token->sprite()->state() & Token::k_swap_mask, c.bits) << c.to.x << "," << c.to.y;
         EXPECT_EQ(token->swapping(), c.active);
-        field.remove_object(token);
+        m_field.remove_object(token);
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(TokenTest, LandingBounceGrowsWithTheFallChain)
         EXPECT_EQ(token->arrivals, arrivals + 1);
         EXPECT_EQ(token->position(), Vector2<float>(0, c.cells * 52.0f));
         EXPECT_EQ(token->bounces(), 0);
-        field.remove_object(token);
+        m_field.remove_object(token);
     }
 }
 
@@ -273,11 +273,11 @@ TEST_F(TokenTest, ZeroDistanceFallArrivesAtOnceAndBouncesWithoutTheStep)
 TEST_F(TokenTest, MoveIntoACleanCellIsRefused)
 {
     ProbeToken* token = add_token({0, 0});
-    field.cell_at({1, 0})->set_clean(1);
+    m_field.cell_at({1, 0})->set_clean(1);
     token->swap_move({1, 0}, true);
     EXPECT_EQ(token->cell(), Vector2<int>(0, 0));
     EXPECT_FALSE(token->moving());
-    EXPECT_EQ(field.cell_at({0, 0})->token(), token);
+    EXPECT_EQ(m_field.cell_at({0, 0})->token(), token);
 }
 
 TEST_F(TokenTest, ExplodesOnce)
@@ -293,9 +293,9 @@ TEST_F(TokenTest, ExplodesOnce)
         int last_length = 0;
     };
     Counting* token = new Counting;
-    token->read_skin(SkinPath("test_tokens.plain"));
+    token->read_skin(SkinPath("items.plain_token"));
     token->set_cell({0, 0});
-    field.add_object(token);
+    m_field.add_object(token);
     token->explode(4);
     token->explode(5);
     EXPECT_EQ(token->destroyed, 1);
@@ -341,7 +341,7 @@ TEST_F(TokenTest, MatchesAndCanSwap)
         const Setup setups[2] = {c.first, c.second};
         for (int i = 0; i < 2; ++i) {
             ProbeToken* token = new ProbeToken;
-            token->read_skin(SkinPath("test_tokens.plain"));
+            token->read_skin(SkinPath("items.plain_token"));
             token->set_cell({i, 0});
             board.add_object(token);
             tokens[i] = token;
@@ -389,7 +389,7 @@ TEST_F(TokenTest, MatchesAndCanSwap)
 TEST_F(TokenTest, DetachedTokenCannotSwap)
 {
     ProbeToken token;
-    token.read_skin(SkinPath("test_tokens.plain"));
+    token.read_skin(SkinPath("items.plain_token"));
     EXPECT_FALSE(token.can_swap());
     EXPECT_FALSE(token.is_active());
 }
@@ -423,7 +423,7 @@ protected:
     ProbeToken written()
     {
         ProbeToken token;
-        token.read_skin(SkinPath("test_tokens.plain"));
+        token.read_skin(SkinPath("items.plain_token"));
         token.set_cell({3, 4});
         token.set_prize(1);
         token.fall_to({3, 4});
@@ -511,7 +511,7 @@ TEST_F(TokenRecord, ShortOrNewerRecordsFail)
 TEST_F(TokenRecord, IsStoredByClassNameAsAnItem)
 {
     Token token;
-    token.read_skin(SkinPath("test_tokens.plain"));
+    token.read_skin(SkinPath("items.plain_token"));
     token.set_cell({2, 1});
     MemBuffer buffer(Buffer::CREATE | Buffer::WRITE);
     {

@@ -7,7 +7,7 @@
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
-#include "../data/gamedatafixture.h"
+#include "piecefixture.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spritetimer.h"
@@ -17,10 +17,9 @@
 namespace vek {
 namespace testing {
 
+// Under "items"; the prize shine's twist under "effects".
 inline const char* const k_token_skin = R"skin(
-test_tokens
-{
-  plain
+  plain_token "vek::Token"
   {
     size "(52, 52)"
     sprite ""
@@ -33,11 +32,6 @@ test_tokens
     bounce_acceleration 3000
     fade_time 100
   }
-}
-effects
-{
-  prize_twist "class vek::Sprite" : plain { size "(7, 7)" }
-}
 )skin";
 
 // A token that counts its arrivals and can be given a sprite made in code.
@@ -70,45 +64,34 @@ inline SharedPtr<Sprite> sprite_with_child(const StrCache& name, int period)
     return sprite;
 }
 
-// A 5 x 12 board of plain cells for mission 2, whose first prize has a picture.
-class TokenTest : public GameDataFixture {
+// A 5 x 12 board for mission 2, whose first prize has a picture.
+class TokenTest : public PieceFixture {
 protected:
     TokenTest()
     {
-        m_skin.add_text(SkinPath(), k_token_skin);
-        GameData::create();
-        field.set_map_id(2);
-        make_board({5, 12});
-    }
-
-    // A board of plain cells without holes.
-    void make_board(const Vector2<int>& size)
-    {
-        field.make_board(size);
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x)
-                field.create_cell({x, y});
+        m_skin.add_text(SkinPath("items"), k_token_skin);
+        m_skin.add_text(SkinPath("effects"), R"skin(prize_twist "class vek::Sprite" : plain { size "(7, 7)" })skin");
+        m_field.set_map_id(2);
+        make_board(5, 12);
     }
 
     template <class T = ProbeToken>
     T* add_token(const Vector2<int>& cell, int kind = 1)
     {
         T* token = new T;
-        token->read_skin(SkinPath("test_tokens.plain"));
+        token->read_skin(SkinPath("items.plain_token"));
         token->set_kind(kind);
         token->set_cell(cell);
-        field.add_object(token);
+        m_field.add_object(token);
         return token;
     }
 
     // One frame of the field: its clock, then every object.
     void frame(int dt)
     {
-        field.advance_clock(dt);
-        field.tick_objects(dt);
+        m_field.advance_clock(dt);
+        m_field.tick_objects(dt);
     }
-
-    Field field;
 };
 
 } // namespace testing

@@ -169,7 +169,7 @@ protected:
     void place(const std::vector<std::string>& rows)
     {
         const Vector2<int> size(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
-        make_board(size);
+        make_board(size.x, size.y);
         grid.resize(size.x, size.y);
         for (int y = 0; y < size.y; ++y) {
             for (int x = 0; x < size.x; ++x) {
@@ -229,7 +229,7 @@ TEST_F(TokenGridOnField, RefusedSwapsYieldNoMove)
     place({"1121"});
     ASSERT_EQ(moves(false), (std::vector<std::vector<int>>{{2, 0, 3, 0, 0}}));
     // Chained tokens match but cannot swap.
-    field.for_each_cell([&](const Vector2<int>& p) { field.cell_at(p)->set_ice(1); });
+    m_field.for_each_cell([&](const Vector2<int>& p) { m_field.cell_at(p)->set_ice(1); });
     EXPECT_TRUE(moves(false).empty());
     EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
 }
@@ -262,7 +262,7 @@ TEST_F(TokenGridOnField, TrialScoresTheExchangedCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.plate.x << "," << c.plate.y);
         place({"1211", "3434"});
-        field.cell_at(c.plate)->set_plate(1);
+        m_field.cell_at(c.plate)->set_plate(1);
         int score = 0;
         EXPECT_TRUE(grid.try_swap({0, 0, 1, 0}, &score));
         EXPECT_EQ(score, c.score);

@@ -1025,6 +1025,68 @@ TEST_F(PtrIO, IdsAnywhereInTheirRange)
     }
 }
 
+// An object the caller keeps, entered under a chosen id: references to it
+// are written as that id and read back as the object the reader entered.
+TEST_F(PtrIO, ObjectsEnteredUnderAChosenId)
+{
+    Node host;
+    Leaf leaf;
+    leaf.other = &host;
+    const Bytes bytes = save([&](BStream& out) {
+        out.add_object(&host, -100);
+        out.write_object(static_cast<const Node*>(&leaf));
+        out.write_object(&host);
+    });
+    // The leaf's own id is the stream's first; its reference to the host is -100.
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), (Bytes{0x9c, 0xff, 0xff, 0xff}));
+
+    Node other_host;
+    Input in(bytes);
+    in.stream.add_object(&other_host, -100);
+    Node* read = nullptr;
+    in.stream.read_object(read);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->other, &other_host);
+    Node* host_again = nullptr;
+    in.stream.read_known_object(host_again);
+    EXPECT_EQ(host_again, &other_host);
+    delete read;
+}
+
+// A back pointer owns nothing: it may name only what the stream already
+// holds, so no object is made for it.
+TEST_F(PtrIO, KnownObjectReferences)
+{
+    Node host;
+    const auto read_known = [&](const Bytes& bytes, bool enter) {
+        Input in(bytes);
+        if (enter)
+            in.stream.add_object(&host, -100);
+        Node* node = &host;
+        in.stream.read_known_object(node);
+        return node;
+    };
+    EXPECT_EQ(read_known({0xff, 0xff, 0xff, 0xff}, true), nullptr);
+    EXPECT_EQ(read_known({0x9c, 0xff, 0xff, 0xff}, true), &host);
+    const std::string invalid = "\"invalid object reference\"";
+    EXPECT_NE(message_of<errors::Structure>([&] { read_known({0x9c, 0xff, 0xff, 0xff}, false); }).find(invalid),
+              std::string::npos);
+    // A new object, whole: refused before its class is looked at.
+    Bytes fresh{0, 0, 0, 0};
+    append(fresh, type_name(1, "vek::ptrio_test::Node"));
+    EXPECT_NE(message_of<errors::Structure>([&] { read_known(fresh, true); }).find(invalid), std::string::npos);
+    // A known object of another class.
+    {
+        Other other;
+        Input in(Bytes{0x9c, 0xff, 0xff, 0xff});
+        in.stream.add_object(&other, -100);
+        Node* node = nullptr;
+        EXPECT_EQ(message_of<errors::ObjectTypeMismatch>([&] { in.stream.read_known_object(node); }),
+                  "object of type \"vek::ptrio_test::Other\" read where type \"vek::ptrio_test::Node\" is expected");
+    }
+}
+
 TEST(PointerText, ReportsAndWritesNothing)
 {
     testing::LogCapture log;
