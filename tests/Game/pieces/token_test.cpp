@@ -270,6 +270,35 @@ TEST_F(TokenTest, ZeroDistanceFallArrivesAtOnceAndBouncesWithoutTheStep)
     EXPECT_EQ(token->position(), point);
 }
 
+// The offset follows its target, which decays toward rest; the new target
+// is followed in the same frame.
+TEST_F(TokenTest, OffsetDecaysPerFrame)
+{
+    ProbeToken* token = add_token({1, 1});
+    token->push_offset({10, 0});
+    EXPECT_EQ(token->offset_target(), Vector2<float>(10, 0));
+    // 40 ms frames: k = 0.4.
+    const struct {
+        float target;
+        float offset;
+    } frames[] = {{6, 2.4f}, {3.6f, 2.88f}, {2.16f, 2.592f}};
+    int i = 0;
+    for (const auto& f : frames) {
+        frame(40);
+        EXPECT_NEAR(token->offset_target().x, f.target, 1e-5f) << "frame " << i;
+        EXPECT_NEAR(token->offset().x, f.offset, 1e-5f) << "frame " << i;
+        EXPECT_NEAR(token->draw_position().x, 52 + f.offset, 1e-4f) << "frame " << i;
+        ++i;
+    }
+
+    // Only a token that could swap is pushed; only a breakable one is set.
+    ProbeToken* chained = add_token({2, 2});
+    m_field.cell_at({2, 2})->set_ice(1);
+    chained->push_offset({10, 0});
+    chained->set_offset_target({5, 5});
+    EXPECT_EQ(chained->offset_target(), Vector2<float>(0, 0));
+}
+
 TEST_F(TokenTest, MoveIntoACleanCellIsRefused)
 {
     ProbeToken* token = add_token({0, 0});
