@@ -44,13 +44,15 @@ const T* level_entry(const std::vector<T>& table, int level)
     return &table[static_cast<std::size_t>(level)];
 }
 
-// A level outside 0..3 would index the game data's tables.
+// A level outside 0..3 would index the game data's tables; when the error
+// is handled, the level is 0.
 int read_level(BStream& stream)
 {
     const int level = stream.read_int();
-    if (level < 0 || level > Cell::k_max_level)
-        stream.error("cell level outside 0..3");
-    return level;
+    if (level >= 0 && level <= Cell::k_max_level)
+        return level;
+    stream.error("cell level outside 0..3");
+    return 0;
 }
 
 float random_share(int range)

@@ -19,12 +19,18 @@
 namespace vek {
 namespace testing {
 
-inline std::string game_fixture_text()
+// A file of tests/data/game.
+inline std::string game_data_file(const std::string& name)
 {
-    std::ifstream file(VEK_TEST_DATA "/game/gamedata.sdt", std::ios::binary);
+    std::ifstream file(VEK_TEST_DATA "/game/" + name, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+inline std::string game_fixture_text()
+{
+    return game_data_file("gamedata.sdt");
 }
 
 class GameDataFixture : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "contentservices.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/pieces/item.h"
+#include "Game/pieces/piecetypes.h"
 
 #include "sprite/spriteloader.h"
 
@@ -20,6 +22,7 @@
 
 #include "base/buffer.h"
 #include "base/exceptions.h"
+#include "base/typeregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <map>
 #include <regex>
 #include <set>
@@ -375,6 +379,51 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
         look("sound " + id, [&] { return data.find_sound(StrCache(id)) != nullptr; });
     for (const std::string& id : ids_under("node", "tasks."))
         look("task " + id, [&] { return data.find_task(StrCache(id)) != nullptr; });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Every piece of the board that the shipped documents define under "items"
+// builds as its class reads it. Classes still to be written are listed
+// here; once one is registered, the list must let go of it.
+TEST_F(Content, EveryBoardPieceBuilds)
+{
+    piece_types_anchor();
+    const std::set<std::string> not_built = {
+        "vek::Token", "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box", "vek::Bug",
+        "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
+    };
+    Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
+    try {
+        GameData::create();
+    } catch (const Exception& e) {
+        FAIL() << "the game data does not read: " << e.what();
+    }
+    struct Destroy {
+        ~Destroy() { GameData::destroy(); }
+    } destroy;
+
+    Misses misses;
+    std::list<StrCache> ids;
+    skin_enum_ids(SkinPath("items"), "", ids);
+    EXPECT_FALSE(ids.empty());
+    for (const StrCache& id : ids) {
+        const SkinPath path = SkinPath("items").join_name(id);
+        try {
+            Type type;
+            skin_read_type(path, type);
+            if (not_built.count(type.c_str())) {
+                EXPECT_EQ(TypeRegistry::find_class(type), nullptr) << type.c_str() << " is built: take it off the list";
+                continue;
+            }
+            Item* item = nullptr;
+            create_item_from_skin(path, item);
+            const SharedPtr<Item> held(item);
+            if (!item)
+                misses.add(path.dotted() + ": no piece");
+        } catch (const Exception& e) {
+            misses.add(path.dotted() + ": " + e.what());
+        }
+    }
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

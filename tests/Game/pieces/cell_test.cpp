@@ -398,6 +398,23 @@ TEST_F(CellRecord, BadRecordsFailWithTheStreamsError)
     }
 }
 
+// A handled error goes on with a level the tables have.
+TEST_F(CellRecord, ABadLevelReadsAsNoneWhenTheErrorIsHandled)
+{
+    auto source = make_cell();
+    source->set_ice(2);
+    Bytes bytes = written(*source);
+    bytes[1] = 4;
+    bytes[5] = 0x80;
+    auto cell = make_cell();
+    testing::HandleAll handle;
+    EXPECT_EQ(read(bytes, *cell), "");
+    EXPECT_EQ(handle.handled, 2);
+    EXPECT_EQ(cell->plate(), 0);
+    EXPECT_EQ(cell->ice(), 0);
+    EXPECT_EQ(name_of(cell->plate_sprite()), "plain0");
+}
+
 TEST_F(CellRecord, CellsAreRegisteredByNameWithoutATextForm)
 {
     ScriptedDraws draws({0});

@@ -78,7 +78,7 @@ TEST_F(ItemTest, ABaseItemIsDrawnInLayerSevenOnly)
 TEST_F(ItemTest, ReadingTheSkinConnectsTheMostDerivedHandlerOnce)
 {
     auto original = std::make_unique<ProbeItem>();
-    original->read_skin(SkinPath("items.shown"));
+    original->read_skin(SkinPath("pieces.shown"));
     ASSERT_NE(original->sprite(), nullptr);
     EXPECT_EQ(original->size(), Vector2<float>(100, 20));
     const SharedPtr<Sprite> sprite(original->sprite());
@@ -90,7 +90,7 @@ TEST_F(ItemTest, ReadingTheSkinConnectsTheMostDerivedHandlerOnce)
     EXPECT_TRUE(copy.events.empty());
 
     // Read again: the new sprite is heard, the old one no longer.
-    original->read_skin(SkinPath("items.shown"));
+    original->read_skin(SkinPath("pieces.shown"));
     fire(*sprite, "stale");
     fire(*original->sprite(), "fresh");
     EXPECT_EQ(original->events, (std::vector<std::string>{"open", "fresh"}));
@@ -116,7 +116,7 @@ TEST_F(ItemTest, AFlushDeliversNewestFirstAndANameListedTwiceOnce)
     };
     for (const Case& c : cases) {
         ProbeItem item;
-        item.read_skin(SkinPath("items.shown"));
+        item.read_skin(SkinPath("pieces.shown"));
         for (const char* name : c.awaited)
             item.await_event(StrCache(name));
         item.flush_events();
@@ -128,7 +128,7 @@ TEST_F(ItemTest, AFlushDeliversNewestFirstAndANameListedTwiceOnce)
 TEST_F(ItemTest, AnEventTakesTheFirstEqualAwaitedName)
 {
     ProbeItem item;
-    item.read_skin(SkinPath("items.shown"));
+    item.read_skin(SkinPath("pieces.shown"));
     for (const char* name : {"fall", "open", "fall"})
         item.await_event(StrCache(name));
     fire(*item.sprite(), "fall");
@@ -149,7 +149,7 @@ TEST_F(ItemTest, InViewWithinTheScreenWidenedByTheWholeSize)
         {{512, 384}, true},
     };
     auto* item = new ProbeItem;
-    item->read_skin(SkinPath("items.bare"));
+    item->read_skin(SkinPath("pieces.bare"));
     m_field.add_object(item);
     m_field.set_view_position(Vector2<float>(0, 0));
     for (const Case& c : cases) {
@@ -178,7 +178,7 @@ TEST_F(ItemTest, APointIsInsideTheExtentTurnedWithTheItem)
         {0, {-50, -10}, true},      {-quarter, {0, 40}, true}, {2 * quarter, {50, 10}, true},
     };
     ProbeItem item;
-    item.read_skin(SkinPath("items.shown"));
+    item.read_skin(SkinPath("pieces.shown"));
     for (const Case& c : cases) {
         item.turn = c.turn;
         EXPECT_EQ(item.contains_point(c.point), c.inside)
@@ -194,7 +194,7 @@ TEST_F(ItemTest, APointIsInsideTheExtentTurnedWithTheItem)
 TEST_F(ItemTest, DrawingPlacesTheSpriteThroughTheVirtualValues)
 {
     ProbeItem item;
-    item.read_skin(SkinPath("items.shown"));
+    item.read_skin(SkinPath("pieces.shown"));
     item.turn = 0.5f;
     item.set_position(Vector2<float>(30, 40));
     testing::RecordingArtist artist;
@@ -208,7 +208,7 @@ TEST_F(ItemTest, DrawingPlacesTheSpriteThroughTheVirtualValues)
 TEST_F(ItemTest, AnItemWithoutASpriteDrawsTicksAndWaitsForNothing)
 {
     auto* item = new ProbeItem;
-    item->read_skin(SkinPath("items.bare"));
+    item->read_skin(SkinPath("pieces.bare"));
     EXPECT_EQ(item->sprite(), nullptr);
     m_field.add_object(item);
     testing::RecordingArtist artist;
@@ -224,27 +224,27 @@ TEST_F(ItemTest, AnItemWithoutASpriteDrawsTicksAndWaitsForNothing)
 TEST_F(ItemTest, TheFactoryBuildsTheClassTheNodeNames)
 {
     Item* item = nullptr;
-    create_item_from_skin(SkinPath("items.shown"), item);
+    create_item_from_skin(SkinPath("pieces.shown"), item);
     ASSERT_NE(item, nullptr);
     const SharedPtr<Item> held(item);
     EXPECT_EQ(dynamic_type_of(item), Type("vek::Item"));
     EXPECT_EQ(item->size(), Vector2<float>(100, 20));
     EXPECT_NE(item->sprite(), nullptr);
-    EXPECT_EQ(item->source(), SkinPath("items.shown"));
+    EXPECT_EQ(item->source(), SkinPath("pieces.shown"));
 
     Item* bare = nullptr;
-    create_item_from_skin(SkinPath("items.bare"), bare);
+    create_item_from_skin(SkinPath("pieces.bare"), bare);
     ASSERT_NE(bare, nullptr);
     delete bare;
 
     Item* none = &*item;
-    create_item_from_skin(SkinPath("items.nothing"), none);
+    create_item_from_skin(SkinPath("pieces.nothing"), none);
     EXPECT_EQ(none, nullptr);
 
     Item* unknown = nullptr;
-    EXPECT_THROW(create_item_from_skin(SkinPath("items.unknown"), unknown), errors::TypeNotFound);
+    EXPECT_THROW(create_item_from_skin(SkinPath("pieces.unknown"), unknown), errors::TypeNotFound);
     EXPECT_EQ(unknown, nullptr);
-    EXPECT_THROW(create_item_from_skin(SkinPath("items.missing"), unknown), Exception);
+    EXPECT_THROW(create_item_from_skin(SkinPath("pieces.missing"), unknown), Exception);
 }
 
 TEST_F(ItemTest, ItemsAreRegisteredByNameWithoutATextForm)
@@ -263,7 +263,7 @@ protected:
     Bytes written(bool dead)
     {
         auto* item = new ProbeItem;
-        item->read_skin(SkinPath("items.shown"));
+        item->read_skin(SkinPath("pieces.shown"));
         m_field.add_object(item);
         item->set_dead(dead);
         item->set_position(Vector2<float>(1.5f, -2));
@@ -288,7 +288,7 @@ TEST_F(ItemRecord, ReadsBackWithTheSkinReadAgain)
         EXPECT_EQ(read.position(), Vector2<float>(1.5f, -2));
         EXPECT_EQ(read.scale(), Vector2<float>(1, 1));
         EXPECT_EQ(read.size(), Vector2<float>(100, 20));
-        EXPECT_EQ(read.source(), SkinPath("items.shown"));
+        EXPECT_EQ(read.source(), SkinPath("pieces.shown"));
         ASSERT_NE(read.sprite(), nullptr);
         EXPECT_NE(read.sprite(), m_item->sprite());
         // Its fresh sprite is heard by the most derived handler.
@@ -333,7 +333,7 @@ TEST_F(ItemRecord, AFieldNotInTheStreamIsRefused)
               std::string::npos);
 
     Item loose;
-    loose.read_skin(SkinPath("items.shown"));
+    loose.read_skin(SkinPath("pieces.shown"));
     const Bytes with_field = testing::write_record(nullptr, [&](BStream& out) {
         Field field;
         loose.attach(&field);

@@ -62,15 +62,8 @@ protected:
         piece_types_anchor();
         static const bool s_registered = (rtti::register_class<ProbeSprite, Sprite>(), true);
         (void)s_registered;
-        m_skin.add_text(SkinPath("items"), R"skin(
-            shown "vek::Item" { size "(100, 20)" sprite "class vek::Sprite" : plain { size "(5, 1)" } }
-            bare "class vek::Item" { size "(10, 10)" sprite "" }
-            nothing ""
-            unknown "vek::NoSuchPiece" { size "(1, 1)" sprite "" }
-        )skin");
-        m_skin.add_text(SkinPath(), R"skin(
-            effects { gloom_disappear "class vek::Sprite" : plain { size "(95, 1)" } }
-        )skin");
+        // The pieces' own nodes, over the fixture's.
+        m_skin.add_text(SkinPath(), game_data_file("pieces.sdt"));
         GameData::create();
         GameData& data = *GameData::instance();
         // Levels 0 to 3 of plates with 1, 5, 1 and 1 variants; level 1 shines.
