@@ -322,7 +322,7 @@ TEST_F(TokenTest, ExplodesOnce)
         int last_length = 0;
     };
     Counting* token = new Counting;
-    token->read_skin(SkinPath("items.plain_token"));
+    token->read_skin(SkinPath("pieces.token"));
     token->set_cell({0, 0});
     m_field.add_object(token);
     token->explode(4);
@@ -370,7 +370,7 @@ TEST_F(TokenTest, MatchesAndCanSwap)
         const Setup setups[2] = {c.first, c.second};
         for (int i = 0; i < 2; ++i) {
             ProbeToken* token = new ProbeToken;
-            token->read_skin(SkinPath("items.plain_token"));
+            token->read_skin(SkinPath("pieces.token"));
             token->set_cell({i, 0});
             board.add_object(token);
             tokens[i] = token;
@@ -418,7 +418,7 @@ TEST_F(TokenTest, MatchesAndCanSwap)
 TEST_F(TokenTest, DetachedTokenCannotSwap)
 {
     ProbeToken token;
-    token.read_skin(SkinPath("items.plain_token"));
+    token.read_skin(SkinPath("pieces.token"));
     EXPECT_FALSE(token.can_swap());
     EXPECT_FALSE(token.is_active());
 }
@@ -452,7 +452,7 @@ protected:
     ProbeToken written()
     {
         ProbeToken token;
-        token.read_skin(SkinPath("items.plain_token"));
+        token.read_skin(SkinPath("pieces.token"));
         token.set_cell({3, 4});
         token.set_prize(1);
         token.fall_to({3, 4});
@@ -540,7 +540,7 @@ TEST_F(TokenRecord, ShortOrNewerRecordsFail)
 TEST_F(TokenRecord, IsStoredByClassNameAsAnItem)
 {
     Token token;
-    token.read_skin(SkinPath("items.plain_token"));
+    token.read_skin(SkinPath("pieces.token"));
     token.set_cell({2, 1});
     MemBuffer buffer(Buffer::CREATE | Buffer::WRITE);
     {

@@ -1,5 +1,5 @@
-// Tokens read from a skin text onto a board of plain cells built in code on
-// the game data fixture, and ticked as the field ticks them.
+// Tokens read from the pieces' skin nodes onto a board of cells built in
+// code on the game data fixture, and ticked as the field ticks them.
 #pragma once
 
 #include "Game/data/gamedata.h"
@@ -16,23 +16,6 @@
 
 namespace vek {
 namespace testing {
-
-// Under "items"; the prize shine's twist under "effects".
-inline const char* const k_token_skin = R"skin(
-  plain_token "vek::Token"
-  {
-    size "(52, 52)"
-    sprite ""
-    gen 1
-    fall_speed 800
-    fall_acceleration 4000
-    swap_speed 500
-    swap_acceleration 5000
-    bounce_speed 200
-    bounce_acceleration 3000
-    fade_time 100
-  }
-)skin";
 
 // A token that counts its arrivals and can be given a sprite made in code.
 class ProbeToken : public Token {
@@ -69,8 +52,6 @@ class TokenTest : public PieceFixture {
 protected:
     TokenTest()
     {
-        m_skin.add_text(SkinPath("items"), k_token_skin);
-        m_skin.add_text(SkinPath("effects"), R"skin(prize_twist "class vek::Sprite" : plain { size "(7, 7)" })skin");
         m_field.set_map_id(2);
         make_board(5, 12);
     }
@@ -79,7 +60,7 @@ protected:
     T* add_token(const Vector2<int>& cell, int kind = 1)
     {
         T* token = new T;
-        token->read_skin(SkinPath("items.plain_token"));
+        token->read_skin(SkinPath("pieces.token"));
         token->set_kind(kind);
         token->set_cell(cell);
         m_field.add_object(token);
