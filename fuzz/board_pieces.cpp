@@ -4,8 +4,9 @@
 // follows, with the field in the stream under -100 as map files have it.
 //
 // Checks beside the sanitizers: only the errors bad data is answered with
-// come out (the stream's, the skin's for a stored path, the type
-// registry's, the game data's); a piece that read is written again and reads
+// come out (the stream's, the skin's for a stored path, the number
+// converter's for a float key that is no float, the type registry's, the
+// game data's); a piece that read is written again and reads
 // back the same; pieces on the field are ticked, refiled, drawn, flushed
 // and dropped, and cells play every part of their art; tokens move, swap,
 // fall, bounce, match and explode, and the match finder scans the board.
@@ -32,6 +33,8 @@
 #include "base/clone.h"
 #include "base/ptrio.h"
 #include "base/typeregistry.h"
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include <cstring>
 #include <fstream>
@@ -295,6 +298,9 @@ void run(const std::uint8_t* data, std::size_t size)
     } catch (const Exception& e) {
         if (!expected_error(e))
             fail(e.what(), __FILE__, __LINE__);
+    } catch (const boost::bad_lexical_cast&) {
+        // A stored path naming a node whose float key is no float: the
+        // number converter's own answer.
     }
     for (const SharedPtr<Cell>& cell : cells)
         play(field, *cell);
