@@ -299,8 +299,7 @@ void run(const std::uint8_t* data, std::size_t size)
         if (!expected_error(e))
             fail(e.what(), __FILE__, __LINE__);
     } catch (const boost::bad_lexical_cast&) {
-        // A stored path naming a node whose float key is no float: the
-        // number converter's own answer.
+        // A stored path may name a node whose text is no number.
     }
     for (const SharedPtr<Cell>& cell : cells)
         play(field, *cell);

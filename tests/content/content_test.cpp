@@ -132,6 +132,27 @@ protected:
                 f(row);
     }
 
+    // The game data as the game's start reads it, for the scope's life; the
+    // message of the error when it does not read.
+    struct GameDataScope {
+        GameDataScope()
+        {
+            // The art service adds it in the game; the sprites' pictures are
+            // not loaded with them.
+            Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
+            try {
+                GameData::create();
+            } catch (const Exception& e) {
+                error = e.what();
+            }
+        }
+        ~GameDataScope() { GameData::destroy(); }
+        GameDataScope(const GameDataScope&) = delete;
+        GameDataScope& operator=(const GameDataScope&) = delete;
+
+        std::string error;
+    };
+
     static std::string s_folder;
     static std::vector<Row>* s_rows;
     static Misses* s_attach_misses;
@@ -319,17 +340,8 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
 // row, a thing or sound that has keys, a task that has a node, a talk.
 TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
 {
-    // The art service adds it in the game; the sprites' pictures are not
-    // loaded with them.
-    Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
-    try {
-        GameData::create();
-    } catch (const Exception& e) {
-        FAIL() << "the game data does not read: " << e.what();
-    }
-    struct Destroy {
-        ~Destroy() { GameData::destroy(); }
-    } destroy;
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
     const GameData& data = *GameData::instance();
 
     // The ids below "<kind>." in the rows of that kind.
@@ -398,15 +410,8 @@ TEST_F(Content, EveryBoardPieceBuilds)
         "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box",
         "vek::Bug", "vek::Car", "vek::Head", "vek::Prize",
     };
-    Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
-    try {
-        GameData::create();
-    } catch (const Exception& e) {
-        FAIL() << "the game data does not read: " << e.what();
-    }
-    struct Destroy {
-        ~Destroy() { GameData::destroy(); }
-    } destroy;
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
 
     Misses misses;
     std::list<StrCache> ids;
