@@ -299,6 +299,19 @@ TEST_F(TokenTest, OffsetDecaysPerFrame)
     EXPECT_EQ(chained->offset_target(), Vector2<float>(0, 0));
 }
 
+// A stored cell may lie anywhere: far off the map the token is drawn at
+// full light, its fade alone.
+TEST_F(TokenTest, FarOffTheMapIsFullyLit)
+{
+    ProbeToken* token = add_token({0, 0});
+    token->set_fade_all(0.5f);
+    for (const Vector2<int> cell : {Vector2<int>(2147483647, 2147483647), Vector2<int>(-2147483647 - 1, 0)}) {
+        token->set_cell(cell);
+        EXPECT_FLOAT_EQ(token->alpha(), 0.5f);
+        EXPECT_EQ(token->scale(), Vector2<float>(1, 1));
+    }
+}
+
 TEST_F(TokenTest, MoveIntoACleanCellIsRefused)
 {
     ProbeToken* token = add_token({0, 0});
