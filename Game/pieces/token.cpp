@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vek {
 
@@ -447,7 +448,7 @@ void Token::fall_to(const Vector2<int>& cell)
         move_to_cell(cell, Vector2<float>(), m_fall_speed, m_fall_acceleration, true);
     else
         move_to_cell(cell, m_velocity, m_fall_speed, k_chained_fall_acceleration, true);
-    ++m_bounces;
+    count_leg();
 }
 
 void Token::start_fall()
@@ -457,7 +458,7 @@ void Token::start_fall()
         start_motion(target, Vector2<float>(), m_fall_speed, m_fall_acceleration, true);
     else
         start_motion(target, m_velocity, m_fall_speed, k_chained_fall_acceleration, true);
-    ++m_bounces;
+    count_leg();
 }
 
 void Token::start_motion(const Vector2<float>& target, const Vector2<float>& velocity, float max_speed,
@@ -585,6 +586,13 @@ void Token::build_prize_shine()
     m_prize_shine->merge_from(twist);
     m_prize_shine->get_logic().events.connect([this](const SpriteLogic::Event& event) { on_event(event); },
                                               this);
+}
+
+void Token::count_leg()
+{
+    // A stored count may be at the top already; the bounce caps it anyway.
+    if (m_bounces < std::numeric_limits<int>::max())
+        ++m_bounces;
 }
 
 int Token::look() const

@@ -141,6 +141,8 @@ public:
 
 protected:
     void build_prize_shine();
+    // One more fall leg in the chain.
+    void count_leg();
     // The look bits of the sprite's state word.
     int look() const;
     void raise_board_changed();

@@ -535,6 +535,25 @@ TEST_F(TokenRecord, OlderVersionsLackThePrizeAndTheFadeTarget)
     EXPECT_EQ(zero.bounces(), 1);
 }
 
+// The fall chain's count comes from the record as it stands; one more leg
+// after the largest count keeps it there.
+TEST_F(TokenRecord, LegAfterTheLargestStoredCountKeepsIt)
+{
+    std::vector<char> bytes = testing::binary_form(written());
+    // The bounces: before the exploding flag at the end.
+    const std::size_t bounces = bytes.size() - 5;
+    bytes[bounces] = '\xff';
+    bytes[bounces + 1] = '\xff';
+    bytes[bounces + 2] = '\xff';
+    bytes[bounces + 3] = '\x7f';
+    ProbeToken token;
+    testing::read_binary(token, bytes);
+    ASSERT_EQ(token.bounces(), 2147483647);
+    token.fall_to({3, 5});
+    token.start_fall();
+    EXPECT_EQ(token.bounces(), 2147483647);
+}
+
 TEST_F(TokenRecord, ShortOrNewerRecordsFail)
 {
     const std::vector<char> bytes = testing::binary_form(written());
