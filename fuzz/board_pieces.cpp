@@ -109,12 +109,24 @@ void build(Field& field)
     field.set_view_position(Vector2<float>(-100, -100));
 }
 
-std::string item_bytes(const Field& field, const Item& item)
+// The object's record in a stream that knows the field, as a map's does.
+template <class T>
+std::string bytes_on(const Field& field, const T& object)
 {
     return written([&](BStream& out) {
         out.add_object(&field, k_field_id);
-        item.write(out);
+        object.write(out);
     });
+}
+
+// Reads the record into the object from a stream that knows the field.
+template <class T>
+void read_on(Field& field, T& object, const std::string& bytes)
+{
+    MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
+    BStream in(&buffer);
+    in.add_object(&field, k_field_id);
+    object.read(in);
 }
 
 bool same_bits(float a, float b)
@@ -144,32 +156,27 @@ void read_item_again(Field& field, const Item& item)
 {
     // A copy of the same class, read over with the record.
     const SharedPtr<Item> again(clone<Item>(&item));
-    expect_no_error("an item reads back", [&] {
-        const std::string bytes = item_bytes(field, item);
-        MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
-        BStream in(&buffer);
-        in.add_object(&field, k_field_id);
-        again->read(in);
-    });
+    expect_no_error("an item reads back", [&] { read_on(field, *again, bytes_on(field, item)); });
     VEK_FUZZ_CHECK(again->field() == item.field());
     VEK_FUZZ_CHECK(again->is_dead() == item.is_dead());
     VEK_FUZZ_CHECK(again->source() == item.source());
     VEK_FUZZ_CHECK(again->size() == item.size());
     VEK_FUZZ_CHECK((again->sprite() != nullptr) == (item.sprite() != nullptr));
-    VEK_FUZZ_CHECK(item_bytes(field, *again).size() == item_bytes(field, item).size());
+    VEK_FUZZ_CHECK(bytes_on(field, *again).size() == bytes_on(field, item).size());
     if (const Token* token = dynamic_cast<const Token*>(&item))
         check_token_again(dynamic_cast<const Token&>(*again), *token);
     // The copy is no piece of the field, whatever its record says.
     again->set_dead(true);
 }
 
-void read_cell_again(const Cell& cell)
+// A cell's token names the field it stood on.
+void read_cell_again(Field& field, const Cell& cell)
 {
     Cell again;
-    expect_no_error("a cell reads back", [&] { read_object(again, written_object(cell)); });
+    expect_no_error("a cell reads back", [&] { read_on(field, again, bytes_on(field, cell)); });
     VEK_FUZZ_CHECK(again.plate() == cell.plate() && again.ice() == cell.ice() && again.road() == cell.road());
     VEK_FUZZ_CHECK(again.clean() == cell.clean() && again.gloom() == cell.gloom());
-    VEK_FUZZ_CHECK(written_object(again) == written_object(cell));
+    VEK_FUZZ_CHECK(bytes_on(field, again) == bytes_on(field, cell));
 }
 
 void play(Field& field, Cell& cell)
@@ -290,7 +297,7 @@ void run(const std::uint8_t* data, std::size_t size)
                 SharedPtr<Cell> cell;
                 in.read_shared(cell);
                 if (cell) {
-                    read_cell_again(*cell);
+                    read_cell_again(field, *cell);
                     cells.push_back(cell);
                 }
             }
