@@ -69,6 +69,7 @@ public:
     Field& operator=(const Field&) = delete;
     ~Field() override;
 
+    // The saved field's record: empty while no map is read or written.
     void write(BStream& stream) const override;
     void read(BStream& stream) override;
 

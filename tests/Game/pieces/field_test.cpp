@@ -3,11 +3,13 @@
 #include "../../engine/sprite/scripteddraws.h"
 
 #include "mainframe/config.h"
+#include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ public:
     void flush_events() override
     {
         m_journal->push_back("flush " + m_name);
+        if (on_flush)
+            on_flush();
         Item::flush_events();
     }
     void update(int dt) override
@@ -47,6 +51,7 @@ public:
     int own_layer = 7;
     std::set<int> prize_layers;
     std::function<void()> on_update;
+    std::function<void()> on_flush;
 
 private:
     std::vector<std::string>* m_journal;
@@ -292,6 +297,36 @@ TEST_F(FieldTest, FlushingDeliversEveryWaitThenDropsTheDead)
     EXPECT_EQ(m_journal, (std::vector<std::string>{"flush a", "flush b", "detach b"}));
     ASSERT_EQ(m_field.objects().size(), 1u);
     EXPECT_EQ(m_field.objects().front().get(), a);
+}
+
+// The field's tasks go before the deliveries and again after them, and
+// with the field; others stay.
+TEST_F(FieldTest, FlushingAndDestructionDropTheFieldsTasks)
+{
+    Mainframe::create();
+    struct Destroy {
+        ~Destroy() { Mainframe::destroy(); }
+    } destroy;
+    Mainframe& mainframe = *Mainframe::instance();
+    int ran = 0;
+    const auto task = [&ran] { ++ran; };
+    auto field = std::make_unique<Field>();
+    mainframe.add_task(task, 0, 0, field.get());
+    auto* piece = new Piece(m_journal, "a");
+    // Its delivery adds one more.
+    piece->on_flush = [&] { mainframe.add_task(task, 0, 0, field.get()); };
+    field->add_object(piece);
+    field->flush_objects();
+    EXPECT_FALSE(mainframe.is_running());
+
+    mainframe.add_task(task, 0, 0, field.get());
+    int other = 0;
+    mainframe.add_task([&other] { ++other; }, 0, 0, &other);
+    field.reset();
+    for (int step = 0; step < 3; ++step)
+        mainframe.step(false);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(other, 3);
 }
 
 TEST_F(FieldTest, ObjectsOutlivingTheFieldForgetIt)
