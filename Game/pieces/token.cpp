@@ -222,7 +222,7 @@ void Token::update(int dt)
     else if (m_fade > m_fade_target)
         m_fade = std::max(m_fade_target, m_fade - static_cast<float>(dt) / m_fade_time);
 
-    // 6.
+    // 6. The frame in seconds.
     const float t = dt * 0.001f;
 
     if (m_moving) {
