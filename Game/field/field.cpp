@@ -275,8 +275,9 @@ Rect<int> Field::active_rect() const
 float Field::light_at(const Vector2<int>& cell) const
 {
     const Rect<int> visible = visible_rect();
-    const int x = cell.x - visible.x;
-    const int y = cell.y - visible.y;
+    // Wide: a token's stored cell may lie anywhere.
+    const long long x = static_cast<long long>(cell.x) - visible.x;
+    const long long y = static_cast<long long>(cell.y) - visible.y;
     if (x < 0 || y < 0 || x >= m_light.width || y >= m_light.height)
         return 1.0f;
     return m_light.values[static_cast<std::size_t>(x + y * m_light.width)];

@@ -22,6 +22,7 @@ namespace vek {
 class BStream;
 class Cell;
 class Item;
+class Token;
 struct MissionData;
 struct PrizeData;
 
@@ -162,6 +163,9 @@ public:
     const PrizeData* prize(int index) const;
     // A prize token was destroyed at the point.
     void collect_prize(int prize, const Vector2<float>& point);
+    // The worth of destroying the token (the cell's own when null) at the
+    // cell by a match of that length (matchvalue.cpp).
+    int match_value(const Vector2<int>& cell, int match_length, Token* token = nullptr) const;
 
     // --- Explosion log.
     const ExplosionLog& explosions() const { return m_explosions; }

@@ -2,6 +2,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/field/field.h"
+#include "Game/pieces/token.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
@@ -98,9 +99,7 @@ void Cell::write(BStream& stream) const
     stream.write_int(m_ice);
     stream.write_int(m_road);
     stream.write_int(m_clean);
-    // TODO(token): stream.write_shared(m_token) once Token's body is in; no
-    // cell holds a token before then.
-    stream.write_int(-1);
+    stream.write_shared(m_token);
     stream.write_bool(m_gloom);
 }
 
@@ -115,9 +114,8 @@ void Cell::read(BStream& stream)
     else
         road = stream.read_int();
     const int clean = stream.read_int();
-    // TODO(token): stream.read_shared(m_token) once Token's body is in.
-    if (stream.read_int() != -1)
-        stream.error("cell token before tokens exist");
+    SharedPtr<Token> token;
+    stream.read_shared(token);
     bool gloom = m_gloom;
     if (version >= k_gloom_version)
         gloom = stream.read_bool();
@@ -126,6 +124,7 @@ void Cell::read(BStream& stream)
     m_ice = ice;
     m_road = road;
     m_clean = clean;
+    m_token = token;
     m_gloom = gloom;
     m_plate_sprite.reset();
     m_ice_sprite.reset();
@@ -213,8 +212,7 @@ void Cell::set_token(Token* token)
 {
     if (m_token || m_clean > 0)
         report_assertion("Game/cell", 36, "!m_token && clean <= 0");
-    // TODO(token): m_token = SharedPtr<Token>(token) once Token's body is in.
-    (void)token;
+    m_token = SharedPtr<Token>(token);
 }
 
 void Cell::release_token(Token* token)

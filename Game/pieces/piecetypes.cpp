@@ -7,6 +7,7 @@
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
+#include "Game/pieces/token.h"
 
 #include "sprite/spritetypes.h"
 
@@ -24,6 +25,7 @@ struct Registration {
         sprite_types_anchor();
         // Items, their kinds with the class they derive from.
         register_class<Item>();
+        register_class<Token, Item>();
         register_class<Cell>();
         register_class<Field>();
     }

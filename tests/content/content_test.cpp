@@ -5,6 +5,7 @@
 #include "Game/data/gamedata.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
+#include "Game/pieces/token.h"
 
 #include "sprite/spriteloader.h"
 
@@ -396,13 +397,18 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
 
 // Every piece of the board that the shipped documents define under "items"
 // builds as its class reads it. Classes still to be written are listed
-// here; once one is registered, the list must let go of it.
+// here; once one is registered, the list must let go of it. Until then the
+// token kinds build the Token they derive from, which reads their token keys.
 TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
     const std::set<std::string> not_built = {
-        "vek::Token", "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box", "vek::Bug",
+        "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box", "vek::Bug",
         "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
+    };
+    const std::set<std::string> token_kinds = {
+        "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box",
+        "vek::Bug", "vek::Car", "vek::Head", "vek::Prize",
     };
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
@@ -418,6 +424,10 @@ TEST_F(Content, EveryBoardPieceBuilds)
             skin_read_type(path, type);
             if (not_built.count(type.c_str())) {
                 EXPECT_EQ(TypeRegistry::find_class(type), nullptr) << type.c_str() << " is built: take it off the list";
+                if (token_kinds.count(type.c_str())) {
+                    Token token;
+                    skin_read_object(path, token);
+                }
                 continue;
             }
             Item* item = nullptr;

@@ -1,0 +1,54 @@
+// The worth of destroying one token, which the trial swaps of the match
+// finder add up. The parts that need the block, the Trail head and the cargo
+// token come with those pieces.
+#include "Game/field/field.h"
+
+#include "Game/pieces/cell.h"
+#include "Game/pieces/token.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int k_normal_base = 3000;
+constexpr int k_normal_no_ice = 1000;
+constexpr int k_normal_no_plate = 2000;
+constexpr int k_gloomy_neighbour = 500;
+constexpr int k_fight_long_match = 4;
+constexpr int k_fight_value = 3;
+constexpr int k_trail_ice = 1000;
+
+} // namespace
+
+int Field::match_value(const Vector2<int>& at, int match_length, Token* token) const
+{
+    const Cell* cell = cell_at(at);
+    if (!cell)
+        return 0;
+    if (!token)
+        token = cell->token();
+    if (!token || !token->is_breakable())
+        return 0;
+    switch (m_rules) {
+    case GameRules::fight:
+        return match_length < k_fight_long_match ? 0 : k_fight_value;
+    case GameRules::trail:
+        return cell->ice() != 0 ? k_trail_ice : 0;
+    case GameRules::normal: {
+        int value = k_normal_base;
+        if (cell->ice() == 0)
+            value -= k_normal_no_ice;
+        if (cell->plate() == 0)
+            value -= k_normal_no_plate;
+        for (int direction = 0; direction < 4; ++direction) {
+            const Cell* neighbour = cell_at(at + direction_vector(direction));
+            if (neighbour && neighbour->gloom())
+                value += k_gloomy_neighbour;
+        }
+        return value;
+    }
+    }
+    return 0;
+}
+
+} // namespace vek

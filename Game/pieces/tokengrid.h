@@ -1,0 +1,87 @@
+// The match finder: a snapshot of the board's token pointers on which runs
+// of three or more equal tokens are found, and the swaps of two neighbours
+// that would make one. Tokens are asked only whether they match and whether
+// they can swap; a trial swap exchanges two entries and puts them back.
+#pragma once
+
+#include "Math/vector2.h"
+
+#include <functional>
+#include <vector>
+
+namespace vek {
+
+class Token;
+
+class TokenGrid {
+public:
+    struct Entry {
+        Token* token = nullptr;
+        // Length of the run last measured through this entry on each axis;
+        // 0 while not measured in this scan.
+        int run_h = 0;
+        int run_v = 0;
+    };
+
+    // The swap of the entries (x1, y1) and (x2, y2); the finder makes only
+    // (x, y, x + 1, y) and (x, y, x, y + 1).
+    struct Move {
+        int x1 = 0;
+        int y1 = 0;
+        int x2 = 0;
+        int y2 = 0;
+    };
+
+    // Called once for every listing of a group, with the group's size.
+    using MatchCallback = std::function<void(Token* token, int group_size)>;
+    using MoveCallback = std::function<void(const Move& move, int score)>;
+
+    // Every entry empty; the grid keeps its storage when it shrinks and
+    // reserves what a scan of this size needs, so scans do not allocate.
+    void resize(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool contains(const Vector2<int>& p) const
+    {
+        return p.x >= 0 && p.y >= 0 && p.x < m_width && p.y < m_height;
+    }
+    Entry& at(const Vector2<int>& p) { return m_cells[p.y * m_width + p.x]; }
+    const Entry& at(const Vector2<int>& p) const { return m_cells[p.y * m_width + p.x]; }
+    Token* token(const Vector2<int>& p) const { return at(p).token; }
+    void set_token(const Vector2<int>& p, Token* token) { at(p).token = token; }
+
+    // Whether a group of three or more listings stands on the grid. An
+    // empty callback stops at the first group; otherwise every listing of
+    // every group is reported in list order.
+    bool find_matches(const MatchCallback& callback);
+    // Measures the run through p on the axis (0 horizontal, 1 vertical) once
+    // per scan, lists its tokens into `group` when it is 3 or longer and
+    // follows the runs that cross it, so a crossing joins the same group.
+    void mark_run(const Vector2<int>& p, int axis, std::vector<Token*>& group);
+    // Whether the swap makes a match anywhere on the grid; with a score, the
+    // worth of every token of every match is added to it. The grid is left
+    // as it was.
+    bool try_swap(const Move& move, int* score);
+    // Every swap that makes a match, in row order of its first entry, the
+    // horizontal one first; an empty callback stops at the first.
+    bool find_moves(const MoveCallback& callback, bool with_score);
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<Entry> m_cells;
+    // The listings of the group being measured, reused from seed to seed.
+    std::vector<Token*> m_group;
+};
+
+// Scores the tokens of a trial swap's matches: the two swapped tokens still
+// hold their old cells, so each is scored on the other's.
+struct CheckSwapExplodeFunctor {
+    Token* first = nullptr;
+    Token* second = nullptr;
+    int* score = nullptr;
+
+    void operator()(Token* token, int group_size) const;
+};
+
+} // namespace vek

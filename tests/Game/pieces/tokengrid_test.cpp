@@ -1,0 +1,285 @@
+#include "Game/pieces/tokengrid.h"
+
+#include "Game/pieces/token.h"
+
+#include "../../engine/skin/alloccount.h"
+#include "tokenfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vek {
+namespace {
+
+// Matches whatever it is compared with; what it is compared with still
+// decides for itself.
+class WildToken : public Token {
+public:
+    bool matches(Token*) const override { return true; }
+};
+
+// Tokens laid out by a picture: a digit is a token of that kind, 'W' a wild
+// token, '.' no token. The tokens stand detached, so matching is by kind.
+class PictureGrid {
+public:
+    explicit PictureGrid(const std::vector<std::string>& rows)
+    {
+        const int height = static_cast<int>(rows.size());
+        const int width = height ? static_cast<int>(rows[0].size()) : 0;
+        grid.resize(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const char c = rows[y][x];
+                if (c == '.')
+                    continue;
+                Token* token = c == 'W' ? new WildToken : new Token;
+                if (c != 'W')
+                    token->set_kind(c - '0');
+                token->set_cell({x, y});
+                tokens.emplace_back(token);
+                grid.set_token({x, y}, token);
+            }
+        }
+    }
+
+    std::vector<SharedPtr<Token>> tokens;
+    TokenGrid grid;
+};
+
+struct Listing {
+    Vector2<int> cell;
+    int group_size;
+};
+
+// The listings of one find_matches, cut into groups by the size each reports.
+std::vector<std::vector<Vector2<int>>> groups_of(TokenGrid& grid, bool* found = nullptr)
+{
+    std::vector<Listing> listings;
+    const bool result = grid.find_matches(
+        [&](Token* token, int size) { listings.push_back({token->cell(), size}); });
+    if (found)
+        *found = result;
+    std::vector<std::vector<Vector2<int>>> groups;
+    for (std::size_t i = 0; i < listings.size();) {
+        const int size = listings[i].group_size;
+        std::vector<Vector2<int>> group;
+        for (int k = 0; k < size && i < listings.size(); ++k, ++i) {
+            EXPECT_EQ(listings[i].group_size, size) << "listing " << i;
+            group.push_back(listings[i].cell);
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+using Cells = std::vector<Vector2<int>>;
+
+struct ShapeCase {
+    const char* name;
+    std::vector<std::string> picture;
+    std::vector<Cells> groups;
+};
+
+class TokenGridShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(TokenGridShapes, ListsEachGroupInOrder)
+{
+    const ShapeCase& c = GetParam();
+    PictureGrid board(c.picture);
+    bool found = false;
+    const auto groups = groups_of(board.grid, &found);
+    EXPECT_EQ(found, !c.groups.empty());
+    ASSERT_EQ(groups.size(), c.groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ASSERT_EQ(groups[g].size(), c.groups[g].size()) << "group " << g;
+        for (std::size_t i = 0; i < groups[g].size(); ++i) {
+            EXPECT_EQ(groups[g][i].x, c.groups[g][i].x) << "group " << g << " listing " << i;
+            EXPECT_EQ(groups[g][i].y, c.groups[g][i].y) << "group " << g << " listing " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TokenGridShapes,
+    ::testing::Values(
+        ShapeCase{"RunOfFive", {"11111"}, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}},
+        ShapeCase{"VerticalRunOfThree", {"2.", "21", "2."}, {{{0, 0}, {0, 1}, {0, 2}}}},
+        ShapeCase{"RunsOfTwoMatchNothing", {"11.", "..1", "..1"}, {}},
+        ShapeCase{"HoleBreaksARun", {"11.11"}, {}},
+        ShapeCase{"OtherKindBreaksARun", {"11211"}, {}},
+        // The corner is listed once: the vertical run is not longer.
+        ShapeCase{"LGivesFive", {"111", "1..", "1.."}, {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}}}},
+        // The vertical run is found second and is longer: the middle twice.
+        ShapeCase{"THangingDownGivesSeven",
+                  {"111", ".1.", ".1.", ".1."},
+                  {{{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}}},
+        // The vertical run is found first: the foot is not listed again.
+        ShapeCase{"TStandingUpGivesSix",
+                  {".1.", ".1.", ".1.", "111"},
+                  {{{1, 0}, {1, 1}, {1, 2}, {1, 3}, {0, 3}, {2, 3}}}},
+        ShapeCase{"TwoSeparateRuns",
+                  {"222..", ".....", ".1111"},
+                  {{{0, 0}, {1, 0}, {2, 0}}, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}}},
+        // Every token of a run is compared with the seed, not its neighbour:
+        // the wild seed takes a 1 and a 2 that do not match each other.
+        ShapeCase{"ComparedWithTheSeed", {"W12"}, {{{0, 0}, {1, 0}, {2, 0}}}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(TokenGrid, EmptyCallbackStopsAtTheFirstGroup)
+{
+    PictureGrid board({"111", "...", "222"});
+    EXPECT_TRUE(board.grid.find_matches(TokenGrid::MatchCallback()));
+    // The second group was never measured.
+    EXPECT_EQ(board.grid.at({0, 2}).run_h, 0);
+
+    PictureGrid none({"112", "221"});
+    EXPECT_FALSE(none.grid.find_matches(TokenGrid::MatchCallback()));
+}
+
+TEST(TokenGrid, ScansAgainFromFreshMarks)
+{
+    PictureGrid board({"111"});
+    EXPECT_EQ(groups_of(board.grid).size(), 1u);
+    EXPECT_EQ(groups_of(board.grid).size(), 1u);
+}
+
+TEST(TokenGrid, EmptyGridFindsNothing)
+{
+    TokenGrid grid;
+    grid.resize(0, 0);
+    EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
+    EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+}
+
+// --- Swaps, on a field: a token swaps only while it is active there.
+
+// Scored by the cell it stands on in the trial.
+class BreakableToken : public Token {
+public:
+    bool is_breakable() const override { return true; }
+};
+
+class TokenGridOnField : public testing::TokenTest {
+protected:
+    // The picture's tokens on a board of its size, and the grid filled from
+    // the cells; '.' is a cell without a token.
+    void place(const std::vector<std::string>& rows)
+    {
+        const Vector2<int> size(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+        make_board(size.x, size.y);
+        grid.resize(size.x, size.y);
+        for (int y = 0; y < size.y; ++y) {
+            for (int x = 0; x < size.x; ++x) {
+                if (rows[y][x] == '.')
+                    continue;
+                grid.set_token({x, y}, add_token<BreakableToken>({x, y}, rows[y][x] - '0'));
+            }
+        }
+    }
+
+    std::vector<std::vector<int>> moves(bool with_score)
+    {
+        std::vector<std::vector<int>> found;
+        grid.find_moves(
+            [&](const TokenGrid::Move& m, int score) {
+                found.push_back({m.x1, m.y1, m.x2, m.y2, score});
+            },
+            with_score);
+        return found;
+    }
+
+    std::vector<Token*> tokens() const
+    {
+        std::vector<Token*> all;
+        for (int y = 0; y < grid.height(); ++y)
+            for (int x = 0; x < grid.width(); ++x)
+                all.push_back(grid.token({x, y}));
+        return all;
+    }
+
+    TokenGrid grid;
+};
+
+TEST_F(TokenGridOnField, MovesInRowOrderHorizontalFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> picture;
+        std::vector<std::vector<int>> moves;
+    };
+    const Case cases[] = {
+        // (0, 0) makes a column to the right and a row downward.
+        {"BothAtOneCell", {"211", "134", "156"}, {{0, 0, 1, 0, 0}, {0, 0, 0, 1, 0}}},
+        {"TwoRows", {"1211", "3145"}, {{0, 0, 1, 0, 0}, {1, 0, 1, 1, 0}}},
+        {"NoMove", {"1212", "3434"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.picture);
+        EXPECT_EQ(moves(false), c.moves);
+        EXPECT_EQ(grid.find_moves(TokenGrid::MoveCallback(), false), !c.moves.empty());
+    }
+}
+
+TEST_F(TokenGridOnField, RefusedSwapsYieldNoMove)
+{
+    place({"1121"});
+    ASSERT_EQ(moves(false), (std::vector<std::vector<int>>{{2, 0, 3, 0, 0}}));
+    // Chained tokens match but cannot swap.
+    m_field.for_each_cell([&](const Vector2<int>& p) { m_field.cell_at(p)->set_ice(1); });
+    EXPECT_TRUE(moves(false).empty());
+    EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+}
+
+TEST_F(TokenGridOnField, SwapBeyondTheGridIsRefusedAndChangesNothing)
+{
+    place({"112", "221"});
+    const std::vector<Token*> before = tokens();
+    int score = 0;
+    EXPECT_FALSE(grid.try_swap({2, 0, 3, 0}, &score));
+    EXPECT_FALSE(grid.try_swap({0, 1, 0, 2}, &score));
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(tokens(), before);
+    // A swap that matches puts the grid back too.
+    EXPECT_TRUE(grid.try_swap({2, 0, 2, 1}, nullptr));
+    EXPECT_EQ(tokens(), before);
+}
+
+// Each of the two exchanged tokens is scored on the cell it stands on in the
+// trial; the others on their own. A plate there is worth 2000 here.
+TEST_F(TokenGridOnField, TrialScoresTheExchangedCells)
+{
+    struct Case {
+        Vector2<int> plate;
+        int score;
+    };
+    // Swapping (0, 0) and (1, 0) of "1211" makes the run 1..3 of the first
+    // row: the 1 from (0, 0) now stands on (1, 0).
+    const Case cases[] = {{{1, 0}, 2000}, {{0, 0}, 0}, {{2, 0}, 2000}, {{3, 0}, 2000}, {{0, 1}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.plate.x << "," << c.plate.y);
+        place({"1211", "3434"});
+        m_field.cell_at(c.plate)->set_plate(1);
+        int score = 0;
+        EXPECT_TRUE(grid.try_swap({0, 0, 1, 0}, &score));
+        EXPECT_EQ(score, c.score);
+    }
+}
+
+TEST_F(TokenGridOnField, ScansDoNotAllocate)
+{
+    place({"12131", "21312", "13121", "31213", "12131"});
+    int listings = 0;
+    int found = 0;
+    testing::AllocationCounter counter;
+    grid.find_matches([&](Token*, int) { ++listings; });
+    grid.find_moves([&](const TokenGrid::Move&, int) { ++found; }, true);
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_GT(found, 0);
+}
+
+} // namespace
+} // namespace vek
