@@ -92,11 +92,12 @@ void SelectProfileDlg::on_attach()
     if (store)
         for (const Profile& profile : store->profiles())
             m_names.push_back(profile.name());
+    const bool has_current = store && store->current();
     bool reported = false;
     for (const std::string& name : m_names) {
         SharedPtr<Sprite> sprite = make_item(reported);
         // Exact: a name of other letter case is another entry.
-        const bool current = name == store->current_name();
+        const bool current = has_current && name == store->current_name();
         if (current)
             sprite->set_color(k_current_tint);
         sprite->set_resolver(
