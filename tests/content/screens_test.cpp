@@ -5,6 +5,9 @@
 // skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
+#include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/profiledlg.h"
+
 #include "UI/button.h"
 #include "UI/checkbox.h"
 #include "UI/dialog.h"
@@ -188,10 +191,17 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         {"dialogs.properties",
          root<Dialog>,
          {{"time", edit}, {"rules", list}, {"tokens", edit}, {"ok", button}, {"cancel", button}}},
-        {"dialogs.new_profile", root<Dialog>, {{"name", edit}, {"ok", button}, {"cancel", button}}},
+        // The profile dialogs build their children themselves.
+        {"dialogs.new_profile",
+         [](const SkinPath& p) {
+             return Made(std::make_shared<NewProfileDlg>(false, Control::independent_initer(p).self()));
+         },
+         {}},
         {"dialogs.select_profile",
-         root<Dialog>,
-         {{"profiles", list}, {"ok", button}, {"new", button}, {"delete", button}}},
+         [](const SkinPath& p) {
+             return Made(std::make_shared<SelectProfileDlg>(false, Control::independent_initer(p).self()));
+         },
+         {}},
         {"dialogs.main",
          root<Dialog>,
          {{"play", button},

@@ -1,0 +1,80 @@
+// The profile selection dialog drawn with OpenGL on a real window and read
+// back from the grabbed frame: the current player's entry shows yellow at
+// its row, the others keep their white.
+#include "profiledlgtest.h"
+
+#include "gldraw/gldraw.h"
+#include "window/winapi_sdl.h"
+
+#include "Art/artist.h"
+#include "Art/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace vek {
+namespace {
+
+// Grabbed pixels: red in the low byte, alpha in the high one.
+constexpr std::uint32_t k_yellow = 0xFF00FFFFu;
+constexpr std::uint32_t k_white = 0xFFFFFFFFu;
+constexpr std::uint32_t k_black = 0xFF000000u;
+
+class GLSelectProfileDlg : public testing::ProfileDialogTest {
+protected:
+    // The dialog's whole tree, as the UI lays it out, drawn into the frame.
+    SharedPtr<Texture> grab_root()
+    {
+        APIWindow::Settings settings;
+        settings.size = Vector2<int>(1024, 768);
+        settings.caption = "Quorvale";
+        SharedPtr<Window> screen(init_api_window_service(settings));
+        if (!screen)
+            return SharedPtr<Texture>();
+        GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), screen);
+        Artist* artist = draw ? draw->artist_for_window(screen) : nullptr;
+        if (!artist || !artist->begin_scene())
+            return SharedPtr<Texture>();
+        artist->clear(Color(0, 0, 0, 1));
+        draw_tree(root, *artist);
+        SharedPtr<Texture> frame = artist->grab_frame();
+        artist->end_scene();
+        return frame;
+    }
+};
+
+TEST_F(GLSelectProfileDlg, TheCurrentEntryShowsYellowAtItsRow)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog(
+        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+    root->attach(dialog.get());
+    // Faded in.
+    pass(1010);
+    SharedPtr<Texture> frame = grab_root();
+    ASSERT_TRUE(frame);
+    const int x = k_list_x + 150;
+    struct Probe {
+        const char* what;
+        int row;
+        std::uint32_t colour;
+    } const probes[] = {
+        {"Alpha", 0, k_white},
+        {"Beta, current", 1, k_yellow},
+        {"Gamma", 2, k_white},
+        {"below the entries", 4, k_black},
+    };
+    for (const Probe& p : probes) {
+        // The first and last lines of the row, and its middle.
+        for (const int dy : {0, k_row / 2, k_row - 1}) {
+            const int y = k_list_y + p.row * k_row + dy;
+            EXPECT_EQ(frame->pixel_at({x, y}), p.colour) << p.what << " at " << x << ", " << y;
+        }
+    }
+    root->detach(dialog.get());
+}
+
+} // namespace
+} // namespace vek

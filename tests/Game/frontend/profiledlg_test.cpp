@@ -1,0 +1,389 @@
+// The profile selection dialog: the list of players with the current one
+// tinted and selected, the buttons as the selection and the count change,
+// the fade-in, choosing with "ok" and a double click, deleting after the
+// question, making a player through the new profile dialog, and a list
+// node that gives no entry sprite.
+#include "profiledlgtest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using testing::ProfileDialogTest;
+
+const Color k_white(1, 1, 1, 1);
+const Color k_yellow(1, 1, 0, 1);
+
+class SelectProfileDlgTest : public ProfileDialogTest {
+protected:
+    std::unique_ptr<SelectProfileDlg> make(bool no_cancel = false, const char* node = "dialogs.select_profile")
+    {
+        return std::unique_ptr<SelectProfileDlg>(
+            new SelectProfileDlg(no_cancel, Control::independent_initer(SkinPath(node)).self()));
+    }
+
+    // "ok", "delete", "new": each "+" shown or "-" hidden.
+    static std::string buttons(SelectProfileDlg& dialog)
+    {
+        std::string out;
+        for (Button* button : {&dialog.ok_button(), &dialog.delete_button(), &dialog.new_button()})
+            out += button->is_hidden() ? '-' : '+';
+        return out;
+    }
+    static std::string entry_name(SelectProfileDlg& dialog, int index)
+    {
+        std::string value;
+        SharedPtr<Sprite> item = dialog.profiles().item(index);
+        if (!item || !item->resolve("profile", value))
+            return "(none)";
+        return value;
+    }
+    static std::vector<std::string> entry_names(SelectProfileDlg& dialog)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog.profiles().item_count(); ++i)
+            out.push_back(entry_name(dialog, i));
+        return out;
+    }
+    static std::vector<bool> tinted(SelectProfileDlg& dialog)
+    {
+        std::vector<bool> out;
+        for (int i = 0; i < dialog.profiles().item_count(); ++i)
+            out.push_back(dialog.profiles().item(i)->color() == k_yellow);
+        return out;
+    }
+
+    int changes = 0;
+    void count_changes()
+    {
+        store().changed.connect([this] { ++changes; }, this);
+    }
+    ~SelectProfileDlgTest() override
+    {
+        if (game)
+            store().changed.disconnect(this);
+    }
+};
+
+TEST_F(SelectProfileDlgTest, TheCurrentPlayerIsTintedAndSelectedAmongAllInStoreOrder)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    dialog->set_data("title", "Players");
+    root->attach(dialog.get());
+    EXPECT_EQ(dialog->names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(entry_names(*dialog), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(tinted(*dialog), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(dialog->profiles().item(0)->color(), k_white) << "the skin's own colour";
+    EXPECT_EQ(dialog->profiles().selection(), 1);
+    EXPECT_EQ(buttons(*dialog), "+++");
+    // Other keys are the dialog's.
+    std::string title;
+    EXPECT_TRUE(dialog->profiles().item(2)->resolve("title", title));
+    EXPECT_EQ(title, "Players");
+    root->detach(dialog.get());
+}
+
+TEST_F(SelectProfileDlgTest, TheDialogFadesInOverOneSecond)
+{
+    players({"Alpha"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    root->attach(dialog.get());
+    EXPECT_EQ(dialog->color().a, 0.0f);
+    pass(500);
+    EXPECT_GT(dialog->color().a, 0.5f);
+    EXPECT_LT(dialog->color().a, 1.0f);
+    pass(510);
+    EXPECT_EQ(dialog->color(), k_white);
+    root->detach(dialog.get());
+}
+
+// As the title screen opens it: nothing selected until the player picks.
+TEST_F(SelectProfileDlgTest, WithoutACurrentPlayerOkAndDeleteWaitForASelection)
+{
+    players({"Alpha", "Beta"});
+    ASSERT_EQ(store().current(), nullptr);
+    std::unique_ptr<SelectProfileDlg> dialog = make(true);
+    root->attach(dialog.get());
+    pump();
+    EXPECT_EQ(dialog->profiles().selection(), -1);
+    EXPECT_EQ(tinted(*dialog), (std::vector<bool>{false, false}));
+    EXPECT_EQ(buttons(*dialog), "--+");
+
+    send_entry_click(1);
+    pump();
+    EXPECT_EQ(dialog->profiles().selection(), 1);
+    EXPECT_EQ(buttons(*dialog), "+++");
+    EXPECT_EQ(store().current(), nullptr) << "selected, not current";
+
+    // Below the entries: no selection.
+    send_entry_click(5);
+    pump();
+    EXPECT_EQ(dialog->profiles().selection(), -1);
+    EXPECT_EQ(buttons(*dialog), "--+");
+    root->detach(dialog.get());
+}
+
+// Never shown: it is no child of the dialog; it is hidden with no_cancel,
+// and while nothing is selected and no player is current.
+TEST_F(SelectProfileDlgTest, TheCancelMemberIsNeverOnTheScreen)
+{
+    players({"Alpha", "Beta"});
+    for (const bool no_cancel : {true, false}) {
+        std::unique_ptr<SelectProfileDlg> dialog = make(no_cancel);
+        root->attach(dialog.get());
+        EXPECT_EQ(dialog->cancel_button().parent(), nullptr);
+        EXPECT_TRUE(dialog->cancel_button().is_hidden());
+        send_entry_click(0);
+        pump();
+        EXPECT_EQ(dialog->cancel_button().is_hidden(), no_cancel);
+        root->detach(dialog.get());
+    }
+}
+
+TEST_F(SelectProfileDlgTest, OkMakesTheSelectedPlayerCurrentAndWritesNothing)
+{
+    players({"Alpha", "Beta"}, "Alpha");
+    count_changes();
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    const StrCache result = run(*dialog, {[&] { send_entry_click(1); }, [&] { send_click(dialog->ok_button()); }});
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Beta");
+    EXPECT_EQ(Profile::current(), store().current());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(api::file_exists(m_personal / "game.cfg")) << "the store is written when the game stops";
+}
+
+TEST_F(SelectProfileDlgTest, OkOnTheCurrentPlayerChangesNothing)
+{
+    players({"Alpha", "Beta"}, "Beta");
+    count_changes();
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    const StrCache result = run(*dialog, {[&] { send_click(dialog->ok_button()); }});
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Beta");
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(SelectProfileDlgTest, ADoubleClickChoosesTheEntry)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    const StrCache result = run(*dialog, {[&] { send_entry_double_click(2); }});
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Gamma");
+}
+
+// The current name was selected as BETA: the entry beta is another name.
+TEST_F(SelectProfileDlgTest, ANameOfOtherLetterCaseIsNeitherTintedNorSelected)
+{
+    players({"Alpha", "beta"}, "BETA");
+    ASSERT_EQ(store().current(), store().find("beta"));
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    root->attach(dialog.get());
+    EXPECT_EQ(tinted(*dialog), (std::vector<bool>{false, false}));
+    EXPECT_EQ(dialog->profiles().selection(), -1);
+    EXPECT_EQ(buttons(*dialog), "--+");
+    root->detach(dialog.get());
+}
+
+// Eight players leave no room for a ninth; deleting the current one makes
+// room, selects the first entry without making it current, and "ok" then
+// does.
+TEST_F(SelectProfileDlgTest, DeletingTheCurrentOfEightPlayers)
+{
+    players({"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}, "P3");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    std::string at_start, asked, asked_name, after;
+    std::vector<std::string> names, entries;
+    int selection = -2;
+    const Profile* current = nullptr;
+    const StrCache result = run(*dialog, {
+        [&] {
+            at_start = buttons(*dialog);
+            send_click(dialog->delete_button());
+        },
+        [&] {
+            asked = message_node();
+            asked_name = message_profile();
+            send_key(key_enter);
+        },
+        [&] {
+            after = buttons(*dialog);
+            names = dialog->names();
+            entries = entry_names(*dialog);
+            selection = dialog->profiles().selection();
+            current = store().current();
+            send_click(dialog->ok_button());
+        },
+    });
+    EXPECT_EQ(at_start, "++-");
+    EXPECT_EQ(asked, "dialogs.profile_delete");
+    EXPECT_EQ(asked_name, "P3");
+    const std::vector<std::string> left{"P1", "P2", "P4", "P5", "P6", "P7", "P8"};
+    EXPECT_EQ(names, left);
+    EXPECT_EQ(entries, left);
+    EXPECT_EQ(player_names(), left);
+    EXPECT_EQ(selection, 0);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(after, "+++");
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "P1");
+}
+
+TEST_F(SelectProfileDlgTest, DeletingTheOnlyPlayerLeavesOnlyNew)
+{
+    players({"Alpha"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    std::string after;
+    int count = -1;
+    run(*dialog, {
+        [&] { send_click(dialog->delete_button()); },
+        [&] { send_key(key_enter); },
+        [&] {
+            after = buttons(*dialog);
+            count = dialog->profiles().item_count();
+            dialog->end(k_result_cancel);
+        },
+    });
+    EXPECT_EQ(after, "--+");
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(store().profiles().empty());
+    EXPECT_EQ(store().current(), nullptr);
+    EXPECT_EQ(Profile::current(), nullptr);
+}
+
+TEST_F(SelectProfileDlgTest, AnswersOtherThanOkDeleteNothing)
+{
+    players({"Alpha", "Beta"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    std::string asked;
+    std::vector<std::string> entries;
+    const StrCache result = run(*dialog, {
+        [&] { send_click(dialog->delete_button()); },
+        [&] {
+            asked = message_node();
+            send_key(key_escape);
+        },
+        [&] {
+            entries = entry_names(*dialog);
+            send_click(dialog->ok_button());
+        },
+    });
+    EXPECT_EQ(asked, "dialogs.profile_delete");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Beta");
+}
+
+TEST_F(SelectProfileDlgTest, ACancelledNewPlayerShowsTheListAgain)
+{
+    players({"Alpha", "Beta"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    bool hidden_meanwhile = false;
+    Control* new_parent = nullptr;
+    bool cancel_shown = false;
+    bool shown_after = false;
+    std::vector<std::string> entries;
+    const StrCache result = run(*dialog, {
+        [&] { send_click(dialog->new_button()); },
+        [&] {
+            hidden_meanwhile = dialog->is_hidden();
+            auto* added = dynamic_cast<NewProfileDlg*>(ui->capture_top());
+            ASSERT_NE(added, nullptr);
+            new_parent = added->parent();
+            cancel_shown = !added->cancel_button().is_hidden();
+            send_click(added->cancel_button());
+        },
+        [&] {
+            shown_after = !dialog->is_hidden();
+            entries = entry_names(*dialog);
+            send_entry_click(1);
+        },
+        [&] { send_click(dialog->ok_button()); },
+    });
+    EXPECT_TRUE(hidden_meanwhile);
+    EXPECT_EQ(new_parent, root) << "the selection dialog's parent";
+    EXPECT_TRUE(cancel_shown);
+    EXPECT_TRUE(shown_after);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Beta");
+}
+
+TEST_F(SelectProfileDlgTest, ANewPlayerEndsTheSelectionWithCancelAndStaysCurrent)
+{
+    players({"Alpha", "Beta"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = make();
+    const StrCache result = run(*dialog, {
+        [&] { send_click(dialog->new_button()); },
+        [&] { send_text("Delta"); },
+        [&] { send_return(); },
+    });
+    EXPECT_STREQ(result.c_str(), "cancel");
+    EXPECT_FALSE(dialog->is_hidden());
+    EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+    EXPECT_EQ(store().current_name(), "Delta");
+    EXPECT_EQ(testing::read_all(m_personal / "game.cfg"), store().to_bytes()) << "written by the new dialog";
+}
+
+// "ok" and then "delete" or "new" both pending: the dialog has ended with
+// "ok" when the second runs, as it goes, and asks nothing more.
+TEST_F(SelectProfileDlgTest, APressPendingAtTheEndDoesNothing)
+{
+    players({"Alpha", "Beta"}, "Alpha");
+    for (const char* second : {"delete", "new"}) {
+        SCOPED_TRACE(second);
+        std::unique_ptr<SelectProfileDlg> dialog = make();
+        std::string asked = "(none)";
+        const StrCache result = run(*dialog, {
+            [&] {
+                dialog->ok_button().clicked.emit();
+                (std::string(second) == "new" ? dialog->new_button() : dialog->delete_button()).clicked.emit();
+            },
+            [&] {
+                Control* top = ui->capture_top();
+                asked = top ? top->skin_path().dotted() : "(none)";
+                if (auto* nested = dynamic_cast<Dialog*>(top))
+                    nested->end(k_result_cancel);
+            },
+        });
+        EXPECT_EQ(asked, "(none)");
+        EXPECT_STREQ(result.c_str(), "ok");
+        EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Beta"}));
+    }
+}
+
+// A list node without an entry's look: told once, and the entries keep
+// their places, so that choosing and deleting still work.
+TEST_F(SelectProfileDlgTest, EntriesWithoutALookAreListedEmpty)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog = make(false, "dialogs.bare_select");
+    std::vector<std::string> entries;
+    int selection = -2;
+    const StrCache result = run(*dialog, {
+        [&] {
+            entries = entry_names(*dialog);
+            selection = dialog->profiles().selection();
+            send_click(dialog->delete_button());
+        },
+        [&] { send_key(key_enter); },
+        [&] { send_click(dialog->ok_button()); },
+    });
+    EXPECT_EQ(logged("Profile list item node gives no sprite"), 1);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(selection, 1);
+    EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Gamma"}));
+    EXPECT_STREQ(result.c_str(), "ok");
+    EXPECT_EQ(store().current_name(), "Alpha");
+}
+
+} // namespace
+} // namespace vek
