@@ -7,6 +7,10 @@
 
 #include "Game/quest/questdata.h"
 
+#include "window/key.h"
+
+#include "mainframe/selectors.h"
+
 #include "base/buffer.h"
 #include "base/stream.h"
 
@@ -574,6 +578,38 @@ TEST_F(QuestDispatchTest, ASetTagSendsOneEventOnlyForANewValue)
     quest().increment_tag(lever);
     EXPECT_EQ(changes, (std::vector<std::string>{"quest.2.lever", "quest.2.lever"}));
     EXPECT_EQ(m_profile.m_tags.at("quest.2.lever"), 3);
+}
+
+TEST_F(QuestDispatchTest, OnATouchScreenAThingClickedIsDroppedWhenTheFingerLifts)
+{
+    m_profile.thing_slot(0) = {StrCache("key"), 1};
+    const struct {
+        const char* control;
+        int state;
+        bool held;
+    } cases[] = {{"touch", state_up, false}, {"touch", state_down, true}, {"mouse", state_up, true}};
+    for (const auto& c : cases) {
+        config_control.set(StrCache(c.control));
+        quest().unselect_thing();
+        quest().on_thing_click(StrCache("key"), c.state, true);
+        EXPECT_EQ(!quest().context().held_thing.empty(), c.held) << c.control << " " << c.state;
+    }
+    config_control.set(StrCache("mouse"));
+}
+
+TEST_F(QuestDispatchTest, AThingIsAnnouncedOnlyWhenHeld)
+{
+    std::vector<std::pair<std::string, int>> given;
+    quest().scripts()[4] = [&](Quest&, const std::string&, int, int, QuestContext&, int event, QuestData* record) {
+        if (event == 12)
+            given.emplace_back(static_cast<QDThingGive*>(record)->thing.c_str(),
+                               static_cast<QDThingGive*>(record)->count);
+    };
+    quest().announce_thing(StrCache("key"));
+    EXPECT_TRUE(given.empty());
+    m_profile.thing_slot(0) = {StrCache("key"), 1};
+    quest().announce_thing(StrCache("key"));
+    EXPECT_EQ(given, (std::vector<std::pair<std::string, int>>{{"key", 0}}));
 }
 
 } // namespace
