@@ -181,7 +181,9 @@ void Profile::activate()
 
 int Profile::get_tag(const std::string& name, int default_value)
 {
-    return m_tags.emplace(name, default_value).first->second;
+    // try_emplace builds no node for a name already there: pointing reads
+    // tags on every move.
+    return m_tags.try_emplace(name, default_value).first->second;
 }
 
 void Profile::set_tag(const std::string& name, int value)

@@ -2,6 +2,22 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
+#include "Game/quest/location.h"
+#include "Game/scripts/scripts.h"
+#include "Game/service/game.h"
+
+#include "window/key.h"
+
+#include "sprite/spriterandom.h"
+#include "sprite/sprite.h"
+
+#include "skin/skinreaders.h"
+
+#include "mainframe/selectors.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace vek {
 
@@ -12,17 +28,545 @@ Profile& profile()
     return *Profile::current();
 }
 
+const std::string& quest_prefix()
+{
+    static const std::string prefix("quest");
+    return prefix;
+}
+
+const StrCache& default_cursor()
+{
+    static const StrCache cursor("default");
+    return cursor;
+}
+
+// The engine's tags, in the order of Quest::GlobalTag.
+constexpr const char* k_global_tag_names[Quest::k_global_tags] = {
+    "global_snow", "store_task1_t",      "store_commodities", "sham_task5", "grapnel",  "radio_taken",
+    "use_scissors_count", "queen_task3", "grandfather",       "trap",       "mother",   "hiding",
+    "queen",       "kill_king_progress", "gabriel",           "way8to_store", "way22to26",
+};
+
+// Built on first use and kept until exit, like the scripts' own tags.
+std::array<QuestTag, Quest::k_global_tags>& global_tags()
+{
+    static std::array<QuestTag, Quest::k_global_tags> tags = [] {
+        auto make = [](std::size_t i) { return QuestTag(quest_prefix(), k_global_tag_names[i], 0); };
+        return std::array<QuestTag, Quest::k_global_tags>{
+            make(0),  make(1),  make(2),  make(3),  make(4),  make(5),  make(6),  make(7),  make(8),
+            make(9),  make(10), make(11), make(12), make(13), make(14), make(15), make(16),
+        };
+    }();
+    return tags;
+}
+
+void show_talk(const char* id)
+{
+    if (Game* game = Game::instance())
+        game->show_talk(StrCache(id), true);
+}
+
+void play_sound(const char* id)
+{
+    if (Game* game = Game::instance())
+        game->play_sound(StrCache(id));
+}
+
 } // namespace
 
-Quest::Quest() = default;
+// The busy bracket as a scope: a script's error passing through still
+// closes it, or pointing, alarms and captions would stay frozen.
+class Quest::Busy {
+public:
+    explicit Busy(Quest& quest) : m_quest(quest) { m_quest.begin_busy(); }
+    ~Busy() { m_quest.end_busy(); }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    Quest& m_quest;
+};
+
+Quest::Quest()
+    : m_scripts{outside_script, caves_script, castle_script, secret_rooms_script,
+                shaman_script,  store_script, home_script}
+{
+}
 
 Quest::~Quest() = default;
 
+// --- Dispatch.
+
+void Quest::process(int event, QuestData* record)
+{
+    // Queries leave the flag to the event they may run inside.
+    if (event <= 13)
+        m_context.handled = false;
+    auto& tags = global_tags();
+    for (int i = 0; i < k_global_tags; ++i) {
+        tags[i].process(event);
+        m_tags[i] = &tags[i];
+        auto* rooms = event == 22 ? static_cast<QDRoomsConnected*>(record) : nullptr;
+        if (i == way8to_store) {
+            link_rooms(event, rooms, tags[i], start_room, store_location_id);
+            link_rooms(event, rooms, tags[i], shaman_location_id, store_location_id);
+        } else if (i == way22to26) {
+            link_rooms(event, rooms, tags[i], 22, 26);
+        }
+    }
+    for (AreaScript& script : m_scripts)
+        if (script)
+            script(*this, quest_prefix(), -1, 0, m_context, event, record);
+    common_handler(event, record);
+}
+
+void Quest::common_handler(int event, QuestData* record)
+{
+    if (event == 7 && record) {
+        if (!m_context.handled)
+            select_thing(static_cast<QDClickThing*>(record)->thing);
+    } else if (event == 6 && !m_context.held_thing.empty()) {
+        if (!record || !static_cast<QDMouseClick*>(record)->keep_selection)
+            unselect_thing();
+        if (!m_context.handled && m_context.pointed_zone) {
+            m_talk_starting.emit();
+            show_talk("common_bad_use");
+        }
+    }
+}
+
+void Quest::begin_busy()
+{
+    if (++m_busy_depth == 1)
+        m_busy.emit(true);
+}
+
+void Quest::end_busy()
+{
+    if (--m_busy_depth == 0)
+        m_busy.emit(false);
+}
+
+void Quest::send_event(int event, QuestData* record)
+{
+    Busy busy(*this);
+    process(event, record);
+}
+
+bool Quest::location_filter(int event, QuestData* record, int location)
+{
+    switch (event) {
+    case 0:
+    case 1:
+    case 11:
+    case 13:
+    case 17:
+        return true;
+    case 15:
+        return location == static_cast<QDLocationUsable*>(record)->location;
+    case 16:
+        if (m_context.location && !static_cast<QDGetHints*>(record)->global)
+            return location == m_context.location->id;
+        return location >= 0 && location_visited(location);
+    default:
+        return is_current_location(location);
+    }
+}
+
+bool Quest::zoom_filter(int zoom, bool open, int event, QuestData* record) const
+{
+    if (event == 15)
+        return static_cast<QDLocationUsable*>(record)->zoom == zoom;
+    if (open)
+        return true;
+    // A closed view is neither pointed nor clicked, nor hinted.
+    return event != 6 && event != 7 && event != 16 && event != 19 && event != 20;
+}
+
+bool Quest::is_current_location(int id) const
+{
+    return m_context.location && m_context.location->id == id;
+}
+
+// --- Events.
+
 void Quest::reset()
 {
-    if (Profile::current())
-        mark_location_visited(start_room);
+    m_context = QuestContext();
+    m_clock = 0;
+    if (!Profile::current())
+        return;
+    mark_location_visited(start_room);
+    send_event(0, nullptr);
 }
+
+void Quest::on_quest_start(Sprite* map)
+{
+    m_context.map = map;
+    send_event(1, nullptr);
+    m_context.started = true;
+}
+
+void Quest::on_map_enter()
+{
+    send_event(2, nullptr);
+}
+
+void Quest::on_location_build(Location& location)
+{
+    if (m_context.location)
+        on_location_leave();
+    m_context.location = &location;
+    m_context.ambient.clear();
+    m_context.music.clear();
+    send_event(3, nullptr);
+    const RoomData& room = GameData::instance()->room(location.id);
+    if (m_context.ambient.id().empty())
+        set_ambient(room.ambient);
+    if (m_context.music.id().empty())
+        set_music(room.music, true);
+}
+
+void Quest::on_location_enter()
+{
+    send_event(4, nullptr);
+}
+
+void Quest::on_location_leave()
+{
+    unselect_thing();
+    // Everything pending falls due at once, up to the last alarm of now:
+    // what these alarms add is dropped with the rest.
+    if (!m_alarms.empty()) {
+        const auto last = std::prev(m_alarms.end());
+        bool done = false;
+        while (!done && !m_alarms.empty()) {
+            done = m_alarms.begin() == last;
+            const StrCache id = m_alarms.front().id;
+            m_alarms.pop_front();
+            fire_alarm(id);
+        }
+        m_alarms.clear();
+    }
+    set_ambient(ResHandle<Sample>(k_sample_streamed));
+    set_music(ResHandle<Sample>(k_sample_streamed), false);
+    send_event(5, nullptr);
+    m_context.location = nullptr;
+    m_context.pointed_zone = nullptr;
+    m_last_glint = nullptr;
+}
+
+void Quest::on_click()
+{
+    QDMouseClick click;
+    send_event(6, &click);
+}
+
+void Quest::on_mouse_move(const Vector2<float>& point)
+{
+    if (is_busy())
+        return;
+    m_context.point = point;
+    update_pointed_zone();
+}
+
+void Quest::on_thing_click(const StrCache& thing, int key_state, bool complete)
+{
+    if (thing.empty() || (complete && profile().has_thing(thing))) {
+        QDClickThing click(thing);
+        send_event(7, &click);
+    } else {
+        const int pieces = GameData::instance()->thing(thing).components;
+        const int lack = pieces - profile().thing_count(thing);
+        if (Game* game = Game::instance())
+            game->set_talk_var("lack", std::to_string(lack));
+        m_talk_starting.emit();
+        show_talk("common_not_full");
+    }
+    if (option_on(config_control_touch) && key_state == state_up)
+        unselect_thing();
+}
+
+void Quest::on_mission_complete(int mission, int result)
+{
+    QDCompleteMission complete(mission, result);
+    send_event(11, &complete);
+}
+
+void Quest::add_hint_charge(int ms)
+{
+    Profile& player = profile();
+    if (player.m_hint_charge <= max_hint_charge - 1) {
+        const int charge = std::min(player.m_hint_charge + ms, max_hint_charge);
+        if (charge != player.m_hint_charge) {
+            player.m_hint_charge = charge;
+            m_hint_charge_changed.emit(charge);
+        }
+    }
+    if (is_busy())
+        return;
+    m_clock += ms;
+    fire_due_alarms();
+}
+
+void Quest::fire_due_alarms()
+{
+    // Alarms added by the previous tick's firing wait no longer.
+    for (QuestAlarm& alarm : m_alarms)
+        alarm.waiting = false;
+    struct Firing {
+        bool& flag;
+        explicit Firing(bool& f) : flag(f) { flag = true; }
+        ~Firing() { flag = false; }
+    } firing(m_firing_alarms);
+    for (;;) {
+        // From the head each time: what the last alarm added is seen.
+        auto due = std::find_if(m_alarms.begin(), m_alarms.end(),
+                                [this](const QuestAlarm& a) { return !a.waiting && a.due <= m_clock; });
+        if (due == m_alarms.end())
+            return;
+        const StrCache id = due->id;
+        m_alarms.erase(due);
+        fire_alarm(id);
+    }
+}
+
+void Quest::fire_event(const StrCache& id)
+{
+    QDEvent named(id);
+    send_event(13, &named);
+}
+
+void Quest::fire_alarm(const StrCache& id)
+{
+    QDAlarmTimer alarm(id);
+    process(10, &alarm);
+}
+
+void Quest::add_alarm(const StrCache& id, int delay, int value)
+{
+    // One added while alarms fire waits for the next tick: an alarm that
+    // adds itself again with no delay would otherwise fire for ever.
+    m_alarms.push_back(QuestAlarm{id, m_clock + delay, value, m_firing_alarms});
+}
+
+void Quest::story_end(int n)
+{
+    end_busy();
+    // Reopened whatever the listeners do.
+    struct Reopen {
+        Quest& quest;
+        ~Reopen() { quest.begin_busy(); }
+    } reopen{*this};
+    m_story_end.emit(n);
+}
+
+void Quest::clear_progress()
+{
+    profile().clear_progress();
+    m_progress_cleared.emit();
+}
+
+int Quest::fish_count()
+{
+    return m_tags[trap] && m_tags[trap]->value() == 1 ? 1 : 2;
+}
+
+int Quest::hint_charge() const
+{
+    return profile().m_hint_charge;
+}
+
+std::string Quest::pointed_caption() const
+{
+    if (!m_context.pointed_zone || is_busy())
+        return std::string();
+    return m_context.pointed_zone->caption();
+}
+
+// --- Queries.
+
+int Quest::completion_percent()
+{
+    QDGetCompletion query;
+    process(17, &query);
+    if (query.total <= 1)
+        return 0;
+    return std::clamp(query.done * 100 / (query.total - 1), 0, 100);
+}
+
+void Quest::update_pointed_zone()
+{
+    QDGetPointedZone query(default_cursor(), m_context.point);
+    process(19, &query);
+    if (query.zone != m_context.pointed_zone) {
+        m_context.pointed_zone = query.zone;
+        m_pointed_caption.emit(query.zone ? query.zone->caption() : std::string());
+    }
+    if (query.value != m_context.pointed_value) {
+        m_context.pointed_value = query.value;
+        m_pointed_value.emit(query.value);
+    }
+    if (query.cursor != m_context.cursor) {
+        m_context.cursor = query.cursor;
+        m_cursor_changed.emit(query.cursor);
+    }
+}
+
+bool Quest::is_location_usable(int location, int zoom, bool hinted_only)
+{
+    if (!m_context.started)
+        return false;
+    QDLocationUsable query(location, zoom, hinted_only);
+    process(15, &query);
+    return query.usable;
+}
+
+void Quest::glint_random_zone()
+{
+    if (!m_context.location)
+        return;
+    QDGetGlintZones query;
+    process(20, &query);
+    std::vector<QuestZone*>& zones = query.zones;
+    if (zones.empty())
+        return;
+    if (m_last_glint && zones.size() >= 2) {
+        zones.erase(std::remove(zones.begin(), zones.end(), m_last_glint), zones.end());
+        // The last zone may have been all there was, listed twice.
+        if (zones.empty())
+            return;
+    }
+    const auto n = static_cast<long long>(zones.size());
+    QuestZone* chosen = zones[static_cast<std::size_t>(sprite_random() % 32768 * n / 32768)];
+    m_last_glint = chosen;
+    if (Sprite* sprite = chosen->sprite())
+        glint_effect(*sprite);
+}
+
+void Quest::glint_effect(Sprite& sprite)
+{
+    std::vector<Sprite*> targets;
+    auto visit = [&targets](Sprite* s) {
+        if (!s->temporary() && s->clickability() == Sprite::Clickability::full)
+            targets.push_back(s);
+    };
+    visit(&sprite);
+    sprite.for_each_child(visit, true);
+    // Added after the walk, so that no glint glints itself.
+    for (Sprite* target : targets) {
+        SharedPtr<Sprite> glint;
+        read_skin_value(SkinPath("effects.glint"), glint);
+        if (!glint)
+            continue;
+        glint->set_temporary(true);
+        target->add_child(glint);
+    }
+}
+
+void Quest::collect_zones(std::vector<QuestZone*>& out)
+{
+    QDGetAllZones query;
+    process(21, &query);
+    out = query.zones;
+}
+
+void Quest::collect_hints(std::multimap<int, std::string>& out)
+{
+    QDGetHints query(false);
+    process(16, &query);
+    out = query.hints;
+    if (out.size() > 1)
+        drop_mine_hint(out);
+}
+
+void Quest::collect_all_hints(std::multimap<int, std::string>& out)
+{
+    QDGetHints query(true);
+    process(16, &query);
+    out = query.hints;
+}
+
+void Quest::drop_mine_hint(std::multimap<int, std::string>& out)
+{
+    const auto [first, last] = out.equal_range(12);
+    for (auto entry = first; entry != last; ++entry)
+        if (entry->second == "*mine") {
+            out.erase(entry);
+            return;
+        }
+}
+
+bool Quest::rooms_connected(int a, int b)
+{
+    if (!m_context.started)
+        return false;
+    const std::set<int>& links = GameData::instance()->room(a).links;
+    if (links.count(b) == 0)
+        return false;
+    QDRoomsConnected query(a, b);
+    process(22, &query);
+    return query.connected;
+}
+
+void Quest::link_rooms(int event, QDRoomsConnected* record, QuestTag& tag, int a, int b)
+{
+    if (event != 22 || !record)
+        return;
+    if ((record->room_a == a && record->room_b == b) || (record->room_a == b && record->room_b == a))
+        record->connected = record->connected && tag.value() > 0;
+}
+
+void Quest::announce_thing(const StrCache& thing)
+{
+    if (!profile().has_thing(thing))
+        return;
+    QDThingGive give(thing, 0);
+    send_event(12, &give);
+}
+
+// --- Tags and the held thing.
+
+void Quest::set_tag(QuestTag& tag, int value)
+{
+    if (tag.value() == value)
+        return;
+    tag.set_value(value);
+    QDTagChange change(&tag);
+    send_event(9, &change);
+}
+
+void Quest::select_thing(const StrCache& thing)
+{
+    if (thing == m_context.held_thing)
+        return;
+    if (!thing.empty() && !GameData::instance()->thing(thing).selectable)
+        return;
+    m_context.held_thing = thing;
+    m_thing_selected.emit(thing);
+    if (!thing.empty())
+        play_sound("select_thing");
+}
+
+// --- Sounds.
+
+void Quest::set_ambient(const ResHandle<Sample>& sample)
+{
+    if (sample == m_context.ambient)
+        return;
+    m_context.ambient = sample;
+    m_ambient_changed.emit(sample);
+}
+
+void Quest::set_music(const ResHandle<Sample>& sample, bool force)
+{
+    if (!force && sample == m_context.music)
+        return;
+    m_context.music = sample;
+    m_music_changed.emit(sample);
+}
+
+// --- Rooms and prizes.
 
 bool Quest::location_visited(int location)
 {
@@ -45,11 +589,6 @@ int Quest::progress_stage() const
             stage = room.level;
     }
     return stage;
-}
-
-bool Quest::is_location_usable(int, int, bool)
-{
-    return false;
 }
 
 std::string Quest::prize_tag(int mission, int prize)

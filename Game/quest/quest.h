@@ -1,12 +1,73 @@
 // The quest engine: one object, owned by the game data, that turns what
-// happens on the play screens into events for the area scripts. All quest
-// state lives in the current profile; for now the quest reads and writes
-// the parts of it that need no script.
+// happens on the play screens into numbered events, hands each event with
+// its record to the seven area scripts in a fixed order and then to the
+// common handler, and tells the screens through its signals what the
+// scripts did. All quest state lives in the current profile; the quest
+// holds only the script context, the busy depth, the alarms and the
+// signals.
 #pragma once
 
+#include "Game/data/gamerecords.h"
+#include "Game/data/gametypes.h"
+#include "Game/quest/questdata.h"
+#include "Game/quest/questtag.h"
+
+#include "audio/sample.h"
+
+#include "Math/vector2.h"
+
+#include "res/reshandle.h"
+
+#include "base/sharedobject.h"
+#include "base/signal.h"
+#include "base/strcache.h"
+
+#include <array>
+#include <functional>
+#include <list>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace vek {
+
+class Quest;
+class Sprite;
+struct Location;
+
+// What the scripts and the trigger matchers see of the game's moment.
+struct QuestContext {
+    // Queries about usability and room links answer false until the quest
+    // start has been dispatched.
+    bool started = false;
+    Sprite* map = nullptr;
+    // Null on the map.
+    Location* location = nullptr;
+    // In scene coordinates.
+    Vector2<float> point{-1.0f, -1.0f};
+    QuestZone* pointed_zone = nullptr;
+    // The last one emitted.
+    StrCache cursor;
+    int pointed_value = 0;
+    ResHandle<Sample> ambient{k_sample_streamed};
+    ResHandle<Sample> music{k_sample_streamed};
+    // A trigger fired in the current event; read only by the common
+    // handler, so every script still sees the event.
+    bool handled = false;
+    StrCache held_thing;
+};
+
+struct QuestAlarm {
+    StrCache id;
+    int due = 0;
+    int value = 0;
+    // Added while alarms fired: waits for the next tick even when due.
+    bool waiting = false;
+};
+
+// An area script: (quest, prefix, global location, reserved, context,
+// event, record). The engine passes "quest", -1 and 0.
+using AreaScript = std::function<void(Quest&, const std::string&, int, int, QuestContext&, int, QuestData*)>;
 
 class Quest {
 public:
@@ -14,33 +75,178 @@ public:
     static constexpr int max_hint_charge = 45000;
     // The room a new game starts in.
     static constexpr int start_room = 8;
+    static constexpr int shaman_location_id = 90;
+    static constexpr int store_location_id = 91;
+    static constexpr int home_location_id = 92;
+    static constexpr int k_global_tags = 17;
+    static constexpr int k_scripts = 7;
+
+    // The engine's own tags, "quest." + name, in this order.
+    enum GlobalTag : int {
+        global_snow,
+        store_task1_t,
+        store_commodities,
+        sham_task5,
+        grapnel,
+        radio_taken,
+        use_scissors_count,
+        queen_task3,
+        grandfather,
+        trap,
+        mother,
+        hiding,
+        queen,
+        kill_king_progress,
+        gabriel,
+        way8to_store,
+        way22to26,
+    };
 
     Quest();
     ~Quest();
     Quest(const Quest&) = delete;
     Quest& operator=(const Quest&) = delete;
 
-    // A new game: the start room is visited. Without a current profile
-    // there is nothing to mark.
-    void reset();
+    // --- Dispatch.
+    void process(int event, QuestData* record);
+    void process_shared(int event, const SharedPtr<QuestData>& record) { process(event, record.get()); }
+    void begin_busy();
+    void end_busy();
+    // process inside a busy bracket, which closes also when a script throws.
+    void send_event(int event, QuestData* record);
+    bool is_busy() const { return m_busy_depth > 0; }
+    bool location_filter(int event, QuestData* record, int location);
+    // zoom -1 is the main view; open says the view is on screen.
+    bool zoom_filter(int zoom, bool open, int event, QuestData* record) const;
+    bool is_current_location(int id) const;
 
+    // The area scripts in the order they run: outside, caves, castle,
+    // secret rooms, shaman, store, home.
+    std::array<AreaScript, k_scripts>& scripts() { return m_scripts; }
+    // Null until the first event.
+    QuestTag* global_tag(GlobalTag tag) const { return m_tags[tag]; }
+    QuestContext& context() { return m_context; }
+
+    // --- Events sent by the screens and the profile.
+    // A new game: a fresh context, the clock at 0 (pending alarms stay), the
+    // start room visited and every declared tag back to its default.
+    void reset();
+    void on_quest_start(Sprite* map);
+    void on_map_enter();
+    // Leaves a location still current first.
+    void on_location_build(Location& location);
+    void on_location_enter();
+    void on_location_leave();
+    void on_click();
+    void on_mouse_move(const Vector2<float>& point);
+    void on_thing_click(const StrCache& thing, int key_state, bool complete);
+    void on_mission_complete(int mission, int result);
+    // Fills the hint charge; while not busy, moves the clock and fires the
+    // alarms due.
+    void add_hint_charge(int ms);
+    void fire_event(const StrCache& id);
+    void fire_alarm(const StrCache& id);
+    void add_alarm(const StrCache& id, int delay, int value);
+    const std::list<QuestAlarm>& alarms() const { return m_alarms; }
+    int clock() const { return m_clock; }
+    // Ends the busy bracket around the signal, so that its listeners see
+    // the engine idle.
+    void story_end(int n);
+    void clear_progress();
+    int fish_count();
+    int hint_charge() const;
+    // "" while nothing is pointed or busy.
+    std::string pointed_caption() const;
+
+    // --- Queries: none takes a busy bracket.
+    int completion_percent();
+    void update_pointed_zone();
+    bool is_location_usable(int location, int zoom, bool hinted_only);
+    void glint_random_zone();
+    void collect_zones(std::vector<QuestZone*>& out);
+    void collect_hints(std::multimap<int, std::string>& out);
+    void collect_all_hints(std::multimap<int, std::string>& out);
+    static void drop_mine_hint(std::multimap<int, std::string>& out);
+    bool rooms_connected(int a, int b);
+    // The gate of one room link: on event 22 a closed tag turns the pair
+    // {a, b} not connected.
+    void link_rooms(int event, QDRoomsConnected* record, QuestTag& tag, int a, int b);
+    // Event 12 when the profile has the thing.
+    void announce_thing(const StrCache& thing);
+
+    // --- Tags and zones, the scripts' way to change them.
+    int get_tag(const QuestTag& tag) const { return tag.value(); }
+    // A new value is stored and announced as event 9; an equal one is not.
+    void set_tag(QuestTag& tag, int value);
+    void increment_tag(QuestTag& tag) { set_tag(tag, get_tag(tag) + 1); }
+    int get_zone_state(QuestZone& zone) const { return zone.state(); }
+    void set_zone_state(QuestZone& zone, int state) { zone.set_state(state); }
+
+    // --- The held thing.
+    // A thing whose record is not selectable is refused.
+    void select_thing(const StrCache& thing);
+    void unselect_thing() { select_thing(StrCache()); }
+
+    // --- Sounds of the location.
+    void set_ambient(const ResHandle<Sample>& sample);
+    void set_music(const ResHandle<Sample>& sample, bool force);
+
+    // --- Rooms and prizes.
     // Rooms and locations share their ids. An absent flag is created unset.
     bool location_visited(int location);
     void mark_location_visited(int location);
     // The highest level among the visited rooms of the game data; 0 when
     // none is visited.
     int progress_stage() const;
-
-    // The map screen starts the quest; no screen does yet.
-    bool is_started() const { return false; }
-    // False until the quest has started on a map or location.
-    bool is_location_usable(int location, int zoom, bool hinted_only);
-
+    bool is_started() const { return m_context.started; }
     static std::string prize_tag(int mission, int prize);
     bool is_prize_collected(int mission, int prize);
     void reset_prize(int mission, int prize);
     // Nothing when already collected.
     void collect_prize(int mission, int prize);
+
+    // --- Signals.
+    Signal<void(StrCache)> m_thing_selected;
+    Signal<void(int)> m_pointed_value;
+    Signal<void(StrCache, unsigned long, SharedPtr<Sprite>)> m_thing_given;
+    Signal<void(StrCache)> m_thing_taken;
+    Signal<void(StrCache)> m_token_unlocked;
+    Signal<void(Powerup, int, SharedPtr<Sprite>)> m_powerup_given;
+    Signal<void(int, SharedPtr<Sprite>)> m_gold_given;
+    Signal<void()> m_talk_starting;
+    Signal<void(int)> m_hint_charge_changed;
+    Signal<void(std::string)> m_hint_used;
+    Signal<void(int)> m_change_location;
+    Signal<void(int)> m_enter_location;
+    Signal<void(int)> m_start_mission;
+    Signal<void(std::string)> m_pointed_caption;
+    Signal<void(StrCache)> m_cursor_changed;
+    Signal<void(ResHandle<Sample>)> m_ambient_changed;
+    Signal<void(ResHandle<Sample>)> m_music_changed;
+    Signal<void(StrCache)> m_task_added;
+    Signal<void(StrCache)> m_task_removed;
+    Signal<void(Powerup)> m_powerup;
+    Signal<void()> m_map_refresh;
+    Signal<void(int)> m_story_end;
+    Signal<void()> m_progress_cleared;
+    Signal<void(bool)> m_busy;
+
+private:
+    class Busy;
+
+    void common_handler(int event, QuestData* record);
+    // Adds "effects.glint" to each fully clickable sprite of the subtree.
+    void glint_effect(Sprite& sprite);
+    void fire_due_alarms();
+
+    std::array<QuestTag*, k_global_tags> m_tags{};
+    std::array<AreaScript, k_scripts> m_scripts;
+    QuestContext m_context;
+    int m_busy_depth = 0;
+    QuestZone* m_last_glint = nullptr;
+    std::list<QuestAlarm> m_alarms;
+    int m_clock = 0;
+    bool m_firing_alarms = false;
 };
 
 } // namespace vek

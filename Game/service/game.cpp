@@ -350,6 +350,8 @@ void Game::set_talk_var(const std::string& key, const std::string& value)
 
 void Game::play_sound(const StrCache& id)
 {
+    if (m_sound_observer)
+        m_sound_observer(id);
     GameData* data = GameData::instance();
     const SoundData* record = data ? data->find_sound(id) : nullptr;
     if (!record)

@@ -90,6 +90,8 @@ public:
 
     // Tests only: what runs the publisher's commands (api::run_command).
     void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }
+    // Tests only: told every sound id asked for, found or not.
+    void set_sound_observer(std::function<void(const StrCache&)> observer) { m_sound_observer = std::move(observer); }
 
     ProfileStore m_profiles;
     SharedPtr<TalkDlg> m_talk;
@@ -119,6 +121,7 @@ private:
     Locations m_locations;
     ProgressFilters m_progress{m_locations};
     CommandRunner m_run_command;
+    std::function<void(const StrCache&)> m_sound_observer;
 };
 
 } // namespace vek

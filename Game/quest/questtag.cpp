@@ -1,0 +1,133 @@
+#include "Game/quest/questtag.h"
+
+#include "Game/profile/profile.h"
+#include "Game/quest/location.h"
+#include "Game/quest/quest.h"
+#include "Game/quest/questdata.h"
+
+#include "sprite/sprite.h"
+
+namespace vek {
+
+namespace {
+
+Profile& profile()
+{
+    return *Profile::current();
+}
+
+// The cursor of a zone under the pointer.
+const StrCache& action_cursor()
+{
+    static const StrCache cursor("action");
+    return cursor;
+}
+
+} // namespace
+
+QuestTag::QuestTag(const std::string& prefix, const char* name, int default_value)
+    : m_name(prefix + "." + name), m_default(default_value)
+{
+}
+
+void QuestTag::process(int event)
+{
+    if (event == 0)
+        profile().set_tag(m_name, m_default);
+}
+
+int QuestTag::value() const
+{
+    return profile().get_tag(m_name, m_default);
+}
+
+void QuestTag::set_value(int value)
+{
+    profile().set_tag(m_name, value);
+}
+
+QuestZone::QuestZone(const std::string& prefix, const std::string& name, int default_state,
+                     const std::string& caption)
+    : m_prefix(prefix), m_name(name), m_caption(caption), m_default_state(default_state),
+      m_state_tag(prefix + "." + name + ".state"), m_sprite_name(name)
+{
+}
+
+int QuestZone::state() const
+{
+    return profile().get_tag(m_state_tag, m_default_state);
+}
+
+void QuestZone::set_state(int state)
+{
+    if (state == this->state())
+        return;
+    profile().set_tag(m_state_tag, state);
+    apply_state(state);
+}
+
+void QuestZone::apply_state(int state)
+{
+    if (Sprite* bound = sprite())
+        bound->set_hidden(state == hidden);
+}
+
+Sprite* QuestZone::sprite() const
+{
+    return m_sprite.valid() ? m_sprite.get() : nullptr;
+}
+
+Vector2<float> QuestZone::center()
+{
+    if (Sprite* bound = sprite())
+        return bound->world_center();
+    return Vector2<float>(512.0f, 384.0f);
+}
+
+bool QuestZone::hit_test(const Vector2<float>& point)
+{
+    if (state() != active)
+        return false;
+    Sprite* bound = sprite();
+    // The pick stays within the zone sprite's subtree.
+    return bound && bound->pick(point) != nullptr;
+}
+
+void QuestZone::process(int event, QuestData* record, QuestContext& context)
+{
+    switch (event) {
+    case 0:
+        profile().set_tag(m_state_tag, m_default_state);
+        break;
+    case 3: {
+        Sprite* found = nullptr;
+        if (context.location && context.location->scene)
+            found = context.location->scene->find(m_sprite_name, false);
+        m_sprite = WeakPtr<Sprite>(found);
+        apply_state(state());
+        break;
+    }
+    case 5:
+        m_sprite.reset();
+        break;
+    case 19: {
+        auto* query = static_cast<QDGetPointedZone*>(record);
+        if (hit_test(Vector2<float>(query->x, query->y))) {
+            query->zone = this;
+            query->cursor = action_cursor();
+        }
+        break;
+    }
+    case 20:
+        if (m_hintable && sprite() && state() == active)
+            static_cast<QDGetGlintZones*>(record)->zones.push_back(this);
+        break;
+    case 21:
+        static_cast<QDGetAllZones*>(record)->zones.push_back(this);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace vek

@@ -1,0 +1,8 @@
+#include "Game/scripts/scripts.h"
+
+namespace vek {
+
+// No content yet: the area's blocks come with its own issue.
+void shaman_script(Quest&, const std::string&, int, int, QuestContext&, int, QuestData*) {}
+
+} // namespace vek
