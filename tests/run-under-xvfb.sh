@@ -7,7 +7,10 @@
 #
 # The server picks its own free display (-displayfd): display numbers chosen
 # beforehand, as xvfb-run -a does, race between parallel runs, and a run
-# could end up on another run's server, which goes away under it.
+# could end up on another run's server, which goes away under it. It does
+# not reset when its last client leaves (-noreset): a test that stops SDL
+# and starts it again would find no server while it resets, as a desktop
+# with other clients never does.
 here=$(cd "$(dirname "$0")" && pwd)
 pattern=$1
 shift
@@ -20,7 +23,7 @@ case "$*" in
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
   dir=$(mktemp -d)
   # The server writes its display number once it takes connections.
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
   server=$!
   tries=0
   while [ ! -s "$dir/display" ] && kill -0 "$server" 2>/dev/null && [ "$tries" -lt 600 ]; do
