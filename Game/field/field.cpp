@@ -3,6 +3,10 @@
 #include "Game/data/gamedata.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
+#include "Game/pieces/token.h"
+
+#include "audio/sample.h"
+#include "sprite/sprite.h"
 
 #include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
@@ -42,12 +46,25 @@ Field::Field()
     m_light.width = d.light.x;
     m_light.height = d.light.y;
     m_light.values.assign(static_cast<std::size_t>(d.light.x * d.light.y), 1.0f);
+    for (SharedPtr<Sprite>& layer : m_layers) {
+        layer = SharedPtr<Sprite>(new Sprite);
+        layer->add_inherit(IF_ACCEPTOR);
+    }
+    m_single_samples.assign(k_sample_count, ResHandle<Sample>(k_sample_whole));
+    // The light weight streams the two long end samples.
+    if (config_value(config_dataweight.name()) == config_dataweight_lightweight.value()) {
+        m_single_samples[k_win_sample] = ResHandle<Sample>(k_sample_streamed);
+        m_single_samples[k_fail_sample] = ResHandle<Sample>(k_sample_streamed);
+    }
 }
 
 Field::Field(const Field& other) = default;
 
 Field::~Field()
 {
+    // Before the tasks go: the scheduler runs the pending deferred ones,
+    // which then return at once and add none.
+    m_dying = true;
     remove_tasks();
     // The objects may outlive the field through other owners; none keeps
     // pointing at it.
@@ -55,10 +72,6 @@ Field::~Field()
         if (object->field() == this)
             object->detached();
 }
-
-void Field::write(BStream&) const {}
-
-void Field::read(BStream&) {}
 
 Cell* Field::cell_at(const Vector2<int>& cell) const
 {
@@ -286,6 +299,36 @@ float Field::light_at(const Vector2<int>& cell) const
 void Field::set_light(float value)
 {
     m_light.values.assign(m_light.values.size(), value);
+}
+
+Token* Field::head() const
+{
+    return m_head.valid() ? m_head.get() : nullptr;
+}
+
+void Field::set_head(Token* head)
+{
+    m_head = WeakPtr<Token>(head);
+}
+
+const ResHandle<Sample>& Field::sample(int index) const
+{
+    return m_single_samples[static_cast<std::size_t>(index)];
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_token_samples(int group) const
+{
+    return m_explode_token_samples[group];
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_samples() const
+{
+    return m_explode_samples;
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_tones() const
+{
+    return m_explode_tones;
 }
 
 const MissionData& Field::mission() const
