@@ -192,11 +192,15 @@ void Field::read_map(BStream& stream)
         }
     }
 
-    // The tokens stand where the cells say, on cells that hold them.
-    const auto covers = [&r](const Token* token) {
+    // The tokens stand where the cells say, on cells that hold them; a
+    // holder is one of the cells its token covers.
+    const auto covers = [&r](const Token* token, const Vector2<int>* holder) {
         const Vector2<int> dims = token->dims();
         const Vector2<int> at = token->cell();
         if (dims.x < 1 || dims.y < 1 || dims.x > r.cells.width || dims.y > r.cells.height)
+            return false;
+        if (holder && (holder->x < at.x || holder->y < at.y || holder->x - at.x >= dims.x ||
+                       holder->y - at.y >= dims.y))
             return false;
         for (int dy = 0; dy < dims.y; ++dy) {
             for (int dx = 0; dx < dims.x; ++dx) {
@@ -212,12 +216,18 @@ void Field::read_map(BStream& stream)
         }
         return true;
     };
-    for (const SharedPtr<Cell>& cell : r.cells.cells)
-        if (cell && cell->token() && !covers(cell->token()))
+    for (int i = 0; i < n; ++i) {
+        const Cell* cell = r.cells.cells[static_cast<std::size_t>(i)].get();
+        const Vector2<int> p(i % r.cells.width, i / r.cells.width);
+        if (cell && cell->token() && !covers(cell->token(), &p))
             return bad("map token stands off the cells holding it");
+    }
     for (const SharedPtr<Item>& object : r.objects) {
+        // Objects are not attached again: their records name their field.
+        if (!object || object->field() != this)
+            return bad("map object not on the field");
         const Token* token = dynamic_cast<const Token*>(object.get());
-        if (token && !token->is_dead() && !covers(token))
+        if (token && !token->is_dead() && !covers(token, nullptr))
             return bad("map token stands off the cells holding it");
     }
     take_map(r);

@@ -289,6 +289,7 @@ TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
         {"a token naming a hole", {1, 0}, true},
         {"a token outside the grid", {5, 0}, false},
         {"a token at a negative cell", {-1, 0}, false},
+        {"a token held by a cell it does not cover", {1, 0}, false},
     };
     for (const Case& c : cases) {
         Field field;
@@ -299,6 +300,9 @@ TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
         SharedPtr<Token> token = field.make_token(StrCache("red"));
         token->set_cell(c.token_cell);
         field.cell_at(Vector2<int>(0, 0))->set_token(token.get());
+        // Also held where it stands.
+        if (std::string(c.what).find("does not cover") != std::string::npos)
+            field.cell_at(Vector2<int>(1, 0))->set_token(token.get());
         const Bytes bytes = map_bytes(field);
         Field target;
         EXPECT_THROW(read_map(target, bytes), errors::Structure) << c.what;
