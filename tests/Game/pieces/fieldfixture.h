@@ -27,6 +27,7 @@ protected:
         // Again, with the token kinds of the field's nodes.
         GameData::destroy();
         GameData::create();
+        use_probe_art();
         m_profile.m_tokens = {StrCache("red"), StrCache("green"), StrCache("blue"), StrCache("coin"),
                               StrCache("herb"), StrCache("flask")};
         m_profile.activate();

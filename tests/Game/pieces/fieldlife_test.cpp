@@ -1,5 +1,6 @@
 #include "fieldfixture.h"
 
+#include "../../engine/Art/nullartist.h"
 #include "../../engine/base/logcapture.h"
 #include "../../engine/sprite/scripteddraws.h"
 
@@ -44,6 +45,29 @@ public:
     }
     int ticks = 0;
 };
+
+// An object of the layer it is given that logs its drawing with the probes.
+class LayerPiece : public Item {
+public:
+    explicit LayerPiece(int layer) : m_layer(layer) {}
+    int layer() const override { return m_layer; }
+    void draw(Artist&, int layer) override
+    {
+        testing::ProbeSprite::drawn().push_back("object" + std::to_string(layer));
+    }
+
+private:
+    int m_layer;
+};
+
+// The probe names without their variant.
+std::vector<std::string> drawn_kinds()
+{
+    std::vector<std::string> kinds;
+    for (const std::string& name : testing::ProbeSprite::drawn())
+        kinds.push_back(name.substr(0, name.find('.')));
+    return kinds;
+}
 
 class FieldLifeTest : public FieldFixture {
 protected:
@@ -300,6 +324,30 @@ TEST_F(FieldLifeTest, AShockWavePushesEachTokenOnceAsItPasses)
     for (int t = 0; t < 100; t += 20)
         m_field.update(20, true);
     EXPECT_TRUE(m_field.shock_waves().empty());
+}
+
+// Layers 0 to 11: the cells' plates, top plates, roads and ice among the
+// objects' layers, the effects last.
+TEST_F(FieldLifeTest, TheBoardIsDrawnLayerByLayer)
+{
+    make_board(3, 1);
+    m_field.cell_at(Vector2<int>(0, 0))->set_plate(1);
+    m_field.cell_at(Vector2<int>(0, 0))->set_ice(2);
+    m_field.cell_at(Vector2<int>(0, 0))->set_gloom(true);
+    m_field.cell_at(Vector2<int>(1, 0))->set_plate(3);
+    m_field.cell_at(Vector2<int>(2, 0))->set_road(1);
+    for (const int layer : {10, 8, 7, 6, 0})
+        m_field.add_object(new LayerPiece(layer));
+    m_field.add_effect(testing::probe("effect"), 0);
+    m_field.add_effect(testing::probe("overlay"), 1);
+    testing::ProbeSprite::drawn().clear();
+    testing::NullArtist artist;
+    m_field.draw(artist);
+    EXPECT_EQ(drawn_kinds(), (std::vector<std::string>{"object0", "plate1", "plate3", "road1", "object6", "object7",
+                                                       "object8", "double", "gloom", "object10", "effect"}));
+    testing::ProbeSprite::drawn().clear();
+    m_field.draw_over(artist);
+    EXPECT_EQ(drawn_kinds(), (std::vector<std::string>{"overlay"}));
 }
 
 TEST_F(FieldLifeTest, ResumingSilentlyChangesNoState)
