@@ -365,6 +365,20 @@ TEST_F(FieldMapTest, ASavedFieldRoundTripsAsTheProfileKeepsIt)
     EXPECT_EQ(testing::write_record(nullptr, [&](BStream& out) { out.write_shared(back); }), bytes);
 }
 
+TEST_F(FieldMapTest, ASavedFieldCutAnywhereFails)
+{
+    const SharedPtr<Field> shared(new Field);
+    build_rich(*shared);
+    const Bytes bytes = testing::write_record(nullptr, [&](BStream& out) { out.write_shared(shared); });
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+        SharedPtr<Field> back;
+        EXPECT_THROW(testing::read_record(cut, nullptr, [&](BStream& in) { in.read_shared(back); }), errors::Stream)
+            << length;
+        EXPECT_EQ(back, nullptr) << length;
+    }
+}
+
 TEST_F(FieldMapTest, TheFightersVersionIsNotChecked)
 {
     Field field;
