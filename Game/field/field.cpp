@@ -16,6 +16,7 @@
 #include "Math/intround.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace vek {
@@ -104,8 +105,14 @@ void Field::for_each_cell(const std::function<void(const Vector2<int>&)>& functi
 
 void Field::for_each_cell_in(const Rect<int>& rect, const std::function<void(const Vector2<int>&)>& function) const
 {
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-        for (int x = rect.x; x < rect.x + rect.width; ++x)
+    // Clipped to the grid in wide numbers: a rectangle around a view read
+    // from a file may lie anywhere.
+    const int x0 = static_cast<int>(std::max<long long>(rect.x, 0));
+    const int y0 = static_cast<int>(std::max<long long>(rect.y, 0));
+    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.x) + rect.width, m_cells.width));
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.y) + rect.height, m_cells.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
             if (cell_at(Vector2<int>(x, y)))
                 function(Vector2<int>(x, y));
 }
@@ -277,7 +284,11 @@ Rect<int> Field::visible_rect() const
 {
     const Vector2<int> c =
         point_to_cell(m_view + Vector2<float>(k_screen_width / m_zoom / 2, k_screen_height / m_zoom / 2));
-    return Rect<int>(c.x - m_light.width / 2, c.y - m_light.height / 2, m_light.width, m_light.height);
+    // Wide: the cell under a far view may lie at the end of the ints.
+    const auto start = [](int centre, int size) {
+        return static_cast<int>(std::max<long long>(static_cast<long long>(centre) - size / 2, INT_MIN));
+    };
+    return Rect<int>(start(c.x, m_light.width), start(c.y, m_light.height), m_light.width, m_light.height);
 }
 
 Rect<int> Field::active_rect() const

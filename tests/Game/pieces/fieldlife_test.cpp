@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -348,6 +349,27 @@ TEST_F(FieldLifeTest, TheBoardIsDrawnLayerByLayer)
     testing::ProbeSprite::drawn().clear();
     m_field.draw_over(artist);
     EXPECT_EQ(drawn_kinds(), (std::vector<std::string>{"overlay"}));
+}
+
+// A view read from a map may lie anywhere: the cells around it are none.
+TEST_F(FieldLifeTest, AViewFarOutsideTheBoardDrawsNoCell)
+{
+    make_board(2, 2);
+    m_field.cell_at(Vector2<int>(0, 0))->set_plate(1);
+    testing::NullArtist artist;
+    for (const float far : {1.1e11f, -1.1e11f, 1.1e30f}) {
+        m_field.set_view_position(Vector2<float>(far, far));
+        testing::ProbeSprite::drawn().clear();
+        m_field.draw(artist);
+        EXPECT_TRUE(testing::ProbeSprite::drawn().empty()) << far;
+        int visited = 0;
+        m_field.for_each_cell_in(m_field.visible_rect(), [&](const Vector2<int>&) { ++visited; });
+        EXPECT_EQ(visited, 0) << far;
+    }
+    int visited = 0;
+    m_field.for_each_cell_in(Rect<int>(INT_MAX - 5, INT_MAX - 5, 22, 17), [&](const Vector2<int>&) { ++visited; });
+    m_field.for_each_cell_in(Rect<int>(-3, -3, 20, 20), [&](const Vector2<int>&) { ++visited; });
+    EXPECT_EQ(visited, 4);
 }
 
 TEST_F(FieldLifeTest, ResumingSilentlyChangesNoState)
