@@ -218,7 +218,8 @@ void Field::advance_clock(int dt)
 {
     if (dt < 1)
         return;
-    m_clock += dt < k_max_tick ? dt : k_max_tick;
+    const int step = dt < k_max_tick ? dt : k_max_tick;
+    m_clock = static_cast<int>(static_cast<unsigned>(m_clock) + static_cast<unsigned>(step));
 }
 
 void Field::shift_board_changed()

@@ -248,8 +248,14 @@ public:
     // --- Clock.
     // Milliseconds: the sum of every tick.
     int clock() const { return m_clock; }
-    // dt clamped to 40 ms; nothing for dt < 1.
+    // dt clamped to 40 ms; nothing for dt < 1. The clock wraps as a 32-bit
+    // counter: a saved field may hold any time.
     void advance_clock(int dt);
+    // Milliseconds from a time of the field clock to now, across a wrap.
+    int since(int time) const
+    {
+        return static_cast<int>(static_cast<unsigned>(m_clock) - static_cast<unsigned>(time));
+    }
 
     // --- Gravity and the board's motion.
     const Vector2<int>& gravity() const { return m_gravity; }

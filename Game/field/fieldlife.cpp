@@ -222,7 +222,7 @@ void Field::update(int dt, bool paused)
     if (dt < 1)
         return;
     dt = std::min(dt, k_max_tick);
-    m_clock += dt;
+    advance_clock(dt);
     if (!paused) {
         tick_objects(dt);
         if (state_of(m_state) <= k_state_waiting) {
@@ -277,7 +277,7 @@ void Field::slide_cells(int dt)
 
 void Field::fall_apart(int dt)
 {
-    const int d = m_clock - m_wave_start;
+    const int d = since(m_wave_start);
     const int rows = m_size.y * k_fall_row_time;
     // A board without rows has nothing that waits.
     const float reached = rows > 0 ? static_cast<float>(d) / static_cast<float>(rows) : 1.0f;
@@ -336,7 +336,7 @@ void Field::update_shock_waves()
 {
     for (std::size_t i = 0; i < m_shock_waves.size();) {
         ShockWave& wave = m_shock_waves[i];
-        const int e = m_clock - wave.start;
+        const int e = since(wave.start);
         const float share = wave.duration > 0 ? std::min(1.0f, static_cast<float>(e) / wave.duration) : 1.0f;
         const float reach = share * wave.radius;
         for_each_cell_in(active_rect(), [&](const Vector2<int>& p) {
@@ -349,7 +349,7 @@ void Field::update_shock_waves()
                 token->push_offset(d * (wave.strength / t) * (1.0f - t / wave.radius));
         });
         wave.reached = reach;
-        if (wave.start + wave.duration < m_clock)
+        if (e > wave.duration)
             m_shock_waves.erase(m_shock_waves.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
@@ -362,7 +362,7 @@ void Field::update_waves()
     if (s != k_state_appearing && s != k_state_disappearing)
         return;
     const bool appearing = s == k_state_appearing;
-    const int d = m_clock - m_wave_start;
+    const int d = since(m_wave_start);
     const int time = appearing ? k_appear_time : k_disappear_time;
     const float c = std::min(1.0f, std::max(0.0f, static_cast<float>(d) / time));
     const int w = m_light.width;

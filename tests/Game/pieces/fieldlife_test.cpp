@@ -8,6 +8,9 @@
 #include "Game/pieces/token.h"
 #include "Game/pieces/tokengrid.h"
 
+#include "base/bstream.h"
+#include "base/ptrio.h"
+
 #include "mainframe/config.h"
 #include "mainframe/mainframe.h"
 
@@ -370,6 +373,33 @@ TEST_F(FieldLifeTest, AViewFarOutsideTheBoardDrawsNoCell)
     m_field.for_each_cell_in(Rect<int>(INT_MAX - 5, INT_MAX - 5, 22, 17), [&](const Vector2<int>&) { ++visited; });
     m_field.for_each_cell_in(Rect<int>(-3, -3, 20, 20), [&](const Vector2<int>&) { ++visited; });
     EXPECT_EQ(visited, 4);
+}
+
+// A saved field may hold any clock; the field's times run on across the
+// end of the ints.
+TEST_F(FieldLifeTest, TheClockRunsOnPastTheEndOfTheInts)
+{
+    Field field;
+    field.set_map_id(2);
+    testing::Bytes bytes = testing::write_record(nullptr, [&](BStream& out) { field.write(out); });
+    // The clock is the ninth of the sixteen ints before the last byte.
+    const std::size_t at = bytes.size() - 1 - 4 * 8;
+    const unsigned near_end = 0x7fffffffu - 10;
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(near_end >> (8 * i));
+    Field back;
+    testing::read_record(bytes, nullptr, [&](BStream& in) { back.read(in); });
+    ASSERT_EQ(back.clock(), 0x7fffffff - 10);
+    back.set_state(state(Field::k_state_appearing));
+    back.add_shock_wave(Vector2<float>(0, 0), 1.0f, 100.0f, 50);
+    int spent = 0;
+    while (static_cast<int>(back.state()) == Field::k_state_appearing && spent < 3000) {
+        back.update(25, false);
+        spent += 25;
+    }
+    EXPECT_EQ(spent, 1250);
+    EXPECT_LT(back.clock(), 0);
+    EXPECT_TRUE(back.shock_waves().empty());
 }
 
 TEST_F(FieldLifeTest, ResumingSilentlyChangesNoState)
