@@ -117,10 +117,7 @@ void Field::read_map(BStream& stream)
 {
     // The checks end the read when the stream's error is handled: nothing
     // after a bad value would be sound.
-    const auto bad = [&stream](const char* message) {
-        stream.error(message);
-        return;
-    };
+    const auto bad = [&stream](const char* message) { stream.error(message); };
     MapRecord r;
     const int version = BinaryIO::read_version(stream, k_map_version, 0);
     const int rules = stream.read_int();
