@@ -196,9 +196,13 @@ void Field::read_map(BStream& stream)
         const Vector2<int> at = token->cell();
         if (dims.x < 1 || dims.y < 1 || dims.x > r.cells.width || dims.y > r.cells.height)
             return false;
-        if (holder && (holder->x < at.x || holder->y < at.y || holder->x - at.x >= dims.x ||
-                       holder->y - at.y >= dims.y))
-            return false;
+        if (holder) {
+            // Wide, as below.
+            const long long dx = static_cast<long long>(holder->x) - at.x;
+            const long long dy = static_cast<long long>(holder->y) - at.y;
+            if (dx < 0 || dy < 0 || dx >= dims.x || dy >= dims.y)
+                return false;
+        }
         for (int dy = 0; dy < dims.y; ++dy) {
             for (int dx = 0; dx < dims.x; ++dx) {
                 // Wide: a stored cell may lie anywhere.

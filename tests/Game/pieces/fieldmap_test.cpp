@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -283,13 +284,15 @@ TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
         const char* what;
         Vector2<int> token_cell;
         bool hole_at_right;
+        Vector2<int> holder;
     };
     const Case cases[] = {
-        {"a token naming another cell", {1, 0}, false},
-        {"a token naming a hole", {1, 0}, true},
-        {"a token outside the grid", {5, 0}, false},
-        {"a token at a negative cell", {-1, 0}, false},
-        {"a token held by a cell it does not cover", {1, 0}, false},
+        {"a token naming another cell", {1, 0}, false, {0, 0}},
+        {"a token naming a hole", {1, 0}, true, {0, 0}},
+        {"a token outside the grid", {5, 0}, false, {0, 0}},
+        {"a token at a negative cell", {-1, 0}, false, {0, 0}},
+        {"a token held by a cell it does not cover", {1, 0}, false, {0, 0}},
+        {"a token at the far end of the ints", {INT_MIN + 1, 0}, false, {1, 0}},
     };
     for (const Case& c : cases) {
         Field field;
@@ -299,7 +302,7 @@ TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
         // Not attached: the cell holds a token that names another cell.
         SharedPtr<Token> token = field.make_token(StrCache("red"));
         token->set_cell(c.token_cell);
-        field.cell_at(Vector2<int>(0, 0))->set_token(token.get());
+        field.cell_at(c.holder)->set_token(token.get());
         // Also held where it stands.
         if (std::string(c.what).find("does not cover") != std::string::npos)
             field.cell_at(Vector2<int>(1, 0))->set_token(token.get());
