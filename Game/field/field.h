@@ -396,6 +396,8 @@ private:
     // The board's outline with its appear effect (or without).
     void build_border(bool appear);
     void scatter_cells();
+    // The kinds still to choose for m_kind_count; never below 0.
+    int kinds_missing() const;
     // The field's transform: zoom, shake and view.
     void push_view(Artist& artist) const;
     void play_sample(int index);

@@ -106,9 +106,9 @@ void Field::start()
         choose_token_kinds(CargoType::mana, 1);
     } else {
         choose_token_kinds(CargoType::powerup, 1);
-        choose_token_kinds(CargoType::gold, std::min(3, m_kind_count - static_cast<int>(m_kinds.size())));
+        choose_token_kinds(CargoType::gold, std::min(3, kinds_missing()));
     }
-    choose_token_kinds(CargoType::none, m_kind_count - static_cast<int>(m_kinds.size()));
+    choose_token_kinds(CargoType::none, kinds_missing());
     fill_empty_cells(Rect<int>(0, 0, m_size.x, m_size.y), [](const Vector2<int>&) { return true; });
 
     m_plates_total = count_plate_layers();
@@ -120,6 +120,13 @@ void Field::start()
         if (cell)
             cell->set_clean(0);
     set_state(static_cast<GameState>(k_state_initial));
+}
+
+int Field::kinds_missing() const
+{
+    // Wide: a map may ask for any number of kinds.
+    const long long missing = static_cast<long long>(m_kind_count) - static_cast<long long>(m_kinds.size());
+    return static_cast<int>(std::max(0LL, missing));
 }
 
 void Field::resume(bool silent)

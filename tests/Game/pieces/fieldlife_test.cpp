@@ -532,6 +532,20 @@ TEST_F(FieldLifeTest, ChoosingKindsPrefersCountAndNewColours)
     EXPECT_EQ(m_field.kinds().size(), 3u);
 }
 
+// A map may ask for any number of kinds: below the kinds it has, none more.
+TEST_F(FieldLifeTest, AStartWithMoreKindsThanAskedForChoosesNone)
+{
+    for (const int count : {INT_MIN, -3, 1}) {
+        Field field;
+        field.set_map_id(2);
+        make_cells(field, 2, 2);
+        field.kinds() = {{StrCache("red"), 100}, {StrCache("green"), 100}};
+        field.set_kind_count(count);
+        field.start();
+        EXPECT_EQ(field.kinds().size(), 2u) << count;
+    }
+}
+
 TEST_F(FieldLifeTest, DrawsFollowTheWeightsAndSkipTheBannedKind)
 {
     m_field.kinds() = {{StrCache("red"), 1}, {StrCache("green"), 3}};
