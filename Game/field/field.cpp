@@ -3,6 +3,10 @@
 #include "Game/data/gamedata.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
+#include "Game/pieces/token.h"
+
+#include "audio/sample.h"
+#include "sprite/sprite.h"
 
 #include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
@@ -12,6 +16,7 @@
 #include "Math/intround.h"
 
 #include <algorithm>
+#include <climits>
 #include <iterator>
 
 namespace vek {
@@ -42,12 +47,25 @@ Field::Field()
     m_light.width = d.light.x;
     m_light.height = d.light.y;
     m_light.values.assign(static_cast<std::size_t>(d.light.x * d.light.y), 1.0f);
+    for (SharedPtr<Sprite>& layer : m_layers) {
+        layer = SharedPtr<Sprite>(new Sprite);
+        layer->add_inherit(IF_ACCEPTOR);
+    }
+    m_single_samples.assign(k_sample_count, ResHandle<Sample>(k_sample_whole));
+    // The light weight streams the two long end samples.
+    if (config_value(config_dataweight.name()) == config_dataweight_lightweight.value()) {
+        m_single_samples[k_win_sample] = ResHandle<Sample>(k_sample_streamed);
+        m_single_samples[k_fail_sample] = ResHandle<Sample>(k_sample_streamed);
+    }
 }
 
 Field::Field(const Field& other) = default;
 
 Field::~Field()
 {
+    // Before the tasks go: the scheduler runs the pending deferred ones,
+    // which then return at once and add none.
+    m_dying = true;
     remove_tasks();
     // The objects may outlive the field through other owners; none keeps
     // pointing at it.
@@ -55,10 +73,6 @@ Field::~Field()
         if (object->field() == this)
             object->detached();
 }
-
-void Field::write(BStream&) const {}
-
-void Field::read(BStream&) {}
 
 Cell* Field::cell_at(const Vector2<int>& cell) const
 {
@@ -91,8 +105,14 @@ void Field::for_each_cell(const std::function<void(const Vector2<int>&)>& functi
 
 void Field::for_each_cell_in(const Rect<int>& rect, const std::function<void(const Vector2<int>&)>& function) const
 {
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-        for (int x = rect.x; x < rect.x + rect.width; ++x)
+    // Clipped to the grid in wide numbers: a rectangle around a view read
+    // from a file may lie anywhere.
+    const int x0 = static_cast<int>(std::max<long long>(rect.x, 0));
+    const int y0 = static_cast<int>(std::max<long long>(rect.y, 0));
+    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.x) + rect.width, m_cells.width));
+    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(rect.y) + rect.height, m_cells.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
             if (cell_at(Vector2<int>(x, y)))
                 function(Vector2<int>(x, y));
 }
@@ -198,7 +218,8 @@ void Field::advance_clock(int dt)
 {
     if (dt < 1)
         return;
-    m_clock += dt < k_max_tick ? dt : k_max_tick;
+    const int step = dt < k_max_tick ? dt : k_max_tick;
+    m_clock = static_cast<int>(static_cast<unsigned>(m_clock) + static_cast<unsigned>(step));
 }
 
 void Field::shift_board_changed()
@@ -264,7 +285,11 @@ Rect<int> Field::visible_rect() const
 {
     const Vector2<int> c =
         point_to_cell(m_view + Vector2<float>(k_screen_width / m_zoom / 2, k_screen_height / m_zoom / 2));
-    return Rect<int>(c.x - m_light.width / 2, c.y - m_light.height / 2, m_light.width, m_light.height);
+    // Wide: the cell under a far view may lie at the end of the ints.
+    const auto start = [](int centre, int size) {
+        return static_cast<int>(std::max<long long>(static_cast<long long>(centre) - size / 2, INT_MIN));
+    };
+    return Rect<int>(start(c.x, m_light.width), start(c.y, m_light.height), m_light.width, m_light.height);
 }
 
 Rect<int> Field::active_rect() const
@@ -286,6 +311,36 @@ float Field::light_at(const Vector2<int>& cell) const
 void Field::set_light(float value)
 {
     m_light.values.assign(m_light.values.size(), value);
+}
+
+Token* Field::head() const
+{
+    return m_head.valid() ? m_head.get() : nullptr;
+}
+
+void Field::set_head(Token* head)
+{
+    m_head = WeakPtr<Token>(head);
+}
+
+const ResHandle<Sample>& Field::sample(int index) const
+{
+    return m_single_samples[static_cast<std::size_t>(index)];
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_token_samples(int group) const
+{
+    return m_explode_token_samples[group];
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_samples() const
+{
+    return m_explode_samples;
+}
+
+const std::vector<ResHandle<Sample>>& Field::explode_tones() const
+{
+    return m_explode_tones;
 }
 
 const MissionData& Field::mission() const

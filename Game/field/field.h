@@ -1,6 +1,8 @@
 // The board of one match-3 mission or fight: its grid of cells, the objects
 // living on it filed by drawing layer, its clock, gravity, camera and light,
-// and what exploded in the current tick.
+// what exploded in the current tick, the mission's settings, its life from
+// the board flying in to the board falling apart, its tick and its drawing,
+// and its map file and saved record.
 #pragma once
 
 #include "Game/data/gametypes.h"
@@ -8,20 +10,29 @@
 #include "Math/rect.h"
 #include "Math/vector2.h"
 
+#include "res/reshandle.h"
+
 #include "base/binaryio.h"
 #include "base/sharedobject.h"
+#include "base/signal.h"
+#include "base/strcache.h"
 
 #include <functional>
 #include <list>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vek {
 
+class Artist;
 class BStream;
 class Cell;
 class Item;
+class Sample;
+class SkinPath;
+class Sprite;
 class Token;
 struct MissionData;
 struct PrizeData;
@@ -35,6 +46,60 @@ public:
     static constexpr int k_screen_height = 768;
     // No tick moves anything further than this many milliseconds.
     static constexpr int k_max_tick = 40;
+
+    // The states of a mission beyond the two ends GameState names.
+    enum : int {
+        k_state_initial = 0,
+        k_state_appearing = 1,
+        k_state_playing = 2,
+        k_state_waiting = 3,
+        k_state_fail = 4,
+        k_state_win = 5,
+        k_state_disappearing = 6,
+        k_state_falling_apart = 7,
+        k_state_gone = 8,
+    };
+    // Map files enter their field under this id, so that pieces name it.
+    static constexpr int k_stream_id = -100;
+    // The map record's version; 0 carries two more ints after the view.
+    static constexpr int k_map_version = 1;
+    // Larger grids are damaged records: no map comes near it.
+    static constexpr int k_max_grid = 1024;
+    // The layers drawn, in order.
+    static constexpr int k_layer_count = 12;
+
+    // One combatant of a fight.
+    struct Fighter {
+        int health = 0;
+        int current = 0;
+        int iq = 0;
+        SpellType spell = SpellType::none;
+        int mana = 0;
+        int shield = 0;
+        SharedPtr<Sprite> sprite;
+    };
+
+    // A token kind in play with its refill weight.
+    struct KindWeight {
+        StrCache kind;
+        int weight = 0;
+    };
+
+    // A piece of the board's outline.
+    struct BorderPiece {
+        Vector2<int> cell;
+        SharedPtr<Sprite> sprite;
+    };
+
+    struct ShockWave {
+        float x = 0;
+        float y = 0;
+        float strength = 0;
+        float radius = 0;
+        int duration = 0;
+        int start = 0;
+        float reached = 0;
+    };
 
     // Row-major; a null entry is a hole in the board.
     struct CellGrid {
@@ -69,9 +134,85 @@ public:
     Field& operator=(const Field&) = delete;
     ~Field() override;
 
-    // The saved field's record: empty while no map is read or written.
+    // The saved field's record: the mission, its settings applied, the map
+    // record, then what a running mission adds (fieldmap.cpp).
     void write(BStream& stream) const override;
     void read(BStream& stream) override;
+
+    // --- Map (fieldmap.cpp).
+    // The mission's settings, then its map through the resource service; a
+    // map that does not open leaves the board as it was.
+    void load_map(int map_id);
+    // Through a synced temporary and a rename; false when nothing could be
+    // written (reported).
+    bool save_map();
+    // The map record; the stream must know the field under k_stream_id.
+    void write_map(BStream& stream) const;
+    // All or nothing: a damaged record raises the stream's error and leaves
+    // the field as it was.
+    void read_map(BStream& stream);
+    // Every cell at its point.
+    void place_cells();
+    const std::string& map_path() const { return m_map_path; }
+    void set_map_path(const std::string& path) { m_map_path = path; }
+
+    // --- Mission settings (missionconfig.cpp).
+    // Reads the mission node of m_map_id; keys read before a failing one keep
+    // their new values.
+    void apply_mission_config();
+    static void read_fighter_config(Fighter& fighter, const SkinPath& path);
+
+    // --- Life (fieldlife.cpp).
+    // Prepares a freshly loaded mission and sets state 0.
+    void start();
+    // After the saved record was read back: state 2 when silent, else 1.
+    void resume(bool silent);
+    void update(int dt, bool paused);
+    void draw(Artist& artist);
+    // The overlay layer, over the screen's own controls.
+    void draw_over(Artist& artist);
+    GameState state() const { return m_state; }
+    void set_state(GameState state);
+    int selection() const { return m_selection; }
+    // Ignored once the state is above 3.
+    void set_selection(int selection);
+    // Adds to the shake, at most 3.
+    void add_shake(float strength);
+    float shake() const { return m_shake; }
+    const Vector2<int>& shake_offset() const { return m_shake_offset; }
+    void add_shock_wave(const Vector2<float>& origin, float strength, float radius, int duration);
+    const std::vector<ShockWave>& shock_waves() const { return m_shock_waves; }
+    bool faded() const { return m_faded; }
+    int wave_start() const { return m_wave_start; }
+    // Appended to effect layer 0 (among the objects) or 1 (the overlay);
+    // marked temporary; null is ignored.
+    void add_effect(const SharedPtr<Sprite>& sprite, int layer);
+    Sprite& effect_layer(int layer) const;
+
+    // --- Tasks. A deferred call owned by the field: it runs unless the
+    // field is dying, and a dying field adds none.
+    void add_task(const std::function<void()>& function, int delay_ms);
+    bool dying() const { return m_dying; }
+
+    // --- Token kinds and the refill (refill.cpp).
+    const std::vector<KindWeight>& kinds() const { return m_kinds; }
+    std::vector<KindWeight>& kinds() { return m_kinds; }
+    int kind_count() const { return m_kind_count; }
+    void set_kind_count(int count) { m_kind_count = count; }
+    // Appends up to n unlocked kinds of the cargo type, weight 100.
+    void choose_token_kinds(CargoType type, int n);
+    // A new, unattached token of a weighted kind other than the banned one;
+    // null (reported) when no kind can be drawn.
+    SharedPtr<Token> random_token();
+    // Fills the empty cells of the rectangle for which the predicate holds,
+    // making no run of three within two cells.
+    void fill_empty_cells(const Rect<int>& rect, const std::function<bool(const Vector2<int>&)>& predicate);
+    // A new token of the kind; null (reported) when its node makes none.
+    SharedPtr<Token> make_token(const StrCache& kind);
+    // Attaches a token at its cell.
+    void add_new_token(Token* token);
+    const StrCache& banned_kind() const { return m_banned_kind; }
+    void set_banned_kind(const StrCache& kind, int time_ms);
 
     // --- Cells.
     // The board's size in cells.
@@ -107,8 +248,14 @@ public:
     // --- Clock.
     // Milliseconds: the sum of every tick.
     int clock() const { return m_clock; }
-    // dt clamped to 40 ms; nothing for dt < 1.
+    // dt clamped to 40 ms; nothing for dt < 1. The clock wraps as a 32-bit
+    // counter: a saved field may hold any time.
     void advance_clock(int dt);
+    // Milliseconds from a time of the field clock to now, across a wrap.
+    int since(int time) const
+    {
+        return static_cast<int>(static_cast<unsigned>(m_clock) - static_cast<unsigned>(time));
+    }
 
     // --- Gravity and the board's motion.
     const Vector2<int>& gravity() const { return m_gravity; }
@@ -152,10 +299,57 @@ public:
     void set_light(float value);
 
     // --- Mission.
+    Signal<void(GameState)> m_state_changed;
+    Signal<void(int)> m_selection_changed;
+    Signal<void()> m_half_way;
+    Signal<void(int, int, Vector2<float>)> m_bonus;
+
     int map_id() const { return m_map_id; }
     void set_map_id(int id) { m_map_id = id; }
     GameRules rules() const { return m_rules; }
     void set_rules(GameRules rules) { m_rules = rules; }
+    int mission_time() const { return m_mission_time; }
+    void set_mission_time(int ms) { m_mission_time = ms; }
+    const Vector2<int>& trail_start() const { return m_trail_start; }
+    void set_trail_start(const Vector2<int>& cell) { m_trail_start = cell; }
+    Token* head() const;
+    void set_head(Token* head);
+    const Fighter& player() const { return m_player; }
+    const Fighter& enemy() const { return m_enemy; }
+    Fighter& player() { return m_player; }
+    Fighter& enemy() { return m_enemy; }
+    int start_gold() const { return m_start_gold; }
+    int blocks_left() const { return m_blocks_left; }
+    void add_blocks(int n) { m_blocks_left += n; }
+    int elapsed() const { return m_elapsed; }
+    void add_elapsed_time(int ms) { m_elapsed += ms; }
+    int growing_share() const { return m_growing_share; }
+    int growing_time() const { return m_growing_time; }
+    int growing_limit() const { return m_growing_limit; }
+    bool head_light() const { return m_head_light; }
+    int bad_move() const { return m_bad_move; }
+    const StrCache& bad_talk() const { return m_bad_talk; }
+    int demons_limit() const { return m_demons_limit; }
+    int demons_on_screen() const { return m_demons_on_screen; }
+    Sprite* background() const { return m_background.get(); }
+    Sprite* pedestal() const { return m_pedestal.get(); }
+    // The nine single samples, "explode_plate_sample" to "fail_sample".
+    enum : int {
+        k_explode_plate_sample = 0,
+        k_explode_chain_sample,
+        k_explode_liana_sample,
+        k_explode_gloom_sample,
+        k_select_sample,
+        k_swap_sample,
+        k_mismatch_sample,
+        k_win_sample,
+        k_fail_sample,
+        k_sample_count,
+    };
+    const ResHandle<Sample>& sample(int index) const;
+    const std::vector<ResHandle<Sample>>& explode_token_samples(int group) const;
+    const std::vector<ResHandle<Sample>>& explode_samples() const;
+    const std::vector<ResHandle<Sample>>& explode_tones() const;
     // The game data's record of the mission.
     const MissionData& mission() const;
     int prize_count() const;
@@ -166,6 +360,13 @@ public:
     // The worth of destroying the token (the cell's own when null) at the
     // cell by a match of that length (matchvalue.cpp).
     int match_value(const Vector2<int>& cell, int match_length, Token* token = nullptr) const;
+
+    // --- Cell queries.
+    // 1 for plate levels 1 and 3, 2 for level 2, else 0.
+    int plate_layers(const Vector2<int>& cell) const;
+    int count_plate_layers() const;
+    int count_gloom_cells() const;
+    int count_liana_cells() const;
 
     // --- Explosion log.
     const ExplosionLog& explosions() const { return m_explosions; }
@@ -183,23 +384,105 @@ private:
     void detach(Item* object);
     // The scheduler's tasks this field owns.
     void remove_tasks();
+    struct MapRecord;
+    void take_map(MapRecord& record);
+
+    // The steps of a tick (fieldlife.cpp).
+    void slide_cells(int dt);
+    void fall_apart(int dt);
+    void update_camera(int dt);
+    void update_shock_waves();
+    void update_waves();
+    // The board's outline with its appear effect (or without).
+    void build_border(bool appear);
+    void scatter_cells();
+    // The kinds still to choose for m_kind_count; never below 0.
+    int kinds_missing() const;
+    // The field's transform: zoom, shake and view.
+    void push_view(Artist& artist) const;
+    void play_sample(int index);
 
     GameRules m_rules = GameRules::normal;
     CellGrid m_cells;
     Vector2<int> m_size{0, 0};
     std::list<SharedPtr<Item>> m_objects;
+    int m_kind_count = 5;
+    int m_mission_time = 240000;
+    Vector2<int> m_trail_start{0, 0};
     Vector2<int> m_gravity{0, 1};
+    WeakPtr<Token> m_head;
     int m_map_id = 0;
+    Fighter m_player;
+    Fighter m_enemy;
+    int m_start_gold = 0;
+    int m_blocks_left = 0;
+    int m_plates_total = 0;
+    int m_blocks_total = 0;
+    int m_lianas_total = 0;
+    int m_gloom_total = 0;
+    bool m_half_way_reached = false;
+    int m_demons_limit = 0;
+    int m_demons_on_screen = 1;
+    int m_demons_spawned = 0;
+    int m_demons_destroyed = 0;
+    int m_next_growth = -1;
+    int m_lianas_grown = 0;
+    StrCache m_banned_kind;
+    int m_banned_time = 0;
+    int m_powerup_time = 0;
     int m_clock = 0;
+    int m_hint_time = -1;
+    int m_elapsed = 0;
+    int m_bonus_time = 0;
+    std::string m_map_path;
     LightMap m_light;
+    std::vector<KindWeight> m_kinds;
     std::vector<Rect<int>> m_screen_rects;
+    int m_bad_move = -1;
+    StrCache m_bad_talk;
+    GameState m_state = static_cast<GameState>(k_state_playing);
+    int m_selection = 0;
     bool m_board_changed = false;
     bool m_board_changed_before = false;
+    int m_growing_time = 10000;
+    int m_growing_share = 20;
+    int m_growing_limit = -1;
+    bool m_head_light = true;
     Vector2<float> m_view_centre{-1, -1};
+    SharedPtr<Sprite> m_background;
+    SharedPtr<Sprite> m_pedestal;
+    // [0] among the objects, ticked by the field clock; [1] the overlay,
+    // ticked by the real clock. Shared by a copy.
+    SharedPtr<Sprite> m_layers[2];
     ExplosionLog m_explosions;
+    std::vector<BorderPiece> m_border_edges;
+    std::vector<BorderPiece> m_border_corners;
     std::map<int, std::vector<Item*>> m_layer_objects;
     Vector2<float> m_view{-512, -384};
     float m_zoom = 1.0f;
+    Vector2<int> m_trail_end{0, 0};
+    int m_shine_time = 0;
+    int m_shine_index = -1;
+    bool m_faded = false;
+    int m_wave_start = 0;
+    float m_shake = 0;
+    Vector2<int> m_shake_offset{0, 0};
+    int m_shake_left = 0;
+    Vector2<int> m_shake_target{0, 0};
+    std::vector<ShockWave> m_shock_waves;
+    std::vector<ResHandle<Sample>> m_explode_token_samples[4];
+    std::vector<ResHandle<Sample>> m_explode_tones;
+    std::vector<ResHandle<Sample>> m_explode_samples;
+    // "explode_plate_sample" to "fail_sample"; win and fail are streamed in
+    // the light weight.
+    std::vector<ResHandle<Sample>> m_single_samples;
+    // Set first thing in the destructor: the field's tasks return at once.
+    bool m_dying = false;
 };
+
+// The map record of the field in a file, written through a synced temporary
+// and a rename; no service is needed. False when it could not be written
+// (the reason is logged).
+bool write_map_file(const Field& field, const std::string& path);
 
 } // namespace vek

@@ -65,6 +65,12 @@ protected:
         // The pieces' own nodes, over the fixture's.
         m_skin.add_text(SkinPath(), game_data_file("pieces.sdt"));
         GameData::create();
+        use_probe_art();
+    }
+
+    // The game data's board art becomes probes.
+    static void use_probe_art()
+    {
         GameData& data = *GameData::instance();
         // Levels 0 to 3 of plates with 1, 5, 1 and 1 variants; level 1 shines.
         data.m_plates.assign(4, PlateData());
