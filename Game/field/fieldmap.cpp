@@ -20,8 +20,6 @@
 #include "base/ptrio.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 namespace vek {
@@ -54,11 +52,6 @@ bool is_direction(const Vector2<int>& v)
 bool inside(const Vector2<int>& p, int width, int height)
 {
     return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
-}
-
-std::string system_reason()
-{
-    return errno != 0 ? std::strerror(errno) : "unknown reason";
 }
 
 } // namespace
@@ -382,37 +375,11 @@ bool write_map_file(const Field& field, const std::string& path)
         log_error() << "map: cannot write " << path.c_str() << ": " << e.what() << t_io::endl;
         return false;
     }
-    const std::string temp = path + ".temp";
-    const auto fail = [&](const char* step, int fd) {
-        const std::string reason = system_reason();
-        if (fd >= 0)
-            api::close(fd);
-        api::remove_file(temp);
-        log_error() << "map: cannot write " << path.c_str() << ", " << step << " " << temp.c_str() << ": "
-                    << reason.c_str() << t_io::endl;
+    std::string error;
+    if (!api::replace_file(path, buffer.data(), static_cast<std::size_t>(buffer.size()), error)) {
+        log_error() << "map: cannot write " << path.c_str() << ", " << error.c_str() << t_io::endl;
         return false;
-    };
-    errno = 0;
-    const int fd = api::open_file(temp, Buffer::CREATE | Buffer::WRITE | Buffer::TRUNCATE, 6);
-    if (fd < 0)
-        return fail("cannot create", fd);
-    const char* bytes = static_cast<const char*>(buffer.data());
-    const int size = buffer.size();
-    for (int done = 0; done < size;) {
-        errno = 0;
-        const int written = api::write(fd, bytes + done, size - done);
-        if (written <= 0)
-            return fail("cannot write", fd);
-        done += written;
     }
-    errno = 0;
-    if (!api::sync_file(fd))
-        return fail("cannot sync", fd);
-    api::close(fd);
-    errno = 0;
-    if (!api::rename_file(temp, path))
-        return fail("cannot rename", -1);
-    api::sync_folder(FilePath(path).directory());
     return true;
 }
 

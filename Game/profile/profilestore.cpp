@@ -18,8 +18,8 @@ namespace vek {
 namespace {
 
 constexpr int k_store_version = 0;
-// The bytes go to the temporary in blocks of this size.
-constexpr int k_write_block = 16 * 1024;
+// Files are read in blocks of this size.
+constexpr int k_read_block = 16 * 1024;
 
 char fold(char c)
 {
@@ -56,9 +56,9 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
         return false;
     }
     bytes.clear();
-    char block[k_write_block];
+    char block[k_read_block];
     for (;;) {
-        const int count = api::read(fd, block, k_write_block);
+        const int count = api::read(fd, block, k_read_block);
         if (count < 0) {
             error = "cannot read: " + system_reason();
             api::close(fd);
@@ -190,7 +190,6 @@ bool ProfileStore::save()
 {
     if (m_path.empty())
         return true;
-    const std::string temp = m_path + ".temp";
     std::string bytes;
     try {
         bytes = to_bytes();
@@ -199,39 +198,11 @@ bool ProfileStore::save()
         return false;
     }
 
-    const auto fail = [&](const char* step, int fd) {
-        const std::string reason = system_reason();
-        if (fd >= 0)
-            api::close(fd);
-        api::remove_file(temp);
-        log_error() << "profiles: cannot save " << m_path.c_str() << ", " << step << " " << temp.c_str() << ": "
-                    << reason.c_str() << t_io::endl;
+    std::string error;
+    if (!api::replace_file(m_path, bytes.data(), bytes.size(), error)) {
+        log_error() << "profiles: cannot save " << m_path.c_str() << ", " << error.c_str() << t_io::endl;
         return false;
-    };
-    errno = 0;
-    const int fd = api::open_file(temp, Buffer::CREATE | Buffer::WRITE | 0x80, 6);
-    if (fd < 0)
-        return fail("cannot create", fd);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const int length = static_cast<int>(std::min<std::size_t>(k_write_block, bytes.size() - done));
-        errno = 0;
-        const int written = api::write(fd, bytes.data() + done, length);
-        if (written <= 0)
-            return fail("cannot write", fd);
-        done += static_cast<std::size_t>(written);
     }
-    errno = 0;
-    if (!api::sync_file(fd))
-        return fail("cannot sync", fd);
-    api::close(fd);
-    errno = 0;
-    if (!api::rename_file(temp, m_path))
-        return fail("cannot rename", -1);
-    // The rename is in place; a folder that does not sync only risks it at
-    // a power cut, which the loader's temporary handling covers.
-    if (!api::sync_folder(FilePath(m_path).directory()))
-        log_error() << "profiles: cannot sync the folder of " << m_path.c_str() << ": " << system_reason().c_str()
-                    << t_io::endl;
     return true;
 }
 

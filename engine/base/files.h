@@ -11,6 +11,7 @@
 
 #include "base/filepath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,12 @@ bool rename_file(const std::string& from, const std::string& to);
 bool sync_file(int fd);
 // Puts a folder's entries (a rename, a new file) on the disk.
 bool sync_folder(const std::string& path);
+// Replaces a file's content in one step for anyone reading it, even across
+// a crash or a power cut: the bytes go to "<path>.temp" (emptied first) in
+// blocks, which is synced and renamed over the path, then the folder is
+// synced. On failure the temporary is removed, the old file stays and
+// `error` says which step failed and why.
+bool replace_file(const std::string& path, const void* data, std::size_t size, std::string& error);
 // Tests only: called after each write, sync and rename with its name
 // ("write", "sync", "rename"), so a test can cut a process off there.
 using FileStepHook = void (*)(const char* step);
