@@ -210,9 +210,10 @@ void SceneFrame::advance()
     const bool more = m_next < m_slides.size();
     // Without a picture on show nothing would play out and report its end:
     // the next slide follows as a text page does.
-    if ((more && !picture_of(m_next)) || (!more && !m_slide)) {
+    const bool page_next = more && !picture_of(m_next);
+    if (page_next || !m_slide) {
         // The picture on show stays under the text page.
-        set_state_bits(more ? k_text_page_bit : k_text_bits, 0);
+        set_state_bits(page_next ? k_text_page_bit : more ? k_text_bits : k_picture_bit, 0);
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->add_task([this] { next_slide(); }, k_text_page_delay_ms, TASK_ONCE, this);
     } else {
