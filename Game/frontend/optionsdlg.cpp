@@ -56,14 +56,19 @@ float profile_volume(const Profile& profile, int group)
 
 } // namespace
 
+// The hand-held maxima are 8/7 and 5/7 as written to six places: with the
+// nearest float to 8/7 a full volume would show one step short (87).
+constexpr float k_handheld_effect_maximum = 1.142857f;
+constexpr float k_handheld_ambient_maximum = 0.714286f;
+
 OptionsDlg::Channel OptionsDlg::effect_channel()
 {
-    return {Sound::group_effects, desktop() ? 1.0f : 8.0f / 7.0f};
+    return {Sound::group_effects, desktop() ? 1.0f : k_handheld_effect_maximum};
 }
 
 OptionsDlg::Channel OptionsDlg::ambient_channel()
 {
-    return {Sound::group_ambient, desktop() ? 1.0f : 5.0f / 7.0f};
+    return {Sound::group_ambient, desktop() ? 1.0f : k_handheld_ambient_maximum};
 }
 
 OptionsDlg::Channel OptionsDlg::music_channel()
