@@ -24,13 +24,10 @@ namespace vek {
 namespace {
 
 const Version k_base_version{1, 6, 0};
-// The game's own adjustment of the base version.
-const int k_minor_increment = 0;
-const int k_build_increment = 0;
 
 } // namespace
 
-Tolm::Tolm() : Application("Vek Works", "Quorvale", k_base_version.advanced(k_minor_increment, k_build_increment))
+Tolm::Tolm() : Application("Vek Works", "Quorvale", k_base_version.advanced(k_version_minor_increment, k_version_build_increment))
 {
 }
 

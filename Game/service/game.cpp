@@ -2,6 +2,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/data/gametypes.h"
+#include "Game/frontend/sceneframe.h"
 #include "Game/service/standins.h"
 
 #include "UI/framemanager.h"

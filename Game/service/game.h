@@ -37,6 +37,11 @@ extern const ConfigOption config_dataman_preload;
 extern const ConfigVar config_publisher;
 extern const ConfigOption config_publisher_zembra;
 
+// The game's adjustment of the application's version: added to its minor
+// and build numbers.
+constexpr int k_version_minor_increment = 0;
+constexpr int k_version_build_increment = 0;
+
 // Whether the variable holds the option's value.
 bool option_on(const ConfigOption& option);
 

@@ -14,7 +14,7 @@ namespace vek {
 
 namespace {
 
-std::array<std::deque<StandInAction>, 3> s_scripts;
+std::array<std::deque<StandInAction>, 2> s_scripts;
 std::deque<StrCache> s_answers;
 
 std::deque<StandInAction>& script_of(StandIn kind)
@@ -101,20 +101,6 @@ void TitleFrame::show_profile_name()
 {
     Game* game = Game::instance();
     set_data("profile_name", game ? game->m_profiles.current_name() : std::string());
-}
-
-SceneFrame::SceneFrame(int scene, ControlIniter& initer) : StandInFrame(StandIn::scene, initer), m_scene(scene) {}
-
-void SceneFrame::on_attach()
-{
-    StandInFrame::on_attach();
-    enable_talks(true);
-}
-
-void SceneFrame::on_detach()
-{
-    enable_talks(false);
-    StandInFrame::on_detach();
 }
 
 MapFrame::MapFrame(ControlIniter& initer) : StandInFrame(StandIn::map, initer) {}

@@ -1,5 +1,5 @@
-// Stand-ins for the screens the game service runs and for its talk dialog,
-// until the screens' own units replace them. Each frame is built from its
+// Stand-ins for the screens the game service runs (the title and the map)
+// and for its talk dialog, until the screens' own units replace them. Each frame is built from its
 // node and, once shown, runs the next action scripted for its kind and
 // closes with the action's result; with nothing scripted it stays until
 // something else ends it (the window closing). The talk dialog records
@@ -22,7 +22,7 @@ namespace vek {
 
 class Sprite;
 
-enum class StandIn { title, scene, map };
+enum class StandIn { title, map };
 
 // Runs once the screen is shown; the screen then closes with the result,
 // or stays for "none".
@@ -64,20 +64,6 @@ public:
 
 private:
     void show_profile_name();
-};
-
-// Talks may show while it is attached.
-class SceneFrame : public StandInFrame {
-public:
-    SceneFrame(int scene, ControlIniter& initer);
-
-    int scene() const { return m_scene; }
-
-    void on_attach() override;
-    void on_detach() override;
-
-private:
-    int m_scene;
 };
 
 // Talks may show while it is attached; once shown it loads the stage of

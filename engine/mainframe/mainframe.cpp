@@ -18,6 +18,7 @@ namespace {
 
 Mainframe* g_mainframe = nullptr;
 Mainframe::PauseTest g_pause_test = nullptr;
+Mainframe::ServiceObserver g_service_observer = nullptr;
 
 // Room for a billion automatic owners; the range costs address space only.
 constexpr std::size_t k_owner_id_count = 0x3FFFFFFE;
@@ -74,6 +75,11 @@ void Mainframe::destroy()
 Mainframe* Mainframe::instance()
 {
     return g_mainframe;
+}
+
+void Mainframe::set_service_observer(ServiceObserver observer)
+{
+    g_service_observer = observer;
 }
 
 void Mainframe::set_pause_test(PauseTest test)
@@ -236,6 +242,8 @@ int Mainframe::step_if_running(bool wait)
 void Mainframe::register_service(const SharedPtr<Service>& service)
 {
     m_services.push_back(service);
+    if (g_service_observer)
+        g_service_observer(*service, true);
     try {
         service->init();
     } catch (...) {
@@ -255,6 +263,8 @@ void Mainframe::unregister_service(const SharedPtr<Service>& service)
         report_failure(63, "Service " + keep->name() + " not in register.");
         return;
     }
+    if (g_service_observer)
+        g_service_observer(*keep, false);
     try {
         keep->shutdown();
     } catch (...) {

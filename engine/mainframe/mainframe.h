@@ -36,6 +36,10 @@ public:
     static Mainframe* instance();
 
     static void set_pause_test(PauseTest test);
+    // Told of every service entering the registry (true, before its init)
+    // and leaving it (false, before its shutdown); null for none.
+    using ServiceObserver = void (*)(const Service& service, bool registered);
+    static void set_service_observer(ServiceObserver observer);
 
     virtual ~Mainframe();
     Mainframe(const Mainframe&) = delete;

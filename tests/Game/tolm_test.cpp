@@ -35,10 +35,20 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vek {
 namespace {
+
+// The registry's entries and exits, "+name" and "-name", in order.
+std::vector<std::string> g_services;
+
+void record_service(const Service& service, bool registered)
+{
+    g_services.push_back((registered ? "+" : "-") + service.name());
+}
 
 class NativeTolm : public ::testing::Test {
 protected:
@@ -49,6 +59,8 @@ protected:
         // The game keeps its players there.
         api::set_personal_dir(FilePath(m_personal.path()));
         ASSERT_EQ(::chdir(QUORVALE_RESOURCES), 0);
+        g_services.clear();
+        Mainframe::set_service_observer(record_service);
         m_game.on_init();
         ASSERT_NE(m_game.window(), nullptr);
         ASSERT_NE(Mainframe::instance(), nullptr);
@@ -57,6 +69,7 @@ protected:
     {
         if (Mainframe::instance())
             m_game.on_done();
+        Mainframe::set_service_observer(nullptr);
         EXPECT_EQ(::chdir(m_folder.c_str()), 0);
     }
 
@@ -70,6 +83,17 @@ protected:
     std::string m_folder;
     Tolm m_game;
 };
+
+TEST_F(NativeTolm, ServicesStartInOrderAndStopInReverse)
+{
+    const std::vector<std::string> started = {"+res", "+skin", "+window", "+audio", "+gldraw", "+ui", "+game"};
+    EXPECT_EQ(g_services, started);
+    EXPECT_EQ(m_game.version().text(), "1.6.0");
+    g_services.clear();
+    m_game.on_done();
+    EXPECT_EQ(g_services, (std::vector<std::string>{"-game", "-ui", "-gldraw", "-audio", "-window", "-skin", "-res"}));
+    EXPECT_EQ(Mainframe::instance(), nullptr);
+}
 
 TEST_F(NativeTolm, TheGameStartsLastOnItsNodeAndStopsFirst)
 {
@@ -164,6 +188,60 @@ TEST_F(NativeTolm, TheShippedFontLoadsWithItsPageAndMeasures)
     EXPECT_GT(a->uv.height, 0.0f);
     EXPECT_LE(a->uv.x + a->uv.width, 1.0f);
     EXPECT_LE(a->uv.y + a->uv.height, 1.0f);
+}
+
+// The resources without the dictionary: the start fails with the report,
+// the services so far stop at once, and neither the run nor on_done runs.
+class RecordingTolm : public Tolm {
+public:
+    void on_done() override
+    {
+        done = true;
+        Tolm::on_done();
+    }
+    bool done = false;
+};
+
+TEST(NativeTolmStart, AMissingDictionaryFailsTheStartWithoutOnDone)
+{
+    testing::TempDir folder;
+    testing::TempDir personal;
+    const std::filesystem::path from(QUORVALE_RESOURCES);
+    const std::filesystem::path to(folder.path());
+    for (const auto& entry : std::filesystem::directory_iterator(from))
+        if (entry.path().filename() != "skin")
+            std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), to / entry.path().filename());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from / "skin"))
+        if (!entry.is_directory() && entry.path().filename() != "dic.xml") {
+            const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+            std::filesystem::create_directories(target.parent_path());
+            std::filesystem::create_symlink(std::filesystem::canonical(entry.path()), target);
+        }
+    char here[4096];
+    const std::string back = ::getcwd(here, sizeof(here)) ? here : "";
+    api::set_personal_dir(FilePath(personal.path()));
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+    std::vector<std::string> boxes;
+    const api::MessageBoxHook previous =
+        api::set_message_box_hook([&boxes](const std::string& text) { boxes.push_back(text); });
+    g_services.clear();
+    Mainframe::set_service_observer(record_service);
+    api::ManualClock clock{1000};
+    {
+        RecordingTolm game;
+        game.start();
+        game.run();
+        game.shutdown();
+        EXPECT_EQ(game.failed(), 1);
+        EXPECT_FALSE(game.done);
+    }
+    Mainframe::set_service_observer(nullptr);
+    api::set_message_box_hook(previous);
+    EXPECT_EQ(::chdir(back.c_str()), 0);
+    EXPECT_EQ(g_services, (std::vector<std::string>{"+res", "+skin", "-skin", "-res"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("dic.xml"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Mainframe::instance(), nullptr);
 }
 
 } // namespace

@@ -124,12 +124,11 @@ struct Shown {
 };
 
 // Scripts a scene that records itself and maps that close with the results.
-void script_play(Shown& shown, const std::vector<StrCache>& results)
+void script_play(GameServiceTest& fixture, Shown& shown, const std::vector<StrCache>& results)
 {
-    script_stand_in(StandIn::scene, [&shown] {
+    fixture.script_scene([&shown] {
         shown.screens.push_back("scene");
         shown.story_in_scene = Game::instance()->m_story;
-        return StrCache("end");
     });
     for (const StrCache& result : results)
         script_stand_in(StandIn::map, [&shown, result] {
@@ -143,7 +142,7 @@ TEST_F(GameServiceTest, PlayWithoutAProfileStartsTheDefaultPlayersNewGame)
 {
     Shown shown;
     StrCache result;
-    script_play(shown, {StrCache("complete")});
+    script_play(*this, shown, {StrCache("complete")});
     run_flow_with([&] { result = game->play(); });
     EXPECT_EQ(result, StrCache("complete"));
     EXPECT_EQ(shown.screens, (std::vector<std::string>{"scene", "map"}));
@@ -158,7 +157,7 @@ TEST_F(GameServiceTest, PlayWithAStartedGameGoesStraightToTheMap)
 {
     Shown shown;
     StrCache result;
-    script_play(shown, {StrCache("complete")});
+    script_play(*this, shown, {StrCache("complete")});
     run_flow_with([&] {
         game->m_profiles.select("Ada");
         game->m_profiles.current()->new_game();
@@ -186,7 +185,7 @@ TEST_F(GameServiceTest, TheMapComesBackAfterRestartAndSuspendOnly)
     for (const Case& c : cases) {
         Shown shown;
         StrCache result("unset");
-        script_play(shown, c.results);
+        script_play(*this, shown, c.results);
         run_flow_with([&] {
             game->m_profiles.select("Ada");
             game->m_profiles.current()->new_game();

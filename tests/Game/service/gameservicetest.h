@@ -2,12 +2,14 @@
 // the manual clock, audio on an output rendered by hand) with the game's
 // nodes written small, the game data fixture's sections in place of the
 // shipped ones, a personal folder of its own, scripted stand-in screens,
-// and pictures in the resource register whose loading the tests follow.
+// story scenes closed by the test, and pictures in the resource register
+// whose loading the tests follow.
 #pragma once
 
 #include "../../engine/UI/shelltest.h"
 #include "../gamedatafixture.h"
 
+#include "Game/frontend/sceneframe.h"
 #include "Game/service/game.h"
 #include "Game/service/standins.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -60,7 +63,9 @@ protected:
             Skin::instance()->remove_node(SkinPath(node));
         const std::string screen = " : frame { sx 0 sy 0 sx_snap relative sy_snap relative }\n";
         Skin& skin = *Skin::instance();
-        skin.add_text(SkinPath("frames"), "title_frame" + screen + "scene_frame" + screen + "map_frame" + screen +
+        skin.add_text(SkinPath("frames"), "title_frame" + screen + "map_frame" + screen +
+                                              "scene_frame : frame { sx 0 sy 0 sx_snap relative sy_snap relative\n"
+                                              "  skip : button { } }\n" +
                                               "load_frame : load_frame { quick_sprite " + plain_sprite() +
                                               "\n  progress : share_box { sx 200 sy 10 bar <share> "
                                               "{ name #SN_COMMON sprite \"\" } } }");
@@ -75,6 +80,8 @@ protected:
                 Skin::instance()->remove_node(SkinPath(line.c_str()));
         add(sections);
         m_folder.put("sound/greet.ogg", tone_ogg(440.0f));
+        // The opening scene's music.
+        m_folder.put("music/title.ogg", tone_ogg(330.0f));
         Res::instance()->loaded.connect(
             [this](const ResDesc& desc, const ResRecord*) { on_loaded(desc.m_id.m_name.str()); }, this);
     }
@@ -82,6 +89,8 @@ protected:
     {
         if (Res* res = Res::instance())
             res->loaded.disconnect(this);
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->remove_tasks(&m_scenes);
         if (Game::instance())
             Game::destroy();
         clear_stand_in_scripts();
@@ -119,6 +128,35 @@ protected:
             return StrCache("done");
         });
     }
+
+public:
+    // Moves the next story scene on as a player would; once it has shown
+    // all its slides, runs the body and closes the scene.
+    void script_scene(std::function<void()> body)
+    {
+        m_scenes.push_back(std::move(body));
+        if (m_scenes.size() > 1)
+            return;
+        Mainframe::instance()->add_task(
+            [this] {
+                auto* scene = dynamic_cast<SceneFrame*>(game ? game->frame_manager().top() : nullptr);
+                if (m_scenes.empty() || !scene)
+                    return;
+                if (!scene->finished()) {
+                    if (scene->ready())
+                        scene->advance();
+                    return;
+                }
+                const std::function<void()> body = std::move(m_scenes.front());
+                m_scenes.pop_front();
+                if (body)
+                    body();
+                scene->finish();
+            },
+            10, TASK_PERIODIC, &m_scenes);
+    }
+
+protected:
 
     // Pictures in the register, each one a file.
     void register_pictures(const std::vector<std::string>& names)
@@ -206,6 +244,7 @@ protected:
     std::size_t stack_at_commands = 0;
     std::vector<std::string> loads;
     std::set<std::string> m_registered;
+    std::deque<std::function<void()>> m_scenes;
 };
 
 } // namespace testing

@@ -156,10 +156,7 @@ TEST_F(LoadStageTest, LightWeightPlayLoadsAroundTheSceneAndBackToTheTitle)
     Names in_scene;
     Names on_map;
     Names after;
-    script_stand_in(StandIn::scene, [&] {
-        in_scene = loaded_pictures();
-        return StrCache("end");
-    });
+    script_scene([&] { in_scene = loaded_pictures(); });
     script_stand_in(StandIn::map, [&] {
         on_map = loaded_pictures();
         return StrCache("complete");
@@ -177,7 +174,7 @@ TEST_F(LoadStageTest, LightWeightPlayEndingInAQuitLoadsNoTitle)
 {
     config_dataweight.set(StrCache("lightweight"));
     Names after;
-    script_stand_in(StandIn::scene, [] { return StrCache("end"); });
+    script_scene(nullptr);
     // The map stays: the window's closing ends it.
     script_stand_in(StandIn::map, [&] {
         window->close();
@@ -201,10 +198,7 @@ TEST_F(LoadStageTest, FullWeightFollowsTheStoryAndTheProgress)
     Names progressed;
     int level_after_progress = -1;
     int level_after_reset = -1;
-    script_stand_in(StandIn::scene, [&] {
-        in_scene = loaded_pictures();
-        return StrCache("end");
-    });
+    script_scene([&] { in_scene = loaded_pictures(); });
     script_stand_in(StandIn::map, [&] {
         on_map = loaded_pictures();
         Profile* profile = game->m_profiles.current();
