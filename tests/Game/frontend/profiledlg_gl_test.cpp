@@ -1,12 +1,9 @@
 // The profile selection dialog drawn with OpenGL on a real window and read
 // back from the grabbed frame: the current player's entry shows yellow at
 // its row, the others keep their white.
+#include "glgrab.h"
 #include "profiledlgtest.h"
 
-#include "gldraw/gldraw.h"
-#include "window/winapi_sdl.h"
-
-#include "Art/artist.h"
 #include "Art/texture.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +19,7 @@ constexpr std::uint32_t k_yellow = 0xFF00FFFFu;
 constexpr std::uint32_t k_white = 0xFFFFFFFFu;
 constexpr std::uint32_t k_black = 0xFF000000u;
 
-class GLSelectProfileDlg : public testing::ProfileDialogTest {
-protected:
-    // The dialog's whole tree, as the UI lays it out, drawn into the frame.
-    SharedPtr<Texture> grab_root()
-    {
-        APIWindow::Settings settings;
-        settings.size = Vector2<int>(1024, 768);
-        settings.caption = "Quorvale";
-        SharedPtr<Window> screen(init_api_window_service(settings));
-        if (!screen)
-            return SharedPtr<Texture>();
-        GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), screen);
-        Artist* artist = draw ? draw->artist_for_window(screen) : nullptr;
-        if (!artist || !artist->begin_scene())
-            return SharedPtr<Texture>();
-        artist->clear(Color(0, 0, 0, 1));
-        draw_tree(root, *artist);
-        SharedPtr<Texture> frame = artist->grab_frame();
-        artist->end_scene();
-        return frame;
-    }
-};
+class GLSelectProfileDlg : public testing::ProfileDialogTest {};
 
 TEST_F(GLSelectProfileDlg, TheCurrentEntryShowsYellowAtItsRow)
 {
@@ -53,7 +29,7 @@ TEST_F(GLSelectProfileDlg, TheCurrentEntryShowsYellowAtItsRow)
     root->attach(dialog.get());
     // Faded in.
     pass(1010);
-    SharedPtr<Texture> frame = grab_root();
+    SharedPtr<Texture> frame = testing::grab_tree(root);
     ASSERT_TRUE(frame);
     const int x = k_list_x + 150;
     struct Probe {

@@ -1,0 +1,37 @@
+// What the front end's GL tests share: a control tree, as the UI lays it
+// out, drawn on black into a real window's frame and grabbed for reading.
+#pragma once
+
+#include "gldraw/gldraw.h"
+#include "window/winapi_sdl.h"
+
+#include "Art/artist.h"
+#include "Art/texture.h"
+
+#include "UI/control.h"
+
+namespace vek {
+namespace testing {
+
+// Empty when no window or GL context could be had.
+inline SharedPtr<Texture> grab_tree(Control* root)
+{
+    APIWindow::Settings settings;
+    settings.size = Vector2<int>(1024, 768);
+    settings.caption = "Quorvale";
+    SharedPtr<Window> screen(init_api_window_service(settings));
+    if (!screen)
+        return SharedPtr<Texture>();
+    GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), screen);
+    Artist* artist = draw ? draw->artist_for_window(screen) : nullptr;
+    if (!artist || !artist->begin_scene())
+        return SharedPtr<Texture>();
+    artist->clear(Color(0, 0, 0, 1));
+    draw_tree(root, *artist);
+    SharedPtr<Texture> frame = artist->grab_frame();
+    artist->end_scene();
+    return frame;
+}
+
+} // namespace testing
+} // namespace vek
