@@ -266,6 +266,21 @@ public:
     void mark_board_changed() { m_board_changed = true; }
     // The match step's copy of the flag, then the flag cleared.
     void shift_board_changed();
+    // Tokens fall one cell, slide past obstacles and enter from outside
+    // the visible rectangle (gravity.cpp).
+    void gravity_step(int dt);
+    // Can move and lies on something.
+    bool is_resting(const Token* token) const;
+    // A cell without a token or with one that is not solid.
+    bool can_take_token(const Vector2<int>& cell) const;
+    // Tokens cannot come down through the cell: they come from the side.
+    bool blocks_slide(const Vector2<int>& cell) const;
+    // A token above an obstacle beside the cell, which may slide into it.
+    Token* diagonal_feeder(const Vector2<int>& cell) const;
+    // The i-th cell of the window the gravity step visits: the cells nearest
+    // to where tokens fall first, so that a cell emptied early in a pass is
+    // filled from above later in it.
+    Vector2<int> gravity_visit(int i, const Rect<int>& window) const;
 
     // --- Geometry.
     float cell_size() const { return k_cell_size; }
@@ -393,6 +408,7 @@ private:
     void update_camera(int dt);
     void update_shock_waves();
     void update_waves();
+    void fill_from_above(const Vector2<int>& cell, const Rect<int>& window);
     // The board's outline with its appear effect (or without).
     void build_border(bool appear);
     void scatter_cells();

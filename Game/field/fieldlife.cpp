@@ -233,10 +233,11 @@ void Field::update(int dt, bool paused)
     if (!paused) {
         tick_objects(dt);
         if (state_of(m_state) <= k_state_waiting) {
-            // The rules' steps come here in this order: the match step
-            // (which counts the mission time), the lianas and the shields,
-            // gravity, the goal check; then the dead go; then the road blink
-            // and the shine.
+            // The match step (which counts the mission time), the lianas
+            // and the shields come before gravity.
+            gravity_step(dt);
+            // The goal check comes here; then the dead go; then the road
+            // blink and the shine.
             remove_dead_objects();
         }
     }
