@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Game/data/gametypes.h"
+#include "Game/pieces/tokengrid.h"
 
 #include "Math/rect.h"
 #include "Math/vector2.h"
@@ -187,6 +188,19 @@ public:
     // Appended to effect layer 0 (among the objects) or 1 (the overlay);
     // marked temporary; null is ignored.
     void add_effect(const SharedPtr<Sprite>& sprite, int layer);
+    // The sprite the skin path names, placed and turned (radians), as add_effect.
+    void add_rotated_effect(const SkinPath& path, const Vector2<float>& point, float angle, int layer);
+
+    // --- Matches and hits (hits.cpp).
+    // Counts the mission time, hits every cell of every run, and tells the
+    // board's settling.
+    void match_step(int dt);
+    // Ice first, a level a hit; then the token breaks and gloom clears
+    // around at no cost; then plates lose a layer a hit unless a top plate
+    // stands around.
+    void hit_cell(const Vector2<int>& cell, int hits, int group_size);
+    // What the player still owes after a bad move; paid by the hits' values.
+    int bad_move_state() const { return m_bad_move_state; }
     Sprite& effect_layer(int layer) const;
 
     // --- Tasks. A deferred call owned by the field: it runs unless the
@@ -408,6 +422,8 @@ private:
     void update_camera(int dt);
     void update_shock_waves();
     void update_waves();
+    // One of the eight cells around has a top plate.
+    bool next_to_top_plate(const Vector2<int>& cell) const;
     void fill_from_above(const Vector2<int>& cell, const Rect<int>& window);
     // The board's outline with its appear effect (or without).
     void build_border(bool appear);
@@ -456,6 +472,8 @@ private:
     std::vector<Rect<int>> m_screen_rects;
     int m_bad_move = -1;
     StrCache m_bad_talk;
+    int m_bad_move_state = 0;
+    TokenGrid m_token_grid;
     GameState m_state = static_cast<GameState>(k_state_playing);
     int m_selection = 0;
     bool m_board_changed = false;

@@ -233,8 +233,8 @@ void Field::update(int dt, bool paused)
     if (!paused) {
         tick_objects(dt);
         if (state_of(m_state) <= k_state_waiting) {
-            // The match step (which counts the mission time), the lianas
-            // and the shields come before gravity.
+            match_step(dt);
+            // The lianas and the shields come here, before gravity.
             gravity_step(dt);
             // The goal check comes here; then the dead go; then the road
             // blink and the shine.

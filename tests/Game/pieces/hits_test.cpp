@@ -1,0 +1,151 @@
+#include "fieldfixture.h"
+
+#include "Game/data/gamedata.h"
+#include "Game/pieces/cell.h"
+#include "Game/pieces/token.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using testing::FieldFixture;
+
+class Breakable : public Token {
+public:
+    bool is_breakable() const override { return true; }
+};
+
+class HitTest : public FieldFixture {
+protected:
+    // One row a string: r, g, b breakable tokens of those kinds, '.' an
+    // empty cell, '#' a hole.
+    void make_board(const std::vector<std::string>& rows)
+    {
+        const int h = static_cast<int>(rows.size());
+        const int w = static_cast<int>(rows[0].size());
+        m_field.make_board(Vector2<int>(w, h));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const char c = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+                if (c == '#')
+                    continue;
+                m_field.create_cell(Vector2<int>(x, y));
+                const char* kind = c == 'r' ? "red" : c == 'g' ? "green" : c == 'b' ? "blue" : nullptr;
+                if (!kind)
+                    continue;
+                auto* token = new Breakable;
+                token->read_skin(SkinPath((std::string("items.") + kind).c_str()));
+                token->set_cell(Vector2<int>(x, y));
+                m_field.add_object(token);
+            }
+        }
+    }
+
+    Cell& cell(int x, int y) const { return *m_field.cell_at(Vector2<int>(x, y)); }
+    Token* token(int x, int y) const { return cell(x, y).token(); }
+
+    Field m_field;
+};
+
+TEST_F(HitTest, IceGoesFirstThenTheTokenBreaksAndPlatesLoseALayerAHit)
+{
+    struct Case {
+        const char* name;
+        int ice;
+        int plate;
+        // Hits on the middle cell, one call each.
+        std::vector<int> hits;
+        int ice_after;
+        int plate_after;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"DoubleChainOneHit", 2, 2, {1}, 1, 2, false},
+        {"DoubleChainTwoHits", 2, 2, {1, 1}, 0, 2, false},
+        {"DoubleChainThreeHits", 2, 2, {1, 1, 1}, 0, 1, true},
+        {"LianaGoesInOne", 3, 0, {1}, 0, 0, false},
+        {"ListedTwiceClearsTwoLayers", 0, 2, {2}, 0, 0, true},
+        {"OneHitOneLayer", 0, 2, {1}, 0, 1, true},
+        {"TopPlateGoesInOne", 0, 3, {1}, 0, 0, true},
+        {"NoHitDoesNothing", 1, 1, {0}, 1, 1, false},
+        {"TwoHitsOnAChainLeaveThePlate", 1, 1, {2}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_board({"rgb", "gbr", "brg"});
+        cell(1, 1).set_ice(c.ice);
+        cell(1, 1).set_plate(c.plate);
+        Token* middle = token(1, 1);
+        for (const int hits : c.hits)
+            m_field.hit_cell(Vector2<int>(1, 1), hits, 3);
+        EXPECT_EQ(cell(1, 1).ice(), c.ice_after);
+        EXPECT_EQ(cell(1, 1).plate(), c.plate_after);
+        EXPECT_EQ(middle->exploding(), c.broken);
+    }
+}
+
+TEST_F(HitTest, ATopPlateAroundKeepsThePlateButNotTheToken)
+{
+    for (const Vector2<int> top : {Vector2<int>(0, 0), Vector2<int>(2, 1), Vector2<int>(1, 2)}) {
+        make_board({"rgb", "gbr", "brg"});
+        cell(top.x, top.y).set_plate(3);
+        cell(1, 1).set_plate(2);
+        m_field.hit_cell(Vector2<int>(1, 1), 2, 3);
+        EXPECT_EQ(cell(1, 1).plate(), 2) << top.x << "," << top.y;
+        EXPECT_TRUE(token(1, 1)->exploding());
+    }
+}
+
+TEST_F(HitTest, AHitPastTheIceClearsGloomOnTheCellAndItsFourSides)
+{
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained);
+        make_board({"rgb", "gbr", "brg"});
+        m_field.for_each_cell([&](const Vector2<int>& p) { cell(p.x, p.y).set_gloom(true); });
+        m_field.explosions().gloom = false;
+        if (chained)
+            cell(1, 1).set_ice(1);
+        m_field.hit_cell(Vector2<int>(1, 1), 1, 3);
+        std::string gloom;
+        m_field.for_each_cell([&](const Vector2<int>& p) { gloom += cell(p.x, p.y).gloom() ? '*' : '.'; });
+        EXPECT_EQ(gloom, chained ? "*********" : "*.*...*.*");
+        EXPECT_EQ(m_field.explosions().gloom, !chained);
+    }
+}
+
+TEST_F(HitTest, APlateLevelTheGameDataLacksBreaksWithoutAnEffect)
+{
+    make_board({"rgb", "gbr", "brg"});
+    cell(1, 1).set_plate(2);
+    GameData::instance()->m_plates.resize(2);
+    GameData::instance()->m_plates.shrink_to_fit();
+    m_field.hit_cell(Vector2<int>(1, 1), 1, 3);
+    EXPECT_EQ(cell(1, 1).plate(), 1);
+    EXPECT_EQ(m_field.explosions().plates, (std::set<int>{2}));
+}
+
+TEST_F(HitTest, TheMatchStepHitsEveryRunAndCountsTimeAndWaves)
+{
+    make_board({"rrrg", "gbbr", "bgbg"});
+    cell(0, 0).set_plate(1);
+    m_field.match_step(25);
+    EXPECT_EQ(m_field.elapsed(), 25);
+    EXPECT_EQ(m_field.explosions().cascade, 1);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_TRUE(token(x, 0)->exploding()) << x;
+    EXPECT_FALSE(token(3, 0)->exploding());
+    EXPECT_EQ(cell(0, 0).plate(), 0);
+    EXPECT_EQ(m_field.shock_waves().size(), 3u);
+    // No run: the waves stay counted.
+    make_board({"rgb"});
+    m_field.match_step(10);
+    EXPECT_EQ(m_field.elapsed(), 35);
+    EXPECT_EQ(m_field.explosions().cascade, 1);
+}
+
+} // namespace
+} // namespace vek
