@@ -199,6 +199,22 @@ public:
     // around at no cost; then plates lose a layer a hit unless a top plate
     // stands around.
     void hit_cell(const Vector2<int>& cell, int hits, int group_size);
+    // --- The player's pointer (input.cpp). Only in the states 1 and 2,
+    // and not while a fight move resolves (selection 6).
+    // Mode 0 free, 1 a drag with the button held.
+    void pointer_moved(const Vector2<float>& point, int mode);
+    // Button 2 is the right one; true when a token was selected.
+    bool press(const Vector2<float>& point, int button);
+    void release(const Vector2<float>& point);
+    void hover_token(Token* token);
+    void select_token(Token* token);
+    Token* selected_token() const { return m_selected.valid() ? m_selected.get() : nullptr; }
+    Token* hovered_token() const { return m_hovered.valid() ? m_hovered.get() : nullptr; }
+    // The two tokens exchange cells with swap motions; a player's swap is
+    // kept until it settles and sent back when it made no run. By value:
+    // callers pass the tokens' own cells, which the swap changes.
+    void swap(Vector2<int> first, Vector2<int> second, bool by_player);
+    std::size_t pending_swaps() const { return m_swaps.size(); }
     // What the player still owes after a bad move; paid by the hits' values.
     int bad_move_state() const { return m_bad_move_state; }
     Sprite& effect_layer(int layer) const;
@@ -424,6 +440,12 @@ private:
     void update_waves();
     // One of the eight cells around has a top plate.
     bool next_to_top_plate(const Vector2<int>& cell) const;
+    // Null without a cell or a token.
+    Token* token_at(const Vector2<int>& cell) const;
+    // The other token can be swapped with the selected one: a neighbour of another kind.
+    bool swaps_with(const Token* selected, const Token* other) const;
+    // Swaps kept while both tokens are busy, sent back when both rest.
+    void settle_swaps();
     void fill_from_above(const Vector2<int>& cell, const Rect<int>& window);
     // The board's outline with its appear effect (or without).
     void build_border(bool appear);
@@ -474,6 +496,9 @@ private:
     StrCache m_bad_talk;
     int m_bad_move_state = 0;
     TokenGrid m_token_grid;
+    WeakPtr<Token> m_selected;
+    WeakPtr<Token> m_hovered;
+    std::vector<std::pair<WeakPtr<Token>, WeakPtr<Token>>> m_swaps;
     GameState m_state = static_cast<GameState>(k_state_playing);
     int m_selection = 0;
     bool m_board_changed = false;

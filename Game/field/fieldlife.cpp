@@ -79,6 +79,8 @@ void Field::set_selection(int selection)
 {
     if (state_of(m_state) > k_state_waiting || selection == m_selection)
         return;
+    if (m_selection == 0)
+        select_token(nullptr);
     m_selection = selection;
     m_selection_changed.emit(selection);
 }

@@ -142,7 +142,7 @@ void Field::match_step(int dt)
         [this](Token* token, int group_size) { hit_cell(token->cell(), 1, group_size); });
     if (found)
         ++m_explosions.cascade;
-    // The player's swaps are settled or sent back here.
+    settle_swaps();
     const bool was_changed = m_board_changed_before;
     const bool changed = m_board_changed;
     if (!was_changed && changed)

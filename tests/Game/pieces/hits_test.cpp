@@ -149,3 +149,110 @@ TEST_F(HitTest, TheMatchStepHitsEveryRunAndCountsTimeAndWaves)
 
 } // namespace
 } // namespace vek
+
+namespace vek {
+namespace {
+
+class SwapTest : public HitTest {
+protected:
+    Vector2<float> at(int x, int y) const { return m_field.cell_to_point(Vector2<int>(x, y)); }
+
+    // Ticks until every token rests.
+    void settle()
+    {
+        for (int i = 0; i < 100; ++i)
+            m_field.update(40, false);
+    }
+};
+
+TEST_F(SwapTest, PressingANeighbourOfAnotherKindSwapsAndOfTheSameKindDrops)
+{
+    make_board({"rgb", "rbg"});
+    EXPECT_TRUE(m_field.press(at(0, 0), 1));
+    EXPECT_EQ(m_field.selected_token(), token(0, 0));
+    // Same kind below: the selection moves there, nothing swaps.
+    EXPECT_TRUE(m_field.press(at(0, 1), 1));
+    EXPECT_EQ(m_field.pending_swaps(), 0u);
+    EXPECT_EQ(m_field.selected_token(), token(0, 1));
+    EXPECT_FALSE(token(0, 0)->selected());
+    Token* red = token(0, 0);
+    Token* green = token(1, 0);
+    EXPECT_TRUE(m_field.press(at(0, 0), 1));
+    EXPECT_FALSE(m_field.press(at(1, 0), 1));
+    EXPECT_EQ(red->cell(), Vector2<int>(1, 0));
+    EXPECT_EQ(green->cell(), Vector2<int>(0, 0));
+    EXPECT_EQ(m_field.selected_token(), nullptr);
+    EXPECT_EQ(m_field.pending_swaps(), 1u);
+}
+
+TEST_F(SwapTest, ADragSwapsAlongItsLongerAxisOnly)
+{
+    struct Case {
+        const char* name;
+        Vector2<int> to;
+        Vector2<int> partner;
+    };
+    // From the middle of the board.
+    const Case cases[] = {
+        {"Right", {2, 1}, {2, 1}},
+        {"FarLeft", {-3, 1}, {0, 1}},
+        {"MostlyDown", {2, 3}, {1, 2}},
+        {"Diagonal", {2, 2}, {1, 1}},
+        {"Home", {1, 1}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_board({"rgb", "brg", "gbr"});
+        Token* middle = token(1, 1);
+        Token* partner = token(c.partner.x, c.partner.y);
+        ASSERT_TRUE(m_field.press(at(1, 1), 1));
+        m_field.pointer_moved(at(c.to.x, c.to.y), 1);
+        EXPECT_EQ(middle->cell(), c.partner);
+        EXPECT_EQ(partner->cell(), Vector2<int>(1, 1));
+        const bool swapped = partner != middle;
+        EXPECT_EQ(m_field.selected_token(), swapped ? nullptr : middle);
+        m_field.select_token(nullptr);
+    }
+}
+
+TEST_F(SwapTest, InputActsOnlyWhileAppearingOrPlaying)
+{
+    for (const int s : {Field::k_state_initial, Field::k_state_waiting, Field::k_state_win}) {
+        make_board({"rg"});
+        m_field.set_state(static_cast<GameState>(s));
+        EXPECT_FALSE(m_field.press(at(0, 0), 1)) << s;
+        EXPECT_EQ(m_field.selected_token(), nullptr) << s;
+    }
+}
+
+TEST_F(SwapTest, ASwapWithoutARunGoesBackOnceBothRestAndOneWithARunStays)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> board;
+        bool back;
+    };
+    const Case cases[] = {
+        {"NoRun", {"rgbr", "brgb"}, true},
+        {"Run", {"rgrr", "brgb"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_board(c.board);
+        SharedPtr<Token> first(token(0, 0));
+        m_field.swap(Vector2<int>(0, 0), Vector2<int>(1, 0), true);
+        EXPECT_EQ(m_field.pending_swaps(), 1u);
+        m_field.update(10, false);
+        // Both still move: the swap waits.
+        EXPECT_EQ(m_field.pending_swaps(), 1u);
+        settle();
+        EXPECT_EQ(m_field.pending_swaps(), 0u);
+        if (c.back)
+            EXPECT_EQ(first->cell(), Vector2<int>(0, 0));
+        else
+            EXPECT_TRUE(first->exploding() || first->is_dead());
+    }
+}
+
+} // namespace
+} // namespace vek
