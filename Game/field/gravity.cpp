@@ -7,6 +7,8 @@
 
 #include "sprite/spriterandom.h"
 
+#include <algorithm>
+
 namespace vek {
 
 namespace {
@@ -80,7 +82,17 @@ Vector2<int> Field::gravity_visit(int i, const Rect<int>& window) const
 
 void Field::gravity_step(int)
 {
-    const Rect<int> window = visible_rect();
+    // Clipped to the grid in wide numbers: a view read from a map may lie
+    // anywhere, and beyond the grid there is no cell to visit.
+    const Rect<int> view = visible_rect();
+    const long long x0 = std::max<long long>(view.x, 0);
+    const long long y0 = std::max<long long>(view.y, 0);
+    const long long x1 = std::min<long long>(static_cast<long long>(view.x) + view.width, m_size.x);
+    const long long y1 = std::min<long long>(static_cast<long long>(view.y) + view.height, m_size.y);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const Rect<int> window(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                           static_cast<int>(y1 - y0));
     const long long count = static_cast<long long>(window.width) * window.height;
     for (long long i = 0; i < count; ++i) {
         const Vector2<int> p = gravity_visit(static_cast<int>(i), window);
