@@ -128,6 +128,33 @@ TEST_F(HitTest, APlateLevelTheGameDataLacksBreaksWithoutAnEffect)
     EXPECT_EQ(m_field.explosions().plates, (std::set<int>{2}));
 }
 
+TEST_F(HitTest, InAFightARunOfFourGivesTheMoveBackOnce)
+{
+    struct Case {
+        GameRules rules;
+        int group;
+        int selection_after;
+    };
+    const Case cases[] = {
+        {GameRules::fight, 4, 0},
+        {GameRules::fight, 3, 6},
+        {GameRules::normal, 5, 6},
+    };
+    for (const Case& c : cases) {
+        make_board({"rgb"});
+        m_field.set_rules(c.rules);
+        m_field.set_selection(6);
+        std::vector<int> changes;
+        m_field.m_selection_changed.connect([&](int s) { changes.push_back(s); }, this);
+        for (int x = 0; x < 3; ++x)
+            m_field.hit_cell(Vector2<int>(x, 0), 1, c.group);
+        m_field.m_selection_changed.disconnect(this);
+        EXPECT_EQ(m_field.selection(), c.selection_after) << c.group;
+        EXPECT_EQ(changes.size(), c.selection_after == 0 ? 1u : 0u) << c.group;
+        m_field.set_selection(0);
+    }
+}
+
 TEST_F(HitTest, TheMatchStepHitsEveryRunAndCountsTimeAndWaves)
 {
     make_board({"rrrg", "gbbr", "bgbg"});
