@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Game/data/gametypes.h"
+#include "Game/pieces/tokengrid.h"
 
 #include "Math/rect.h"
 #include "Math/vector2.h"
@@ -187,6 +188,35 @@ public:
     // Appended to effect layer 0 (among the objects) or 1 (the overlay);
     // marked temporary; null is ignored.
     void add_effect(const SharedPtr<Sprite>& sprite, int layer);
+    // The sprite the skin path names, placed and turned (radians), as add_effect.
+    void add_rotated_effect(const SkinPath& path, const Vector2<float>& point, float angle, int layer);
+
+    // --- Matches and hits (hits.cpp).
+    // Counts the mission time, hits every cell of every run, and tells the
+    // board's settling.
+    void match_step(int dt);
+    // Ice first, a level a hit; then the token breaks and gloom clears
+    // around at no cost; then plates lose a layer a hit unless a top plate
+    // stands around.
+    void hit_cell(const Vector2<int>& cell, int hits, int group_size);
+    // --- The player's pointer (input.cpp). Only in the states 1 and 2,
+    // and not while a fight move resolves (selection 6).
+    // Mode 0 free, 1 a drag with the button held.
+    void pointer_moved(const Vector2<float>& point, int mode);
+    // Button 2 is the right one; true when a token was selected.
+    bool press(const Vector2<float>& point, int button);
+    void release(const Vector2<float>& point);
+    void hover_token(Token* token);
+    void select_token(Token* token);
+    Token* selected_token() const { return m_selected.valid() ? m_selected.get() : nullptr; }
+    Token* hovered_token() const { return m_hovered.valid() ? m_hovered.get() : nullptr; }
+    // The two tokens exchange cells with swap motions; a player's swap is
+    // kept until it settles and sent back when it made no run. By value:
+    // callers pass the tokens' own cells, which the swap changes.
+    void swap(Vector2<int> first, Vector2<int> second, bool by_player);
+    std::size_t pending_swaps() const { return m_swaps.size(); }
+    // What the player still owes after a bad move; paid by the hits' values.
+    int bad_move_state() const { return m_bad_move_state; }
     Sprite& effect_layer(int layer) const;
 
     // --- Tasks. A deferred call owned by the field: it runs unless the
@@ -266,6 +296,21 @@ public:
     void mark_board_changed() { m_board_changed = true; }
     // The match step's copy of the flag, then the flag cleared.
     void shift_board_changed();
+    // Tokens fall one cell, slide past obstacles and enter from outside
+    // the visible rectangle (gravity.cpp).
+    void gravity_step(int dt);
+    // Can move and lies on something.
+    bool is_resting(const Token* token) const;
+    // A cell without a token or with one that is not solid.
+    bool can_take_token(const Vector2<int>& cell) const;
+    // Tokens cannot come down through the cell: they come from the side.
+    bool blocks_slide(const Vector2<int>& cell) const;
+    // A token above an obstacle beside the cell, which may slide into it.
+    Token* diagonal_feeder(const Vector2<int>& cell) const;
+    // The i-th cell of the window the gravity step visits: the cells nearest
+    // to where tokens fall first, so that a cell emptied early in a pass is
+    // filled from above later in it.
+    Vector2<int> gravity_visit(int i, const Rect<int>& window) const;
 
     // --- Geometry.
     float cell_size() const { return k_cell_size; }
@@ -393,6 +438,15 @@ private:
     void update_camera(int dt);
     void update_shock_waves();
     void update_waves();
+    // One of the eight cells around has a top plate.
+    bool next_to_top_plate(const Vector2<int>& cell) const;
+    // Null without a cell or a token.
+    Token* token_at(const Vector2<int>& cell) const;
+    // The other token can be swapped with the selected one: a neighbour of another kind.
+    bool swaps_with(const Token* selected, const Token* other) const;
+    // Swaps kept while both tokens are busy, sent back when both rest.
+    void settle_swaps();
+    void fill_from_above(const Vector2<int>& cell, const Rect<int>& window);
     // The board's outline with its appear effect (or without).
     void build_border(bool appear);
     void scatter_cells();
@@ -440,6 +494,11 @@ private:
     std::vector<Rect<int>> m_screen_rects;
     int m_bad_move = -1;
     StrCache m_bad_talk;
+    int m_bad_move_state = 0;
+    TokenGrid m_token_grid;
+    WeakPtr<Token> m_selected;
+    WeakPtr<Token> m_hovered;
+    std::vector<std::pair<WeakPtr<Token>, WeakPtr<Token>>> m_swaps;
     GameState m_state = static_cast<GameState>(k_state_playing);
     int m_selection = 0;
     bool m_board_changed = false;

@@ -79,6 +79,8 @@ void Field::set_selection(int selection)
 {
     if (state_of(m_state) > k_state_waiting || selection == m_selection)
         return;
+    if (m_selection == 0)
+        select_token(nullptr);
     m_selection = selection;
     m_selection_changed.emit(selection);
 }
@@ -233,10 +235,11 @@ void Field::update(int dt, bool paused)
     if (!paused) {
         tick_objects(dt);
         if (state_of(m_state) <= k_state_waiting) {
-            // The rules' steps come here in this order: the match step
-            // (which counts the mission time), the lianas and the shields,
-            // gravity, the goal check; then the dead go; then the road blink
-            // and the shine.
+            match_step(dt);
+            // The lianas and the shields come here, before gravity.
+            gravity_step(dt);
+            // The goal check comes here; then the dead go; then the road
+            // blink and the shine.
             remove_dead_objects();
         }
     }
