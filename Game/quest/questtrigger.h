@@ -6,8 +6,10 @@
 
 #include "base/strcache.h"
 
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -61,6 +63,16 @@ public:
     int next() { return m_next++; }
     // Only when the trigger is built.
     const std::string& name(int n) { return m_names.add(m_prefix, n); }
+    // Takes the next number on every call and builds the trigger in the
+    // slot with it the first time.
+    template <class T, class... Args>
+    T& declare(std::optional<T>& slot, Args&&... args)
+    {
+        const int n = next();
+        if (!slot)
+            slot.emplace(name(n), std::forward<Args>(args)...);
+        return *slot;
+    }
     const std::string& prefix() const { return m_prefix; }
 
 private:
