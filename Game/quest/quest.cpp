@@ -705,6 +705,66 @@ void Quest::take_thing(const StrCache& thing)
     m_thing_taken.emit(thing);
 }
 
+void Quest::give_gold(int amount, SharedPtr<Sprite> source)
+{
+    if (amount > 0)
+        m_gold_given.emit(amount, source);
+}
+
+void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
+{
+    Profile& player = profile();
+    if (player.m_tokens.count(kind))
+        return;
+    // Before the profile changes, as for things.
+    const CargoData& cargo = GameData::instance()->cargo(kind);
+    player.m_tokens.insert(kind);
+    if (Game* game = Game::instance()) {
+        game->set_talk_var("token_name", cargo.name);
+        game->set_talk_var("token_desc", cargo.desc);
+    }
+    say(StrCache("common_new_token"));
+    say(StrCache("common_new_token2"));
+    if (cargo.type == CargoType::gold)
+        give_gold(cargo.count * 100, source);
+    m_token_unlocked.emit(kind);
+}
+
+void Quest::change_location(int location)
+{
+    if (!m_context.location) {
+        report_assertion(__FILE__, __LINE__, "Unreachable point reached.");
+        return;
+    }
+    m_change_location.emit(location);
+}
+
+void Quest::go_to_location(int location)
+{
+    if (m_context.location)
+        change_location(location);
+    else
+        m_enter_location.emit(location);
+}
+
+// Event 3, or 9 naming the tag.
+static bool binds(int event, QuestData* record, const QuestTag& tag)
+{
+    return event == 3 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag);
+}
+
+void Quest::bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample)
+{
+    if (binds(event, record, tag) && tag.value() == value)
+        set_ambient(ResHandle<Sample>(ResID(sample, k_sample_streamed)));
+}
+
+void Quest::bind_music(int event, QuestData* record, QuestTag& tag, int value, const char* sample)
+{
+    if (binds(event, record, tag) && tag.value() == value)
+        set_music(ResHandle<Sample>(ResID(sample, k_sample_streamed)), false);
+}
+
 void Quest::bind_map_state(int event, QuestData* record, QuestTag& tag, const StrCache& var)
 {
     if (!m_context.map)
@@ -717,7 +777,7 @@ void Quest::bind_scene_state(int event, QuestData* record, QuestTag& tag, const 
 {
     if (!m_context.location || !m_context.location->scene)
         return;
-    if (event == 3 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag))
+    if (binds(event, record, tag))
         m_context.location->scene->set_var(var, tag.value());
 }
 

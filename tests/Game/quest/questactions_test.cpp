@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace vek {
@@ -97,6 +98,39 @@ TEST_F(QuestActionTest, APrizeFiresItsEventOnceAndAPrizeTheMissionLacksNothing)
     EXPECT_FALSE(quest().is_prize_collected(2, -1));
 }
 
+TEST_F(QuestActionTest, ATokenKindIsUnlockedOnceWithItsTalksAndGold)
+{
+    std::vector<std::string> told;
+    quest().m_gold_given.connect([&](int amount, SharedPtr<Sprite>) { told.push_back(std::to_string(amount)); },
+                                 this);
+    quest().m_token_unlocked.connect([&](StrCache kind) { told.push_back(kind.c_str()); }, this);
+    quest().give_token(StrCache("gold"), nullptr);
+    quest().give_token(StrCache("gold"), nullptr);
+    quest().give_token(StrCache("hammer"), nullptr);
+    EXPECT_ANY_THROW(quest().give_token(StrCache("no_such_cargo"), nullptr));
+    quest().m_gold_given.disconnect(this);
+    quest().m_token_unlocked.disconnect(this);
+    EXPECT_EQ(told, (std::vector<std::string>{"300", "gold", "hammer"}));
+    EXPECT_EQ(talk_ids(), (std::vector<std::string>{"common_new_token", "common_new_token2", "common_new_token",
+                                                    "common_new_token2"}));
+    EXPECT_EQ(m_profile.m_tokens, (std::set<StrCache>{StrCache("gold"), StrCache("hammer")}))
+        << "an unknown kind is not stored";
+}
+
+TEST_F(QuestActionTest, ALocationChangeNeedsALocationAndTheMapEntersOne)
+{
+    std::vector<std::string> told;
+    quest().m_change_location.connect([&](int id) { told.push_back("change " + std::to_string(id)); }, this);
+    quest().m_enter_location.connect([&](int id) { told.push_back("enter " + std::to_string(id)); }, this);
+    quest().change_location(26);
+    quest().go_to_location(22);
+    build(22, {});
+    quest().go_to_location(26);
+    quest().m_change_location.disconnect(this);
+    quest().m_enter_location.disconnect(this);
+    EXPECT_EQ(told, (std::vector<std::string>{"enter 22", "change 26"}));
+}
+
 TEST_F(QuestActionTest, TasksAndTalksAreToldOnce)
 {
     std::vector<std::string> tasks;
@@ -147,6 +181,14 @@ TEST_F(QuestActionTest, BindingsSetTheirVariableOnTheirEventsOnly)
         EXPECT_EQ(map->get_var(var), c.map) << c.event;
         EXPECT_EQ(location.scene->get_var(var), c.scene) << c.event;
     }
+    std::vector<std::string> ambients;
+    quest().m_ambient_changed.connect([&](ResHandle<Sample> s) { ambients.push_back(s.id().m_name); }, this);
+    for (const Case& c : cases)
+        quest().bind_ambient(c.event, c.record, lit, 2, "sound/greet.ogg");
+    quest().bind_ambient(3, nullptr, lit, 1, "sound/other.ogg");
+    quest().m_ambient_changed.disconnect(this);
+    EXPECT_EQ(ambients, std::vector<std::string>{"sound/greet.ogg"}) << "event 3 with the tag at the value";
+
     lit.set_value(5);
     quest().bind_map_state(9, &of_lit, lit, var);
     quest().bind_scene_state(9, &of_lit, lit, var);

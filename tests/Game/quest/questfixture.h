@@ -41,7 +41,7 @@ protected:
         Skin& skin = *Skin::instance();
         // Each talk's one page says its id.
         std::string talks;
-        for (const char* id : {"common_bad_use", "common_not_full"})
+        for (const char* id : {"common_bad_use", "common_not_full", "common_new_token", "common_new_token2"})
             talks += std::string(id) + " { once false sound \"\" complete false p0 <phrase> : phrase_base { text \"" +
                      id + "\" } }\n";
         skin.add_text(SkinPath("talks"), talks);
