@@ -15,6 +15,8 @@
 
 #include "mainframe/selectors.h"
 
+#include "base/log.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -64,12 +66,6 @@ void show_talk(const char* id)
 {
     if (Game* game = Game::instance())
         game->show_talk(StrCache(id), true);
-}
-
-void play_sound(const char* id)
-{
-    if (Game* game = Game::instance())
-        game->play_sound(StrCache(id));
 }
 
 } // namespace
@@ -608,9 +604,181 @@ void Quest::reset_prize(int mission, int prize)
 
 void Quest::collect_prize(int mission, int prize)
 {
+    const std::vector<PrizeData>& prizes = GameData::instance()->mission(mission).prizes;
+    if (prize < 0 || static_cast<std::size_t>(prize) >= prizes.size()) {
+        report_assertion(__FILE__, __LINE__, ("No prize " + std::to_string(prize) + " in mission " +
+                                              std::to_string(mission) + ".").c_str());
+        return;
+    }
     if (is_prize_collected(mission, prize))
         return;
     profile().set_tag(prize_tag(mission, prize), 1);
+    const StrCache& event = prizes[static_cast<std::size_t>(prize)].event;
+    if (!event.empty()) {
+        QDEvent named(mission_event_key(mission, event.c_str()));
+        send_event(13, &named);
+    }
+}
+
+StrCache Quest::mission_event_key(int mission, const char* name)
+{
+    return StrCache("m" + std::to_string(mission) + name);
+}
+
+StrCache Quest::say(const StrCache& talk)
+{
+    m_talk_starting.emit();
+    if (Game* game = Game::instance())
+        return game->show_talk(talk, true);
+    return StrCache();
+}
+
+void Quest::say_numbered(const StrCache& key, int n)
+{
+    say(StrCache(key.c_str() + std::to_string(n)));
+}
+
+void Quest::play_sound(const StrCache& id)
+{
+    if (Game* game = Game::instance())
+        game->play_sound(id);
+}
+
+void Quest::add_task(const StrCache& task)
+{
+    if (profile().has_task(task))
+        return;
+    profile().add_task(task);
+    m_task_added.emit(task);
+}
+
+void Quest::remove_task(const StrCache& task)
+{
+    if (!profile().has_task(task))
+        return;
+    profile().remove_task(task);
+    m_task_removed.emit(task);
+}
+
+bool Quest::has_thing(const StrCache& thing) const
+{
+    return profile().has_thing(thing);
+}
+
+int Quest::thing_count(const StrCache& thing) const
+{
+    return profile().thing_count(thing);
+}
+
+void Quest::give_thing(const StrCache& thing, SharedPtr<Sprite> source)
+{
+    // Before the profile changes: an unknown id stored in the knapsack
+    // would fail every later draw and refill.
+    GameData::instance()->thing(thing);
+    Profile& player = profile();
+    int index = player.find_thing(thing);
+    if (index < 0) {
+        index = player.free_thing_slot();
+        player.thing_slot(static_cast<unsigned>(index)).thing = thing;
+    }
+    Profile::ThingEntry& slot = player.thing_slot(static_cast<unsigned>(index));
+    ++slot.count;
+    const int count = slot.count;
+    m_thing_given.emit(thing, static_cast<unsigned long>(index), source);
+    QDThingGive give(thing, count);
+    send_event(12, &give);
+}
+
+void Quest::take_thing(const StrCache& thing)
+{
+    if (!thing.empty() && m_context.held_thing == thing)
+        unselect_thing();
+    Profile& player = profile();
+    const int index = player.find_thing(thing);
+    if (!thing.empty() && index >= 0) {
+        player.thing_slot(static_cast<unsigned>(index)) = Profile::ThingEntry();
+        std::vector<Profile::ThingEntry>& slots = player.m_things;
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [](const Profile::ThingEntry& e) { return e.thing.empty(); }),
+                    slots.end());
+    }
+    m_thing_taken.emit(thing);
+}
+
+void Quest::give_gold(int amount, SharedPtr<Sprite> source)
+{
+    if (amount > 0)
+        m_gold_given.emit(amount, source);
+}
+
+void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
+{
+    Profile& player = profile();
+    if (player.m_tokens.count(kind))
+        return;
+    // Before the profile changes, as for things.
+    const CargoData& cargo = GameData::instance()->cargo(kind);
+    player.m_tokens.insert(kind);
+    if (Game* game = Game::instance()) {
+        game->set_talk_var("token_name", cargo.name);
+        game->set_talk_var("token_desc", cargo.desc);
+    }
+    say(StrCache("common_new_token"));
+    say(StrCache("common_new_token2"));
+    if (cargo.type == CargoType::gold)
+        give_gold(cargo.count * 100, source);
+    m_token_unlocked.emit(kind);
+}
+
+void Quest::change_location(int location)
+{
+    if (!m_context.location) {
+        report_assertion(__FILE__, __LINE__, "Unreachable point reached.");
+        return;
+    }
+    m_change_location.emit(location);
+}
+
+void Quest::go_to_location(int location)
+{
+    if (m_context.location)
+        change_location(location);
+    else
+        m_enter_location.emit(location);
+}
+
+// Event 3, or 9 naming the tag.
+static bool binds(int event, QuestData* record, const QuestTag& tag)
+{
+    return event == 3 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag);
+}
+
+void Quest::bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample)
+{
+    if (binds(event, record, tag) && tag.value() == value)
+        set_ambient(ResHandle<Sample>(ResID(sample, k_sample_streamed)));
+}
+
+void Quest::bind_music(int event, QuestData* record, QuestTag& tag, int value, const char* sample)
+{
+    if (binds(event, record, tag) && tag.value() == value)
+        set_music(ResHandle<Sample>(ResID(sample, k_sample_streamed)), false);
+}
+
+void Quest::bind_map_state(int event, QuestData* record, QuestTag& tag, const StrCache& var)
+{
+    if (!m_context.map)
+        return;
+    if (event == 1 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag))
+        m_context.map->set_var(var, tag.value());
+}
+
+void Quest::bind_scene_state(int event, QuestData* record, QuestTag& tag, const StrCache& var)
+{
+    if (!m_context.location || !m_context.location->scene)
+        return;
+    if (binds(event, record, tag))
+        m_context.location->scene->set_var(var, tag.value());
 }
 
 } // namespace vek

@@ -187,6 +187,44 @@ public:
     void select_thing(const StrCache& thing);
     void unselect_thing() { select_thing(StrCache()); }
 
+    // --- Actions of the scripts' steps.
+    // Shown in the talk dialog; answers its reply.
+    StrCache say(const StrCache& talk);
+    // The talk named by the key followed by n.
+    void say_numbered(const StrCache& key, int n);
+    void play_sound(const StrCache& id);
+    void add_task(const StrCache& task);
+    void remove_task(const StrCache& task);
+    bool has_thing(const StrCache& thing) const;
+    int thing_count(const StrCache& thing) const;
+    // Into the thing's slot, else the first empty one; event 12 follows.
+    void give_thing(const StrCache& thing, SharedPtr<Sprite> source);
+    // The knapsack closes up; the signal goes out also for an absent thing.
+    void take_thing(const StrCache& thing);
+    // Nothing for an amount of 0 or less.
+    void give_gold(int amount, SharedPtr<Sprite> source);
+    // Unlocks a token kind of the match-3 game once, with its two talks.
+    void give_token(const StrCache& kind, SharedPtr<Sprite> source);
+    void start_mission(int mission) { m_start_mission.emit(mission); }
+    // Without a current location, a consistency report and nothing else.
+    void change_location(int location);
+    // From a location to another, or from the map into one.
+    void go_to_location(int location);
+    void update_map() { m_map_refresh.emit(); }
+    // "m" + mission + name: the event a mission's prize fires.
+    static StrCache mission_event_key(int mission, const char* name);
+
+    // --- Bindings of tags to sprites, on their events only.
+    // Event 1, or 9 naming the tag, while the map is known.
+    void bind_map_state(int event, QuestData* record, QuestTag& tag, const StrCache& var);
+    // Event 3, or 9 naming the tag; inside a location block only.
+    void bind_scene_state(int event, QuestData* record, QuestTag& tag, const StrCache& var);
+
+    // Event 3, or 9 naming the tag, while the tag holds value: the sample
+    // becomes the ambient, or the music.
+    void bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
+    void bind_music(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
+
     // --- Sounds of the location.
     void set_ambient(const ResHandle<Sample>& sample);
     void set_music(const ResHandle<Sample>& sample, bool force);
@@ -202,7 +240,8 @@ public:
     static std::string prize_tag(int mission, int prize);
     bool is_prize_collected(int mission, int prize);
     void reset_prize(int mission, int prize);
-    // Nothing when already collected.
+    // Nothing when already collected; a prize the mission lacks is
+    // reported. The prize's event follows.
     void collect_prize(int mission, int prize);
 
     // --- Signals.

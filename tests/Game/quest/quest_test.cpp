@@ -73,24 +73,30 @@ TEST_F(QuestTest, PrizesAreTagsThatCollectOnceAndReset)
         int mission;
         int prize;
         const char* tag;
+        // Only the game data's prizes are collected through the quest.
+        bool known;
     } cases[] = {
-        {2, 0, "quest.prize.m2p0"},
-        {2, 1, "quest.prize.m2p1"},
-        {31, 12, "quest.prize.m31p12"},
-        {0, 0, "quest.prize.m0p0"},
+        {2, 0, "quest.prize.m2p0", true},
+        {2, 1, "quest.prize.m2p1", true},
+        {31, 12, "quest.prize.m31p12", false},
+        {0, 0, "quest.prize.m0p0", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Quest::prize_tag(c.mission, c.prize), c.tag);
         EXPECT_FALSE(quest().is_prize_collected(c.mission, c.prize)) << c.tag;
 
-        quest().collect_prize(c.mission, c.prize);
+        if (c.known)
+            quest().collect_prize(c.mission, c.prize);
+        else
+            m_profile.set_tag(c.tag, 1);
         EXPECT_TRUE(quest().is_prize_collected(c.mission, c.prize)) << c.tag;
         EXPECT_EQ(m_profile.m_tags.at(c.tag), 1);
 
         // Any value but 0 is collected, and collecting again leaves it.
         m_profile.set_tag(c.tag, 4);
         EXPECT_TRUE(quest().is_prize_collected(c.mission, c.prize)) << c.tag;
-        quest().collect_prize(c.mission, c.prize);
+        if (c.known)
+            quest().collect_prize(c.mission, c.prize);
         EXPECT_EQ(m_profile.m_tags.at(c.tag), 4);
 
         quest().reset_prize(c.mission, c.prize);

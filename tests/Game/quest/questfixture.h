@@ -41,10 +41,16 @@ protected:
         Skin& skin = *Skin::instance();
         // Each talk's one page says its id.
         std::string talks;
-        for (const char* id : {"common_bad_use", "common_not_full"})
+        for (const char* id : {"common_bad_use", "common_not_full", "common_new_token", "common_new_token2"})
             talks += std::string(id) + " { once false sound \"\" complete false p0 <phrase> : phrase_base { text \"" +
                      id + "\" } }\n";
         skin.add_text(SkinPath("talks"), talks);
+        // Two plain things and one of nine pieces.
+        std::string things;
+        for (const auto& [id, pieces] : {std::pair<const char*, int>{"battery", 0}, {"battery2", 0}, {"goldset", 9}})
+            things += std::string(id) + " { sprite " + plain_sprite() + " desc \"\" components " +
+                      std::to_string(pieces) + " selectable true }\n";
+        skin.add_text(SkinPath("things"), things);
         skin.add_text(SkinPath("sounds"), "select_thing { sample \"sound/greet.ogg\" volume 1 }");
         // The start room, the engine's gated pairs and one pair left open.
         skin.add_text(SkinPath("map"), "start <room> : room_base { id 8 }\n"
