@@ -1,9 +1,13 @@
-// The quest's busiest event: the pointed-zone query (event 19), sent on
-// every pointer move, through seven scripts of six blocks each, in a
-// location as busy as the game's largest (40 zones, half of them active, a
-// scene of 40 sprites), for a player with 1,500 tags. Beside it the floor:
-// the same number of profile lookups with keys built beforehand. Reports the
-// heap allocations of one event (it should make none).
+// The quest's events through area scripts, for a player with 1,500 tags.
+// QuestPointedZone: the pointed-zone query (event 19), sent on every pointer
+// move, through seven fixture scripts of six blocks each, in a location as
+// busy as the game's largest (40 zones, half of them active, a scene of 40
+// sprites). The others run the game-sized scripts in the scripts' form
+// (29 blocks, about 300 zones and 750 triggers, the player through all but
+// every fifth step): a click (event 6) on the busiest block, the completion
+// count (17) and the hints of every visited location (16). Beside each the
+// floor: as many profile lookups as the event makes, with keys built
+// beforehand. Each reports the heap allocations of one event.
 #include "questbench.h"
 
 #include "../tests/engine/skin/alloccount.h"
@@ -12,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,28 @@ using namespace vek;
 constexpr int k_blocks = 6;
 constexpr int k_busy = 2;
 constexpr int k_zones = 40;
+
+// One event against its floor, with the allocations of one event.
+template <class Event>
+void against_floor(benchmark::State& state, Profile& profile, const std::vector<std::string>& keys, Event event)
+{
+    int sum = 0;
+    auto floor = [&] {
+        for (const std::string& key : keys)
+            sum += profile.get_tag(key, 0);
+        benchmark::DoNotOptimize(sum);
+    };
+    event();
+    {
+        const int counted = 100;
+        testing::AllocationCounter allocations;
+        for (int i = 0; i < counted; ++i)
+            event();
+        state.counters["allocs/event"] = double(allocations.count()) / counted;
+    }
+    state.counters["lookups"] = double(keys.size());
+    bench::paired(state, 1.0, event, floor);
+}
 
 void QuestPointedZone(benchmark::State& state)
 {
@@ -37,26 +66,110 @@ void QuestPointedZone(benchmark::State& state)
     if (!quest.context().pointed_zone)
         state.SkipWithError("no zone under the pointer");
 
-    const std::vector<std::string> keys = fixture.busy_keys(k_busy);
-    Profile& profile = fixture.m_profile;
-    int sum = 0;
-    auto event = [&] { quest.update_pointed_zone(); };
-    auto floor = [&] {
-        for (const std::string& key : keys)
-            sum += profile.get_tag(key, 0);
-        benchmark::DoNotOptimize(sum);
-    };
-
-    {
-        const int counted = 100;
-        testing::AllocationCounter allocations;
-        for (int i = 0; i < counted; ++i)
-            event();
-        state.counters["allocs/event"] = double(allocations.count()) / counted;
-    }
-    state.counters["lookups"] = double(keys.size());
-    bench::paired(state, 1.0, event, floor);
+    against_floor(state, fixture.m_profile, fixture.busy_keys(k_busy), [&] { quest.update_pointed_zone(); });
 }
 BENCHMARK(QuestPointedZone)->UseRealTime();
+
+constexpr int k_game_busy = 11;
+constexpr int k_game_zones = 40;
+// One step in five is still to do.
+constexpr int k_pending = 5;
+
+// The done tags and view tags one event reads: per block the filter lets
+// through, its view tag and the triggers of its views on screen (the
+// close-up is closed), then the global blocks' triggers; `reads` per
+// trigger.
+std::vector<std::string> lookups(testing::GameScripts& scripts, const std::function<bool(int)>& reaches,
+                                 bool closeup, int reads)
+{
+    std::vector<std::string> keys;
+    auto add = [&](const QuestTrigger& trigger) {
+        for (int i = 0; i < reads; ++i)
+            keys.push_back(trigger.name);
+    };
+    for (testing::GameScripts::Area& area : scripts.areas) {
+        for (testing::GameScripts::Block& b : area.blocks) {
+            if (!reaches(b.location))
+                continue;
+            keys.push_back(b.zoom1_active.name());
+            const std::size_t zones = closeup ? b.clicks.size() : b.main.size();
+            for (std::size_t i = 0; i < zones; ++i) {
+                add(*b.clicks[i]);
+                add(*b.uses[i]);
+            }
+            add(*b.greet);
+            add(*b.look);
+            add(*b.combine);
+            add(*b.farewell);
+        }
+        if (testing::GameScripts::Global* g = area.global ? &*area.global : nullptr) {
+            const QuestTrigger* triggers[] = {&*g->start, &*g->map,   &*g->won,   &*g->lost,
+                                              &*g->given, &*g->prize, &*g->alarm, &*g->story};
+            for (const QuestTrigger* t : triggers)
+                add(*t);
+        }
+    }
+    return keys;
+}
+
+struct GameSized {
+    bench::QuestBench fixture{{k_game_busy}};
+    testing::GameScripts& scripts = fixture.game_scripts(k_game_busy, k_game_zones, k_pending);
+};
+
+void QuestGameClick(benchmark::State& state)
+{
+    GameSized game;
+    testing::GameScripts::Block& busy = *game.scripts.block(k_game_busy);
+    std::vector<std::string> names;
+    for (const QuestZone& zone : busy.main)
+        names.push_back(zone.name());
+    for (const QuestZone& zone : busy.closeup)
+        names.push_back(zone.name());
+    game.fixture.build(k_game_busy, bench::QuestBench::grid_scene(names));
+    Quest& quest = game.fixture.quest();
+    // The first zone: its click is a remark, said every time.
+    quest.on_mouse_move({10.0f, 10.0f});
+    if (quest.context().pointed_zone != &busy.main[0])
+        state.SkipWithError("the first zone is not under the pointer");
+    const std::vector<std::string> keys =
+        lookups(game.scripts, [](int location) { return location == k_game_busy; }, false, 1);
+    against_floor(state, game.fixture.m_profile, keys, [&] { quest.on_click(); });
+}
+BENCHMARK(QuestGameClick)->UseRealTime();
+
+void QuestGameCompletion(benchmark::State& state)
+{
+    GameSized game;
+    Quest& quest = game.fixture.quest();
+    // Each counted trigger reads its done tag twice: on matching and when counted.
+    const std::vector<std::string> keys = lookups(game.scripts, [](int) { return true; }, true, 2);
+    int percent = 0;
+    against_floor(state, game.fixture.m_profile, keys, [&] {
+        percent = quest.completion_percent();
+        benchmark::DoNotOptimize(percent);
+    });
+    state.counters["percent"] = percent;
+}
+BENCHMARK(QuestGameCompletion)->UseRealTime();
+
+void QuestGameHints(benchmark::State& state)
+{
+    GameSized game;
+    Quest& quest = game.fixture.quest();
+    Profile& profile = game.fixture.m_profile;
+    const std::vector<std::string> keys = lookups(
+        game.scripts,
+        [&profile](int location) {
+            const auto flag = profile.m_visited.find(location);
+            return flag != profile.m_visited.end() && flag->second != 0;
+        },
+        false, 1);
+    std::multimap<int, std::string> hints;
+    against_floor(state, profile, keys, [&] { quest.collect_all_hints(hints); });
+    // The answer's entries are allocations of their own.
+    state.counters["hints"] = double(hints.size());
+}
+BENCHMARK(QuestGameHints)->UseRealTime();
 
 } // namespace

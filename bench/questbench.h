@@ -1,11 +1,13 @@
-// The quest over a game data of test rooms and a player far into the game
-// (1,500 tags), for the quest's benchmarks: fixture area scripts of many
-// blocks, or the game's own, and a location of many zones on a scene built
-// in code. The script issues run the same fixture on their own locations.
+// The quest over a game data of test rooms and things and a player far into
+// the game (1,500 tags), for the quest's benchmarks: fixture area scripts of
+// many blocks, the game-sized scripts in the scripts' form, or the game's
+// own, and a location of many zones on a scene built in code. The script
+// issues run the same fixture on their own locations.
 #pragma once
 
 #include "../tests/Game/data/profilesample.h"
 #include "../tests/Game/quest/questblock.h"
+#include "../tests/Game/quest/questscript.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
@@ -43,6 +45,11 @@ public:
         for (int id : locations)
             rooms += "bench" + std::to_string(id) + " <room> : room_base { id " + std::to_string(id) + " }\n";
         m_skin.add_text(SkinPath("map"), rooms);
+        // The things of the game, those the player holds among them.
+        std::string things;
+        for (int i = 0; i < k_things; ++i)
+            things += "thing" + std::to_string(i) + " { sprite \"\" desc \"\" components 0 selectable true }\n";
+        m_skin.add_text(SkinPath("things"), things);
         GameData::create();
         testing::fill_profile(m_profile);
         m_profile.activate();
@@ -53,7 +60,26 @@ public:
         GameData::destroy();
     }
 
+    // More than the 77 the player holds.
+    static constexpr int k_things = 120;
+
     Quest& quest() { return GameData::instance()->quest(); }
+
+    // The game-sized scripts, a new game, the quest started and the player
+    // through all but every `pending`-th step.
+    testing::GameScripts& game_scripts(int busy, int busy_zones, int pending)
+    {
+        m_scripts = std::make_unique<testing::GameScripts>(busy, busy_zones, k_things);
+        m_scripts->install(quest());
+        quest().reset();
+        quest().on_quest_start(nullptr);
+        int n = 0;
+        m_scripts->for_each_trigger([&](QuestTrigger& trigger) {
+            if (n++ % pending != 0)
+                m_profile.set_tag(trigger.name, 1);
+        });
+        return *m_scripts;
+    }
 
     // Seven scripts of `blocks` blocks each, on locations 1, 2, ...; the
     // block of `busy` (which must be among them) has `zones` zones, the
@@ -125,6 +151,7 @@ private:
     Skin m_skin;
     std::deque<std::deque<testing::FixtureBlock>> m_blocks;
     std::unique_ptr<Location> m_location;
+    std::unique_ptr<testing::GameScripts> m_scripts;
 };
 
 } // namespace bench

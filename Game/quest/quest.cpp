@@ -13,8 +13,10 @@
 
 #include "skin/skinreaders.h"
 
+#include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
 
+#include "base/clone.h"
 #include "base/log.h"
 
 #include <algorithm>
@@ -403,10 +405,15 @@ void Quest::update_pointed_zone()
         m_context.pointed_value = query.value;
         m_pointed_value.emit(query.value);
     }
-    if (query.cursor != m_context.cursor) {
-        m_context.cursor = query.cursor;
-        m_cursor_changed.emit(query.cursor);
-    }
+    change_cursor(query.cursor);
+}
+
+void Quest::change_cursor(const StrCache& cursor)
+{
+    if (cursor == m_context.cursor)
+        return;
+    m_context.cursor = cursor;
+    m_cursor_changed.emit(cursor);
 }
 
 bool Quest::is_location_usable(int location, int zoom, bool hinted_only)
@@ -638,10 +645,30 @@ void Quest::say_numbered(const StrCache& key, int n)
     say(StrCache(key.c_str() + std::to_string(n)));
 }
 
+void Quest::say_random(const StrCache& key, int n)
+{
+    say_numbered(key, 1 + static_cast<int>(static_cast<long long>(sprite_random() % 32768) * n / 32768));
+}
+
+void Quest::wait(int ms)
+{
+    static const StrCache waiting("wait");
+    change_cursor(waiting);
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->run_for(ms);
+    change_cursor(default_cursor());
+}
+
 void Quest::play_sound(const StrCache& id)
 {
     if (Game* game = Game::instance())
         game->play_sound(id);
+}
+
+void Quest::play_sound_and_wait(const StrCache& id, int ms)
+{
+    play_sound(id);
+    wait(ms);
 }
 
 void Quest::add_task(const StrCache& task)
@@ -689,6 +716,18 @@ void Quest::give_thing(const StrCache& thing, SharedPtr<Sprite> source)
     send_event(12, &give);
 }
 
+void Quest::give_thing_as(const StrCache& thing, const StrCache& look, const Vector2<float>& point)
+{
+    SharedPtr<Sprite> source;
+    if (const Sprite* picture = GameData::instance()->thing(look).sprite.get()) {
+        source = SharedPtr<Sprite>(clone(picture));
+        source->set_position(point);
+        // Only the flight shows it.
+        source->set_hidden(true);
+    }
+    give_thing(thing, std::move(source));
+}
+
 void Quest::take_thing(const StrCache& thing)
 {
     if (!thing.empty() && m_context.held_thing == thing)
@@ -722,12 +761,32 @@ void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
     if (Game* game = Game::instance()) {
         game->set_talk_var("token_name", cargo.name);
         game->set_talk_var("token_desc", cargo.desc);
+        if (cargo.sprite) {
+            // The token at rest, whatever state its holder is in.
+            SharedPtr<Sprite> picture(clone(cargo.sprite.get()));
+            picture->set_inherit_bits(IF_STATE, 0);
+            picture->set_state(3);
+            game->set_talk_picture(std::move(picture));
+        }
     }
     say(StrCache("common_new_token"));
     say(StrCache("common_new_token2"));
     if (cargo.type == CargoType::gold)
         give_gold(cargo.count * 100, source);
     m_token_unlocked.emit(kind);
+}
+
+void Quest::give_powerup(Powerup powerup, int level, SharedPtr<Sprite> source)
+{
+    const int index = static_cast<int>(powerup);
+    Profile& player = profile();
+    // Before the profile changes: a level the tables lack would be stored.
+    const float needed = static_cast<float>(GameData::instance()->powerup_levels(index).level(level).param1);
+    Profile::PowerupState& state = player.m_powerups.at(static_cast<std::size_t>(index));
+    state.level = level;
+    state.charge = std::min(state.charge, needed);
+    player.m_level_changed.emit(powerup, level);
+    m_powerup_given.emit(powerup, level, source);
 }
 
 void Quest::change_location(int location)

@@ -192,19 +192,32 @@ public:
     StrCache say(const StrCache& talk);
     // The talk named by the key followed by n.
     void say_numbered(const StrCache& key, int n);
+    // One of the talks key1 .. keyn, drawn at random.
+    void say_random(const StrCache& key, int n);
+    // Runs the main loop for ms under the "wait" cursor, so the screens
+    // keep moving; the cursor is "default" afterwards.
+    void wait(int ms);
     void play_sound(const StrCache& id);
+    void play_sound_and_wait(const StrCache& id, int ms);
     void add_task(const StrCache& task);
     void remove_task(const StrCache& task);
     bool has_thing(const StrCache& thing) const;
     int thing_count(const StrCache& thing) const;
     // Into the thing's slot, else the first empty one; event 12 follows.
     void give_thing(const StrCache& thing, SharedPtr<Sprite> source);
+    // Given from a hidden copy of the look thing's picture at the point,
+    // where the flight into the knapsack starts.
+    void give_thing_as(const StrCache& thing, const StrCache& look, const Vector2<float>& point);
+    void give_thing_at(const StrCache& thing, const Vector2<float>& point) { give_thing_as(thing, thing, point); }
     // The knapsack closes up; the signal goes out also for an absent thing.
     void take_thing(const StrCache& thing);
     // Nothing for an amount of 0 or less.
     void give_gold(int amount, SharedPtr<Sprite> source);
     // Unlocks a token kind of the match-3 game once, with its two talks.
     void give_token(const StrCache& kind, SharedPtr<Sprite> source);
+    // Sets the power-up's level; its charge is kept within the new level's
+    // need.
+    void give_powerup(Powerup powerup, int level, SharedPtr<Sprite> source);
     void start_mission(int mission) { m_start_mission.emit(mission); }
     // Without a current location, a consistency report and nothing else.
     void change_location(int location);
@@ -213,6 +226,12 @@ public:
     void update_map() { m_map_refresh.emit(); }
     // "m" + mission + name: the event a mission's prize fires.
     static StrCache mission_event_key(int mission, const char* name);
+    static StrCache mission_event(int mission, const char* name) { return mission_event_key(mission, name); }
+    // Of the room's numbered mission n.
+    static StrCache mission_event_at(int room, int n, const char* name)
+    {
+        return mission_event_key(room * 100 + n, name);
+    }
 
     // --- Bindings of tags to sprites, on their events only.
     // Event 1, or 9 naming the tag, while the map is known.
@@ -274,6 +293,8 @@ private:
     class Busy;
 
     void common_handler(int event, QuestData* record);
+    // Emits the cursor when it differs from the last one emitted.
+    void change_cursor(const StrCache& cursor);
     // Adds "effects.glint" to each fully clickable sprite of the subtree.
     void glint_effect(Sprite& sprite);
     void fire_due_alarms();

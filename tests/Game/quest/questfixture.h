@@ -39,11 +39,12 @@ protected:
     QuestFixture()
     {
         Skin& skin = *Skin::instance();
-        // Each talk's one page says its id.
+        // Each talk's one page says its id; "remark_once" shows once a game.
         std::string talks;
-        for (const char* id : {"common_bad_use", "common_not_full", "common_new_token", "common_new_token2"})
-            talks += std::string(id) + " { once false sound \"\" complete false p0 <phrase> : phrase_base { text \"" +
-                     id + "\" } }\n";
+        for (const char* id : {"common_bad_use", "common_not_full", "common_new_token", "common_new_token2", "remark1",
+                               "remark2", "remark3", "remark4", "remark_once"})
+            talks += std::string(id) + " { once " + (std::string(id) == "remark_once" ? "true" : "false") +
+                     " sound \"\" complete false p0 <phrase> : phrase_base { text \"" + id + "\" } }\n";
         skin.add_text(SkinPath("talks"), talks);
         // Two plain things and one of nine pieces.
         std::string things;
@@ -68,10 +69,7 @@ protected:
         game->set_sound_observer([this](const StrCache& id) { sounds.push_back(id.c_str()); });
         GameData::create();
         m_profile.activate();
-        for (AreaScript& script : quest().scripts())
-            script = nullptr;
-        // A talk left open would make the next one wait for the player.
-        quest().m_talk_starting.connect([this] { game->close_talk(); }, &m_profile);
+        prepare_quest();
     }
     ~QuestFixture() override
     {
@@ -82,6 +80,28 @@ protected:
     }
 
     Quest& quest() { return GameData::instance()->quest(); }
+
+    // No area scripts, and talks closed as they start. Again for the game
+    // data that the game's flow makes anew.
+    void prepare_quest()
+    {
+        for (AreaScript& script : quest().scripts())
+            script = nullptr;
+        // A talk left open would make the next one wait for the player.
+        quest().m_talk_starting.connect([this] { game->close_talk(); }, &m_profile);
+    }
+
+    // The body inside the game's flow, where the main loop runs as in play.
+    void in_flow(const std::function<void()>& body)
+    {
+        bool ran = false;
+        run_flow_with([&] {
+            prepare_quest();
+            body();
+            ran = true;
+        });
+        EXPECT_TRUE(ran) << "the flow reached no play";
+    }
 
     // The block runs as the area script of the slot, after what the slot
     // already runs.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 
 namespace vek {
@@ -118,6 +119,28 @@ TEST_F(QuestScriptTest, AClickFiresItsStepOnceAndQueriesRunNoTrigger)
     }
     EXPECT_TRUE(script.fired.empty());
     EXPECT_FALSE(rooms_open());
+}
+
+TEST_F(QuestScriptTest, TheGameSizedScriptsNameEveryStepOnceAndCountAFinishedGameFull)
+{
+    GameScripts game(11, 40, 3);
+    game.install(quest());
+    quest().reset();
+    for (const TriggerNames& names : game.names)
+        EXPECT_TRUE(names.twice().empty());
+    std::set<std::string> built;
+    game.for_each_trigger([&](QuestTrigger& trigger) { built.insert(trigger.name); });
+    const std::vector<std::string> tags = done_tags();
+    EXPECT_EQ(std::set<std::string>(tags.begin(), tags.end()), built) << "a new game writes every step's done tag";
+    // A sample of the names: the first zone's click, a close-up's use, the
+    // last step of a block and of a global block.
+    for (const char* name : {"quest.11.tag0", "quest.11.tag83", "quest.1.tag27", "quest.home_global.tag7"})
+        EXPECT_EQ(built.count(name), 1u) << name;
+    EXPECT_EQ(built.count("quest.1.tag28"), 0u);
+
+    EXPECT_EQ(quest().completion_percent(), 0);
+    game.for_each_trigger([&](QuestTrigger& trigger) { m_profile.set_tag(trigger.name, 1); });
+    EXPECT_EQ(quest().completion_percent(), 100);
 }
 
 } // namespace
