@@ -12,7 +12,15 @@
 
 #include "base/files.h"
 
+#include "sprite/spriterandom.h"
+#include "sprite/textsprite.h"
+
+#include "Math/bezier.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vek {
 namespace {
@@ -178,6 +186,193 @@ TEST_F(PlayFrameTest, DeveloperEntriesAndKeyOnlyWithDeveloperMode)
             EXPECT_FALSE(frame->on_key(Key(77), state_up)) << c.developer;
             EXPECT_EQ(gold() - before, c.gold_from_money) << c.developer;
         }
+    });
+}
+
+// --- Flights and gold.
+
+// The draws of the sprite code's random source, in order, then zeros.
+class ScriptedDraws {
+public:
+    explicit ScriptedDraws(std::vector<int> draws) : m_draws(std::move(draws))
+    {
+        set_sprite_random_source([this] { return m_next < m_draws.size() ? m_draws[m_next++] : 0; });
+    }
+    ~ScriptedDraws() { set_sprite_random_source(nullptr); }
+    std::size_t taken() const { return m_next; }
+
+private:
+    std::vector<int> m_draws;
+    std::size_t m_next = 0;
+};
+
+TEST_F(PlayFrameTest, AFlightBowsThroughTheControlPointsOfItsFourDraws)
+{
+    // From (100, 300) to (400, 300): straight ahead is the angle 0. The
+    // draws 0, 16384, 16384, 0 give d1 = 10 straight back from the target
+    // and d2 = 155 at a right angle up from the start.
+    struct Case {
+        std::vector<int> draws;
+        CubicBezier bow;
+    } const cases[] = {
+        {{0, 16384, 16384, 0}, CubicBezier({100, 300}, {100, 145}, {390, 300}, {400, 300})},
+        // The same numbers drawn the other way round swap the handles.
+        {{16384, 0, 0, 16384}, CubicBezier({100, 300}, {110, 300}, {400, 455}, {400, 300})},
+    };
+    run_flow_with([&] {
+        push();
+        for (const Case& c : cases) {
+            ScriptedDraws draws(c.draws);
+            PlayFrame::Flight flight;
+            flight.phase = 1;
+            flight.kind = StrCache("pickup_gold");
+            flight.from = {100, 300};
+            flight.to = {400, 300};
+            bool done = false;
+            flight.done = [&done] { done = true; };
+            frame->start_flight(flight);
+            EXPECT_EQ(draws.taken(), 4u);
+            ASSERT_EQ(frame->m_flights.size(), 1u);
+            const SharedPtr<Sprite> fly(frame->m_flights.front().sprite);
+            ASSERT_NE(fly, nullptr);
+            EXPECT_EQ(frame->m_flights.front().phase, 2);
+            // 300 units a second over the bow's length.
+            EXPECT_NEAR(fly->timer()->period(), c.bow.length() / 300.0f * 1000.0f, 2.0f);
+            float worst = 0.0f;
+            for (int i = 0; i < 300 && !done; ++i) {
+                walk(10);
+                if (!done)
+                    worst = std::max(worst, c.bow.distance(fly->position()));
+            }
+            EXPECT_TRUE(done) << "the fly sprite's event ends the flight";
+            EXPECT_LT(worst, 3.0f) << "the curve is sampled every 25 units";
+            EXPECT_TRUE(frame->m_flights.empty());
+        }
+    });
+}
+
+TEST_F(PlayFrameTest, AShortFlightTakesAtLeast400Milliseconds)
+{
+    run_flow_with([&] {
+        push();
+        ScriptedDraws draws({0, 16384, 0, 16384});
+        PlayFrame::Flight flight;
+        flight.phase = 1;
+        flight.kind = StrCache("pickup_gold");
+        flight.from = {100, 100};
+        flight.to = {110, 100};
+        flight.speed = 4.0f;
+        frame->start_flight(flight);
+        ASSERT_EQ(frame->m_flights.size(), 1u);
+        const SharedPtr<Sprite> fly(frame->m_flights.front().sprite);
+        ASSERT_NE(fly, nullptr);
+        EXPECT_EQ(fly->timer()->period(), 400);
+    });
+}
+
+TEST_F(PlayFrameTest, GoldFliesFromItsSourceAndIsCreditedAtTheEndToTheProfileOfTheStart)
+{
+    run_flow_with([&] {
+        push();
+        const SharedPtr<Sprite> scene(new Sprite);
+        scene->set_position({40, 20});
+        const SharedPtr<Sprite> coin = testing::scene_sprite("coin", 60, 80, 10, 10);
+        coin->add_inherit(IF_TRANSFORMATION);
+        scene->add_child(coin);
+        const int before = gold();
+        SpriteLogic::Variable state;
+        state.name = StrCache("state");
+        state.width = 2;
+        frame->main_panel().gems()->get_logic().add_variable(state);
+
+        quest().give_gold(25, coin);
+        ASSERT_EQ(frame->m_flights.size(), 1u);
+        const PlayFrame::Flight& flight = frame->m_flights.front();
+        EXPECT_EQ(flight.phase, 1);
+        EXPECT_EQ(flight.from, Vector2<float>(100, 100)) << "the source's world position";
+        EXPECT_EQ(flight.to, Vector2<float>(234, 56));
+        // The copy of the coin takes the disappear node's parts; the
+        // floating text shows the amount where the coin is.
+        const SharedPtr<Sprite> copy(flight.sprite);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy.get(), coin.get());
+        EXPECT_EQ(copy->name(), StrCache("coin"));
+        EXPECT_NE(copy->find(StrCache("part"), false), nullptr);
+        TextSprite* text = nullptr;
+        for (Sprite* effect : effects())
+            if (auto* t = dynamic_cast<TextSprite*>(effect))
+                text = t;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), "+25");
+        EXPECT_EQ(text->position(), Vector2<float>(100, 100));
+        EXPECT_EQ(text->color(), Color(1, 1, 0, 1));
+        EXPECT_EQ(gold(), before) << "not before the flight ends";
+
+        // Another player becomes current meanwhile: the gold is still the
+        // first one's.
+        Profile other;
+        other.activate();
+        for (int i = 0; i < 300 && !frame->m_flights.empty(); ++i)
+            walk(10);
+        EXPECT_TRUE(frame->m_flights.empty());
+        EXPECT_EQ(other.m_gold, 0);
+        m_profile.activate();
+        EXPECT_EQ(gold(), before + 25);
+        EXPECT_EQ(frame->main_panel().gems()->get_var(StrCache("state")), 1);
+        // The take fired by a child of the copy, the arrival by the fly sprite.
+        EXPECT_NE(std::find(frame->events.begin(), frame->events.end(), "taken"), frame->events.end());
+        EXPECT_NE(std::find(frame->events.begin(), frame->events.end(), "arrived"), frame->events.end());
+    });
+}
+
+TEST_F(PlayFrameTest, GoldWithoutASourceOrOffTopIsNoFlight)
+{
+    run_flow_with([&] {
+        push();
+        const int before = gold();
+        quest().give_gold(30, nullptr);
+        EXPECT_EQ(gold(), before + 30) << "at once";
+        EXPECT_TRUE(frame->m_flights.empty());
+        EXPECT_TRUE(effects().empty()) << "no floating text";
+
+        push_cover();
+        quest().give_gold(5, testing::scene_sprite("coin", 0, 0, 4, 4));
+        quest().give_gold(7, nullptr);
+        EXPECT_EQ(gold(), before + 30) << "a covered frame takes no gold";
+        EXPECT_TRUE(frame->m_flights.empty());
+        pop_cover();
+    });
+}
+
+TEST_F(PlayFrameTest, DeactivationEndsEveryFlightAndCreditsItsGold)
+{
+    run_flow_with([&] {
+        push();
+        const int before = gold();
+        const SharedPtr<Sprite> coin = testing::scene_sprite("coin", 10, 10, 4, 4);
+        quest().give_gold(40, coin);
+        // A flight whose source is gone waits at its last phase.
+        PlayFrame::Flight lost;
+        lost.phase = 0;
+        lost.kind = StrCache("pickup_gold");
+        lost.source = WeakPtr<Sprite>(testing::scene_sprite("gone", 0, 0, 1, 1));
+        lost.to = {500, 500};
+        int lost_done = 0;
+        lost.done = [&lost_done] { ++lost_done; };
+        const int reported = logged("Zone sprite or owner not exist.");
+        frame->start_flight(lost);
+        EXPECT_EQ(logged("Zone sprite or owner not exist.") - reported, 1);
+        ASSERT_EQ(frame->m_flights.size(), 2u);
+        EXPECT_EQ(frame->m_flights.back().phase, 2);
+        EXPECT_EQ(lost_done, 0);
+
+        push_cover();
+        EXPECT_EQ(gold(), before + 40);
+        EXPECT_EQ(lost_done, 1);
+        EXPECT_TRUE(frame->m_flights.empty());
+        for (Sprite* effect : effects())
+            EXPECT_FALSE(effect->temporary()) << "running effects end";
+        pop_cover();
     });
 }
 

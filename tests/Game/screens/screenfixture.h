@@ -37,6 +37,11 @@ public:
         if (on_tick)
             on_tick();
     }
+    void on_effect_event(const SpriteLogic::Event& event) override
+    {
+        events.push_back(event.name.c_str());
+        PlayFrame::on_effect_event(event);
+    }
     void on_detach() override
     {
         if (on_detaching)
@@ -44,7 +49,11 @@ public:
         PlayFrame::on_detach();
     }
 
+    using PlayFrame::m_effects;
+
     int ticks = 0;
+    // The names of the effect layer's logic events, in order.
+    std::vector<std::string> events;
     std::function<void()> on_tick;
     std::function<void()> on_detaching;
 };
@@ -173,6 +182,15 @@ protected:
     }
 
     int gold() const { return m_profile.m_gold; }
+
+    // The effect layer's children, in drawing order.
+    std::vector<Sprite*> effects() const
+    {
+        std::vector<Sprite*> out;
+        for (Sprite* child = frame->effects().first_child(); child; child = frame->effects().next_child(child))
+            out.push_back(child);
+        return out;
+    }
 
     SharedPtr<TestPlayFrame> frame;
     SharedPtr<Frame> cover;
