@@ -376,5 +376,105 @@ TEST_F(PlayFrameTest, DeactivationEndsEveryFlightAndCreditsItsGold)
     });
 }
 
+// --- Hints.
+
+using Points = std::vector<Vector2<int>>;
+
+TEST_F(PlayFrameTest, HintTextsGiveTheirCodesPoints)
+{
+    struct Case {
+        const char* text;
+        Points points;
+        int unknown;
+    } const cases[] = {
+        {"? g p(100,200)", {{964, 712}, {242, 118}, {100, 200}}, 0},
+        {"gold", {{242, 118}}, 0},
+        {"p (-5, 7) ?", {{-5, 7}, {964, 712}}, 0},
+        {"x ?", {{964, 712}}, 1},
+        {"* g ! q", {{242, 118}}, 3},
+        {"", {}, 0},
+    };
+    run_flow_with([&] {
+        push();
+        for (const Case& c : cases) {
+            const int reported = logged("Unknown hint code ");
+            Points path{{1, 1}};
+            frame->parse_hint_path(c.text, path);
+            EXPECT_EQ(path, c.points) << c.text;
+            EXPECT_EQ(logged("Unknown hint code ") - reported, c.unknown) << c.text;
+        }
+        EXPECT_EQ(logged("Unknown hint code x."), 1);
+    });
+}
+
+TEST_F(PlayFrameTest, APointCodeWithoutAPointFailsTheParseAndShowsNoHint)
+{
+    const char* const texts[] = {"p", "p g", "? p(1 2)", "p(1,2"};
+    run_flow_with([&] {
+        push();
+        for (const char* text : texts) {
+            Points path;
+            EXPECT_THROW(frame->parse_hint_path(text, path), Exception) << text;
+            // From the quest: the handler runs from the main loop, which
+            // the error must not leave.
+            quest().m_hint_used.emit(text);
+            EXPECT_NO_THROW(pump()) << text;
+            EXPECT_TRUE(effects().empty()) << text;
+        }
+    });
+}
+
+TEST_F(PlayFrameTest, TheHintSpriteFliesThroughThePointsAndSparklesAtEach)
+{
+    struct Case {
+        const char* text;
+        Vector2<float> start;
+        std::vector<Vector2<float>> finishes;
+    } const cases[] = {
+        // One point: from the corner.
+        {"p(100,200)", {966, 712}, {{100, 200}}},
+        {"p(100,200) p(300,200) g", {100, 200}, {{300, 200}, {242, 118}}},
+    };
+    run_flow_with([&] {
+        push();
+        for (const Case& c : cases) {
+            frame->events.clear();
+            frame->event_points.clear();
+            quest().m_hint_used.emit(c.text);
+            EXPECT_TRUE(effects().empty()) << "deferred";
+            pump();
+            const std::vector<Sprite*> shown = effects();
+            ASSERT_EQ(shown.size(), 2u) << c.text;
+            EXPECT_EQ(shown[0]->position(), c.start) << c.text << ": the start sparkle";
+            EXPECT_EQ(shown[1]->position(), c.start) << c.text << ": the hint sprite";
+            for (int i = 0; i < 400 && frame->events.size() < c.finishes.size(); ++i)
+                walk(10);
+            ASSERT_EQ(frame->events.size(), c.finishes.size()) << c.text;
+            // Within the 10 ms step in which the sprite passed the point.
+            for (std::size_t i = 0; i < c.finishes.size(); ++i) {
+                EXPECT_EQ(frame->events[i], "hint_finish") << c.text;
+                EXPECT_NEAR(frame->event_points[i].x, c.finishes[i].x, 8.0f) << c.text << " " << i;
+                EXPECT_NEAR(frame->event_points[i].y, c.finishes[i].y, 8.0f) << c.text << " " << i;
+            }
+            walk(1000);
+            EXPECT_TRUE(effects().empty()) << c.text << ": every effect ends with its timer";
+        }
+    });
+}
+
+TEST_F(PlayFrameTest, AHintIsShownOnlyByTheTopFrame)
+{
+    run_flow_with([&] {
+        push();
+        push_cover();
+        quest().m_hint_used.emit("? g");
+        pump();
+        EXPECT_TRUE(effects().empty());
+        pop_cover();
+        frame->show_hint({});
+        EXPECT_TRUE(effects().empty()) << "an empty path";
+    });
+}
+
 } // namespace
 } // namespace vek

@@ -40,6 +40,8 @@ public:
     void on_effect_event(const SpriteLogic::Event& event) override
     {
         events.push_back(event.name.c_str());
+        if (event.sprite)
+            event_points.push_back(event.sprite->world_position());
         PlayFrame::on_effect_event(event);
     }
     void on_detach() override
@@ -54,6 +56,8 @@ public:
     int ticks = 0;
     // The names of the effect layer's logic events, in order.
     std::vector<std::string> events;
+    // Where the events' sprites were.
+    std::vector<Vector2<float>> event_points;
     std::function<void()> on_tick;
     std::function<void()> on_detaching;
 };
