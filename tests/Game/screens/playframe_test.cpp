@@ -476,5 +476,115 @@ TEST_F(PlayFrameTest, AHintIsShownOnlyByTheTopFrame)
     });
 }
 
+// --- Story scenes, prizes, the life of the frame.
+
+TEST_F(PlayFrameTest, AStorySceneRunsOverTheTopFrameWithItsIndexSet)
+{
+    run_flow_with([&] {
+        push();
+        walk(50);
+        int story = -2;
+        bool covered = false;
+        std::int64_t clock_before = frame->clock();
+        std::int64_t clock_during = -1;
+        script_scene([&] {
+            story = game->m_story;
+            covered = !frame->is_top();
+            clock_during = frame->clock();
+        });
+        quest().m_story_end.emit(0);
+        EXPECT_EQ(story, 0);
+        EXPECT_TRUE(covered);
+        EXPECT_EQ(clock_during, clock_before) << "the frame's clock stands still under the scene";
+        EXPECT_EQ(game->m_story, -1);
+        EXPECT_TRUE(frame->is_top());
+
+        // Not on top: no scene.
+        push_cover();
+        quest().m_story_end.emit(0);
+        EXPECT_EQ(game->frame_manager().top(), cover.get());
+        pop_cover();
+    });
+}
+
+TEST_F(PlayFrameTest, MissionPrizesAreAllCollectedWithTalksBlocked)
+{
+    run_flow_with([&] {
+        push();
+        std::vector<bool> allowed;
+        quest().scripts()[0] = [&](Quest&, const std::string&, int, int, QuestContext&, int, QuestData*) {
+            allowed.push_back(game->talks_allowed());
+        };
+        ASSERT_TRUE(game->talks_allowed());
+        frame->collect_mission_prizes(2);
+        EXPECT_TRUE(quest().is_prize_collected(2, 0));
+        EXPECT_TRUE(quest().is_prize_collected(2, 1));
+        ASSERT_FALSE(allowed.empty()) << "the prize's event";
+        EXPECT_EQ(std::count(allowed.begin(), allowed.end(), true), 0);
+        EXPECT_TRUE(game->talks_allowed()) << "unblocked after";
+    });
+}
+
+TEST_F(PlayFrameTest, DetachingRunsQueuedCallsOnceThenListensNoMore)
+{
+    run_flow_with([&] {
+        push();
+        quest().m_hint_used.emit("?");
+        EXPECT_TRUE(frame->hint_texts.empty());
+        game->frame_manager().pop(frame.get(), LinearSpline<float, Color>());
+        EXPECT_EQ(frame->hint_texts, std::vector<std::string>{"?"}) << "run as the frame left";
+        quest().m_hint_used.emit("g");
+        const int before = gold();
+        quest().give_gold(10, testing::scene_sprite("coin", 0, 0, 4, 4));
+        walk(50);
+        EXPECT_EQ(frame->hint_texts.size(), 1u);
+        EXPECT_EQ(gold(), before);
+        EXPECT_TRUE(frame->m_flights.empty());
+        const int ticks = frame->ticks;
+        walk(50);
+        EXPECT_EQ(frame->ticks, ticks) << "no step once detached";
+    });
+}
+
+TEST_F(PlayFrameTest, AWaitedEffectReturnsAtItsEndOnDetachOrQuit)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> during;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"ends", nullptr, true},
+        {"detach", [this] { game->frame_manager().pop(frame.get(), LinearSpline<float, Color>()); }, false},
+        {"quit", [] { Mainframe::instance()->quit(); }, false},
+    };
+    run_flow_with([&] {
+        for (const Case& c : cases) {
+            push();
+            if (c.during)
+                script({c.during});
+            // Should the wait not end, the loop is quit a while later.
+            Mainframe::instance()->add_task([] { Mainframe::instance()->quit(); }, 2000, TASK_ONCE, &m_script);
+            const std::int64_t start = now();
+            frame->play_effect(SkinPath("effects.bare"), {5, 5}, true);
+            const std::int64_t waited = now() - start;
+            Mainframe::instance()->remove_tasks(&m_script);
+            Mainframe::instance()->cancel_quit();
+            if (c.dead)
+                EXPECT_GE(waited, 300) << c.name << ": the effect's timer";
+            else
+                EXPECT_LT(waited, 300) << c.name;
+            if (game->frame_manager().contains(frame.get()))
+                game->frame_manager().pop(frame.get(), LinearSpline<float, Color>());
+        }
+        // A node that is missing plays nothing and does not wait.
+        push();
+        const std::int64_t start = now();
+        frame->play_effect(SkinPath("effects.missing"), {5, 5}, true);
+        EXPECT_EQ(now(), start);
+        EXPECT_TRUE(effects().empty());
+    });
+}
+
 } // namespace
 } // namespace vek

@@ -44,6 +44,11 @@ public:
             event_points.push_back(event.sprite->world_position());
         PlayFrame::on_effect_event(event);
     }
+    void show_hint_path(const std::string& text) override
+    {
+        hint_texts.push_back(text);
+        PlayFrame::show_hint_path(text);
+    }
     void on_detach() override
     {
         if (on_detaching)
@@ -56,6 +61,7 @@ public:
     int ticks = 0;
     // The names of the effect layer's logic events, in order.
     std::vector<std::string> events;
+    std::vector<std::string> hint_texts;
     // Where the events' sprites were.
     std::vector<Vector2<float>> event_points;
     std::function<void()> on_tick;
