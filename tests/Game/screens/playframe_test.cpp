@@ -58,6 +58,16 @@ TEST_F(PlayFrameTest, TheClockRunsOnlyWhileOnTopAndUnpaused)
     });
 }
 
+TEST_F(PlayFrameTest, TheCursorsAreTheChildrenOfTheFramesNodeMarkedCursor)
+{
+    run_flow_with([&] {
+        push();
+        EXPECT_NE(frame->cursors().find(StrCache("take")), nullptr);
+        EXPECT_NE(frame->cursors().find(StrCache("read")), nullptr);
+        EXPECT_EQ(frame->cursors().find(StrCache("default")), nullptr);
+    });
+}
+
 TEST_F(PlayFrameTest, TheMenuOpensTwoQueuedCallsAfterTheClickAndFreezesTheClock)
 {
     run_flow_with([&] {
