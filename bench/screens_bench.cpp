@@ -171,6 +171,10 @@ void BM_ZoomedDraw(benchmark::State& state)
         [&] { in_scene(artist, [&] { zoomed->draw(artist); }); },
         [&] { in_scene(artist, [&] { resting->draw(artist); }); });
     own_work(state);
+    // The scene is drawn, not skipped.
+    artist.batches = 0;
+    in_scene(artist, [&] { zoomed->draw(artist); });
+    state.counters["batches/frame"] = double(artist.batches);
 }
 BENCHMARK(BM_ZoomedDraw)->Arg(0)->Arg(1);
 
