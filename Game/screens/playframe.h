@@ -101,6 +101,10 @@ protected:
     void frame_step();
     void on_gold_given(int amount, const SharedPtr<Sprite>& source);
     void on_story_scene(int scene);
+    void disconnect_quest();
+
+    // Cleared first in the destructor: calls still queued then do nothing.
+    bool m_alive = true;
 
 public:
     Signal<void()> m_options_changed;

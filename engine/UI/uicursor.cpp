@@ -42,6 +42,12 @@ void UICursorSet::load(const SkinPath& node)
         m_cursors[child.name()].load(child.path());
 }
 
+void UICursorSet::load_marked(const SkinPath& node)
+{
+    for (SkinNodeIterator child(node, "cursor"); child.valid(); child.next())
+        m_cursors[child.name()].load(child.path());
+}
+
 UICursor* UICursorSet::find(StrCache id)
 {
     const auto found = m_cursors.find(id);

@@ -38,6 +38,9 @@ public:
 
     // A cursor for every child of the node's "cursor", under its name.
     void load(const SkinPath& node);
+    // A cursor for every child of the node marked "cursor", under its name:
+    // the form a control's own node takes, whose "cursor" is its own.
+    void load_marked(const SkinPath& node);
 
     // Null when absent.
     UICursor* find(StrCache id);

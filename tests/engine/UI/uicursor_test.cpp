@@ -218,5 +218,18 @@ TEST_F(CursorSets, NamesAreWalkedInTheOrderOfTheirIdentities)
     EXPECT_TRUE(UICursorSet(nullptr).first_id().empty());
 }
 
+TEST_F(CursorSets, MarkedChildrenOfAControlsNodeAreTheSetBesideItsOwnCursor)
+{
+    add("marked { owner { cursor { hardware \"own.cur\" software \"\" }\n"
+        "  wait <cursor> { hardware \"hand.cur\" software \"\" } plain { hardware \"x.cur\" software \"\" } } }");
+    UICursorSet marked{&plain};
+    marked.load_marked(SkinPath("marked.owner"));
+    EXPECT_NE(marked.find("wait"), nullptr);
+    EXPECT_EQ(marked.find("plain"), nullptr) << "not marked";
+    EXPECT_EQ(marked.find("cursor"), nullptr) << "the control's own";
+    marked.select("wait");
+    EXPECT_EQ(window_cursor(), "hand.cur");
+}
+
 } // namespace
 } // namespace vek
