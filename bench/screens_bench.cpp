@@ -77,7 +77,13 @@ public:
         Skin& skin = *Skin::instance();
         if (skin_has_node(SkinPath("panels.main"), false))
             skin.remove_node(SkinPath("panels.main"));
-        skin.add_text(SkinPath("panels"), "main : control { sx 300 sy 100 menu : button { } caption : control { } }");
+        // The main panel with its gold count and no gems.
+        skin.add_text(SkinPath("panels"),
+                      "main : control { sx 300 sy 100 menu : button { } caption : control { } gems \"\"\n"
+                      "  gold \"class vek::TextSprite\" { state_mask 0 state_value 0 position \"(0, 0)\"\n"
+                      "    pivot \"(0, 0)\" size \"(8, 8)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
+                      "    shape rectangle clickability none blend_type 0 tex_adress 0 inherit 1 font \"\" text \"\"\n"
+                      "    valign center halign center brilliance 0 font_scale \"(1, 1)\" } }");
         skin.add_text(SkinPath(), "bench { frame : frame { sx 1024 sy 768 edge_max_zoom 3 stable_max_zoom 2\n"
                                   "  stable_min_zoom 1 edge_min_zoom 0.5 stabilization_time 500 } }");
     }

@@ -2,7 +2,6 @@
 // grabbed frame: a zoomed scene's rectangle lands where the view puts it on
 // black, and a scene at rest is drawn over what was there, without a clear.
 #include "../frontend/glgrab.h"
-#include "../service/gameservicetest.h"
 #include "zoomframetest.h"
 
 #include "Art/artist.h"
@@ -25,14 +24,13 @@ constexpr std::uint32_t k_black = 0xFF000000u;
 // The scene: one red rectangle on nothing.
 const RectI k_rect(100, 100, 50, 40);
 
-class GLZoomFrame : public testing::GameServiceTest {
+class GLZoomFrame : public testing::ScreenFixture {
 protected:
     GLZoomFrame()
     {
-        testing::add_main_panel();
         add("zoomgl { frame : frame { sx 1024 sy 768 " + std::string(testing::usual_limits()) + " } }");
-        frame.reset(new testing::ZoomProbe(Control::independent_initer(SkinPath("zoomgl.frame")).self()));
-        frame->scene_painter = [](Artist& artist) {
+        screen.reset(new testing::ZoomProbe(Control::independent_initer(SkinPath("zoomgl.frame")).self()));
+        screen->scene_painter = [](Artist& artist) {
             artist.fill_rect(RectF(float(k_rect.x), float(k_rect.y), float(k_rect.width), float(k_rect.height)),
                              Color(1, 0, 0, 1));
         };
@@ -52,13 +50,13 @@ protected:
         EXPECT_EQ(picture.pixel_at({1000, 700}), outside) << what << ", far from the scene";
     }
 
-    std::unique_ptr<testing::ZoomProbe> frame;
+    std::unique_ptr<testing::ZoomProbe> screen;
 };
 
 TEST_F(GLZoomFrame, AZoomedSceneLandsWhereTheViewPutsItOnBlack)
 {
-    frame->set_view(2.0f, {-50, -30});
-    SharedPtr<Texture> picture = testing::grab_tree(frame.get(), Color(0, 0, 1, 1));
+    screen->set_view(2.0f, {-50, -30});
+    SharedPtr<Texture> picture = testing::grab_tree(screen.get(), Color(0, 0, 1, 1));
     ASSERT_TRUE(picture);
     // (100, 100) · 2 + (-50, -30), twice the size.
     expect_rect(*picture, RectI(150, 170, 100, 80), k_black, "zoomed at 2");
@@ -66,7 +64,7 @@ TEST_F(GLZoomFrame, AZoomedSceneLandsWhereTheViewPutsItOnBlack)
 
 TEST_F(GLZoomFrame, ASceneAtRestIsDrawnWithoutAClear)
 {
-    SharedPtr<Texture> picture = testing::grab_tree(frame.get(), Color(0, 0, 1, 1));
+    SharedPtr<Texture> picture = testing::grab_tree(screen.get(), Color(0, 0, 1, 1));
     ASSERT_TRUE(picture);
     expect_rect(*picture, k_rect, k_blue, "at rest");
 }

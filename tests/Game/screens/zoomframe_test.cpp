@@ -1,4 +1,4 @@
-// The zoom frame over the quest fixture: the mapping of points between the
+// The zoom frame over the play screens' fixture: the mapping of points between the
 // screen and the scene, pinches and drags with their limits and the damping
 // at the edges, the targets a released gesture glides to and the glide on
 // application time, the buttons the scene gets under touch and mouse
@@ -35,11 +35,10 @@ using testing::ZoomProbe;
 // The frame covers the 1024 x 768 window; this is its middle.
 const Vector2<int> k_middle(512, 384);
 
-class ZoomFrameTest : public testing::QuestFixture {
+class ZoomFrameTest : public testing::ScreenFixture {
 protected:
     ZoomFrameTest()
     {
-        testing::add_main_panel();
         // The game's flow is over before the frame is pushed.
         run_flow_with(nullptr);
         // Its last fade ends, and the frames take input again.
@@ -47,8 +46,8 @@ protected:
     }
     ~ZoomFrameTest() override
     {
-        if (frame && game && game->frame_manager().contains(frame.get()))
-            game->frame_manager().pop(frame.get(), LinearSpline<float, Color>());
+        if (screen && game && game->frame_manager().contains(screen.get()))
+            game->frame_manager().pop(screen.get(), LinearSpline<float, Color>());
         pump();
     }
 
@@ -56,10 +55,10 @@ protected:
     void push(const std::string& limits = testing::usual_limits())
     {
         Skin::instance()->add_text(SkinPath("zoomtest"), testing::zoom_frame_node("frame", limits));
-        frame = SharedPtr<ZoomProbe>(new ZoomProbe(Control::independent_initer(SkinPath("zoomtest.frame")).self()));
-        game->frame_manager().push(frame, LinearSpline<float, Color>());
+        screen = SharedPtr<ZoomProbe>(new ZoomProbe(Control::independent_initer(SkinPath("zoomtest.frame")).self()));
+        game->frame_manager().push(screen, LinearSpline<float, Color>());
         pump();
-        ASSERT_EQ(frame->size(), Vector2<int>(1024, 768));
+        ASSERT_EQ(screen->size(), Vector2<int>(1024, 768));
     }
 
     void touch_control() { global_config().set("control", "touch"); }
@@ -79,12 +78,12 @@ protected:
     // A pinch from rest to the zoom, about the point, then released.
     void zoom_about(const Vector2<int>& centre, float scale)
     {
-        ASSERT_TRUE(frame->gesture_begin(2));
-        frame->gesture_pinch(centre, Vector2<int>(0, 0), scale, 0.0f);
-        frame->gesture_end(2);
+        ASSERT_TRUE(screen->gesture_begin(2));
+        screen->gesture_pinch(centre, Vector2<int>(0, 0), scale, 0.0f);
+        screen->gesture_end(2);
     }
 
-    SharedPtr<ZoomProbe> frame;
+    SharedPtr<ZoomProbe> screen;
 };
 
 void expect_view(const ZoomFrame& frame, float zoom, const Vector2<float>& offset, const std::string& what)
@@ -113,14 +112,14 @@ TEST_F(ZoomFrameTest, ScenePointsRoundHalfAwayFromZeroOnTheScreen)
         {0.5f, {256, 192}, {-512.8f, 1}, {0, 193}},
     };
     for (const Case& c : cases) {
-        frame->set_view(c.zoom, c.offset);
+        screen->set_view(c.zoom, c.offset);
         const std::string what = "zoom " + std::to_string(c.zoom) + " at " + std::to_string(c.scene.x) + "," +
                                  std::to_string(c.scene.y);
-        EXPECT_EQ(frame->scene_to_screen(c.scene), c.screen) << what;
+        EXPECT_EQ(screen->scene_to_screen(c.scene), c.screen) << what;
     }
-    frame->set_view(2.0f, {-10, 6});
-    EXPECT_EQ(frame->screen_to_scene({0, 0}), Vector2<float>(5.0f, -3.0f));
-    EXPECT_EQ(frame->screen_to_scene({-1, 7}), Vector2<float>(4.5f, 0.5f));
+    screen->set_view(2.0f, {-10, 6});
+    EXPECT_EQ(screen->screen_to_scene({0, 0}), Vector2<float>(5.0f, -3.0f));
+    EXPECT_EQ(screen->screen_to_scene({-1, 7}), Vector2<float>(4.5f, 0.5f));
 }
 
 TEST_F(ZoomFrameTest, APinchZoomsWithinTheEdgeLimitsKeepingThePointUnderTheFingers)
@@ -142,12 +141,12 @@ TEST_F(ZoomFrameTest, APinchZoomsWithinTheEdgeLimitsKeepingThePointUnderTheFinge
         {"with the fingers moving", k_middle, {10, -6}, 2.0f, 2.0f, {-502, -390}},
     };
     for (const Case& c : cases) {
-        frame->reset_zoom();
-        const Vector2<float> under = frame->screen_to_scene(c.centre);
-        frame->gesture_pinch(c.centre, c.shift, c.scale, 0.7f);
-        expect_view(*frame, c.zoom, c.offset, c.what);
-        EXPECT_EQ(frame->scene_to_screen(under), c.centre + c.shift) << c.what;
-        EXPECT_EQ(frame->center(), c.centre) << c.what;
+        screen->reset_zoom();
+        const Vector2<float> under = screen->screen_to_scene(c.centre);
+        screen->gesture_pinch(c.centre, c.shift, c.scale, 0.7f);
+        expect_view(*screen, c.zoom, c.offset, c.what);
+        EXPECT_EQ(screen->scene_to_screen(under), c.centre + c.shift) << c.what;
+        EXPECT_EQ(screen->center(), c.centre) << c.what;
     }
 }
 
@@ -172,9 +171,9 @@ TEST_F(ZoomFrameTest, AShiftThatWidensAGapAtAnEdgeGoesAtHalfSpeed)
         {"gaps on both axes", {88, 50}, {-9, 9}, {79, 54}},
     };
     for (const Case& c : cases) {
-        frame->set_view(2.0f, c.offset);
-        frame->gesture_pinch(k_middle, c.shift, 1.0f, 0.0f);
-        expect_view(*frame, 2.0f, c.after, c.what);
+        screen->set_view(2.0f, c.offset);
+        screen->gesture_pinch(k_middle, c.shift, 1.0f, 0.0f);
+        expect_view(*screen, 2.0f, c.after, c.what);
     }
 }
 
@@ -194,19 +193,19 @@ TEST_F(ZoomFrameTest, OnlyAPinchStartsAtRestAndEveryGestureCapturesTheMouse)
         {"an unknown kind", 2.0f, 3, false},
     };
     for (const Case& c : cases) {
-        frame->reset_zoom();
-        frame->set_view(c.zoom, Vector2<float>(0, 0));
-        frame->set_center({0, 0});
-        EXPECT_EQ(frame->gesture_begin(c.kind), c.taken) << c.what;
-        EXPECT_EQ(frame->has_mouse_capture(), c.taken) << c.what;
-        EXPECT_EQ(frame->is_gesturing(), c.taken) << c.what;
+        screen->reset_zoom();
+        screen->set_view(c.zoom, Vector2<float>(0, 0));
+        screen->set_center({0, 0});
+        EXPECT_EQ(screen->gesture_begin(c.kind), c.taken) << c.what;
+        EXPECT_EQ(screen->has_mouse_capture(), c.taken) << c.what;
+        EXPECT_EQ(screen->is_gesturing(), c.taken) << c.what;
         if (!c.taken)
             continue;
         // The frame's centre, in whole pixels.
-        EXPECT_EQ(frame->center(), Vector2<int>(511, 383)) << c.what;
-        frame->gesture_end(c.kind);
-        EXPECT_FALSE(frame->has_mouse_capture()) << c.what;
-        EXPECT_FALSE(frame->is_gesturing()) << c.what;
+        EXPECT_EQ(screen->center(), Vector2<int>(511, 383)) << c.what;
+        screen->gesture_end(c.kind);
+        EXPECT_FALSE(screen->has_mouse_capture()) << c.what;
+        EXPECT_FALSE(screen->is_gesturing()) << c.what;
     }
 }
 
@@ -214,11 +213,11 @@ TEST_F(ZoomFrameTest, ADragMovesTheSceneAboutThePointer)
 {
     push();
     point_at({300, 200});
-    frame->set_view(2.0f, {-512, -384});
-    ASSERT_TRUE(frame->gesture_begin(1));
-    frame->gesture_drag({15, -4});
-    EXPECT_EQ(frame->center(), Vector2<int>(300, 200));
-    expect_view(*frame, 2.0f, {-497, -388}, "dragged");
+    screen->set_view(2.0f, {-512, -384});
+    ASSERT_TRUE(screen->gesture_begin(1));
+    screen->gesture_drag({15, -4});
+    EXPECT_EQ(screen->center(), Vector2<int>(300, 200));
+    expect_view(*screen, 2.0f, {-497, -388}, "dragged");
 }
 
 TEST_F(ZoomFrameTest, AReleasedGestureSettlesInsideTheStableLimitsAndTheFrame)
@@ -246,31 +245,31 @@ TEST_F(ZoomFrameTest, AReleasedGestureSettlesInsideTheStableLimitsAndTheFrame)
         {"at rest after a shift", 2, 1.0f, {10, -4}, k_middle, true, 1.0f, {0, 0}},
     };
     for (const Case& c : cases) {
-        frame->reset_zoom();
-        ASSERT_TRUE(frame->gesture_begin(2)) << c.what;
-        frame->set_view(c.zoom, c.offset);
-        frame->set_center(c.centre);
-        frame->gesture_end(c.kind);
-        EXPECT_FALSE(frame->has_mouse_capture()) << c.what;
-        EXPECT_EQ(frame->is_gliding(), c.glides) << c.what;
-        expect_view(*frame, c.zoom, c.offset, std::string(c.what) + ", before the glide");
+        screen->reset_zoom();
+        ASSERT_TRUE(screen->gesture_begin(2)) << c.what;
+        screen->set_view(c.zoom, c.offset);
+        screen->set_center(c.centre);
+        screen->gesture_end(c.kind);
+        EXPECT_FALSE(screen->has_mouse_capture()) << c.what;
+        EXPECT_EQ(screen->is_gliding(), c.glides) << c.what;
+        expect_view(*screen, c.zoom, c.offset, std::string(c.what) + ", before the glide");
         if (!c.glides)
             continue;
-        EXPECT_FLOAT_EQ(frame->target_zoom(), c.target_zoom) << c.what;
-        EXPECT_EQ(frame->target_offset(), c.target) << c.what;
+        EXPECT_FLOAT_EQ(screen->target_zoom(), c.target_zoom) << c.what;
+        EXPECT_EQ(screen->target_offset(), c.target) << c.what;
     }
 }
 
 TEST_F(ZoomFrameTest, OtherKindsOfGestureEndChangeNothing)
 {
     push();
-    ASSERT_TRUE(frame->gesture_begin(2));
-    frame->set_view(3.0f, {0, 0});
-    frame->gesture_end(0);
-    frame->gesture_end(3);
-    EXPECT_TRUE(frame->is_gesturing());
-    EXPECT_TRUE(frame->has_mouse_capture());
-    EXPECT_FALSE(frame->is_gliding());
+    ASSERT_TRUE(screen->gesture_begin(2));
+    screen->set_view(3.0f, {0, 0});
+    screen->gesture_end(0);
+    screen->gesture_end(3);
+    EXPECT_TRUE(screen->is_gesturing());
+    EXPECT_TRUE(screen->has_mouse_capture());
+    EXPECT_FALSE(screen->is_gliding());
 }
 
 TEST_F(ZoomFrameTest, TheViewGlidesLinearlyOnDrawnApplicationTime)
@@ -278,7 +277,7 @@ TEST_F(ZoomFrameTest, TheViewGlidesLinearlyOnDrawnApplicationTime)
     push();
     // Zoom 3 about the middle, released: back to 2 about the same point.
     zoom_about(k_middle, 3.0f);
-    ASSERT_TRUE(frame->is_gliding());
+    ASSERT_TRUE(screen->is_gliding());
     struct Step {
         int after_ms;
         float zoom;
@@ -295,16 +294,16 @@ TEST_F(ZoomFrameTest, TheViewGlidesLinearlyOnDrawnApplicationTime)
     const std::int64_t released = now();
     for (const Step& s : steps) {
         pass(int(released + s.after_ms - now()));
-        frame->draw(artist);
+        screen->draw(artist);
         const std::string what = std::to_string(s.after_ms) + " ms after the release";
-        EXPECT_NEAR(frame->zoom(), s.zoom, 1e-4f) << what;
-        EXPECT_NEAR(frame->offset().x, s.offset.x, 0.05f) << what;
-        EXPECT_NEAR(frame->offset().y, s.offset.y, 0.05f) << what;
-        EXPECT_EQ(frame->is_gliding(), s.gliding) << what;
+        EXPECT_NEAR(screen->zoom(), s.zoom, 1e-4f) << what;
+        EXPECT_NEAR(screen->offset().x, s.offset.x, 0.05f) << what;
+        EXPECT_NEAR(screen->offset().y, s.offset.y, 0.05f) << what;
+        EXPECT_EQ(screen->is_gliding(), s.gliding) << what;
     }
     // Ends exactly on the target.
-    expect_view(*frame, 2.0f, {-512, -384}, "after the glide");
-    EXPECT_EQ(frame->scene_to_screen({512, 384}), k_middle);
+    expect_view(*screen, 2.0f, {-512, -384}, "after the glide");
+    EXPECT_EQ(screen->scene_to_screen({512, 384}), k_middle);
 }
 
 TEST_F(ZoomFrameTest, TheGlideCountsTimeOnlyWhenTheFrameIsDrawn)
@@ -314,9 +313,9 @@ TEST_F(ZoomFrameTest, TheGlideCountsTimeOnlyWhenTheFrameIsDrawn)
     // No drawing pass for 250 ms: the view stands, then the first drawing
     // catches up with the time that passed.
     m_clock.advance(250);
-    EXPECT_FLOAT_EQ(frame->zoom(), 3.0f);
-    frame->draw(artist);
-    EXPECT_NEAR(frame->zoom(), 2.5f, 1e-4f);
+    EXPECT_FLOAT_EQ(screen->zoom(), 3.0f);
+    screen->draw(artist);
+    EXPECT_NEAR(screen->zoom(), 2.5f, 1e-4f);
 }
 
 TEST_F(ZoomFrameTest, ANewGestureStopsTheGlideWhereTheViewStands)
@@ -324,44 +323,44 @@ TEST_F(ZoomFrameTest, ANewGestureStopsTheGlideWhereTheViewStands)
     push();
     zoom_about(k_middle, 3.0f);
     pass(250);
-    frame->draw(artist);
-    const float zoom = frame->zoom();
-    const Vector2<float> offset = frame->offset();
-    ASSERT_TRUE(frame->gesture_begin(1));
-    EXPECT_FALSE(frame->is_gliding());
+    screen->draw(artist);
+    const float zoom = screen->zoom();
+    const Vector2<float> offset = screen->offset();
+    ASSERT_TRUE(screen->gesture_begin(1));
+    EXPECT_FALSE(screen->is_gliding());
     pass(300);
-    frame->draw(artist);
-    expect_view(*frame, zoom, offset, "held by the gesture");
+    screen->draw(artist);
+    expect_view(*screen, zoom, offset, "held by the gesture");
 }
 
 TEST_F(ZoomFrameTest, WithAllLimitsAtOneAPinchOnlyShiftsAndTheSceneGlidesBack)
 {
     push("edge_max_zoom 1 stable_max_zoom 1 stable_min_zoom 1 edge_min_zoom 1 stabilization_time 500");
-    ASSERT_TRUE(frame->gesture_begin(2));
-    frame->gesture_pinch(k_middle, {20, 10}, 2.0f, 0.0f);
-    expect_view(*frame, 1.0f, {20, 10}, "pinched");
-    frame->gesture_end(2);
+    ASSERT_TRUE(screen->gesture_begin(2));
+    screen->gesture_pinch(k_middle, {20, 10}, 2.0f, 0.0f);
+    expect_view(*screen, 1.0f, {20, 10}, "pinched");
+    screen->gesture_end(2);
     pass(500);
-    frame->draw(artist);
-    EXPECT_TRUE(frame->is_at_rest());
-    EXPECT_FALSE(frame->gesture_begin(1)) << "a drag at rest";
+    screen->draw(artist);
+    EXPECT_TRUE(screen->is_at_rest());
+    EXPECT_FALSE(screen->gesture_begin(1)) << "a drag at rest";
 }
 
 TEST_F(ZoomFrameTest, AtRestTheSceneIsDrawnAsItIsZoomedThroughTheView)
 {
     push();
-    frame->scenes.clear();
-    frame->draw(artist);
-    ASSERT_EQ(frame->scenes.size(), 1u);
-    EXPECT_EQ(frame->scenes[0], Matrix3());
+    screen->scenes.clear();
+    screen->draw(artist);
+    ASSERT_EQ(screen->scenes.size(), 1u);
+    EXPECT_EQ(screen->scenes[0], Matrix3());
 
-    frame->set_view(2.0f, {-50, -30});
-    frame->scenes.clear();
+    screen->set_view(2.0f, {-50, -30});
+    screen->scenes.clear();
     const Matrix3 before = artist.transform();
-    frame->draw(artist);
-    ASSERT_EQ(frame->scenes.size(), 1u);
-    EXPECT_EQ(testing::transformed(frame->scenes[0], {0, 0}), Vector2<float>(-50, -30));
-    EXPECT_EQ(testing::transformed(frame->scenes[0], {100, 100}), Vector2<float>(150, 170));
+    screen->draw(artist);
+    ASSERT_EQ(screen->scenes.size(), 1u);
+    EXPECT_EQ(testing::transformed(screen->scenes[0], {0, 0}), Vector2<float>(-50, -30));
+    EXPECT_EQ(testing::transformed(screen->scenes[0], {100, 100}), Vector2<float>(150, 170));
     EXPECT_EQ(artist.transform(), before) << "the transform is given back";
 }
 
@@ -371,9 +370,9 @@ TEST_F(ZoomFrameTest, UnderTouchControlATapReachesTheSceneAtItsRelease)
     push();
     point_at({400, 300});
     button(state_down);
-    EXPECT_TRUE(frame->clicks.empty()) << "nothing at the press";
+    EXPECT_TRUE(screen->clicks.empty()) << "nothing at the press";
     button(state_up);
-    EXPECT_EQ(frame->clicks, (std::vector<std::string>{"1 0", "1 1"}));
+    EXPECT_EQ(screen->clicks, (std::vector<std::string>{"1 0", "1 1"}));
 }
 
 TEST_F(ZoomFrameTest, UnderTouchControlAPanOrPinchIsNoTap)
@@ -390,24 +389,24 @@ TEST_F(ZoomFrameTest, UnderTouchControlAPanOrPinchIsNoTap)
         {"a pan when zoomed", 2.0f, {}},
     };
     for (const Case& c : cases) {
-        frame->reset_zoom();
-        frame->set_view(c.zoom, {0, 0});
-        frame->clicks.clear();
+        screen->reset_zoom();
+        screen->set_view(c.zoom, {0, 0});
+        screen->clicks.clear();
         point_at({400, 300});
         button(state_down);
         point_at({460, 300});
         button(state_up);
-        EXPECT_EQ(frame->clicks, c.clicks) << c.what;
-        EXPECT_FALSE(frame->is_gesturing()) << c.what;
+        EXPECT_EQ(screen->clicks, c.clicks) << c.what;
+        EXPECT_FALSE(screen->is_gesturing()) << c.what;
     }
     // A pinch between press and release.
-    frame->clicks.clear();
+    screen->clicks.clear();
     point_at({400, 300});
     button(state_down);
-    ASSERT_TRUE(frame->gesture_begin(2));
-    frame->gesture_end(2);
+    ASSERT_TRUE(screen->gesture_begin(2));
+    screen->gesture_end(2);
     button(state_up);
-    EXPECT_TRUE(frame->clicks.empty());
+    EXPECT_TRUE(screen->clicks.empty());
 }
 
 TEST_F(ZoomFrameTest, OtherButtonsAndMouseControlReachTheSceneAtOnce)
@@ -428,17 +427,17 @@ TEST_F(ZoomFrameTest, OtherButtonsAndMouseControlReachTheSceneAtOnce)
     push();
     for (const Case& c : cases) {
         global_config().set("control", c.touch ? "touch" : "mouse");
-        frame->clicks.clear();
-        frame->on_key(c.key, c.state);
-        EXPECT_EQ(frame->clicks, (std::vector<std::string>{std::to_string(int(c.key)) + " " +
+        screen->clicks.clear();
+        screen->on_key(c.key, c.state);
+        EXPECT_EQ(screen->clicks, (std::vector<std::string>{std::to_string(int(c.key)) + " " +
                                                             std::to_string(int(c.state))}))
             << c.what;
     }
     // A double click under touch control sends nothing.
     global_config().set("control", "touch");
-    frame->clicks.clear();
-    frame->on_key(key_mouse_left, state_double_click);
-    EXPECT_TRUE(frame->clicks.empty());
+    screen->clicks.clear();
+    screen->on_key(key_mouse_left, state_double_click);
+    EXPECT_TRUE(screen->clicks.empty());
 }
 
 TEST_F(ZoomFrameTest, UnderMouseControlTheReleaseAfterADragStillReachesTheScene)
@@ -446,12 +445,12 @@ TEST_F(ZoomFrameTest, UnderMouseControlTheReleaseAfterADragStillReachesTheScene)
     push();
     point_at({400, 300});
     button(state_down);
-    frame->set_view(2.0f, {-512, -384});
-    ASSERT_TRUE(frame->gesture_begin(1));
-    frame->gesture_drag({5, 5});
-    frame->gesture_end(1);
+    screen->set_view(2.0f, {-512, -384});
+    ASSERT_TRUE(screen->gesture_begin(1));
+    screen->gesture_drag({5, 5});
+    screen->gesture_end(1);
     button(state_up);
-    EXPECT_EQ(frame->clicks, (std::vector<std::string>{"1 0", "1 1"}));
+    EXPECT_EQ(screen->clicks, (std::vector<std::string>{"1 0", "1 1"}));
 }
 
 TEST_F(ZoomFrameTest, UnderTouchControlAFingerIsReadyAfterResting400Ms)
@@ -459,7 +458,7 @@ TEST_F(ZoomFrameTest, UnderTouchControlAFingerIsReadyAfterResting400Ms)
     touch_control();
     push();
     point_at({400, 300});
-    EXPECT_FALSE(frame->is_touch_ready()) << "no finger";
+    EXPECT_FALSE(screen->is_touch_ready()) << "no finger";
     button(state_down);
     struct Step {
         int after_ms;
@@ -468,30 +467,30 @@ TEST_F(ZoomFrameTest, UnderTouchControlAFingerIsReadyAfterResting400Ms)
     const std::int64_t pressed = now();
     for (const Step& s : steps) {
         m_clock.set(std::uint64_t(pressed + s.after_ms));
-        EXPECT_EQ(frame->is_touch_ready(), s.ready) << s.after_ms << " ms after the press";
+        EXPECT_EQ(screen->is_touch_ready(), s.ready) << s.after_ms << " ms after the press";
     }
     button(state_up);
-    EXPECT_FALSE(frame->is_touch_ready()) << "released";
+    EXPECT_FALSE(screen->is_touch_ready()) << "released";
 
     button(state_down);
     pass(400);
-    ASSERT_TRUE(frame->is_touch_ready());
-    frame->on_unpoint();
-    EXPECT_FALSE(frame->is_touch_ready()) << "left the frame";
+    ASSERT_TRUE(screen->is_touch_ready());
+    screen->on_unpoint();
+    EXPECT_FALSE(screen->is_touch_ready()) << "left the frame";
 
     // A finger that slides onto the frame has rested already.
     api::ManualKeyboard keyboard;
     keyboard.press_button(1);
-    frame->on_point();
-    EXPECT_TRUE(frame->is_touch_ready()) << "slid onto the frame";
+    screen->on_point();
+    EXPECT_TRUE(screen->is_touch_ready()) << "slid onto the frame";
 }
 
 TEST_F(ZoomFrameTest, UnderMouseControlThePointerIsAlwaysReady)
 {
     push();
-    EXPECT_TRUE(frame->is_touch_ready());
-    frame->on_unpoint();
-    EXPECT_TRUE(frame->is_touch_ready());
+    EXPECT_TRUE(screen->is_touch_ready());
+    screen->on_unpoint();
+    EXPECT_TRUE(screen->is_touch_ready());
 }
 
 TEST_F(ZoomFrameTest, TheGameTooltipOfTheFrameWaitsForARestingFinger)
@@ -508,16 +507,16 @@ TEST_F(ZoomFrameTest, TheGameTooltipOfTheFrameWaitsForARestingFinger)
     canvas->add_child(caption);
     parts->add_child(canvas);
     game->m_tooltip.set_sprite(parts);
-    game->m_tooltip.show("caption", frame.get());
-    ASSERT_EQ(game->m_tooltip.target(), frame.get());
-    frame->draw(artist);
+    game->m_tooltip.show("caption", screen.get());
+    ASSERT_EQ(game->m_tooltip.target(), screen.get());
+    screen->draw(artist);
     EXPECT_TRUE(game->m_tooltip.is_hidden()) << "no finger";
     button(state_down);
     pass(400);
-    frame->draw(artist);
+    screen->draw(artist);
     EXPECT_FALSE(game->m_tooltip.is_hidden()) << "rested";
     button(state_up);
-    frame->draw(artist);
+    screen->draw(artist);
     EXPECT_TRUE(game->m_tooltip.is_hidden()) << "released";
 }
 
@@ -533,33 +532,39 @@ TEST_F(ZoomFrameTest, CoverAHintAndATalkReturnTheViewToRest)
              game->frame_manager().pop(cover.get(), LinearSpline<float, Color>());
              pump();
          }},
-        {"a hint", [&] { frame->show_hint_path("?"); }},
+        {"a hint", [&] { screen->show_hint_path("?"); }},
         {"a talk starting", [&] { quest().m_talk_starting.emit(); }},
     };
     for (const auto& [what, trigger] : cases) {
-        frame->reset_zoom();
+        screen->reset_zoom();
         zoom_about(k_middle, 3.0f);
-        ASSERT_TRUE(frame->is_gliding()) << what;
+        ASSERT_TRUE(screen->is_gliding()) << what;
         trigger();
-        EXPECT_TRUE(frame->is_at_rest()) << what;
-        EXPECT_FALSE(frame->is_gliding()) << what;
+        EXPECT_TRUE(screen->is_at_rest()) << what;
+        EXPECT_FALSE(screen->is_gliding()) << what;
     }
+}
+
+TEST_F(ZoomFrameTest, AHintIsShownOnTheSceneAtRest)
+{
+    push();
+    screen->set_view(2.0f, {-512, -384});
+    screen->show_hint_path("p(100,200)");
+    EXPECT_EQ(screen->hints_at_rest, std::vector<bool>{true});
 }
 
 TEST_F(ZoomFrameTest, ADetachedFrameNoLongerHearsTalksStart)
 {
     push();
-    game->frame_manager().pop(frame.get(), LinearSpline<float, Color>());
+    game->frame_manager().pop(screen.get(), LinearSpline<float, Color>());
     pump();
-    frame->set_view(2.0f, {-512, -384});
+    screen->set_view(2.0f, {-512, -384});
     quest().m_talk_starting.emit();
-    EXPECT_FALSE(frame->is_at_rest());
+    EXPECT_FALSE(screen->is_at_rest());
 }
 
-class ZoomFrameLoad : public testing::QuestFixture {
+class ZoomFrameLoad : public testing::ScreenFixture {
 protected:
-    ZoomFrameLoad() { testing::add_main_panel(); }
-
     std::string load_error(const std::string& limits)
     {
         Skin::instance()->add_text(SkinPath("zoomload"), testing::zoom_frame_node("frame", limits));

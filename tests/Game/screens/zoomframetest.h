@@ -1,10 +1,10 @@
 // What the zoom frame's tests share: a zoom frame that records what it hands
 // its scene (buttons and keys, the artist's transform at each drawing) and
-// whose view a test may set, built over the quest fixture from a skin node
-// with the zoom limits given.
+// whose view a test may set, built over the play screens' fixture from a
+// skin node with the zoom limits given.
 #pragma once
 
-#include "../quest/questfixture.h"
+#include "screenfixture.h"
 
 #include "Game/screens/zoomframe.h"
 
@@ -37,6 +37,11 @@ public:
     {
         clicks.push_back(std::to_string(int(key)) + " " + std::to_string(int(state)));
     }
+    void show_hint(const std::vector<Vector2<int>>& path) override
+    {
+        hints_at_rest.push_back(is_at_rest());
+        ZoomFrame::show_hint(path);
+    }
     void draw_scene(Artist& artist) override
     {
         scenes.push_back(artist.transform());
@@ -48,6 +53,8 @@ public:
     // The artist's transform at each drawing of the scene.
     std::vector<Matrix3> scenes;
     std::function<void(Artist&)> scene_painter;
+    // Whether the view was at rest at each hint shown.
+    std::vector<bool> hints_at_rest;
 };
 
 // The frame's skin node: covering its parent, with the zoom limits.
@@ -61,15 +68,6 @@ inline std::string zoom_frame_node(const std::string& name, const std::string& l
 inline const char* usual_limits()
 {
     return "edge_max_zoom 3 stable_max_zoom 2 stable_min_zoom 1 edge_min_zoom 0.5 stabilization_time 500";
-}
-
-// The main panel every play frame carries, kept small.
-inline void add_main_panel()
-{
-    Skin& skin = *Skin::instance();
-    if (skin_has_node(SkinPath("panels.main"), false))
-        skin.remove_node(SkinPath("panels.main"));
-    skin.add_text(SkinPath("panels"), "main : control { sx 300 sy 100 menu : button { } caption : control { } }");
 }
 
 // Where the transform puts a point: the artist's matrices act on rows.
