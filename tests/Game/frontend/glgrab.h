@@ -1,5 +1,6 @@
 // What the front end's GL tests share: a control tree, as the UI lays it
-// out, drawn on black into a real window's frame and grabbed for reading.
+// out, drawn on black (or another background) into a real window's frame
+// and grabbed for reading.
 #pragma once
 
 #include "gldraw/gldraw.h"
@@ -14,7 +15,7 @@ namespace vek {
 namespace testing {
 
 // Empty when no window or GL context could be had.
-inline SharedPtr<Texture> grab_tree(Control* root)
+inline SharedPtr<Texture> grab_tree(Control* root, const Color& background = Color(0, 0, 0, 1))
 {
     APIWindow::Settings settings;
     settings.size = Vector2<int>(1024, 768);
@@ -26,7 +27,7 @@ inline SharedPtr<Texture> grab_tree(Control* root)
     Artist* artist = draw ? draw->artist_for_window(screen) : nullptr;
     if (!artist || !artist->begin_scene())
         return SharedPtr<Texture>();
-    artist->clear(Color(0, 0, 0, 1));
+    artist->clear(background);
     draw_tree(root, *artist);
     SharedPtr<Texture> frame = artist->grab_frame();
     artist->end_scene();
