@@ -176,7 +176,7 @@ void Field::release(const Vector2<float>& point)
 
 void Field::use_powerup_at(const Vector2<float>&)
 {
-    // The power-ups play their aim here.
+    // Each power-up plays its aim here; none is on the field yet.
 }
 
 void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
