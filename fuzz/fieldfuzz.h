@@ -163,6 +163,13 @@ inline void play_field(Field& field)
         if (!expected_field_error(e))
             fail(e.what(), __FILE__, __LINE__);
     }
+    // The goals and the clock on whatever the record holds.
+    (void)field.progress();
+    (void)field.outcome();
+    (void)field.time_limit(true);
+    (void)field.time_limit(false);
+    (void)field.time_running_out();
+    field.add_bonus_time(20000);
     for (int state = 0; state <= Field::k_state_gone; ++state) {
         field.set_state(static_cast<GameState>(state));
         field.add_shake(2.5f);
@@ -175,6 +182,12 @@ inline void play_field(Field& field)
     }
     field.resume(false);
     field.update(40, false);
+    try {
+        field.force_win();
+    } catch (const Exception& e) {
+        if (!expected_field_error(e))
+            fail(e.what(), __FILE__, __LINE__);
+    }
     field.flush_objects();
 }
 

@@ -35,6 +35,8 @@ class Sample;
 class SkinPath;
 class Sprite;
 class Token;
+class TrailHead;
+struct Color;
 struct MissionData;
 struct PrizeData;
 
@@ -190,6 +192,9 @@ public:
     void add_effect(const SharedPtr<Sprite>& sprite, int layer);
     // The sprite the skin path names, placed and turned (radians), as add_effect.
     void add_rotated_effect(const SkinPath& path, const Vector2<float>& point, float angle, int layer);
+    // The skin's floating text, centred on the point, on the overlay layer;
+    // nothing for an empty text (hits.cpp).
+    void add_floating_text(const std::string& text, const Vector2<float>& point, const Color& colour);
 
     // --- Matches and hits (hits.cpp).
     // Counts the mission time, hits every cell of every run, and tells the
@@ -208,6 +213,8 @@ public:
     void release(const Vector2<float>& point);
     void hover_token(Token* token);
     void select_token(Token* token);
+    // The aim of the power-up mode (1 to 4) at the point.
+    void use_powerup_at(const Vector2<float>& point);
     Token* selected_token() const { return m_selected.valid() ? m_selected.get() : nullptr; }
     Token* hovered_token() const { return m_hovered.valid() ? m_hovered.get() : nullptr; }
     // The two tokens exchange cells with swap motions; a player's swap is
@@ -413,6 +420,35 @@ public:
     int count_gloom_cells() const;
     int count_liana_cells() const;
 
+    // --- Goals and the end of a game (goals.cpp).
+    // The longest time limit; a time left at or under k_alert_time warns.
+    static constexpr int k_max_time = 600000;
+    static constexpr int k_alert_time = 30000;
+    // The progress at which the objects hear of the half-way point.
+    static constexpr int k_half_way = 50;
+    // 0 to 100, but a Trail head's share is not clamped.
+    int progress() const;
+    // The state the mission should be in now; a win goes before the time.
+    GameState outcome() const;
+    // The half-way hooks once a mission; then, when the outcome differs from
+    // the state, the objects' end hooks may change it before it is set.
+    void check_goals();
+    // Collects the prizes still missing without their talks, then state 5.
+    void force_win();
+    // Capped at 10 minutes, plus the bonus; raw leaves out the player's rate.
+    int time_limit(bool raw) const;
+    // Adds to the bonus no more than keeps the time left within 10 minutes;
+    // returns ms.
+    int add_bonus_time(int ms);
+    // The clock warns; never once the game is over, in fights or for a
+    // relaxed player.
+    bool time_running_out() const;
+    int bonus_time() const { return m_bonus_time; }
+    bool half_way_reached() const { return m_half_way_reached; }
+    int demons_destroyed() const { return m_demons_destroyed; }
+    // The head, when it lives and answers for the train; else null.
+    TrailHead* trail_head() const;
+
     // --- Explosion log.
     const ExplosionLog& explosions() const { return m_explosions; }
     ExplosionLog& explosions() { return m_explosions; }
@@ -455,6 +491,13 @@ private:
     // The field's transform: zoom, shake and view.
     void push_view(Artist& artist) const;
     void play_sample(int index);
+
+    // --- Goals (goals.cpp).
+    // The rated limit plus the bonus, less the time used: wide, as maps and
+    // saved fields may hold large values.
+    long long time_left() const;
+    // A normal mission's share of its goals met.
+    int board_progress() const;
 
     GameRules m_rules = GameRules::normal;
     CellGrid m_cells;

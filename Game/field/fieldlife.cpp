@@ -238,8 +238,8 @@ void Field::update(int dt, bool paused)
             match_step(dt);
             // The lianas and the shields come here, before gravity.
             gravity_step(dt);
-            // The goal check comes here; then the dead go; then the road
-            // blink and the shine.
+            check_goals();
+            // Then the dead go; then the road blink and the shine.
             remove_dead_objects();
         }
     }

@@ -9,8 +9,11 @@
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
+#include "sprite/textsprite.h"
 
 #include "skin/skinreaders.h"
+
+#include "Math/color.h"
 
 #include "base/clone.h"
 
@@ -42,6 +45,21 @@ void Field::add_rotated_effect(const SkinPath& path, const Vector2<float>& point
     add_effect(sprite, layer);
 }
 
+void Field::add_floating_text(const std::string& text, const Vector2<float>& point, const Color& colour)
+{
+    if (text.empty())
+        return;
+    SharedPtr<TextSprite> sprite;
+    read_skin_value(SkinPath("effects.floating_text"), sprite);
+    if (!sprite)
+        return;
+    sprite->set_position(point);
+    sprite->center_pivot();
+    sprite->set_color(colour);
+    sprite->set_text(text);
+    add_effect(sprite, 1);
+}
+
 bool Field::next_to_top_plate(const Vector2<int>& c) const
 {
     for (int dy = -1; dy <= 1; ++dy) {
@@ -67,6 +85,7 @@ void Field::hit_cell(const Vector2<int>& c, int hits, int group_size)
     const Vector2<float> point = cell_to_point(c);
     if (m_rules == GameRules::fight && group_size >= 4 && m_selection == 6) {
         set_selection(0);
+        add_floating_text("{#ui.extra_move}", point, Color(0, 1, 1, 1));
         if (Game* game = Game::instance()) {
             game->play_sound(StrCache("extra_move"));
             if (static_cast<int>(m_state) == k_state_playing)

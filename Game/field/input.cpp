@@ -4,6 +4,7 @@
 
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
+#include "Game/pieces/trailhead.h"
 #include "Game/service/game.h"
 
 #include <cstdlib>
@@ -28,6 +29,29 @@ int sign(int v)
 {
     return (v > 0) - (v < 0);
 }
+
+// The living head is held for the scope, and kept alive through it.
+class HeadHold {
+public:
+    explicit HeadHold(const Field& field) : m_head(field.trail_head())
+    {
+        if (m_head) {
+            m_token = SharedPtr<Token>(field.head());
+            m_head->hold(true);
+        }
+    }
+    ~HeadHold()
+    {
+        if (m_head)
+            m_head->hold(false);
+    }
+    HeadHold(const HeadHold&) = delete;
+    HeadHold& operator=(const HeadHold&) = delete;
+
+private:
+    TrailHead* m_head;
+    SharedPtr<Token> m_token;
+};
 
 } // namespace
 
@@ -112,9 +136,10 @@ bool Field::press(const Vector2<float>& point, int button)
     const Rect<int> active = active_rect();
     if (c.x < active.x || c.y < active.y || c.x - active.x >= active.width || c.y - active.y >= active.height)
         return false;
-    // The power-ups' aim is not played here.
-    if (powerup)
+    if (powerup) {
+        use_powerup_at(point);
         return false;
+    }
     if (Token* p = live(m_selected)) {
         if (swaps_with(p, t)) {
             swap(p->cell(), c, true);
@@ -136,6 +161,7 @@ void Field::release(const Vector2<float>& point)
     if (m_selection == 6)
         return;
     if (m_selection != 0) {
+        use_powerup_at(point);
         set_selection(0);
         return;
     }
@@ -148,16 +174,25 @@ void Field::release(const Vector2<float>& point)
     select_token(nullptr);
 }
 
+void Field::use_powerup_at(const Vector2<float>&)
+{
+    // Each power-up plays its aim here; none is on the field yet.
+}
+
 void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
 {
     SharedPtr<Token> a(token_at(first));
     SharedPtr<Token> b(token_at(second));
     if (!a || !b)
         return;
-    if (Cell* cell = cell_at(second))
-        cell->release_token(b.get());
-    a->swap_move(second, true);
-    b->swap_move(first, false);
+    {
+        // The train waits while the two tokens change cells.
+        const HeadHold hold(*this);
+        if (Cell* cell = cell_at(second))
+            cell->release_token(b.get());
+        a->swap_move(second, true);
+        b->swap_move(first, false);
+    }
     if (!by_player)
         return;
     play_sample(k_swap_sample);

@@ -111,6 +111,8 @@ TEST_F(FieldLifeTest, ANormalMissionFliesInAppearsThenPlays)
 {
     m_field.set_map_id(2);
     make_board(3, 3);
+    // A block still to bring down: the goals are not met while the board comes.
+    m_field.add_blocks(1);
     m_field.start();
     EXPECT_EQ(m_states, (std::vector<int>{0}));
     EXPECT_EQ(static_cast<int>(m_field.state()), Field::k_state_initial);
@@ -144,6 +146,7 @@ TEST_F(FieldLifeTest, ACellSlidesOnePixelPerMillisecondAndShrinksAsItNears)
 {
     m_field.set_map_id(2);
     make_board(1, 1);
+    m_field.add_blocks(1);
     m_field.set_state(state(Field::k_state_initial));
     Cell* cell = m_field.cell_at(Vector2<int>(0, 0));
     cell->set_position(Vector2<float>(0, 100));
@@ -233,6 +236,7 @@ TEST_F(FieldLifeTest, TheWavesLightTheBoardByRank)
     };
     for (const Case& c : cases) {
         Field field;
+        field.add_blocks(1);
         field.set_state(state(c.state));
         for (int t = 0; t < c.at; t += 25)
             field.update(25, false);

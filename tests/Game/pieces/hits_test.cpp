@@ -4,6 +4,8 @@
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
+#include "sprite/textsprite.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,10 +149,27 @@ TEST_F(HitTest, InAFightARunOfFourGivesTheMoveBackOnce)
         std::vector<int> changes;
         m_field.m_selection_changed.connect([&](int s) { changes.push_back(s); }, this);
         for (int x = 0; x < 3; ++x)
-            m_field.hit_cell(Vector2<int>(x, 0), 1, c.group);
+            m_field.hit_cell(Vector2<int>(1 - x, 0), 1, c.group);
         m_field.m_selection_changed.disconnect(this);
         EXPECT_EQ(m_field.selection(), c.selection_after) << c.group;
         EXPECT_EQ(changes.size(), c.selection_after == 0 ? 1u : 0u) << c.group;
+        // The extra move floats over the first cell hit, on the overlay.
+        std::vector<TextSprite*> texts;
+        m_field.effect_layer(1).for_each_child(
+            [&](Sprite* sprite) {
+                if (auto* text = dynamic_cast<TextSprite*>(sprite))
+                    texts.push_back(text);
+            },
+            false);
+        ASSERT_EQ(texts.size(), c.selection_after == 0 ? 1u : 0u) << c.group;
+        for (TextSprite* text : texts) {
+            EXPECT_EQ(text->text(), "{#ui.extra_move}");
+            EXPECT_EQ(text->position(), m_field.cell_to_point(Vector2<int>(1, 0)));
+            EXPECT_EQ(text->pivot(), text->size() * 0.5f);
+            EXPECT_EQ(text->color(), Color(0, 1, 1, 1));
+            EXPECT_TRUE(text->temporary());
+            m_field.effect_layer(1).remove_child(text);
+        }
         m_field.set_selection(0);
     }
 }
@@ -182,6 +201,9 @@ namespace {
 
 class SwapTest : public HitTest {
 protected:
+    // A block still to bring down: the board's goals are not met here.
+    SwapTest() { m_field.add_blocks(1); }
+
     Vector2<float> at(int x, int y) const { return m_field.cell_to_point(Vector2<int>(x, y)); }
 
     // Ticks until every token rests.
