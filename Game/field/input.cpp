@@ -6,6 +6,8 @@
 #include "Game/pieces/token.h"
 #include "Game/service/game.h"
 
+#include "sprite/sprite.h"
+
 #include <cstdlib>
 
 namespace vek {
@@ -150,6 +152,8 @@ void Field::release(const Vector2<float>& point)
 
 void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
 {
+    if (by_player)
+        check_bad_move(first, second);
     SharedPtr<Token> a(token_at(first));
     SharedPtr<Token> b(token_at(second));
     if (!a || !b)
@@ -161,7 +165,12 @@ void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
     if (!by_player)
         return;
     play_sample(k_swap_sample);
+    m_moves.clear();
     m_swaps.push_back({WeakPtr<Token>(a), WeakPtr<Token>(b)});
+    if (m_hint_arrow) {
+        m_hint_arrow->kill();
+        m_hint_arrow = SharedPtr<Sprite>();
+    }
     if (m_rules == GameRules::fight)
         set_selection(6);
 }
