@@ -14,6 +14,7 @@ void TokenGrid::resize(int width, int height)
     m_width = width;
     m_height = height;
     m_cells.assign(static_cast<std::size_t>(width) * height, Entry());
+    m_swappable.assign(m_cells.size(), 0);
     // An entry is listed at most once per axis.
     m_group.reserve(m_cells.size() * 2);
 }
@@ -104,7 +105,7 @@ int TokenGrid::run_length(const Vector2<int>& p, int axis, Vector2<int>& start) 
 {
     // Every token is compared with the one at p, not with its neighbour.
     Token* token = at(p).token;
-    const Vector2<int> d = direction_vector(axis);
+    const Vector2<int> d(axis == 0 ? 1 : 0, axis == 0 ? 0 : 1);
     auto extends = [&](const Vector2<int>& q) {
         if (!contains(q))
             return false;
@@ -206,8 +207,11 @@ bool TokenGrid::settled_matches(const Move& move, const MatchCallback& callback)
 
 bool TokenGrid::try_swap_settled(const Move& move, int* score)
 {
-    if (!can_try(move))
-        return false;
+    return can_try(move) && swap_settled(move, score);
+}
+
+bool TokenGrid::swap_settled(const Move& move, int* score)
+{
     if (!score)
         return settled_matches(move, MatchCallback());
     // The tokens as they stand after the swap.
@@ -243,8 +247,14 @@ bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
 
 bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score)
 {
-    return each_move(callback, with_score,
-                     [this](const Move& move, int* score) { return try_swap_settled(move, score); });
+    // Each entry is asked once, not once per trial.
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        m_swappable[i] = m_cells[i].token && m_cells[i].token->can_swap();
+    return each_move(callback, with_score, [this](const Move& move, int* score) {
+        const Vector2<int> b(move.x2, move.y2);
+        return contains(b) && m_swappable[static_cast<std::size_t>(move.y1 * m_width + move.x1)] &&
+               m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && swap_settled(move, score);
+    });
 }
 
 void CheckSwapExplodeFunctor::operator()(Token* token, int group_size) const

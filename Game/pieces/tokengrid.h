@@ -82,6 +82,8 @@ private:
     std::vector<Entry> m_cells;
     // The listings of the group being measured, reused from seed to seed.
     std::vector<Token*> m_group;
+    // Whether each entry's token can swap, asked once per move search.
+    std::vector<char> m_swappable;
 
     // The length of the run through p on the axis, measured without marks.
     int run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const;
@@ -89,6 +91,8 @@ private:
     bool matches_around(const Vector2<int>& a, const Vector2<int>& b, const MatchCallback& callback);
     // Both entries hold tokens that can swap; b lies inside.
     bool can_try(const Move& move) const;
+    // settled_matches, scored when asked.
+    bool swap_settled(const Move& move, int* score);
     template <class Try>
     bool each_move(const MoveCallback& callback, bool with_score, Try try_move);
 };

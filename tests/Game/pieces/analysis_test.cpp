@@ -1,4 +1,5 @@
 #include "boardrows.h"
+#include "botgame.h"
 #include "fieldfixture.h"
 
 #include "../../engine/sprite/scripteddraws.h"
@@ -177,6 +178,44 @@ TEST_F(AnalysisTest, NoHintOutsideThePlayOrWhileTheBoardMoves)
     EXPECT_EQ(m_field.hint_time(), -1);
 }
 
+// A fight's resolved move hands the turn over at the next rest, and the
+// side that moved loses a turn of its shield.
+TEST_F(AnalysisTest, AResolvedFightMovePassesTheTurn)
+{
+    struct Case {
+        const char* name;
+        int state;
+        int selection;
+        int state_after;
+        int player_shield_after;
+        int enemy_shield_after;
+    };
+    const Case cases[] = {
+        {"PlayerMoved", Field::k_state_playing, 6, Field::k_state_waiting, 1, 2},
+        {"EnemyMoved", Field::k_state_waiting, 6, Field::k_state_playing, 2, 1},
+        {"NothingResolved", Field::k_state_playing, 0, Field::k_state_playing, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board({"rgbc", "gbhr", "crbh"});
+        m_field.set_rules(GameRules::fight);
+        m_field.set_state(static_cast<GameState>(c.state));
+        m_field.set_selection(c.selection);
+        m_field.player().shield = 2;
+        m_field.enemy().shield = 2;
+        m_field.analyse();
+        EXPECT_EQ(static_cast<int>(m_field.state()), c.state_after);
+        EXPECT_EQ(m_field.selection(), 0);
+        EXPECT_EQ(m_field.player().shield, c.player_shield_after);
+        EXPECT_EQ(m_field.enemy().shield, c.enemy_shield_after);
+    }
+    // No shield to lose.
+    m_field.set_selection(6);
+    m_field.player().shield = 0;
+    m_field.analyse();
+    EXPECT_EQ(m_field.player().shield, 0);
+}
+
 // The hint is drawn among the moves worth 1000 or more when the best is,
 // else among all; a fight's enemy bends its draw toward the best by its IQ.
 TEST_F(AnalysisTest, ChoosingAMove)
@@ -306,6 +345,31 @@ TEST_F(StalemateTest, AHitStillPendingWhenTheFieldGoesNeverRuns)
     wait(2000);
     EXPECT_FALSE(token->exploding());
     EXPECT_FALSE(Mainframe::instance()->is_running());
+}
+
+// A player making the hint's move whenever the board rests: every move
+// breaks one of its two tokens at least (none is sent back), and the board
+// is full at every rest.
+TEST_F(StalemateTest, ABotPlayingTheHintsMovesMakesAMatchEachTime)
+{
+    build_board(m_field, std::vector<std::string>(8, "........"));
+    m_field.kinds() = testing::breakable_weights(5);
+    m_field.fill_empty_cells(Rect<int>(0, 0, 8, 8), [](const Vector2<int>&) { return true; });
+    m_field.mark_board_changed();
+    testing::BotGame bot;
+    std::vector<SharedPtr<Token>> moved;
+    bot.on_rest = [&] {
+        if (!moved.empty())
+            EXPECT_TRUE(moved[0]->is_dead() || moved[1]->is_dead()) << bot.moves;
+        int empty = 0;
+        m_field.for_each_cell([&](const Vector2<int>& p) { empty += m_field.cell_at(p)->token() ? 0 : 1; });
+        EXPECT_EQ(empty, 0) << bot.moves;
+    };
+    bot.on_move = [&](const Field::Move& m) {
+        moved = {SharedPtr<Token>(m_field.cell_at(Vector2<int>(m.x1, m.y1))->token()),
+                 SharedPtr<Token>(m_field.cell_at(Vector2<int>(m.x2, m.y2))->token())};
+    };
+    EXPECT_EQ(bot.play(m_field, m_clock, 40), 40);
 }
 
 // With "bad_move" 3000, a swap of a move worth at most that while a better
