@@ -256,9 +256,6 @@ void Field::add_screen_rect(const Rect<int>& rect)
 
 bool Field::is_in_screen_rects(const Vector2<float>& point) const
 {
-    // Asked for every pair of tokens the match finder compares.
-    if (m_screen_rects.empty())
-        return false;
     const Vector2<int> p = field_to_screen(point);
     for (const Rect<int>& r : m_screen_rects)
         if (r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height)

@@ -242,6 +242,8 @@ public:
     Sprite* hint_arrow() const { return m_hint_arrow.get(); }
     // Bad-move talks shown in this mission.
     int analysis_count() const { return m_analysis_count; }
+    // Tokens ask it before their position is converted to the screen.
+    bool has_screen_rects() const { return !m_screen_rects.empty(); }
     void set_bad_move(int threshold, const StrCache& talk)
     {
         m_bad_move = threshold;
