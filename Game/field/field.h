@@ -226,6 +226,37 @@ public:
     int bad_move_state() const { return m_bad_move_state; }
     Sprite& effect_layer(int layer) const;
 
+    // --- Move analysis and hints (analysis.cpp).
+    // A swap that would make a match: the token at (x1, y1) moves first;
+    // map cells.
+    struct Move {
+        int x1 = 0;
+        int y1 = 0;
+        int x2 = 0;
+        int y2 = 0;
+        int score = 0;
+    };
+    // Idle this long, the player is shown a move.
+    static constexpr int k_hint_delay = 6000;
+    // Once the board rests: every move with its worth, best first; on a
+    // board without one, the earthquake and a forced hit on a token.
+    void analyse();
+    // One of the moves, which must not be empty: a random good one outside
+    // fights, else bent toward the best by the IQ.
+    const Move& choose_move(int iq) const;
+    const std::vector<Move>& moves() const { return m_moves; }
+    int hint_time() const { return m_hint_time; }
+    Sprite* hint_arrow() const { return m_hint_arrow.get(); }
+    // Bad-move talks shown in this mission.
+    int analysis_count() const { return m_analysis_count; }
+    // Tokens ask it before their position is converted to the screen.
+    bool has_screen_rects() const { return !m_screen_rects.empty(); }
+    void set_bad_move(int threshold, const StrCache& talk)
+    {
+        m_bad_move = threshold;
+        m_bad_talk = talk;
+    }
+
     // --- Tasks. A deferred call owned by the field: it runs unless the
     // field is dying, and a dying field adds none.
     void add_task(const std::function<void()>& function, int delay_ms);
@@ -578,6 +609,18 @@ private:
     // "explode_plate_sample" to "fail_sample"; win and fail are streamed in
     // the light weight.
     std::vector<ResHandle<Sample>> m_single_samples;
+    // move analysis and hints
+    // The tokens of the active rectangle into m_token_grid; the rectangle.
+    Rect<int> snapshot_tokens();
+    void show_hint();
+    // The board has no move: a breakable token is hit by force.
+    void break_stalemate();
+    // A player's swap of a worse move than the threshold while a better one
+    // stood leaves a debt.
+    void check_bad_move(const Vector2<int>& first, const Vector2<int>& second);
+    std::vector<Move> m_moves;
+    SharedPtr<Sprite> m_hint_arrow;
+    int m_analysis_count = 0;
     // Set first thing in the destructor: the field's tasks return at once.
     bool m_dying = false;
 };

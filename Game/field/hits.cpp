@@ -149,14 +149,7 @@ void Field::hit_cell(const Vector2<int>& c, int hits, int group_size)
 void Field::match_step(int dt)
 {
     m_elapsed += dt;
-    const Rect<int> active = active_rect();
-    m_token_grid.resize(active.width, active.height);
-    for (int j = 0; j < active.height; ++j) {
-        for (int i = 0; i < active.width; ++i) {
-            const Cell* cell = cell_at(Vector2<int>(active.x + i, active.y + j));
-            m_token_grid.set_token(Vector2<int>(i, j), cell ? cell->token() : nullptr);
-        }
-    }
+    snapshot_tokens();
     const bool found = m_token_grid.find_matches(
         [this](Token* token, int group_size) { hit_cell(token->cell(), 1, group_size); });
     if (found)
@@ -164,11 +157,14 @@ void Field::match_step(int dt)
     settle_swaps();
     const bool was_changed = m_board_changed_before;
     const bool changed = m_board_changed;
-    if (!was_changed && changed)
+    if (was_changed && !changed)
+        analyse();
+    else if (!was_changed && changed)
         m_hint_time = -1;
-    // The board has just settled when was_changed && !changed: the moves are
-    // analysed then.
     shift_board_changed();
+    if (static_cast<int>(m_state) == k_state_playing && m_hint_time != -1 && since(m_hint_time) >= k_hint_delay &&
+        !m_moves.empty())
+        show_hint();
 }
 
 } // namespace vek

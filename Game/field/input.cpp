@@ -7,6 +7,8 @@
 #include "Game/pieces/trailhead.h"
 #include "Game/service/game.h"
 
+#include "sprite/sprite.h"
+
 #include <cstdlib>
 
 namespace vek {
@@ -181,6 +183,8 @@ void Field::use_powerup_at(const Vector2<float>&)
 
 void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
 {
+    if (by_player)
+        check_bad_move(first, second);
     SharedPtr<Token> a(token_at(first));
     SharedPtr<Token> b(token_at(second));
     if (!a || !b)
@@ -196,7 +200,12 @@ void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
     if (!by_player)
         return;
     play_sample(k_swap_sample);
+    m_moves.clear();
     m_swaps.push_back({WeakPtr<Token>(a), WeakPtr<Token>(b)});
+    if (m_hint_arrow) {
+        m_hint_arrow->kill();
+        m_hint_arrow = SharedPtr<Sprite>();
+    }
     if (m_rules == GameRules::fight)
         set_selection(6);
 }

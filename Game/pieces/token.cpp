@@ -556,7 +556,8 @@ Cell* Token::cell_ptr() const
 
 bool Token::is_covered() const
 {
-    return m_field && m_field->is_in_screen_rects(position());
+    // Asked for both tokens of every pair the match finder compares.
+    return m_field && m_field->has_screen_rects() && m_field->is_in_screen_rects(position());
 }
 
 bool Token::is_active() const

@@ -4,6 +4,7 @@
 #include "Game/field/field.h"
 #include "Game/pieces/token.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vek {
@@ -13,6 +14,7 @@ void TokenGrid::resize(int width, int height)
     m_width = width;
     m_height = height;
     m_cells.assign(static_cast<std::size_t>(width) * height, Entry());
+    m_swappable.assign(m_cells.size(), 0);
     // An entry is listed at most once per axis.
     m_group.reserve(m_cells.size() * 2);
 }
@@ -25,37 +27,21 @@ void TokenGrid::mark_run(const Vector2<int>& p, int axis, std::vector<Token*>& g
     if (!e.token || mark(e) != 0)
         return;
 
-    // Every token is compared with the one at p, not with its neighbour.
+    Vector2<int> start;
+    const int n = run_length(p, axis, start);
     const Vector2<int> d = direction_vector(axis);
-    auto extends = [&](const Vector2<int>& q) {
-        if (!contains(q))
-            return false;
-        Token* other = at(q).token;
-        return other && e.token->matches(other);
-    };
-    Vector2<int> start = p;
-    while (extends(start - d))
-        start -= d;
-    Vector2<int> end = p;
-    while (extends(end + d))
-        end += d;
-    const int n = axis == 0 ? end.x - start.x + 1 : end.y - start.y + 1;
-
-    for (Vector2<int> q = start;; q += d) {
+    Vector2<int> q = start;
+    for (int k = 0; k < n; ++k, q += d) {
         Entry& f = at(q);
         if (n >= 3 && other_mark(f) < n)
             group.push_back(f.token);
         mark(f) = n;
-        if (q == end)
-            break;
     }
     if (n < 3)
         return;
-    for (Vector2<int> q = start;; q += d) {
+    q = start;
+    for (int k = 0; k < n; ++k, q += d)
         mark_run(q, 1 - axis, group);
-        if (q == end)
-            break;
-    }
 }
 
 bool TokenGrid::find_matches(const MatchCallback& callback)
@@ -86,17 +72,22 @@ bool TokenGrid::find_matches(const MatchCallback& callback)
     return found;
 }
 
-bool TokenGrid::try_swap(const Move& move, int* score)
+bool TokenGrid::can_try(const Move& move) const
 {
-    const Vector2<int> a(move.x1, move.y1);
     const Vector2<int> b(move.x2, move.y2);
     if (!contains(b))
         return false;
-    Token*& first = at(a).token;
-    Token*& second = at(b).token;
-    if (!first || !second || !first->can_swap() || !second->can_swap())
-        return false;
+    const Token* first = at(Vector2<int>(move.x1, move.y1)).token;
+    const Token* second = at(b).token;
+    return first && second && first->can_swap() && second->can_swap();
+}
 
+bool TokenGrid::try_swap(const Move& move, int* score)
+{
+    if (!can_try(move))
+        return false;
+    Token*& first = at(Vector2<int>(move.x1, move.y1)).token;
+    Token*& second = at(Vector2<int>(move.x2, move.y2)).token;
     std::swap(first, second);
     bool result;
     if (score) {
@@ -110,14 +101,134 @@ bool TokenGrid::try_swap(const Move& move, int* score)
     return result;
 }
 
-bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
+int TokenGrid::run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const
+{
+    // Every token is compared with the one at p, not with its neighbour.
+    Token* token = at(p).token;
+    const Vector2<int> d(axis == 0 ? 1 : 0, axis == 0 ? 0 : 1);
+    auto extends = [&](const Vector2<int>& q) {
+        if (!contains(q))
+            return false;
+        Token* other = at(q).token;
+        return other && token->matches(other);
+    };
+    start = p;
+    while (extends(start - d))
+        start -= d;
+    Vector2<int> end = p;
+    while (extends(end + d))
+        end += d;
+    return axis == 0 ? end.x - start.x + 1 : end.y - start.y + 1;
+}
+
+bool TokenGrid::matches_around(const Vector2<int>& a, const Vector2<int>& b, const MatchCallback& callback)
+{
+    // Each side of a changed entry holds at most two equal tokens, or a run
+    // stood before: the runs reach two entries from a or b, and their
+    // crossings one entry aside.
+    struct Span {
+        Vector2<int> start;
+        int axis;
+        int length;
+    };
+    Span spans[4];
+    int span_count = 0;
+    for (const Vector2<int>& p : {a, b}) {
+        if (!at(p).token)
+            continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            Span& span = spans[span_count];
+            span.axis = axis;
+            span.length = run_length(p, axis, span.start);
+            if (span.length >= 3)
+                ++span_count;
+        }
+    }
+    if (span_count == 0)
+        return false;
+    if (!callback)
+        return true;
+
+    // The entries of the runs in row order: where a full scan would start
+    // its groups.
+    Vector2<int> seeds[4 * 5];
+    int seed_count = 0;
+    for (int i = 0; i < span_count; ++i) {
+        const Vector2<int> d = direction_vector(spans[i].axis);
+        Vector2<int> q = spans[i].start;
+        for (int k = 0; k < spans[i].length; ++k, q += d) {
+            int slot = seed_count;
+            while (slot > 0 && (seeds[slot - 1].y > q.y || (seeds[slot - 1].y == q.y && seeds[slot - 1].x > q.x)))
+                --slot;
+            if (slot > 0 && seeds[slot - 1] == q)
+                continue;
+            for (int j = seed_count; j > slot; --j)
+                seeds[j] = seeds[j - 1];
+            seeds[slot] = q;
+            ++seed_count;
+        }
+    }
+
+    const int x0 = std::max(0, std::min(a.x, b.x) - 2);
+    const int y0 = std::max(0, std::min(a.y, b.y) - 2);
+    const int x1 = std::min(m_width - 1, std::max(a.x, b.x) + 2);
+    const int y1 = std::min(m_height - 1, std::max(a.y, b.y) + 2);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            Entry& e = at(Vector2<int>(x, y));
+            e.run_h = 0;
+            e.run_v = 0;
+        }
+    }
+    bool found = false;
+    for (int i = 0; i < seed_count; ++i) {
+        m_group.clear();
+        mark_run(seeds[i], 0, m_group);
+        mark_run(seeds[i], 1, m_group);
+        const int size = static_cast<int>(m_group.size());
+        if (size < 3)
+            continue;
+        for (Token* token : m_group)
+            callback(token, size);
+        found = true;
+    }
+    return found;
+}
+
+bool TokenGrid::settled_matches(const Move& move, const MatchCallback& callback)
+{
+    const Vector2<int> a(move.x1, move.y1);
+    const Vector2<int> b(move.x2, move.y2);
+    std::swap(at(a).token, at(b).token);
+    const bool result = matches_around(a, b, callback);
+    std::swap(at(a).token, at(b).token);
+    return result;
+}
+
+bool TokenGrid::try_swap_settled(const Move& move, int* score)
+{
+    return can_try(move) && swap_settled(move, score);
+}
+
+bool TokenGrid::swap_settled(const Move& move, int* score)
+{
+    if (!score)
+        return settled_matches(move, MatchCallback());
+    // The tokens as they stand after the swap.
+    const CheckSwapExplodeFunctor scorer{at(Vector2<int>(move.x2, move.y2)).token,
+                                         at(Vector2<int>(move.x1, move.y1)).token, score};
+    return settled_matches(move, std::cref(scorer));
+}
+
+template <class Try>
+bool TokenGrid::each_move(const MoveCallback& callback, bool with_score, Try try_move)
 {
     bool found = false;
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
             for (const Move& move : {Move{x, y, x + 1, y}, Move{x, y, x, y + 1}}) {
                 int score = 0;
-                if (!try_swap(move, with_score ? &score : nullptr))
+                if (!try_move(move, with_score ? &score : nullptr))
                     continue;
                 if (!callback)
                     return true;
@@ -127,6 +238,23 @@ bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
         }
     }
     return found;
+}
+
+bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
+{
+    return each_move(callback, with_score, [this](const Move& move, int* score) { return try_swap(move, score); });
+}
+
+bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score)
+{
+    // Each entry is asked once, not once per trial.
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        m_swappable[i] = m_cells[i].token && m_cells[i].token->can_swap();
+    return each_move(callback, with_score, [this](const Move& move, int* score) {
+        const Vector2<int> b(move.x2, move.y2);
+        return contains(b) && m_swappable[static_cast<std::size_t>(move.y1 * m_width + move.x1)] &&
+               m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && swap_settled(move, score);
+    });
 }
 
 void CheckSwapExplodeFunctor::operator()(Token* token, int group_size) const

@@ -66,12 +66,35 @@ public:
     // horizontal one first; an empty callback stops at the first.
     bool find_moves(const MoveCallback& callback, bool with_score);
 
+    // The same answers, listings and scores as try_swap and find_moves, for
+    // a grid on which no run stands: every run a swap makes then passes
+    // through one of its two entries, so only the runs around them are
+    // measured.
+    bool try_swap_settled(const Move& move, int* score);
+    bool find_moves_settled(const MoveCallback& callback, bool with_score);
+    // The listings a full scan would report after the swap, on a grid where
+    // no run stands; the grid is left as it was.
+    bool settled_matches(const Move& move, const MatchCallback& callback);
+
 private:
     int m_width = 0;
     int m_height = 0;
     std::vector<Entry> m_cells;
     // The listings of the group being measured, reused from seed to seed.
     std::vector<Token*> m_group;
+    // Whether each entry's token can swap, asked once per move search.
+    std::vector<char> m_swappable;
+
+    // The length of the run through p on the axis, measured without marks.
+    int run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const;
+    // The matches of a settled grid after its entries a and b changed.
+    bool matches_around(const Vector2<int>& a, const Vector2<int>& b, const MatchCallback& callback);
+    // Both entries hold tokens that can swap; b lies inside.
+    bool can_try(const Move& move) const;
+    // settled_matches, scored when asked.
+    bool swap_settled(const Move& move, int* score);
+    template <class Try>
+    bool each_move(const MoveCallback& callback, bool with_score, Try try_move);
 };
 
 // Scores the tokens of a trial swap's matches: the two swapped tokens still

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,8 +278,99 @@ TEST_F(TokenGridOnField, ScansDoNotAllocate)
     testing::AllocationCounter counter;
     grid.find_matches([&](Token*, int) { ++listings; });
     grid.find_moves([&](const TokenGrid::Move&, int) { ++found; }, true);
+    grid.find_moves_settled([&](const TokenGrid::Move&, int) { ++found; }, true);
     EXPECT_EQ(counter.count(), 0);
     EXPECT_GT(found, 0);
+}
+
+// On a grid where no run stands, the scan around a swap's two entries finds
+// what the full scan finds: the same moves and scores, and for every swap
+// the same listings with the same group sizes, crossings and double
+// listings included. Random boards of a few kinds, with holes, chains,
+// plates and gloom, scored by normal and fight rules.
+TEST_F(TokenGridOnField, TheScanAroundASwapFindsWhatTheFullScanFinds)
+{
+    struct Case {
+        Vector2<int> size;
+        int kinds;
+        GameRules rules;
+        int boards;
+    };
+    const Case cases[] = {
+        {{8, 8}, 3, GameRules::normal, 12},   {{8, 8}, 4, GameRules::fight, 12},
+        {{11, 9}, 3, GameRules::fight, 6},    {{11, 9}, 6, GameRules::normal, 6},
+        {{17, 11}, 4, GameRules::normal, 2},  {{17, 11}, 8, GameRules::fight, 2},
+        {{3, 3}, 2, GameRules::fight, 12},    {{1, 6}, 2, GameRules::normal, 4},
+    };
+    std::mt19937 random(53);
+    using Listings = std::vector<std::pair<Token*, int>>;
+    const auto record = [](Listings& out) {
+        return [&out](Token* token, int size) { out.emplace_back(token, size); };
+    };
+    int long_groups = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size.x << "x" << c.size.y << " of " << c.kinds);
+        for (int round = 0; round < c.boards; ++round) {
+            // No run of three by kind; gloom may break more.
+            std::vector<std::string> rows(static_cast<std::size_t>(c.size.y), std::string(static_cast<std::size_t>(c.size.x), '.'));
+            for (int y = 0; y < c.size.y; ++y) {
+                for (int x = 0; x < c.size.x; ++x) {
+                    if (random() % 12 == 0)
+                        continue;
+                    const char k = static_cast<char>('1' + random() % c.kinds);
+                    // Otherwise the cell stays without a token.
+                    if (!(x >= 2 && rows[y][x - 1] == k && rows[y][x - 2] == k) &&
+                        !(y >= 2 && rows[y - 1][x] == k && rows[y - 2][x] == k))
+                        rows[y][x] = k;
+                }
+            }
+            place(rows);
+            m_field.set_rules(c.rules);
+            m_field.for_each_cell([&](const Vector2<int>& p) {
+                Cell* cell = m_field.cell_at(p);
+                const unsigned feature = random() % 20;
+                if (feature == 0)
+                    cell->set_ice(1);
+                else if (feature == 1)
+                    cell->set_plate(1 + static_cast<int>(random() % 3));
+                else if (feature == 2)
+                    cell->set_gloom(true);
+            });
+            ASSERT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
+            for (int y = 0; y < c.size.y; ++y) {
+                for (int x = 0; x < c.size.x; ++x) {
+                    for (const TokenGrid::Move& m : {TokenGrid::Move{x, y, x + 1, y}, TokenGrid::Move{x, y, x, y + 1}}) {
+                        int full_score = 0;
+                        int settled_score = 0;
+                        ASSERT_EQ(grid.try_swap(m, &full_score), grid.try_swap_settled(m, &settled_score))
+                            << m.x1 << "," << m.y1 << " " << m.x2 << "," << m.y2;
+                        EXPECT_EQ(full_score, settled_score);
+                        if (!grid.contains({m.x2, m.y2}))
+                            continue;
+                        Listings full;
+                        Listings settled;
+                        std::swap(grid.at({m.x1, m.y1}).token, grid.at({m.x2, m.y2}).token);
+                        grid.find_matches(record(full));
+                        std::swap(grid.at({m.x1, m.y1}).token, grid.at({m.x2, m.y2}).token);
+                        grid.settled_matches(m, record(settled));
+                        EXPECT_EQ(full, settled) << m.x1 << "," << m.y1 << " " << m.x2 << "," << m.y2;
+                        for (const auto& listing : full)
+                            long_groups += listing.second > 4 ? 1 : 0;
+                    }
+                }
+            }
+            std::vector<std::vector<int>> full = moves(true);
+            std::vector<std::vector<int>> settled;
+            grid.find_moves_settled(
+                [&](const TokenGrid::Move& m, int score) { settled.push_back({m.x1, m.y1, m.x2, m.y2, score}); },
+                true);
+            EXPECT_EQ(full, settled);
+            EXPECT_EQ(grid.find_moves(TokenGrid::MoveCallback(), false),
+                      grid.find_moves_settled(TokenGrid::MoveCallback(), false));
+        }
+    }
+    // The boards were varied enough to cross runs.
+    EXPECT_GT(long_groups, 0);
 }
 
 } // namespace
