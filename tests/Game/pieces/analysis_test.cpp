@@ -35,6 +35,8 @@ protected:
     {
         testing::add_breakable_kinds(m_skin);
         m_field.kinds() = testing::breakable_weights(6);
+        // A goal never met, so that the mission does not end at once.
+        m_field.add_blocks(1);
     }
 
     void board(const std::vector<std::string>& rows, const std::vector<std::string>& features = {})
