@@ -365,6 +365,11 @@ void Quest::clear_progress()
     m_progress_cleared.emit();
 }
 
+int Quest::global_value(GlobalTag tag)
+{
+    return global_tags()[tag].value();
+}
+
 int Quest::fish_count()
 {
     return m_tags[trap] && m_tags[trap]->value() == 1 ? 1 : 2;
