@@ -281,6 +281,12 @@ public:
     // One of the engine's tags; an absent one is stored with its default.
     int global_value(GlobalTag tag);
 
+    // --- The developer console.
+    // Acts on lines of the channel "command" that start with one of the
+    // quest's commands and answers on "out"; a bad argument throws before
+    // anything changes.
+    void on_command(const std::string& channel, const std::string& line);
+
     // --- Signals.
     Signal<void(StrCache)> m_thing_selected;
     Signal<void(int)> m_pointed_value;
@@ -325,6 +331,7 @@ private:
     std::list<QuestAlarm> m_alarms;
     int m_clock = 0;
     bool m_firing_alarms = false;
+    int m_console_listener = -1;
 };
 
 } // namespace vek

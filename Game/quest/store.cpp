@@ -7,6 +7,8 @@
 
 #include "base/numconvert.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace vek {
@@ -201,8 +203,9 @@ int Quest::cheapest_missing_gold()
 {
     if (!is_store_open())
         return 0;
-    const int gold = profile().m_gold;
-    int cheapest = 0;
+    const long long gold = profile().m_gold;
+    // Wide: the console can set any gold, below zero too.
+    long long cheapest = 0;
     bool found = false;
     StoreGoods goods;
     for (int line = 1; line <= k_lines; ++line) {
@@ -211,7 +214,7 @@ int Quest::cheapest_missing_gold()
             if (!goods.exists)
                 break;
             if (goods.offered && !goods.affordable && goods.needed) {
-                const int gap = goods.cost - gold;
+                const long long gap = goods.cost - gold;
                 if (!found || gap < cheapest)
                     cheapest = gap;
                 found = true;
@@ -219,7 +222,7 @@ int Quest::cheapest_missing_gold()
             }
         }
     }
-    return cheapest;
+    return static_cast<int>(std::min<long long>(cheapest, std::numeric_limits<int>::max()));
 }
 
 bool Quest::store_text_var(const std::string& name, std::string& text)

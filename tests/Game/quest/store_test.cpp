@@ -226,6 +226,7 @@ TEST_F(StoreTest, TheGoldStillMissingIsTheSmallestGapOfNeededGoodsOnOffer)
         {"dynamite once the pick is covered", true, 600, {}, 150},
         {"a line's first short level, not its cheapest", true, 760, {{3, 0}}, 440},
         {"nothing short", true, 5000, {}, 0},
+        {"gold below zero", true, -2147483647 - 1, {}, 2147483647},
         {"closed", false, 0, {}, 0},
     };
     for (const Case& c : cases) {
