@@ -280,7 +280,7 @@ TEST_F(StoreTest, APurchaseRunsInItsOrderWithItsWaits)
     });
 }
 
-TEST_F(StoreTest, AClockLevelGivesNoThingAndTheCheapGoodsNoReplacement)
+TEST_F(StoreTest, AClockLevelGivesNoThingAndGoodsWithoutAReplacedThingTakeNone)
 {
     struct Case {
         int line;
