@@ -11,6 +11,7 @@
 // and dropped, and cells play every part of their art; tokens move, swap,
 // fall, bounce, match and explode, and the match finder scans the board.
 #include "fuzz.h"
+#include "gamedataworld.h"
 #include "written.h"
 
 #include "../tests/engine/Art/nullartist.h"
@@ -55,33 +56,9 @@ constexpr int k_field_id = -100;
 // The classes a reference is read as, by the low bit of its selector byte.
 enum : int { k_as_item = 0, k_as_cell = 1 };
 
-std::string file_text(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // The game data fixture and the pieces' nodes, read once.
-struct World {
-    World()
-    {
-        sprite_types_anchor();
-        piece_types_anchor();
-        global_config().set("platform", "mac");
-        global_config().set("device", "desktop");
-        skin.add_text(SkinPath(), file_text(std::string(VEK_GAME_TEST_DATA) + "gamedata.sdt"));
-        skin.add_text(SkinPath(), file_text(std::string(VEK_GAME_TEST_DATA) + "pieces.sdt"));
-        GameData::create();
-    }
-    ~World()
-    {
-        GameData::destroy();
-        clear_skin_prototypes();
-    }
-
-    Skin skin;
+struct World : GameDataWorld {
+    World() : GameDataWorld({"gamedata.sdt", "pieces.sdt"}) { piece_types_anchor(); }
 };
 
 World& world()

@@ -10,6 +10,7 @@
 #include "base/textio.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vek {
 
@@ -271,8 +272,11 @@ void Profile::add_cargo(CargoType type, int amount)
 
 void Profile::add_cargo_count(int kind, int amount)
 {
+    // Held at the ends of int: a console command can give any amount.
     if (kind == 0)
-        m_gold += amount;
+        m_gold = static_cast<int>(std::clamp(static_cast<long long>(m_gold) + amount,
+                                             static_cast<long long>(std::numeric_limits<int>::min()),
+                                             static_cast<long long>(std::numeric_limits<int>::max())));
 }
 
 int Profile::cargo_count(int kind) const

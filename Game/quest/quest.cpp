@@ -89,9 +89,14 @@ Quest::Quest()
     : m_scripts{outside_script, caves_script, castle_script, secret_rooms_script,
                 shaman_script,  store_script, home_script}
 {
+    m_console_listener = ConsoleHub::add_listener(
+        [this](const std::string& channel, const std::string& line) { on_command(channel, line); });
 }
 
-Quest::~Quest() = default;
+Quest::~Quest()
+{
+    ConsoleHub::remove_listener(m_console_listener);
+}
 
 // --- Dispatch.
 
@@ -363,6 +368,11 @@ void Quest::clear_progress()
 {
     profile().clear_progress();
     m_progress_cleared.emit();
+}
+
+int Quest::global_value(GlobalTag tag)
+{
+    return global_tags()[tag].value();
 }
 
 int Quest::fish_count()
@@ -779,6 +789,9 @@ void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
 void Quest::give_powerup(Powerup powerup, int level, SharedPtr<Sprite> source)
 {
     const int index = static_cast<int>(powerup);
+    // The profile keeps levels of the power-ups a player can own only.
+    if (index < 0 || index >= Profile::k_powerups)
+        throw errors::PowerupNotFound(index);
     Profile& player = profile();
     // Before the profile changes: a level the tables lack would be stored.
     const float needed = static_cast<float>(GameData::instance()->powerup_levels(index).level(level).param1);

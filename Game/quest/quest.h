@@ -11,6 +11,7 @@
 #include "Game/data/gametypes.h"
 #include "Game/quest/questdata.h"
 #include "Game/quest/questtag.h"
+#include "Game/quest/store.h"
 
 #include "audio/sample.h"
 
@@ -263,6 +264,29 @@ public:
     // reported. The prize's event follows.
     void collect_prize(int mission, int prize);
 
+    // --- The store (location 91).
+    void goods(int line, int level, StoreGoods& out);
+    bool goods_bought(int line, int level) const;
+    // "__commodity" + line + "_" + level: set to 1 by a purchase.
+    static std::string goods_tag(int line, int level);
+    // Nothing unless the goods exist, are offered and affordable.
+    void buy_goods(int line, int level, QuestZone& zone);
+    bool is_store_open();
+    // The smallest gap between the gold and needed goods on offer that it
+    // does not cover; 0 while the store is closed or none is short.
+    int cheapest_missing_gold();
+    // The scene's price texts, "cost_p" + line.
+    bool store_text_var(const std::string& name, std::string& text);
+    void set_zone_caption(QuestZone& zone, const std::string& caption) { zone.set_caption(caption); }
+    // One of the engine's tags; an absent one is stored with its default.
+    int global_value(GlobalTag tag);
+
+    // --- The developer console.
+    // Acts on lines of the channel "command" that start with one of the
+    // quest's commands and answers on "out"; a bad argument throws before
+    // anything changes.
+    void on_command(const std::string& channel, const std::string& line);
+
     // --- Signals.
     Signal<void(StrCache)> m_thing_selected;
     Signal<void(int)> m_pointed_value;
@@ -307,6 +331,7 @@ private:
     std::list<QuestAlarm> m_alarms;
     int m_clock = 0;
     bool m_firing_alarms = false;
+    int m_console_listener = -1;
 };
 
 } // namespace vek

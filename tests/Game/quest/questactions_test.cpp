@@ -41,14 +41,6 @@ protected:
         quest().m_thing_taken.disconnect(this);
     }
 
-    std::vector<std::string> knapsack() const
-    {
-        std::vector<std::string> out;
-        for (const Profile::ThingEntry& e : m_profile.m_things)
-            out.push_back(std::string(e.thing.c_str()) + ":" + std::to_string(e.count));
-        return out;
-    }
-
     std::vector<std::string> events;
 };
 

@@ -126,6 +126,15 @@ protected:
         quest().on_location_build(location);
     }
 
+    // "thing:count" of each slot.
+    std::vector<std::string> knapsack() const
+    {
+        std::vector<std::string> out;
+        for (const Profile::ThingEntry& e : m_profile.m_things)
+            out.push_back(std::string(e.thing.c_str()) + ":" + std::to_string(e.count));
+        return out;
+    }
+
     std::vector<std::string> talk_ids() const
     {
         std::vector<std::string> out;
