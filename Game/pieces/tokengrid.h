@@ -21,6 +21,8 @@ public:
         // 0 while not measured in this scan.
         int run_h = 0;
         int run_v = 0;
+        // The token's Token::match_key, taken at the start of a settled scan.
+        int key = -1;
     };
 
     // The swap of the entries (x1, y1) and (x2, y2); the finder makes only
@@ -69,7 +71,8 @@ public:
     // The same answers, listings and scores as try_swap and find_moves, for
     // a grid on which no run stands: every run a swap makes then passes
     // through one of its two entries, so only the runs around them are
-    // measured.
+    // measured. That holds while tokens match by key; a grid with a token
+    // that must be asked is scanned whole.
     bool try_swap_settled(const Move& move, int* score);
     bool find_moves_settled(const MoveCallback& callback, bool with_score);
     // The listings a full scan would report after the swap, on a grid where
@@ -84,6 +87,18 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
+    // Within a settled scan, and whether its runs are measured by the
+    // entries' keys.
+    bool m_in_scan = false;
+    bool m_keyed = false;
+
+    // A settled scan until the scope ends: every entry's key is taken once,
+    // as the tokens do not change while the grid is searched.
+    class SettledScan;
+    static void swap_tokens(Entry& a, Entry& b);
+    // In a keyed scan: false when swapping the entries surely makes no run,
+    // measured on the keys alone.
+    bool may_match(const Vector2<int>& a, const Vector2<int>& b);
 
     // The length of the run through p on the axis, measured without marks.
     int run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const;
