@@ -89,8 +89,36 @@ void TokenGrid::mark_run(const Vector2<int>& p, int axis, std::vector<Token*>& g
         mark_run(q, 1 - axis, group);
 }
 
+bool TokenGrid::run_stands_by_key() const
+{
+    // Runs by key hold the same tokens from whichever entry they are
+    // measured: a group stands where three equal keys stand in a line.
+    for (int axis = 0; axis < 2; ++axis) {
+        const int lines = axis == 0 ? m_height : m_width;
+        const int length = axis == 0 ? m_width : m_height;
+        const int step = axis == 0 ? 1 : m_width;
+        for (int line = 0; line < lines; ++line) {
+            const Entry* e = &m_cells[static_cast<std::size_t>(axis == 0 ? line * m_width : line)];
+            int run = 0;
+            int key = Token::k_no_match;
+            for (int i = 0; i < length; ++i, e += step) {
+                run = e->key == key ? run + 1 : 1;
+                key = e->key;
+                if (run >= 3 && key != Token::k_no_match)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool TokenGrid::find_matches(const MatchCallback& callback)
 {
+    if (!callback) {
+        const SettledScan scan(*this);
+        if (m_keyed)
+            return run_stands_by_key();
+    }
     for (Entry& e : m_cells) {
         e.run_h = 0;
         e.run_v = 0;
@@ -131,18 +159,18 @@ bool TokenGrid::try_swap(const Move& move, int* score)
 {
     if (!can_try(move))
         return false;
-    Token*& first = at(Vector2<int>(move.x1, move.y1)).token;
-    Token*& second = at(Vector2<int>(move.x2, move.y2)).token;
-    std::swap(first, second);
+    Entry& first = at(Vector2<int>(move.x1, move.y1));
+    Entry& second = at(Vector2<int>(move.x2, move.y2));
+    swap_tokens(first, second);
     bool result;
     if (score) {
-        const CheckSwapExplodeFunctor scorer{first, second, score};
+        const CheckSwapExplodeFunctor scorer{first.token, second.token, score};
         // By reference: the function keeps it in place instead of on the heap.
         result = find_matches(std::cref(scorer));
     } else {
         result = find_matches(MatchCallback());
     }
-    std::swap(first, second);
+    swap_tokens(first, second);
     return result;
 }
 

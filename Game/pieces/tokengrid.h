@@ -53,8 +53,9 @@ public:
     void set_token(const Vector2<int>& p, Token* token) { at(p).token = token; }
 
     // Whether a group of three or more listings stands on the grid. An
-    // empty callback stops at the first group; otherwise every listing of
-    // every group is reported in list order.
+    // empty callback stops at the first group (found by key while every
+    // token matches by key); otherwise every listing of every group is
+    // reported in list order.
     bool find_matches(const MatchCallback& callback);
     // Measures the run through p on the axis (0 horizontal, 1 vertical) once
     // per scan, lists its tokens into `group` when it is 3 or longer and
@@ -96,6 +97,8 @@ private:
     // as the tokens do not change while the grid is searched.
     class SettledScan;
     static void swap_tokens(Entry& a, Entry& b);
+    // In a keyed scan: whether a run of three or more stands.
+    bool run_stands_by_key() const;
     // In a keyed scan: false when swapping the entries surely makes no run,
     // measured on the keys alone.
     bool may_match(const Vector2<int>& a, const Vector2<int>& b);

@@ -94,6 +94,8 @@ TEST_P(TokenGridShapes, ListsEachGroupInOrder)
     bool found = false;
     const auto groups = groups_of(board.grid, &found);
     EXPECT_EQ(found, !c.groups.empty());
+    // Asked whether any group stands, without listings.
+    EXPECT_EQ(board.grid.find_matches(TokenGrid::MatchCallback()), found);
     ASSERT_EQ(groups.size(), c.groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         ASSERT_EQ(groups[g].size(), c.groups[g].size()) << "group " << g;
