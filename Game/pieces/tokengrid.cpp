@@ -18,9 +18,9 @@ Vector2<int> axis_step(int axis)
 
 } // namespace
 
-class TokenGrid::SettledScan {
+class TokenGrid::KeyedScan {
 public:
-    explicit SettledScan(TokenGrid& grid) : m_grid(grid), m_outer(grid.m_in_scan)
+    explicit KeyedScan(TokenGrid& grid) : m_grid(grid), m_outer(grid.m_in_scan)
     {
         if (m_outer)
             return;
@@ -32,15 +32,15 @@ public:
         grid.m_in_scan = true;
         grid.m_keyed = by_key;
     }
-    ~SettledScan()
+    ~KeyedScan()
     {
         if (m_outer)
             return;
         m_grid.m_in_scan = false;
         m_grid.m_keyed = false;
     }
-    SettledScan(const SettledScan&) = delete;
-    SettledScan& operator=(const SettledScan&) = delete;
+    KeyedScan(const KeyedScan&) = delete;
+    KeyedScan& operator=(const KeyedScan&) = delete;
 
 private:
     TokenGrid& m_grid;
@@ -115,7 +115,7 @@ bool TokenGrid::run_stands_by_key() const
 bool TokenGrid::find_matches(const MatchCallback& callback)
 {
     if (!callback) {
-        const SettledScan scan(*this);
+        const KeyedScan scan(*this);
         if (m_keyed)
             return run_stands_by_key();
     }
@@ -281,7 +281,7 @@ bool TokenGrid::matches_around(const Vector2<int>& a, const Vector2<int>& b, con
 
 bool TokenGrid::settled_matches(const Move& move, const MatchCallback& callback)
 {
-    const SettledScan scan(*this);
+    const KeyedScan scan(*this);
     const Vector2<int> a(move.x1, move.y1);
     const Vector2<int> b(move.x2, move.y2);
     swap_tokens(at(a), at(b));
@@ -333,7 +333,7 @@ bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
 
 bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score)
 {
-    const SettledScan scan(*this);
+    const KeyedScan scan(*this);
     if (!m_keyed)
         return find_moves(callback, with_score);
     // Each entry is asked once, not once per trial.

@@ -21,7 +21,7 @@ public:
         // 0 while not measured in this scan.
         int run_h = 0;
         int run_v = 0;
-        // The token's Token::match_key, taken at the start of a settled scan.
+        // The token's Token::match_key, taken at the start of a keyed scan.
         int key = -1;
     };
 
@@ -88,14 +88,15 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
-    // Within a settled scan, and whether its runs are measured by the
+    // Within a keyed scan, and whether its runs are measured by the
     // entries' keys.
     bool m_in_scan = false;
     bool m_keyed = false;
 
-    // A settled scan until the scope ends: every entry's key is taken once,
-    // as the tokens do not change while the grid is searched.
-    class SettledScan;
+    // A scan until the scope ends: every entry's key is taken once, as the
+    // tokens do not change while the grid is searched, and runs are
+    // measured by key when every token matches by key.
+    class KeyedScan;
     static void swap_tokens(Entry& a, Entry& b);
     // In a keyed scan: whether a run of three or more stands.
     bool run_stands_by_key() const;

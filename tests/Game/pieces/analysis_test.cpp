@@ -361,8 +361,9 @@ TEST_F(StalemateTest, ABotPlayingTheHintsMovesMakesAMatchEachTime)
     testing::BotGame bot;
     std::vector<SharedPtr<Token>> moved;
     bot.on_rest = [&] {
-        if (!moved.empty())
+        if (!moved.empty()) {
             EXPECT_TRUE(moved[0]->is_dead() || moved[1]->is_dead()) << bot.moves;
+        }
         int empty = 0;
         m_field.for_each_cell([&](const Vector2<int>& p) { empty += m_field.cell_at(p)->token() ? 0 : 1; });
         EXPECT_EQ(empty, 0) << bot.moves;
