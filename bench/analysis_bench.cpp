@@ -2,8 +2,9 @@
 // cells with 5 to 8 kinds, beside the plain scan it replaces: every trial
 // swap scanning the whole grid for runs, then the sort. Reports the heap
 // allocations of one analysis (it should make none). Then a bot game: the
-// hint's move played whenever the board rests, on 40 ms ticks, with its
-// moves a second and allocations per move.
+// hint's move played whenever the board rests, on 40 ms ticks, until the
+// mission ends, with its moves a second and allocations per move, beside
+// as many ticks of a board left alone.
 #include "../tests/Game/pieces/boardrows.h"
 #include "../tests/Game/pieces/botgame.h"
 #include "../tests/Game/pieces/fieldnodes.h"
@@ -17,6 +18,7 @@
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
 #include "Game/pieces/tokengrid.h"
+#include "Game/profile/profile.h"
 
 #include "mainframe/mainframe.h"
 #include "sprite/spriterandom.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -148,41 +151,95 @@ BENCHMARK(FieldAnalyse)
     ->Args({17, 11, 8})
     ->UseRealTime();
 
-// A mission on an 11 x 9 board of six kinds played by the hint's move for
-// 50 moves a game; the scheduler's clock is manual, so the figure is the
-// work of the ticks alone.
+// A mission on an 11 x 9 board of six kinds, every cell under a plate,
+// played by the hint's move until it ends, beside the same number of ticks
+// of the same mission left alone. The scheduler's clock is manual, so the
+// figures are the work of the ticks alone; the draws are the same in every
+// game, so every game is the same game.
+class BotMission {
+public:
+    BotMission()
+    {
+        // A mission starts for the current player.
+        m_player.activate();
+        set_sprite_random_source([this] { return (*m_draws)++ * 7919 % 32768; });
+    }
+    ~BotMission() { set_sprite_random_source(nullptr); }
+
+    // A new game, not yet started: its draws start again.
+    std::unique_ptr<Field> fresh(int& draws)
+    {
+        draws = 0;
+        m_draws = &draws;
+        std::unique_ptr<Field> field(new Field);
+        field->set_map_id(2);
+        testing::build_board(*field, std::vector<std::string>(9, std::string(11, '.')),
+                             std::vector<std::string>(9, std::string(11, 'p')));
+        field->kinds() = testing::breakable_weights(6);
+        field->set_kind_count(6);
+        field->start();
+        return field;
+    }
+
+    // The game played to its end; its draws are taken from `draws`.
+    testing::BotGame play(Field& field, int& draws)
+    {
+        m_draws = &draws;
+        testing::BotGame bot;
+        bot.play(field, m_clock, 1000000);
+        return bot;
+    }
+
+    // `ticks` ticks of the field without a move.
+    void idle(Field& field, int& draws, int ticks)
+    {
+        m_draws = &draws;
+        for (int i = 0; i < ticks; ++i)
+            testing::BotGame::tick(field, m_clock);
+    }
+
+private:
+    Profile m_player;
+    api::ManualClock m_clock{1000};
+    int* m_draws = nullptr;
+};
+
 void BotGame(benchmark::State& state)
 {
     FieldBench bench;
-    api::ManualClock clock(1000);
     Mainframe::create();
-    const int moves_per_game = 50;
-    double moves = 0;
-    double ticks = 0;
-    double allocations = 0;
-    int game = 0;
-    for (auto _ : state) {
-        set_sprite_random_source([&game, draw = 0]() mutable { return (draw++ * 7919 + game * 31) % 32768; });
-        Field field;
-        testing::build_board(field, std::vector<std::string>(9, std::string(11, '.')));
-        field.kinds() = testing::breakable_weights(6);
-        field.fill_empty_cells(Rect<int>(0, 0, 11, 9), [](const Vector2<int>&) { return true; });
-        field.mark_board_changed();
-        testing::BotGame bot;
+    {
+        BotMission mission;
+        int game_draws = 0;
+        int idle_draws = 0;
+        // One game up front: its length, its end and its allocations.
+        std::unique_ptr<Field> game = mission.fresh(game_draws);
+        testing::BotGame first;
+        double allocations = 0;
         {
             testing::AllocationCounter counter;
-            bot.play(field, clock, moves_per_game);
-            allocations += counter.count();
+            first = mission.play(*game, game_draws);
+            allocations = double(counter.count());
         }
-        moves += bot.moves;
-        ticks += bot.ticks;
-        ++game;
+        if (first.moves == 0)
+            state.SkipWithError("no move was made");
+        state.counters["moves/game"] = first.moves;
+        state.counters["ticks/move"] = double(first.ticks) / first.moves;
+        state.counters["allocs/move"] = allocations / first.moves;
+        state.counters["won"] = static_cast<int>(game->state()) == Field::k_state_win ? 1 : 0;
+
+        std::unique_ptr<Field> idle;
+        bench::paired(
+            state, first.moves,
+            [&] {
+                game = mission.fresh(game_draws);
+                idle = mission.fresh(idle_draws);
+            },
+            [&] { mission.play(*game, game_draws); }, [&] { mission.idle(*idle, idle_draws, first.ticks); });
+        game.reset();
+        idle.reset();
     }
-    set_sprite_random_source(nullptr);
     Mainframe::destroy();
-    state.counters["moves/s"] = benchmark::Counter(moves, benchmark::Counter::kIsRate);
-    state.counters["ticks/move"] = ticks / moves;
-    state.counters["allocs/move"] = allocations / moves;
 }
 BENCHMARK(BotGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -330,18 +330,26 @@ bool Token::can_swap() const
 
 bool Token::matches(Token* other) const
 {
-    if (is_covered() || other->is_covered())
+    // Most pairs differ in kind: that is answered without the cells.
+    if (m_kind != other->m_kind)
         return false;
-    if (m_kind == -1 || m_kind != other->m_kind)
-        return false;
-    for (const Token* token : {static_cast<const Token*>(this), static_cast<const Token*>(other)}) {
-        if (token->m_moving || token->m_exploding || token->m_bounces > 0)
-            return false;
-        const Cell* cell = token->cell_ptr();
-        if (cell && cell->gloom())
-            return false;
-    }
+    const int key = match_key();
+    return key != k_no_match && key == other->match_key();
+}
+
+bool Token::matches_by_key() const
+{
     return true;
+}
+
+int Token::match_key() const
+{
+    if (m_kind == k_no_match || m_moving || m_exploding || m_bounces > 0 || is_covered())
+        return k_no_match;
+    const Cell* cell = cell_ptr();
+    if (cell && cell->gloom())
+        return k_no_match;
+    return m_kind;
 }
 
 bool Token::is_breakable() const

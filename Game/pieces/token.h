@@ -20,6 +20,8 @@ public:
     // The record's version; 0 lacks the prize, 0 and 1 the fade target.
     static constexpr int k_version = 2;
     static constexpr int k_oldest_version = 0;
+    // The key of a token that matches nothing.
+    static constexpr int k_no_match = -1;
 
     // The sprite's state word: bits 0-1 the look, bits 2-3 the direction
     // of a swap leg, bit 4 the passive side, bit 5 a leg playing.
@@ -65,8 +67,15 @@ public:
     virtual bool is_chained() const;
     virtual bool can_move() const;
     virtual bool can_swap() const;
-    // Chains do not stop a match; gloom, motion and cover do.
+    // Chains do not stop a match; gloom, motion and cover do. A kind that
+    // overrides it answers false to matches_by_key.
     virtual bool matches(Token* other) const;
+    // Whether matches is this class's rule, which the match finder then
+    // applies by comparing keys instead of asking.
+    virtual bool matches_by_key() const;
+    // This class's rule as a key: two tokens match exactly when their keys
+    // are equal and not k_no_match. The kind, unless something stops a match.
+    int match_key() const;
     virtual bool is_breakable() const;
     virtual bool is_obstacle() const;
     virtual bool is_solid() const;

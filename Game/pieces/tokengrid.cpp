@@ -1,6 +1,5 @@
 #include "Game/pieces/tokengrid.h"
 
-#include "Game/data/gametypes.h"
 #include "Game/field/field.h"
 #include "Game/pieces/token.h"
 
@@ -8,6 +7,52 @@
 #include <utility>
 
 namespace vek {
+
+namespace {
+
+// One step along the axis: 0 horizontal, 1 vertical.
+Vector2<int> axis_step(int axis)
+{
+    return Vector2<int>(axis == 0 ? 1 : 0, axis == 0 ? 0 : 1);
+}
+
+} // namespace
+
+class TokenGrid::KeyedScan {
+public:
+    explicit KeyedScan(TokenGrid& grid) : m_grid(grid), m_outer(grid.m_in_scan)
+    {
+        if (m_outer)
+            return;
+        bool by_key = true;
+        for (Entry& e : grid.m_cells) {
+            e.key = e.token ? e.token->match_key() : Token::k_no_match;
+            by_key = by_key && (!e.token || e.token->matches_by_key());
+        }
+        grid.m_in_scan = true;
+        grid.m_keyed = by_key;
+    }
+    ~KeyedScan()
+    {
+        if (m_outer)
+            return;
+        m_grid.m_in_scan = false;
+        m_grid.m_keyed = false;
+    }
+    KeyedScan(const KeyedScan&) = delete;
+    KeyedScan& operator=(const KeyedScan&) = delete;
+
+private:
+    TokenGrid& m_grid;
+    bool m_outer;
+};
+
+// Keys go with their tokens; the marks stay.
+void TokenGrid::swap_tokens(Entry& a, Entry& b)
+{
+    std::swap(a.token, b.token);
+    std::swap(a.key, b.key);
+}
 
 void TokenGrid::resize(int width, int height)
 {
@@ -29,7 +74,7 @@ void TokenGrid::mark_run(const Vector2<int>& p, int axis, std::vector<Token*>& g
 
     Vector2<int> start;
     const int n = run_length(p, axis, start);
-    const Vector2<int> d = direction_vector(axis);
+    const Vector2<int> d = axis_step(axis);
     Vector2<int> q = start;
     for (int k = 0; k < n; ++k, q += d) {
         Entry& f = at(q);
@@ -44,8 +89,36 @@ void TokenGrid::mark_run(const Vector2<int>& p, int axis, std::vector<Token*>& g
         mark_run(q, 1 - axis, group);
 }
 
+bool TokenGrid::run_stands_by_key() const
+{
+    // Runs by key hold the same tokens from whichever entry they are
+    // measured: a group stands where three equal keys stand in a line.
+    for (int axis = 0; axis < 2; ++axis) {
+        const int lines = axis == 0 ? m_height : m_width;
+        const int length = axis == 0 ? m_width : m_height;
+        const int step = axis == 0 ? 1 : m_width;
+        for (int line = 0; line < lines; ++line) {
+            const Entry* e = &m_cells[static_cast<std::size_t>(axis == 0 ? line * m_width : line)];
+            int run = 0;
+            int key = Token::k_no_match;
+            for (int i = 0; i < length; ++i, e += step) {
+                run = e->key == key ? run + 1 : 1;
+                key = e->key;
+                if (run >= 3 && key != Token::k_no_match)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool TokenGrid::find_matches(const MatchCallback& callback)
 {
+    if (!callback) {
+        const KeyedScan scan(*this);
+        if (m_keyed)
+            return run_stands_by_key();
+    }
     for (Entry& e : m_cells) {
         e.run_h = 0;
         e.run_v = 0;
@@ -86,39 +159,50 @@ bool TokenGrid::try_swap(const Move& move, int* score)
 {
     if (!can_try(move))
         return false;
-    Token*& first = at(Vector2<int>(move.x1, move.y1)).token;
-    Token*& second = at(Vector2<int>(move.x2, move.y2)).token;
-    std::swap(first, second);
+    Entry& first = at(Vector2<int>(move.x1, move.y1));
+    Entry& second = at(Vector2<int>(move.x2, move.y2));
+    swap_tokens(first, second);
     bool result;
     if (score) {
-        const CheckSwapExplodeFunctor scorer{first, second, score};
+        const CheckSwapExplodeFunctor scorer{first.token, second.token, score};
         // By reference: the function keeps it in place instead of on the heap.
         result = find_matches(std::cref(scorer));
     } else {
         result = find_matches(MatchCallback());
     }
-    std::swap(first, second);
+    swap_tokens(first, second);
     return result;
 }
 
 int TokenGrid::run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const
 {
     // Every token is compared with the one at p, not with its neighbour.
-    Token* token = at(p).token;
-    const Vector2<int> d(axis == 0 ? 1 : 0, axis == 0 ? 0 : 1);
-    auto extends = [&](const Vector2<int>& q) {
-        if (!contains(q))
-            return false;
-        Token* other = at(q).token;
-        return other && token->matches(other);
-    };
-    start = p;
-    while (extends(start - d))
-        start -= d;
-    Vector2<int> end = p;
-    while (extends(end + d))
-        end += d;
-    return axis == 0 ? end.x - start.x + 1 : end.y - start.y + 1;
+    const Entry* seed = &at(p);
+    const int step = axis == 0 ? 1 : m_width;
+    const int room_back = axis == 0 ? p.x : p.y;
+    const int room_ahead = (axis == 0 ? m_width - p.x : m_height - p.y) - 1;
+    int back = 0;
+    int ahead = 0;
+    if (m_keyed) {
+        // An entry without a token has no key.
+        const int key = seed->key;
+        if (key != Token::k_no_match) {
+            while (back < room_back && seed[-(back + 1) * step].key == key)
+                ++back;
+            while (ahead < room_ahead && seed[(ahead + 1) * step].key == key)
+                ++ahead;
+        }
+    } else {
+        const auto extends = [seed](const Entry& other) {
+            return other.token && seed->token->matches(other.token);
+        };
+        while (back < room_back && extends(seed[-(back + 1) * step]))
+            ++back;
+        while (ahead < room_ahead && extends(seed[(ahead + 1) * step]))
+            ++ahead;
+    }
+    start = axis == 0 ? Vector2<int>(p.x - back, p.y) : Vector2<int>(p.x, p.y - back);
+    return back + ahead + 1;
 }
 
 bool TokenGrid::matches_around(const Vector2<int>& a, const Vector2<int>& b, const MatchCallback& callback)
@@ -154,7 +238,7 @@ bool TokenGrid::matches_around(const Vector2<int>& a, const Vector2<int>& b, con
     Vector2<int> seeds[4 * 5];
     int seed_count = 0;
     for (int i = 0; i < span_count; ++i) {
-        const Vector2<int> d = direction_vector(spans[i].axis);
+        const Vector2<int> d = axis_step(spans[i].axis);
         Vector2<int> q = spans[i].start;
         for (int k = 0; k < spans[i].length; ++k, q += d) {
             int slot = seed_count;
@@ -197,11 +281,13 @@ bool TokenGrid::matches_around(const Vector2<int>& a, const Vector2<int>& b, con
 
 bool TokenGrid::settled_matches(const Move& move, const MatchCallback& callback)
 {
+    const KeyedScan scan(*this);
     const Vector2<int> a(move.x1, move.y1);
     const Vector2<int> b(move.x2, move.y2);
-    std::swap(at(a).token, at(b).token);
-    const bool result = matches_around(a, b, callback);
-    std::swap(at(a).token, at(b).token);
+    swap_tokens(at(a), at(b));
+    // A token asked may start a run away from the two entries.
+    const bool result = m_keyed ? matches_around(a, b, callback) : find_matches(callback);
+    swap_tokens(at(a), at(b));
     return result;
 }
 
@@ -247,14 +333,31 @@ bool TokenGrid::find_moves(const MoveCallback& callback, bool with_score)
 
 bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score)
 {
+    const KeyedScan scan(*this);
+    if (!m_keyed)
+        return find_moves(callback, with_score);
     // Each entry is asked once, not once per trial.
     for (std::size_t i = 0; i < m_cells.size(); ++i)
         m_swappable[i] = m_cells[i].token && m_cells[i].token->can_swap();
     return each_move(callback, with_score, [this](const Move& move, int* score) {
+        const Vector2<int> a(move.x1, move.y1);
         const Vector2<int> b(move.x2, move.y2);
-        return contains(b) && m_swappable[static_cast<std::size_t>(move.y1 * m_width + move.x1)] &&
-               m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && swap_settled(move, score);
+        return contains(b) && m_swappable[static_cast<std::size_t>(a.y * m_width + a.x)] &&
+               m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && may_match(a, b) &&
+               swap_settled(move, score);
     });
+}
+
+bool TokenGrid::may_match(const Vector2<int>& a, const Vector2<int>& b)
+{
+    Entry& first = at(a);
+    Entry& second = at(b);
+    std::swap(first.key, second.key);
+    Vector2<int> start;
+    const bool run = run_length(a, 0, start) >= 3 || run_length(a, 1, start) >= 3 ||
+                     run_length(b, 0, start) >= 3 || run_length(b, 1, start) >= 3;
+    std::swap(first.key, second.key);
+    return run;
 }
 
 void CheckSwapExplodeFunctor::operator()(Token* token, int group_size) const

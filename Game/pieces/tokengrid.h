@@ -21,6 +21,8 @@ public:
         // 0 while not measured in this scan.
         int run_h = 0;
         int run_v = 0;
+        // The token's Token::match_key, taken at the start of a keyed scan.
+        int key = -1;
     };
 
     // The swap of the entries (x1, y1) and (x2, y2); the finder makes only
@@ -51,8 +53,9 @@ public:
     void set_token(const Vector2<int>& p, Token* token) { at(p).token = token; }
 
     // Whether a group of three or more listings stands on the grid. An
-    // empty callback stops at the first group; otherwise every listing of
-    // every group is reported in list order.
+    // empty callback stops at the first group (found by key while every
+    // token matches by key); otherwise every listing of every group is
+    // reported in list order.
     bool find_matches(const MatchCallback& callback);
     // Measures the run through p on the axis (0 horizontal, 1 vertical) once
     // per scan, lists its tokens into `group` when it is 3 or longer and
@@ -69,7 +72,8 @@ public:
     // The same answers, listings and scores as try_swap and find_moves, for
     // a grid on which no run stands: every run a swap makes then passes
     // through one of its two entries, so only the runs around them are
-    // measured.
+    // measured. That holds while tokens match by key; a grid with a token
+    // that must be asked is scanned whole.
     bool try_swap_settled(const Move& move, int* score);
     bool find_moves_settled(const MoveCallback& callback, bool with_score);
     // The listings a full scan would report after the swap, on a grid where
@@ -84,6 +88,21 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
+    // Within a keyed scan, and whether its runs are measured by the
+    // entries' keys.
+    bool m_in_scan = false;
+    bool m_keyed = false;
+
+    // A scan until the scope ends: every entry's key is taken once, as the
+    // tokens do not change while the grid is searched, and runs are
+    // measured by key when every token matches by key.
+    class KeyedScan;
+    static void swap_tokens(Entry& a, Entry& b);
+    // In a keyed scan: whether a run of three or more stands.
+    bool run_stands_by_key() const;
+    // In a keyed scan: false when swapping the entries surely makes no run,
+    // measured on the keys alone.
+    bool may_match(const Vector2<int>& a, const Vector2<int>& b);
 
     // The length of the run through p on the axis, measured without marks.
     int run_length(const Vector2<int>& p, int axis, Vector2<int>& start) const;

@@ -361,8 +361,9 @@ TEST_F(StalemateTest, ABotPlayingTheHintsMovesMakesAMatchEachTime)
     testing::BotGame bot;
     std::vector<SharedPtr<Token>> moved;
     bot.on_rest = [&] {
-        if (!moved.empty())
+        if (!moved.empty()) {
             EXPECT_TRUE(moved[0]->is_dead() || moved[1]->is_dead()) << bot.moves;
+        }
         int empty = 0;
         m_field.for_each_cell([&](const Vector2<int>& p) { empty += m_field.cell_at(p)->token() ? 0 : 1; });
         EXPECT_EQ(empty, 0) << bot.moves;
@@ -372,6 +373,74 @@ TEST_F(StalemateTest, ABotPlayingTheHintsMovesMakesAMatchEachTime)
                  SharedPtr<Token>(m_field.cell_at(Vector2<int>(m.x2, m.y2))->token())};
     };
     EXPECT_EQ(bot.play(m_field, m_clock, 40), 40);
+}
+
+// A bot making the hint's move until the mission ends, on a board of
+// plates and gloom to clear: with time enough it wins with every goal met,
+// with too little it loses on time with some left. Either way the end is
+// told once, after which nothing more is played.
+TEST_F(StalemateTest, ABotPlaysANormalMissionToItsEnd)
+{
+    struct Case {
+        const char* name;
+        int mission_time;
+        int outcome;
+    };
+    const Case cases[] = {
+        {"TimeEnough", 240000, Field::k_state_win},
+        {"TooLittleTime", 3000, Field::k_state_fail},
+    };
+    const std::vector<std::string> features = {
+        "pppppp", "p....p", "p.mm.p", "p.mm.p", "p....P", "pppppp",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field field;
+        field.set_map_id(2);
+        build_board(field, std::vector<std::string>(6, "......"), features);
+        field.kinds() = testing::breakable_weights(5);
+        field.set_kind_count(5);
+        field.set_mission_time(c.mission_time);
+        std::vector<int> states;
+        int half_ways = 0;
+        field.m_state_changed.connect([&](GameState s) { states.push_back(static_cast<int>(s)); }, this);
+        field.m_half_way.connect([&] { ++half_ways; }, this);
+        field.start();
+        ASSERT_EQ(field.count_plate_layers(), 21);
+        ASSERT_EQ(field.count_gloom_cells(), 4);
+        ASSERT_EQ(field.progress(), 0);
+
+        testing::BotGame bot;
+        bot.play(field, m_clock, 10000);
+        const int end = static_cast<int>(field.state());
+        EXPECT_EQ(end, c.outcome);
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.back(), c.outcome);
+        EXPECT_EQ(std::count(states.begin(), states.end(), c.outcome), 1);
+        if (c.outcome == Field::k_state_win) {
+            EXPECT_EQ(field.progress(), 100);
+            EXPECT_EQ(field.count_plate_layers(), 0);
+            EXPECT_EQ(field.count_gloom_cells(), 0);
+            EXPECT_EQ(half_ways, 1);
+            EXPECT_GT(field.time_limit(false) - field.elapsed(), 0);
+        } else {
+            EXPECT_LT(field.progress(), 100);
+            EXPECT_GT(field.count_plate_layers() + field.count_gloom_cells(), 0);
+            EXPECT_LE(field.time_limit(false) - field.elapsed(), 0);
+        }
+        EXPECT_GT(bot.moves, 0);
+
+        // Ended: no move is listed or made, the clock and the state stand.
+        const int elapsed = field.elapsed();
+        const int moves = bot.moves;
+        for (int i = 0; i < 10; ++i)
+            field.update(Field::k_max_tick, false);
+        EXPECT_EQ(static_cast<int>(field.state()), end);
+        EXPECT_EQ(field.elapsed(), elapsed);
+        EXPECT_EQ(bot.play(field, m_clock, 10000), moves);
+        field.m_state_changed.disconnect(this);
+        field.m_half_way.disconnect(this);
+    }
 }
 
 // With "bad_move" 3000, a swap of a move worth at most that while a better

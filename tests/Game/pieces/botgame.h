@@ -31,11 +31,7 @@ struct BotGame {
     {
         int idle = 0;
         while (moves < limit && static_cast<int>(field.state()) <= Field::k_state_waiting && idle < patience) {
-            field.update(Field::k_max_tick, false);
-            clock.advance(Field::k_max_tick);
-            if (Mainframe* mainframe = Mainframe::instance())
-                while (mainframe->is_running() && mainframe->step(false) == 0) {
-                }
+            tick(field, clock);
             ++ticks;
             ++idle;
             if (field.moves().empty() || field.pending_swaps() != 0)
@@ -50,6 +46,16 @@ struct BotGame {
             idle = 0;
         }
         return moves;
+    }
+
+    // One tick of the field and of the scheduler, whose due tasks run.
+    static void tick(Field& field, api::ManualClock& clock)
+    {
+        field.update(Field::k_max_tick, false);
+        clock.advance(Field::k_max_tick);
+        if (Mainframe* mainframe = Mainframe::instance())
+            while (mainframe->is_running() && mainframe->step(false) == 0) {
+            }
     }
 };
 

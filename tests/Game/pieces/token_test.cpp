@@ -423,6 +423,9 @@ TEST_F(TokenTest, MatchesAndCanSwap)
         }
         EXPECT_EQ(tokens[0]->matches(tokens[1]), c.matches);
         EXPECT_EQ(tokens[1]->matches(tokens[0]), c.matches);
+        // The match finder compares keys instead of asking.
+        const int key = tokens[0]->match_key();
+        EXPECT_EQ(key != Token::k_no_match && key == tokens[1]->match_key(), c.matches);
         EXPECT_EQ(tokens[0]->can_swap(), c.first_swaps);
         EXPECT_EQ(tokens[0]->is_chained(), c.first == chain || c.first == liana);
     }

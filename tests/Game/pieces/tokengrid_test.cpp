@@ -20,6 +20,7 @@ namespace {
 class WildToken : public Token {
 public:
     bool matches(Token*) const override { return true; }
+    bool matches_by_key() const override { return false; }
 };
 
 // Tokens laid out by a picture: a digit is a token of that kind, 'W' a wild
@@ -93,6 +94,8 @@ TEST_P(TokenGridShapes, ListsEachGroupInOrder)
     bool found = false;
     const auto groups = groups_of(board.grid, &found);
     EXPECT_EQ(found, !c.groups.empty());
+    // Asked whether any group stands, without listings.
+    EXPECT_EQ(board.grid.find_matches(TokenGrid::MatchCallback()), found);
     ASSERT_EQ(groups.size(), c.groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
         ASSERT_EQ(groups[g].size(), c.groups[g].size()) << "group " << g;
@@ -163,8 +166,20 @@ public:
     bool is_breakable() const override { return true; }
 };
 
+// Matches as any token, except that its own run stops while its cell is
+// chained; others' runs still take it. The match finder must ask it.
+class ChainShyToken : public BreakableToken {
+public:
+    bool matches(Token* other) const override { return !is_chained() && Token::matches(other); }
+    bool matches_by_key() const override { return false; }
+};
+
 class TokenGridOnField : public testing::TokenTest {
 protected:
+    // The kind of a picture's character: '1' to '9', or 'a' to 'i' for a
+    // chain-shy token of kind 1 to 9.
+    static int kind_of(char c) { return c >= 'a' ? c - 'a' + 1 : c - '0'; }
+
     // The picture's tokens on a board of its size, and the grid filled from
     // the cells; '.' is a cell without a token.
     void place(const std::vector<std::string>& rows)
@@ -174,9 +189,12 @@ protected:
         grid.resize(size.x, size.y);
         for (int y = 0; y < size.y; ++y) {
             for (int x = 0; x < size.x; ++x) {
-                if (rows[y][x] == '.')
+                const char c = rows[y][x];
+                if (c == '.')
                     continue;
-                grid.set_token({x, y}, add_token<BreakableToken>({x, y}, rows[y][x] - '0'));
+                Token* token = c >= 'a' ? static_cast<Token*>(add_token<ChainShyToken>({x, y}, kind_of(c)))
+                                        : add_token<BreakableToken>({x, y}, kind_of(c));
+                grid.set_token({x, y}, token);
             }
         }
     }
@@ -287,7 +305,8 @@ TEST_F(TokenGridOnField, ScansDoNotAllocate)
 // what the full scan finds: the same moves and scores, and for every swap
 // the same listings with the same group sizes, crossings and double
 // listings included. Random boards of a few kinds, with holes, chains,
-// plates and gloom, scored by normal and fight rules.
+// plates and gloom, scored by normal and fight rules; some tokens match by
+// a rule of their own, so that they are asked instead of keyed.
 TEST_F(TokenGridOnField, TheScanAroundASwapFindsWhatTheFullScanFinds)
 {
     struct Case {
@@ -317,11 +336,12 @@ TEST_F(TokenGridOnField, TheScanAroundASwapFindsWhatTheFullScanFinds)
                 for (int x = 0; x < c.size.x; ++x) {
                     if (random() % 12 == 0)
                         continue;
-                    const char k = static_cast<char>('1' + random() % c.kinds);
+                    const int k = 1 + static_cast<int>(random() % c.kinds);
+                    const bool shy = random() % 8 == 0;
+                    const auto same = [&](int i, int j) { return rows[j][i] != '.' && kind_of(rows[j][i]) == k; };
                     // Otherwise the cell stays without a token.
-                    if (!(x >= 2 && rows[y][x - 1] == k && rows[y][x - 2] == k) &&
-                        !(y >= 2 && rows[y - 1][x] == k && rows[y - 2][x] == k))
-                        rows[y][x] = k;
+                    if (!(x >= 2 && same(x - 1, y) && same(x - 2, y)) && !(y >= 2 && same(x, y - 1) && same(x, y - 2)))
+                        rows[y][x] = static_cast<char>((shy ? 'a' : '1') + k - 1);
                 }
             }
             place(rows);
