@@ -34,11 +34,7 @@ protected:
     template <class T = BigToken>
     T* add_big(const V& cell, const char* node = "pieces.big")
     {
-        T* big = nullptr;
-        create_item_from_skin(SkinPath(node), big);
-        big->set_cell(cell);
-        m_field.add_object(big);
-        return big;
+        return put_piece<T>(m_field, node, cell);
     }
 
     Token* token(int x, int y) const
@@ -112,10 +108,7 @@ TEST_F(BigTokenTest, FallsOnlyWhenTheWholeRectangleCanStepAlongGravity)
                     field.create_cell(V(x, y));
         for (const V& p : c.tokens)
             put_token(field, p);
-        BigToken* big = nullptr;
-        create_item_from_skin(SkinPath("pieces.big"), big);
-        big->set_cell({3, 4});
-        field.add_object(big);
+        BigToken* big = put_piece<BigToken>(field, "pieces.big", {3, 4});
         EXPECT_EQ(big->can_fall(), c.falls);
         // Fixed where it cannot fall.
         EXPECT_EQ(big->is_chained(), !c.falls);
@@ -142,10 +135,7 @@ TEST_F(BigTokenTest, TheGravityStepMovesItByItsAnchor)
         Field field;
         make_cells(field, 4, 4);
         field.set_gravity(c.gravity);
-        BigToken* big = nullptr;
-        create_item_from_skin(SkinPath("pieces.big"), big);
-        big->set_cell(c.anchor);
-        field.add_object(big);
+        BigToken* big = put_piece<BigToken>(field, "pieces.big", c.anchor);
         field.gravity_step(40);
         EXPECT_EQ(big->cell(), c.after_one_step);
         for (int frame = 0; frame < 100; ++frame) {
@@ -193,10 +183,7 @@ TEST_F(BigTokenTest, TheMapCheckRefusesAPieceReachingBeyondTheGrid)
         Field field;
         field.set_map_id(2);
         make_cells(field, 3, 3);
-        BigToken* big = nullptr;
-        create_item_from_skin(SkinPath("pieces.big"), big);
-        big->set_cell(c.anchor);
-        field.add_object(big);
+        BigToken* big = put_piece<BigToken>(field, "pieces.big", c.anchor);
         const testing::Bytes bytes = map_bytes(field);
         Field back;
         back.set_map_id(2);

@@ -46,11 +46,7 @@ protected:
     template <class T = Block>
     T* add(const V& cell, const char* node = "pieces.block")
     {
-        T* piece = nullptr;
-        create_item_from_skin(SkinPath(node), piece);
-        piece->set_cell(cell);
-        m_field.add_object(piece);
-        return piece;
+        return put_piece<T>(m_field, node, cell);
     }
 
     Field m_field;
@@ -90,16 +86,10 @@ TEST_F(BlockTest, LandingOnTheEdgeOrASolidPieceStartsTheShake)
         make_cells(field, 2, c.height);
         if (c.under_left) {
             for (const V& p : {V(0, 4), V(1, 4)}) {
-                Token* under = nullptr;
-                create_item_from_skin(SkinPath(p.x == 0 ? c.under_left : "pieces.token"), under);
-                under->set_cell(p);
-                field.add_object(under);
+                Token* under = put_piece<Token>(field, p.x == 0 ? c.under_left : "pieces.token", p);
             }
         }
-        Block* block = nullptr;
-        create_item_from_skin(SkinPath("pieces.block"), block);
-        block->set_cell({0, 1});
-        field.add_object(block);
+        Block* block = put_piece<Block>(field, "pieces.block", {0, 1});
         block->fall_to({0, 2});
         for (int i = 0; i < 20 && block->moving(); ++i) {
             field.advance_clock(40);
@@ -211,11 +201,8 @@ TEST_F(BlockTest, AppearingHoldsTheBlockUntilAppeared)
         Field field;
         field.set_map_id(2);
         make_cells(field, 4, 6);
-        Block* block = nullptr;
-        create_item_from_skin(SkinPath("pieces.block"), block);
-        block->set_cell({1, 1});
+        Block* block = put_piece<Block>(field, "pieces.block", {1, 1});
         block->set_prize(c.prize);
-        field.add_object(block);
         block->appear();
         EXPECT_EQ(block->appearing(), c.held);
         EXPECT_EQ(block->can_fall(), !c.held);
@@ -273,10 +260,7 @@ TEST_F(BlockTest, ACellUnderABlockScoresMore)
             for (int x = 0; x < 3; ++x)
                 if (V(x, y) != c.hole)
                     field.create_cell(V(x, y));
-        Block* block = nullptr;
-        create_item_from_skin(SkinPath("pieces.flat_block"), block);
-        block->set_cell(c.block);
-        field.add_object(block);
+        Block* block = put_piece<Block>(field, "pieces.flat_block", c.block);
         auto* token = new Breakable;
         token->read_skin(SkinPath("pieces.token"));
         token->set_cell({1, 3});

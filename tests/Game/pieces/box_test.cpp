@@ -21,16 +21,6 @@ using V = Vector2<int>;
 
 class BoxTest : public FieldFixture {
 protected:
-    template <class T>
-    T* add(Field& field, const char* node, const V& cell)
-    {
-        T* piece = nullptr;
-        create_item_from_skin(SkinPath(node), piece);
-        piece->set_cell(cell);
-        field.add_object(piece);
-        return piece;
-    }
-
     void frame(Field& field)
     {
         field.advance_clock(40);
@@ -41,7 +31,7 @@ protected:
 TEST_F(BoxTest, IsAFixedSolidObstacleThatNothingBreaks)
 {
     make_cells(m_field, 3, 3);
-    Box* box = add<Box>(m_field, "pieces.box", {1, 0});
+    Box* box = put_piece<Box>(m_field, "pieces.box", {1, 0});
     EXPECT_FALSE(box->can_fall());
     EXPECT_FALSE(box->can_move());
     EXPECT_FALSE(box->can_swap());
@@ -61,7 +51,7 @@ TEST_F(BoxTest, IsAFixedSolidObstacleThatNothingBreaks)
 TEST_F(BoxTest, AReservedCellUnchainsIt)
 {
     make_cells(m_field, 3, 3);
-    Box* box = add<Box>(m_field, "pieces.box", {1, 1});
+    Box* box = put_piece<Box>(m_field, "pieces.box", {1, 1});
     m_field.cell_at(V(1, 1))->set_clean(1);
     EXPECT_FALSE(box->is_chained());
     m_field.cell_at(V(1, 1))->set_clean(0);
@@ -88,9 +78,9 @@ TEST_F(BoxTest, TheHeadSmashesItFromSixtyPixels)
         SCOPED_TRACE(c.name);
         Field field;
         make_cells(field, 5, 5);
-        Box* box = add<Box>(field, "pieces.box", {2, 2});
+        Box* box = put_piece<Box>(field, "pieces.box", {2, 2});
         if (c.head) {
-            Token* head = add<Token>(field, "pieces.token", {0, 0});
+            Token* head = put_piece<Token>(field, "pieces.token", {0, 0});
             field.set_head(head);
             frame(field);
             head->set_position(c.head_at);
@@ -103,8 +93,8 @@ TEST_F(BoxTest, TheHeadSmashesItFromSixtyPixels)
 TEST_F(BoxTest, ADeadHeadSmashesNothing)
 {
     make_cells(m_field, 5, 5);
-    Box* box = add<Box>(m_field, "pieces.box", {2, 2});
-    Token* head = add<Token>(m_field, "pieces.token", {2, 1});
+    Box* box = put_piece<Box>(m_field, "pieces.box", {2, 2});
+    Token* head = put_piece<Token>(m_field, "pieces.token", {2, 1});
     m_field.set_head(head);
     head->set_dead(true);
     frame(m_field);

@@ -34,11 +34,7 @@ protected:
     template <class T = Token>
     T* add(const char* node, const V& cell)
     {
-        T* piece = nullptr;
-        create_item_from_skin(SkinPath(node), piece);
-        piece->set_cell(cell);
-        m_field.add_object(piece);
-        return piece;
+        return put_piece<T>(m_field, node, cell);
     }
 
     // One frame of mission time.

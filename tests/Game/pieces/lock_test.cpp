@@ -20,11 +20,7 @@ class LockTest : public FieldFixture {
 protected:
     Lock* add_lock(Field& field, const V& cell)
     {
-        Lock* lock = nullptr;
-        create_item_from_skin(SkinPath("pieces.lock"), lock);
-        lock->set_cell(cell);
-        field.add_object(lock);
-        return lock;
+        return put_piece<Lock>(field, "pieces.lock", cell);
     }
 };
 
