@@ -349,6 +349,13 @@ void write_seeds(Seeds& seeds)
     busy->set_fade(0.5f, 0.3f);
     const SharedPtr<Token> in_hole = token_of("pieces.token", Vector2<int>(1, 1), true);
     const SharedPtr<Token> loose_token = token_of("pieces.token", Vector2<int>(2, 2), false);
+    // Big pieces over the hole and beyond the grid, a box and a bug.
+    const SharedPtr<Token> big = token_of("pieces.big", Vector2<int>(0, 0), true);
+    const SharedPtr<Token> block = token_of("pieces.block", Vector2<int>(1, 1), true);
+    block->set_prize(0);
+    const SharedPtr<Token> lock = token_of("pieces.lock", Vector2<int>(2, 2), false);
+    const SharedPtr<Token> box = token_of("pieces.box", Vector2<int>(2, 1), true);
+    const SharedPtr<Token> bug = token_of("pieces.bug", Vector2<int>(0, 2), true);
 
     const auto cell_of = [](int plate, int ice, int road, bool gloom, int clean) {
         SharedPtr<Cell> cell(new Cell);
@@ -375,6 +382,7 @@ void write_seeds(Seeds& seeds)
     seed("tokens_in_a_row", {as_item(token), as_item(in_hole), as_item(neighbour)});
     seed("token_moving_with_prize", {as_item(busy)});
     seed("token_without_field", {as_item(loose_token)});
+    seed("big_pieces", {as_item(big), as_item(block), as_item(lock), as_item(box), as_item(bug)});
     // A cell holding its token, and the token named again as an item.
     const SharedPtr<Cell> holding = cell_of(1, 0, 0, false, 0);
     holding->set_token(loose_token.get());

@@ -12,6 +12,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/field/field.h"
+#include "Game/pieces/block.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
@@ -82,7 +83,8 @@ inline bool expected_field_error(const Exception& e)
 
 // Fields as the tests build them, holding the pieces board_pieces seeds
 // with: cells with every obstacle and road, tokens at rest, moving with a
-// prize, an item with and one without a sprite.
+// prize, an item with and one without a sprite; and the big pieces, boxes
+// and bugs.
 inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_builds()
 {
     const auto cells = [](Field& field, int w, int h) {
@@ -133,6 +135,22 @@ inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_bu
              field.kinds() = {{StrCache("red"), 100}, {StrCache("green"), 30}, {StrCache("blue"), 1}};
              field.set_kind_count(3);
              field.add_blocks(4);
+         }},
+        // The big pieces and the pieces with rules of their own: a block
+        // appearing with its prize, a lock held by a plate in its ring.
+        {"big_pieces",
+         [=](Field& field) {
+             field.set_map_id(2);
+             cells(field, 5, 6);
+             field.cell_at(Vector2<int>(0, 5))->set_plate(1);
+             token(field, "pieces.big", Vector2<int>(0, 0));
+             Token* block = token(field, "pieces.block", Vector2<int>(2, 0));
+             block->set_prize(0);
+             static_cast<Block*>(block)->appear();
+             token(field, "pieces.lock", Vector2<int>(0, 3));
+             token(field, "pieces.box", Vector2<int>(4, 5));
+             token(field, "pieces.bug", Vector2<int>(4, 0));
+             token(field, "pieces.token", Vector2<int>(3, 4));
          }},
         {"trail",
          [=](Field& field) {

@@ -116,7 +116,8 @@ void Field::fill_from_above(const Vector2<int>& p, const Rect<int>& window)
     const Cell* above = cell_at(u);
     const bool u_inside = inside(window, u);
     if (above && u_inside && above->token() && above->token()->can_fall()) {
-        above->token()->fall_to(u + m_gravity);
+        // From its own cell: a big piece may stand above p with another of its cells.
+        above->token()->fall_to(above->token()->cell() + m_gravity);
         return;
     }
     if (u_inside && blocks_slide(u)) {

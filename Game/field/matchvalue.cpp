@@ -1,8 +1,9 @@
 // The worth of destroying one token, which the trial swaps of the match
-// finder add up. The parts that need the block, the Trail head and the cargo
-// token come with those pieces.
+// finder add up. The parts that need the Trail head and the cargo token come
+// with those pieces.
 #include "Game/field/field.h"
 
+#include "Game/pieces/block.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
@@ -14,6 +15,8 @@ constexpr int k_normal_base = 3000;
 constexpr int k_normal_no_ice = 1000;
 constexpr int k_normal_no_plate = 2000;
 constexpr int k_gloomy_neighbour = 500;
+// Clearing under a block brings it down.
+constexpr int k_under_block = 5000;
 constexpr int k_fight_long_match = 4;
 constexpr int k_fight_value = 3;
 constexpr int k_trail_ice = 1000;
@@ -44,6 +47,12 @@ int Field::match_value(const Vector2<int>& at, int match_length, Token* token) c
             const Cell* neighbour = cell_at(at + direction_vector(direction));
             if (neighbour && neighbour->gloom())
                 value += k_gloomy_neighbour;
+        }
+        for (Vector2<int> p = at - m_gravity; const Cell* above = cell_at(p); p -= m_gravity) {
+            if (dynamic_cast<const Block*>(above->token())) {
+                value += k_under_block;
+                break;
+            }
         }
         return value;
     }

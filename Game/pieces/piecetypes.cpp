@@ -5,8 +5,13 @@
 
 #include "Game/data/gametypes.h"
 #include "Game/field/field.h"
+#include "Game/pieces/bigtoken.h"
+#include "Game/pieces/block.h"
+#include "Game/pieces/box.h"
+#include "Game/pieces/bug.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
+#include "Game/pieces/lock.h"
 #include "Game/pieces/token.h"
 
 #include "sprite/spritetypes.h"
@@ -26,6 +31,11 @@ struct Registration {
         // Items, their kinds with the class they derive from.
         register_class<Item>();
         register_class<Token, Item>();
+        register_class<BigToken, Token>();
+        register_class<Block, BigToken>();
+        register_class<Lock, BigToken>();
+        register_class<Box, Token>();
+        register_class<Bug, Token>();
         register_class<Cell>();
         register_class<Field>();
     }

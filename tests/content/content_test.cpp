@@ -403,12 +403,10 @@ TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
     const std::set<std::string> not_built = {
-        "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box", "vek::Bug",
-        "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
+        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
     };
     const std::set<std::string> token_kinds = {
-        "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box",
-        "vek::Bug", "vek::Car", "vek::Head", "vek::Prize",
+        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize",
     };
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";

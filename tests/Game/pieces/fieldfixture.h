@@ -45,6 +45,17 @@ protected:
         return token.get();
     }
 
+    // The piece of class T that the skin node makes, on the field at the cell.
+    template <class T>
+    static T* put_piece(Field& field, const char* node, const Vector2<int>& cell)
+    {
+        T* piece = nullptr;
+        create_item_from_skin(SkinPath(node), piece);
+        piece->set_cell(cell);
+        field.add_object(piece);
+        return piece;
+    }
+
     // A board of w x h cells on the field, every one placed at its point.
     static void make_cells(Field& field, int w, int h)
     {
