@@ -6,6 +6,8 @@
 #include "Game/data/gametypes.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
+#include "Game/pieces/decor.h"
+#include "Game/pieces/demon.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/token.h"
 
@@ -26,6 +28,8 @@ struct Registration {
         // Items, their kinds with the class they derive from.
         register_class<Item>();
         register_class<Token, Item>();
+        register_class<Decor, Item>();
+        register_class<Demon, Item>();
         register_class<Cell>();
         register_class<Field>();
     }
