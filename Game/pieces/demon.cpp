@@ -60,6 +60,9 @@ void Demon::update(int dt)
 {
     Item::update(dt);
     Token* token = target();
+    // Struck or orphaned: it waits for the field to take it away.
+    if (m_dead)
+        return;
     if (token) {
         if (m_wait > 0) {
             m_wait -= dt;
