@@ -404,7 +404,7 @@ TEST_F(Content, EveryBoardPieceBuilds)
     piece_types_anchor();
     const std::set<std::string> not_built = {
         "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box", "vek::Bug",
-        "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
+        "vek::Car", "vek::Head", "vek::Prize", "vek::Nippers",
     };
     const std::set<std::string> token_kinds = {
         "vek::Cargo", "vek::BigToken", "vek::Block", "vek::Lock", "vek::Box",

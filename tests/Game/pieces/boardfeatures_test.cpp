@@ -7,6 +7,7 @@
 #include "Game/pieces/trailhead.h"
 
 #include "sprite/sprite.h"
+#include "sprite/spritelogic.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,44 @@ TEST_F(BoardFeaturesTest, TheBanAndThePowerUpTimeRunDown)
     m_field.grow_lianas(40);
     EXPECT_EQ(m_field.banned_time(), 0);
     EXPECT_EQ(m_field.banned_kind(), StrCache());
+}
+
+// A shown shield goes when the shield is spent; a hidden one comes, with
+// its sound, when there is one.
+TEST_F(BoardFeaturesTest, TheFightersShieldsFollowTheirShieldValues)
+{
+    struct Case {
+        const char* name;
+        const char* shown;
+        int shield;
+        const char* after;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"IdleAndSpent", "idle", 0, "disappear", false}, {"IdleAndHeld", "idle", 1, "idle", false},
+        {"OffAndGained", "off", 2, "appear", true},      {"OffAndNone", "off", 0, "off", false},
+        {"Appearing", "appear", 0, "appear", false},
+    };
+    const StrCache shield("shield");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_heard.clear();
+        for (Field::Fighter* fighter : {&m_field.player(), &m_field.enemy()}) {
+            fighter->sprite = SharedPtr<Sprite>(new Sprite);
+            SpriteLogic::Variable variable;
+            variable.name = shield;
+            variable.width = 2;
+            variable.value_names = {StrCache("off"), StrCache("appear"), StrCache("idle"), StrCache("disappear")};
+            fighter->sprite->get_logic().add_variable(variable);
+            fighter->sprite->set_var_by_name(shield, StrCache(c.shown));
+            fighter->shield = c.shield;
+        }
+        m_field.grow_lianas(40);
+        for (const Field::Fighter* fighter : {&m_field.player(), &m_field.enemy()})
+            EXPECT_EQ(std::string(fighter->sprite->get_var_name(shield).c_str()), c.after);
+        const std::vector<Heard> both{{"shield_appear", 100}, {"shield_appear", 100}};
+        EXPECT_EQ(m_heard, c.sound ? both : std::vector<Heard>());
+    }
 }
 
 // --- The outline.
@@ -620,47 +659,72 @@ TEST_F(BoardFeaturesTest, AGloomOnlyTickPlaysTheGloomSampleAlone)
 
 // --- The aim.
 
-TEST_F(BoardFeaturesTest, AnAimedPowerUpJittersTheTokensItWouldHit)
+class AimJitterTest : public BoardFeaturesTest {
+protected:
+    // The cells whose tokens jitter, row by row, when the power-up of the
+    // selection aims at the centre of a 5 x 5 board of three kinds in turn.
+    static std::vector<Vector2<int>> aim_at_centre(int selection);
+};
+
+std::vector<Vector2<int>> AimJitterTest::aim_at_centre(int selection)
+{
+    Field field;
+    make_cells(field, 5, 5);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            auto* token = new BreakableToken;
+            token->read_skin(SkinPath("pieces.token"));
+            token->set_kind((x + 2 * y) % 3);
+            token->set_cell(Vector2<int>(x, y));
+            field.add_object(token);
+        }
+    }
+    field.hover_token(field.cell_at(Vector2<int>(2, 2))->token());
+    field.set_selection(selection);
+    field.update_aim_jitter();
+    std::vector<Vector2<int>> jittered;
+    field.for_each_cell([&](const Vector2<int>& p) {
+        if (!(field.cell_at(p)->token()->offset_target() == Vector2<float>(0, 0)))
+            jittered.push_back(p);
+    });
+    return jittered;
+}
+
+TEST_F(AimJitterTest, AnAimedPowerUpJittersTheTokensItWouldHit)
 {
     struct Case {
         const char* name;
         int selection;
         std::vector<Vector2<int>> jittered;
     };
-    // A 5 x 5 board of three kinds in turn, hovered at its centre.
     const Case cases[] = {
         {"Hammer", 1, {{2, 2}}},
+        // The centre's kind, wherever it lies on the board.
         {"Shocker", 4, {{0, 0}, {3, 0}, {1, 1}, {4, 1}, {2, 2}, {0, 3}, {3, 3}, {1, 4}, {4, 4}}},
+        {"Nippers", 3, {}},
         {"None", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Field field;
-        make_cells(field, 5, 5);
-        for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 5; ++x) {
-                auto* token = new BreakableToken;
-                token->read_skin(SkinPath("pieces.token"));
-                token->set_kind((x + 2 * y) % 3);
-                token->set_cell(Vector2<int>(x, y));
-                field.add_object(token);
-            }
-        }
-        field.hover_token(field.cell_at(Vector2<int>(2, 2))->token());
-        field.set_selection(c.selection);
-        field.update_aim_jitter();
-        std::vector<Vector2<int>> jittered;
-        field.for_each_cell([&](const Vector2<int>& p) {
-            const Token* token = field.cell_at(p)->token();
-            if (!(token->offset_target() == Vector2<float>(0, 0)))
-                jittered.push_back(p);
-        });
-        std::vector<Vector2<int>> expected = c.jittered;
-        const auto row_major = [](const Vector2<int>& a, const Vector2<int>& b) {
-            return a.y != b.y ? a.y < b.y : a.x < b.x;
-        };
-        std::sort(expected.begin(), expected.end(), row_major);
-        EXPECT_EQ(jittered, expected);
+        EXPECT_EQ(aim_at_centre(c.selection), c.jittered);
+    }
+}
+
+// The bomb's level gives the shape of its blast around the hovered token.
+TEST_F(AimJitterTest, TheBombJittersItsBlastsShape)
+{
+    struct Case {
+        const char* name;
+        int shape;
+        std::size_t jittered;
+    };
+    const Case cases[] = {{"Cross", 1, 5}, {"Square", 2, 9}, {"Diamond", 3, 13}, {"Whole", 0, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerupLevelData level;
+        level.param2 = c.shape;
+        GameData::instance()->m_powerups[2].levels = {level};
+        EXPECT_EQ(aim_at_centre(2).size(), c.jittered);
     }
 }
 
