@@ -166,6 +166,8 @@ TEST_F(BoardFeaturesTest, ALianaGrowsOntoADrawnNeighbourAndSlidesInFromItsLiana)
     EXPECT_NEAR(ice->position().y, 52.0f, 0.5f);
     ice->tick(SpriteTick{-1, m_field.clock() + 300});
     EXPECT_EQ(ice->position(), Vector2<float>(52, 52));
+    // The slide goes once it has ended.
+    EXPECT_EQ(ice->attached_count(), 0);
 }
 
 TEST_F(BoardFeaturesTest, ALianaNeverGrowsOntoIceOrATokenWithoutAKind)
