@@ -27,8 +27,8 @@ void Field::build_border(bool appear)
     m_border_edges.clear();
     m_border_corners.clear();
     const auto is_cell = [this](const Vector2<int>& p) { return cell_at(p) != nullptr; };
-    for (int y = -1; y <= m_size.y; ++y) {
-        for (int x = -1; x <= m_size.x; ++x) {
+    for (int x = -1; x <= m_size.x; ++x) {
+        for (int y = -1; y <= m_size.y; ++y) {
             const Vector2<int> p(x, y);
             if (is_cell(p))
                 continue;

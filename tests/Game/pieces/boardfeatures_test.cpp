@@ -318,8 +318,8 @@ protected:
 };
 
 // Every empty position around a single cell: four edges toward it and four
-// outer corners; the variants are drawn position by position (rows first),
-// then by direction.
+// outer corners; the variants are drawn position by position (a column at
+// a time, from the left), then by direction.
 TEST_F(BorderTest, ASingleCellHasFourEdgesAndFourOuterCornersDrawnInOrder)
 {
     make_cells(m_field, 1, 1);
@@ -328,10 +328,10 @@ TEST_F(BorderTest, ASingleCellHasFourEdgesAndFourOuterCornersDrawnInOrder)
     m_field.build_border(true);
     EXPECT_EQ(draws.left(), 0u);
     EXPECT_EQ(pieces(m_field.border_corners()),
-              (std::vector<std::string>{"border4.0@-26,-26", "border5.0@26,-26", "border7.1@-26,26", "border6.1@26,26"}));
+              (std::vector<std::string>{"border4.0@-26,-26", "border7.0@-26,26", "border5.1@26,-26", "border6.1@26,26"}));
     EXPECT_EQ(pieces(m_field.border_edges()),
-              (std::vector<std::string>{"border1.1@0,-26", "border0.1@-26,0", "border2.0@26,0", "border3.0@0,26"}));
-    EXPECT_EQ(m_field.border_edges()[1].cell, Vector2<int>(-1, 0));
+              (std::vector<std::string>{"border0.1@-26,0", "border1.1@0,-26", "border3.0@0,26", "border2.0@26,0"}));
+    EXPECT_EQ(m_field.border_edges()[0].cell, Vector2<int>(-1, 0));
     EXPECT_EQ(m_field.border_corners()[0].cell, Vector2<int>(-1, -1));
 }
 
