@@ -14,6 +14,8 @@
 #include "Game/field/field.h"
 #include "Game/pieces/block.h"
 #include "Game/pieces/cell.h"
+#include "Game/pieces/decor.h"
+#include "Game/pieces/demon.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
@@ -151,6 +153,32 @@ inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_bu
              token(field, "pieces.box", Vector2<int>(4, 5));
              token(field, "pieces.bug", Vector2<int>(4, 0));
              token(field, "pieces.token", Vector2<int>(3, 4));
+         }},
+        {"decor_demon",
+         [=](Field& field) {
+             field.set_map_id(2);
+             cells(field, 3, 2);
+             field.cell_at(Vector2<int>(1, 0))->set_ice(3);
+             Token* target = token(field, "pieces.token", Vector2<int>(2, 1));
+             Demon* demon = nullptr;
+             create_item_from_skin(SkinPath("items.demon"), demon);
+             demon->set_target(target);
+             field.add_object(demon);
+             // One whose token is gone.
+             Token* lost = token(field, "pieces.token", Vector2<int>(0, 1));
+             Demon* orphan = nullptr;
+             create_item_from_skin(SkinPath("items.demon"), orphan);
+             orphan->set_target(lost);
+             field.add_object(orphan);
+             field.remove_object(lost);
+             for (const char* path : {"items.decor_tree", "items.decor_rug"}) {
+                 Decor* decor = nullptr;
+                 create_item_from_skin(SkinPath(path), decor);
+                 decor->set_rotation(0.5f);
+                 decor->set_scale(Vector2<float>(-1, 1));
+                 field.add_object(decor);
+             }
+             field.refile_objects();
          }},
         {"trail",
          [=](Field& field) {

@@ -18,6 +18,7 @@
 #include "base/signal.h"
 #include "base/strcache.h"
 
+#include <climits>
 #include <functional>
 #include <list>
 #include <map>
@@ -488,6 +489,66 @@ public:
     void add_plate_explosion(int level) { m_explosions.plates.insert(level); }
     void add_chain_explosion(int level) { m_explosions.chains.insert(level); }
 
+    // --- Board features: lianas and the timers (lianas.cpp), the outline
+    // (borders.cpp), roads and their blink (roads.cpp), the diagonal shine
+    // and the aiming jitter (shine.cpp), the tick's explosion sounds
+    // (explosionsounds.cpp).
+    // Every unpaused tick in the states 0 to 3: a liana may grow, the next
+    // growth is scheduled, the ban and power-up times run down, the
+    // fighters' shields show.
+    void grow_lianas(int dt);
+    // The board's outline anew, with its appear effect or without.
+    void build_border(bool appear);
+    // A random variant of the kind at the point, for the empty position `cell`.
+    void add_border_piece(std::vector<BorderPiece>& list, int kind, const Vector2<float>& point,
+                          const Vector2<int>& cell, bool appear);
+    const std::vector<BorderPiece>& border_edges() const { return m_border_edges; }
+    const std::vector<BorderPiece>& border_corners() const { return m_border_corners; }
+    // Straight on when the road goes on, else the lowest direction with a
+    // road that does not turn back; -1 when none. -1 for `direction` looks
+    // every way.
+    int next_road_direction(const Vector2<int>& cell, int direction) const;
+    // The road mask of the cell from its neighbours; 16 marks a dead end.
+    void update_road_shape(const Vector2<int>& cell);
+    // Every unpaused tick in the states 0 to 3: the road blink ahead of a
+    // moving head and the diagonal shine once a minute.
+    void update_trail(int dt);
+    // A selected power-up shakes the tokens it would hit.
+    void update_aim_jitter();
+    // The sounds of what this tick destroyed; the cascade count stays.
+    void play_explosion_sounds();
+    // The editor's and the tests' settings of the growth.
+    void set_growing(int time_ms, int share, int limit)
+    {
+        m_growing_time = time_ms;
+        m_growing_share = share;
+        m_growing_limit = limit;
+    }
+    int next_growth() const { return m_next_growth; }
+    int lianas_grown() const { return m_lianas_grown; }
+    int banned_time() const { return m_banned_time; }
+    int powerup_time() const { return m_powerup_time; }
+    int blink_time() const { return m_blink_time; }
+    const Vector2<int>& blink_cell() const { return m_blink_cell; }
+    int blink_dir() const { return m_blink_dir; }
+    int shine_time() const { return m_shine_time; }
+    int shine_index() const { return m_shine_index; }
+    // The field clock that many milliseconds from now, across a wrap.
+    int clock_after(long long ms) const
+    {
+        return static_cast<int>(static_cast<unsigned>(m_clock) + static_cast<unsigned>(ms));
+    }
+    // rand() % 32768 scaled to 0 .. count - 1 in wide numbers: one draw.
+    static std::size_t random_index(std::size_t count);
+    // A demon left the board.
+    void count_destroyed_demon() { m_demons_destroyed += m_demons_destroyed < INT_MAX ? 1 : 0; }
+    // Tests only: told every sound the field starts: a game sound by its id
+    // with the tag 100, a sample by its resource name with its tag.
+    void set_sound_observer(std::function<void(const std::string&, int)> observer)
+    {
+        m_sound_observer = std::move(observer);
+    }
+
 private:
     // Takes the object out of every layer list.
     void unfile(Item* object);
@@ -514,8 +575,6 @@ private:
     // Swaps kept while both tokens are busy, sent back when both rest.
     void settle_swaps();
     void fill_from_above(const Vector2<int>& cell, const Rect<int>& window);
-    // The board's outline with its appear effect (or without).
-    void build_border(bool appear);
     void scatter_cells();
     // The kinds still to choose for m_kind_count; never below 0.
     int kinds_missing() const;
@@ -623,6 +682,23 @@ private:
     int m_analysis_count = 0;
     // Set first thing in the destructor: the field's tasks return at once.
     bool m_dying = false;
+    // board features
+    // The game data's sound through the game service.
+    void play_game_sound(const char* id);
+    // A sample as a one-shot sound with its tag; none plays nothing.
+    void play_tagged(ResHandle<Sample>& sample, int tag);
+    // A random sample of a list that is not empty.
+    static ResHandle<Sample>& random_sample(std::vector<ResHandle<Sample>>& list);
+    void grow_liana();
+    void schedule_growth();
+    void update_shields();
+    void step_blink();
+    void step_shine(int dt);
+    void shine_diagonal(int index);
+    int m_blink_time = -1;
+    Vector2<int> m_blink_cell{-1, -1};
+    int m_blink_dir = -1;
+    std::function<void(const std::string&, int)> m_sound_observer;
 };
 
 // The map record of the field in a file, written through a synced temporary

@@ -11,8 +11,6 @@
 #include "Game/quest/quest.h"
 
 #include "UI/shell.h"
-#include "audio/sample.h"
-#include "audio/sound.h"
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
 
@@ -47,6 +45,8 @@ const float k_max_shake = 3.0f;
 const float k_home_distance = 1.2e-7f;
 // Border pieces further out than this around the view are not drawn.
 const float k_border_margin = 64.0f;
+// The first road blink of a trail mission is due this long after its start.
+const int k_first_blink = 3000;
 
 int state_of(GameState state)
 {
@@ -101,7 +101,9 @@ void Field::start()
         m_enemy.iq = kind.enemy_iq * m_enemy.iq / 100;
     }
     // Trail missions: the road's end is found and the train built here,
-    // with the view on it and the road blink due in 3 s.
+    // with the view on it.
+    if (m_rules == GameRules::trail)
+        m_blink_time = clock_after(k_first_blink);
     if (m_rules == GameRules::fight) {
         choose_token_kinds(CargoType::attack, 1);
         choose_token_kinds(CargoType::heal, 1);
@@ -134,8 +136,9 @@ int Field::kinds_missing() const
 void Field::resume(bool silent)
 {
     build_border(!silent);
-    // Trail missions: the view moves to the camera's target and the road
-    // blink is due in 3 s.
+    // Trail missions: the view moves to the camera's target here.
+    if (m_rules == GameRules::trail)
+        m_blink_time = clock_after(k_first_blink);
     set_state(static_cast<GameState>(silent ? k_state_playing : k_state_appearing));
 }
 
@@ -212,20 +215,6 @@ void Field::scatter_cells()
     }
 }
 
-void Field::build_border(bool)
-{
-    // The outline's pieces are built with the board's features.
-}
-
-void Field::play_sample(int index)
-{
-    Sample* sample = m_single_samples[static_cast<std::size_t>(index)].get();
-    if (!sample)
-        return;
-    Sound sound;
-    sound.play(sample, false, 0.0f, 1.0f, 0);
-}
-
 void Field::update(int dt, bool paused)
 {
     if (dt < 1)
@@ -236,11 +225,11 @@ void Field::update(int dt, bool paused)
         tick_objects(dt);
         if (state_of(m_state) <= k_state_waiting) {
             match_step(dt);
-            // The lianas and the shields come here, before gravity.
+            grow_lianas(dt);
             gravity_step(dt);
             check_goals();
-            // Then the dead go; then the road blink and the shine.
             remove_dead_objects();
+            update_trail(dt);
         }
     }
     if (state_of(m_state) == k_state_initial)
@@ -249,8 +238,9 @@ void Field::update(int dt, bool paused)
         fall_apart(dt);
     update_camera(dt);
     update_shock_waves();
-    // The power-up aiming jitter, then the waves, then the explosion sounds.
+    update_aim_jitter();
     update_waves();
+    play_explosion_sounds();
     m_layers[0]->tick(SpriteTick{-1, m_clock});
     m_layers[1]->tick(SpriteTick{-1, static_cast<int>(api::time_ms())});
 }
@@ -464,7 +454,8 @@ void Field::draw(Artist& artist)
             // A copy: an object's drawing may not refile, but the list stays
             // valid whatever it does.
             for (Item* object : std::vector<Item*>(layer_objects(layer)))
-                object->draw(artist, layer);
+                if (object->is_in_view())
+                    object->draw(artist, layer);
             break;
         }
     }

@@ -215,6 +215,9 @@ void Field::read_map(BStream& stream)
         const Vector2<int> p(i % r.cells.width, i / r.cells.width);
         if (cell && cell->token() && !covers(cell->token(), &p))
             return bad("map token stands off the cells holding it");
+        // A cell alone would hold it: the token dies as it leaves the cell.
+        if (cell && cell->token() && read_objects.count(cell->token()) == 0)
+            return bad("map cell holds a token not on the board");
     }
     for (const SharedPtr<Item>& object : r.objects) {
         // Objects are not attached again: their records name their field.

@@ -15,6 +15,8 @@ public:
     virtual int road_length() const = 0;
     // No road leads on from the head's cell in its direction.
     virtual bool at_road_end() const = 0;
+    // The direction the head drives in, 0 to 3.
+    virtual int direction() const = 0;
 
 protected:
     ~TrailHead() = default;

@@ -403,7 +403,7 @@ TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
     const std::set<std::string> not_built = {
-        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize", "vek::Demon", "vek::Decor", "vek::Nippers",
+        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize", "vek::Nippers",
     };
     const std::set<std::string> token_kinds = {
         "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize",

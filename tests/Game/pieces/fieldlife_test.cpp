@@ -295,7 +295,8 @@ TEST_F(FieldLifeTest, FallingApartTheLowerRowsTendToGoFirst)
 // shake is above 1.5.
 TEST_F(FieldLifeTest, TheShakeMovesInWholePixels)
 {
-    ScriptedDraws draws({32767, 0});
+    // The first tick schedules the lianas' growth before the camera draws.
+    ScriptedDraws draws({0, 32767, 0});
     // The targets drawn later, until the shake is down to 1.5.
     draws.add(std::vector<int>(200, 0));
     m_field.add_shake(5.0f);

@@ -313,6 +313,21 @@ TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
     }
 }
 
+// A token that stands where its cell says but is none of the board's
+// objects would be held by the cell alone, and freed as it falls out.
+TEST_F(FieldMapTest, ACellHoldingATokenOffTheBoardIsRefused)
+{
+    Field field;
+    make_cells(field, 2, 1);
+    SharedPtr<Token> token = field.make_token(StrCache("red"));
+    token->set_cell(Vector2<int>(1, 0));
+    field.cell_at(Vector2<int>(1, 0))->set_token(token.get());
+    const Bytes bytes = map_bytes(field);
+    Field target;
+    EXPECT_NE(message_of([&] { read_map(target, bytes); }).find("not on the board"), std::string::npos);
+    EXPECT_EQ(target.size(), Vector2<int>(0, 0));
+}
+
 // A token read before the map but not on its board cannot be filed.
 TEST_F(FieldMapTest, ALayerNamingAnObjectOffTheBoardIsRefused)
 {

@@ -30,8 +30,10 @@ public:
     int driven() const override { return driven_cells; }
     int road_length() const override { return road_cells; }
     bool at_road_end() const override { return road_ends; }
+    int direction() const override { return heading; }
 
     int held = 0;
+    int heading = 0;
     int driven_cells = 0;
     int road_cells = 0;
     bool road_ends = false;
