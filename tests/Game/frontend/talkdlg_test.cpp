@@ -131,9 +131,11 @@ TEST_F(TalkTest, ATalkQueuedBehindAShownPageKeepsThatPage)
         game->show_talk(StrCache("three"), false);
         EXPECT_EQ(talk().m_pages.size(), 4u);
         EXPECT_EQ(text().text(), "One.") << "the page on screen is not laid out again";
+        EXPECT_TRUE(sounds.empty());
         send_press();
         walk(10);
         EXPECT_EQ(text().text(), "First.");
+        EXPECT_EQ(sounds, (std::vector<std::string>{"greet"})) << "the page's sound, once it shows";
         EXPECT_EQ(talk().m_pages.size(), 3u);
     });
 }

@@ -38,7 +38,7 @@ protected:
         const std::string page = " <phrase> : phrase_base { y 600 text ";
         skin.add_text(SkinPath("talks"),
                       "one { once false sound \"\" complete false p0" + page + "\"One.\" } }\n" +
-                          "three { once false sound \"\" complete false p0" + page + "\"First.\" }\n" + "  p1" +
+                          "three { once false sound \"\" complete false p0" + page + "\"First.\" sound greet }\n" + "  p1" +
                           page + "\"Second.\" }\n  p2" + page + "\"Third.\" } }\n" +
                           "whole { once false sound \"\" complete true p0" + page + "\"First.\" }\n  p1" + page +
                           "\"Last.\" } }\n" + "ask { once false sound \"\" complete false p0" + page +
