@@ -3,6 +3,7 @@
 #include "Game/data/gamedata.h"
 #include "Game/data/gametypes.h"
 #include "Game/frontend/sceneframe.h"
+#include "Game/frontend/talkdlg.h"
 #include "Game/service/standins.h"
 
 #include "UI/framemanager.h"
@@ -326,6 +327,8 @@ StrCache Game::show_talk(const StrCache& id, bool wait)
     m_talk->m_complete = talk->complete;
     for (const Talk::Phrase& phrase : talk->phrases)
         m_talk->add_page(phrase);
+    if (m_talk_observer)
+        m_talk_observer(id, wait);
     return m_talk->run(wait);
 }
 

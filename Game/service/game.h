@@ -97,6 +97,12 @@ public:
     void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }
     // Tests only: told every sound id asked for, found or not.
     void set_sound_observer(std::function<void(const StrCache&)> observer) { m_sound_observer = std::move(observer); }
+    // Tests only: told of every talk that reaches the dialog, once its pages
+    // are queued and before it runs.
+    void set_talk_observer(std::function<void(const StrCache& id, bool wait)> observer)
+    {
+        m_talk_observer = std::move(observer);
+    }
 
     ProfileStore m_profiles;
     SharedPtr<TalkDlg> m_talk;
@@ -127,6 +133,7 @@ private:
     ProgressFilters m_progress{m_locations};
     CommandRunner m_run_command;
     std::function<void(const StrCache&)> m_sound_observer;
+    std::function<void(const StrCache&, bool)> m_talk_observer;
 };
 
 } // namespace vek

@@ -4,8 +4,8 @@
 // forth.
 #include "Game/tolm.h"
 
+#include "Game/frontend/talkdlg.h"
 #include "Game/service/game.h"
-#include "Game/service/standins.h"
 
 #include "window/winapi_sdl.h"
 

@@ -6,8 +6,8 @@
 // that run inside the dialogs' modal loops.
 #pragma once
 
-#include "../../engine/Art/fonts.h"
 #include "../service/gameservicetest.h"
+#include "namesfont.h"
 
 #include "Game/frontend/newprofiledlg.h"
 #include "Game/frontend/profiledlg.h"
@@ -23,18 +23,6 @@
 
 namespace vek {
 namespace testing {
-
-inline std::string names_font()
-{
-    InfoFile file;
-    // No page: the glyph test needs none.
-    file.page.clear();
-    for (int code = 32; code < 127; ++code)
-        file.glyphs.push_back({code, 0, 0, 8, 12, 0, 0, 9});
-    for (int code : {0xE9, 13})
-        file.glyphs.push_back({code, 0, 0, 8, 12, 0, 0, 9});
-    return info_text(file);
-}
 
 // An untextured picture of the size, white unless tinted.
 inline std::string plain_image(int width, int height)

@@ -110,7 +110,7 @@ TEST_F(QuestActionTest, ATokenKindIsUnlockedOnceWithItsTalksAndGold)
 
     // The gold token's picture goes with its first talk, at rest whatever
     // holds it; the hammer has none, and takes none of the gold's.
-    const std::vector<TalkDlg::Record>& shown = talks();
+    const std::vector<TalkRecord>& shown = talks();
     ASSERT_EQ(shown.size(), 4u);
     const SharedPtr<Sprite>& picture = shown[0].picture;
     ASSERT_TRUE(picture);

@@ -261,7 +261,7 @@ TEST_F(GameServiceTest, ATalkGivesItsRepliesAndFlagBeforeThePagesAndIsWaitedFor)
     EXPECT_EQ(answer, StrCache("agree"));
     EXPECT_FALSE(visible_after);
     ASSERT_EQ(talks().size(), 1u);
-    const TalkDlg::Record& talk = talks()[0];
+    const testing::TalkRecord& talk = talks()[0];
     ASSERT_EQ(talk.pages.size(), 2u);
     EXPECT_EQ(talk.pages[0].text, "Look!");
     ASSERT_EQ(talk.replies.size(), 2u);

@@ -2,7 +2,8 @@
 // the manual clock, audio on an output rendered by hand) with the game's
 // nodes written small, the game data fixture's sections in place of the
 // shipped ones, a personal folder of its own, scripted stand-in screens,
-// story scenes closed by the test, and pictures in the resource register
+// story scenes closed by the test, talks recorded as the dialog gets them
+// and answered as a player would, and pictures in the resource register
 // whose loading the tests follow.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "../gamedatafixture.h"
 
 #include "Game/frontend/sceneframe.h"
+#include "Game/frontend/talkdlg.h"
 #include "Game/service/game.h"
 #include "Game/service/standins.h"
 
@@ -47,6 +49,40 @@ inline const char* image_sprite()
            "  secondary_tbegin \"(0, 0)\" secondary_tsize \"(1, 1)\" }";
 }
 
+// The talk dialog without pictures or fonts: a balloon whose canvas has the
+// margins 20 and 30 (of which 4 and 6 may be overlapped) left and right, 10
+// and 12 above and below (none overlapped), which appears over 300 ms, and reply buttons 100
+// wide.
+inline std::string talk_dialog_text(const std::string& text_font = "\"\"")
+{
+    return "talk : dialog { hidden true exclusive false transparency self sx 0 sy 0 sx_snap relative\n"
+           "  sy_snap relative z_snap top\n"
+           "  face : control { sx 0 sy 0 }\n"
+           "  balloon : control { sx 300 sy 120\n"
+           "    sprite \"class vek::Sprite\" : sprites.ui_plain { inherit 8\n"
+           "      timer : sprites.ui_timer { period 300 }\n"
+           "      canvas <child> \"class vek::CanvasSprite\" : sprites.ui_canvas { inherit 16 texture \"\"\n"
+           "        left 20 right 30 left_def 4 right_def 6 top 10 bottom 12 top_def 0\n        bottom_def 0\n"
+           "        text <child> \"class vek::TextSprite\" : sprites.ui_text { inherit 16 font " +
+           text_font +
+           " }\n"
+           "        picture_container <child> \"class vek::Sprite\" : sprites.ui_plain { inherit 16 } }\n"
+           "      mouse <child> \"class vek::TextSprite\" : sprites.ui_text { inherit 16 font \"\" } }\n"
+           "    button : button { sx 100 sy 30 y 14 y_snap bottom } } }";
+}
+
+// What the dialog was given for one talk.
+struct TalkRecord {
+    std::vector<Talk::Phrase> pages;
+    std::vector<Talk::Reply> replies;
+    bool complete = false;
+    // The picture given in code that a page of the talk took.
+    SharedPtr<Sprite> picture;
+    bool wait = false;
+    // The caller waited in a nested loop while the talk ran.
+    bool waited = false;
+};
+
 class GameServiceTest : public ShellFixture {
 protected:
     GameServiceTest()
@@ -69,7 +105,7 @@ protected:
                                               "load_frame : load_frame { quick_sprite " + plain_sprite() +
                                               "\n  progress : share_box { sx 200 sy 10 bar <share> "
                                               "{ name #SN_COMMON sprite \"\" } } }");
-        skin.add_text(SkinPath("dialogs"), "talk : dialog { hidden true }");
+        skin.add_text(SkinPath("dialogs"), talk_dialog_text());
         skin.add_text(SkinPath("controls"), "tooltip : tooltip { }");
         // The game data's sections are the fixture's alone.
         const std::string sections = game_fixture_text();
@@ -91,6 +127,8 @@ protected:
             res->loaded.disconnect(this);
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(&m_scenes);
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->remove_tasks(&m_talks);
         if (Game::instance())
             Game::destroy();
         clear_stand_in_scripts();
@@ -107,6 +145,19 @@ protected:
             commands.push_back(command);
             stack_at_commands = game->frame_manager().frames().size();
         });
+        game->set_talk_observer([this](const StrCache&, bool wait) { record_talk(wait); });
+    }
+
+    // From now on a talk that holds its caller is played through as a
+    // player would: pages turned by a press, the answer's reply button
+    // clicked on the last page (closed at once when no answer is left).
+    void script_talk_answer(const StrCache& reply)
+    {
+        m_answers.push_back(reply);
+        if (m_playing)
+            return;
+        m_playing = true;
+        Mainframe::instance()->add_task([this] { play_talk(); }, 10, TASK_PERIODIC, &m_talks);
     }
 
     // Runs the game's flow, its first step, with the body as the title
@@ -224,7 +275,45 @@ protected:
         return count;
     }
 
-    const std::vector<TalkDlg::Record>& talks() const { return game->talk_dialog().m_records; }
+    const std::vector<TalkRecord>& talks() const { return m_talk_records; }
+
+    void record_talk(bool wait)
+    {
+        TalkRecord record;
+        const TalkDlg& dialog = game->talk_dialog();
+        record.pages.assign(dialog.m_pages.begin(), dialog.m_pages.end());
+        record.replies = dialog.m_replies;
+        record.complete = dialog.m_complete;
+        record.wait = wait;
+        for (Talk::Phrase& page : record.pages)
+            if (page.picture.id().empty() && page.picture.record()) {
+                record.picture = SharedPtr<Sprite>(page.picture.get());
+                break;
+            }
+        m_talk_records.push_back(record);
+    }
+    void play_talk()
+    {
+        TalkDlg& dialog = game->talk_dialog();
+        if (!dialog.exclusive())
+            return;
+        if (!m_talk_records.empty())
+            m_talk_records.back().waited = true;
+        const std::vector<SharedPtr<Control>>& buttons = dialog.balloon().m_buttons;
+        if (buttons.empty()) {
+            dialog.on_key(key_space, state_down);
+            return;
+        }
+        const StrCache answer = m_answers.empty() ? StrCache() : m_answers.front();
+        if (!m_answers.empty())
+            m_answers.pop_front();
+        for (std::size_t i = 0; i < buttons.size() && i < dialog.m_replies.size(); ++i)
+            if (dialog.m_replies[i].id == answer) {
+                buttons[i]->clicked.emit();
+                return;
+            }
+        dialog.close();
+    }
 
     // The pictures loaded so far, in order.
     std::vector<std::string> pictures() const
@@ -245,6 +334,10 @@ protected:
     std::vector<std::string> loads;
     std::set<std::string> m_registered;
     std::deque<std::function<void()>> m_scenes;
+    std::vector<TalkRecord> m_talk_records;
+    std::deque<StrCache> m_answers;
+    bool m_playing = false;
+    int m_talks = 0;
 };
 
 } // namespace testing
