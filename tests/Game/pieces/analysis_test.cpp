@@ -388,7 +388,7 @@ TEST_F(StalemateTest, ABotPlaysANormalMissionToItsEnd)
     };
     const Case cases[] = {
         {"TimeEnough", 240000, Field::k_state_win},
-        {"TooLittleTime", 3000, Field::k_state_fail},
+        {"TooLittleTime", 8000, Field::k_state_fail},
     };
     const std::vector<std::string> features = {
         "pppppp", "p....p", "p.mm.p", "p.mm.p", "p....P", "pppppp",
