@@ -1,0 +1,192 @@
+#include "Game/screens/notepad.h"
+
+#include "Game/data/gamedata.h"
+#include "Game/profile/profile.h"
+#include "Game/service/game.h"
+
+#include "sprite/sprite.h"
+#include "sprite/textsprite.h"
+
+#include "skin/skinreaders.h"
+
+#include "mainframe/config.h"
+#include "mainframe/selectors.h"
+
+#include "base/platform.h"
+
+#include <cmath>
+
+namespace vek {
+
+namespace {
+
+constexpr float k_glide = 0.1f;
+
+bool on_iphone()
+{
+    return global_config().get(config_device.name()) == config_device_iphone.value();
+}
+
+std::int64_t now_ms()
+{
+    return static_cast<std::int64_t>(api::time_ms());
+}
+
+SharedPtr<Sprite> build_effect(const char* path)
+{
+    SharedPtr<Sprite> sprite;
+    read_skin_value(SkinPath(path), sprite);
+    return sprite;
+}
+
+} // namespace
+
+Notepad::Notepad(ControlIniter& initer) : Control(initer) {}
+
+Notepad::~Notepad() = default;
+
+void Notepad::load()
+{
+    Control::load();
+}
+
+Vector2<float> Notepad::line_position(int index) const
+{
+    const int n = static_cast<int>(m_lines.size());
+    const float height = sprite() ? sprite()->size().y : 0.0f;
+    float spacing = static_cast<float>(k_spacing);
+    if (static_cast<float>(k_spacing * n) > height)
+        spacing = std::ceil(height / static_cast<float>(n));
+    return {0.0f, static_cast<float>(index) * spacing};
+}
+
+std::string Notepad::line_text(const StrCache& task)
+{
+    if (m_missing.count(task) == 0) {
+        if (const TaskData* data = GameData::instance()->find_task(task))
+            return "- " + data->text;
+        m_missing.insert(task);
+    }
+    return std::string("- ") + task.c_str();
+}
+
+int Notepad::add_line(const StrCache& task)
+{
+    const int index = static_cast<int>(m_lines.size());
+    SharedPtr<Sprite> built;
+    SkinPath path(skin_path());
+    path.insert(path.size(), StrCache("task"));
+    read_skin_value(path, built);
+    SharedPtr<TextSprite> text(dynamic_cast<TextSprite*>(built.get()));
+    if (!text)
+        text = SharedPtr<TextSprite>(new TextSprite);
+    text->set_position(line_position(index));
+    text->set_text(line_text(task));
+    if (sprite())
+        sprite()->add_child(text);
+    m_lines.push_back(Line{task, text, -1});
+    return index;
+}
+
+void Notepad::drop_line(std::size_t index)
+{
+    if (sprite() && m_lines[index].sprite)
+        sprite()->remove_child(m_lines[index].sprite.get());
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Notepad::layout()
+{
+    if (on_iphone())
+        return;
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        m_lines[i].sprite->set_position(line_position(static_cast<int>(i)));
+}
+
+void Notepad::reload_tasks()
+{
+    if (on_iphone())
+        return;
+    while (!m_lines.empty())
+        drop_line(m_lines.size() - 1);
+    if (const Profile* profile = Profile::current())
+        for (const StrCache& task : profile->m_tasks)
+            add_line(task);
+    layout();
+}
+
+void Notepad::add_task(const StrCache& task)
+{
+    if (on_iphone())
+        return;
+    const int index = add_line(task);
+    if (!is_shown()) {
+        layout();
+        return;
+    }
+    m_lines[static_cast<std::size_t>(index)].sprite->merge_from(build_effect("effects.task_appear"));
+}
+
+void Notepad::remove_task(const StrCache& task)
+{
+    if (on_iphone())
+        return;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        Line& line = m_lines[i];
+        if (line.task != task)
+            continue;
+        if (!is_shown()) {
+            drop_line(i);
+            layout();
+            return;
+        }
+        const SharedPtr<Sprite> effect = build_effect("effects.task_disappear");
+        // The line dies with the effect's timer.
+        line.sprite->set_timer(effect->timer());
+        effect->set_timer(nullptr);
+        line.sprite->set_temporary(true);
+        line.sprite->merge_from(effect);
+        line.remove_at = now_ms() + k_removal_ms;
+        return;
+    }
+}
+
+void Notepad::draw(Artist& artist)
+{
+    Control::draw(artist);
+    const std::int64_t now = now_ms();
+    for (std::size_t i = m_lines.size(); i-- > 0;)
+        if (m_lines[i].remove_at != -1 && m_lines[i].remove_at <= now)
+            drop_line(i);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        TextSprite& text = *m_lines[i].sprite;
+        const Vector2<float> at = text.position();
+        const Vector2<float> target = line_position(static_cast<int>(i));
+        text.set_position(at + (target - at) * k_glide);
+    }
+}
+
+void Notepad::on_click()
+{
+    Control::on_click();
+    if (!on_iphone())
+        return;
+    std::string text;
+    if (const Profile* profile = Profile::current()) {
+        const std::vector<StrCache>& tasks = profile->m_tasks;
+        for (std::size_t i = 0; i < tasks.size(); ++i) {
+            const TaskData* data = GameData::instance()->find_task(tasks[i]);
+            if (!data)
+                continue;
+            if (i > 0)
+                text += "\n";
+            text += "- " + data->text;
+        }
+    }
+    if (Game* game = Game::instance()) {
+        game->set_talk_var("tasks", text);
+        game->show_talk(StrCache("common_notepad_tasks"), false);
+    }
+}
+
+} // namespace vek
