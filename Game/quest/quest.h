@@ -156,6 +156,15 @@ public:
     void clear_progress();
     int fish_count();
     int hint_charge() const;
+    // The hint button: below a full charge only the sound "hint_unready".
+    void use_hint();
+    // Takes percent of a full charge and announces the hint, then the
+    // charge.
+    void use_hint_charge(const std::string& hint, int percent);
+    // The gold paid for the mine's mission: with nothing left to do but buy,
+    // at least what the cheapest goods still lack; never below 110, a
+    // multiple of 10.
+    int mine_reward();
     // "" while nothing is pointed or busy.
     std::string pointed_caption() const;
 
