@@ -156,6 +156,15 @@ public:
     void clear_progress();
     int fish_count();
     int hint_charge() const;
+    // The hint button: below a full charge only the sound "hint_unready".
+    void use_hint();
+    // Takes percent of a full charge and announces the hint, then the
+    // charge.
+    void use_hint_charge(const std::string& hint, int percent);
+    // The gold paid for the mine's mission: with nothing left to do but buy,
+    // at least what the cheapest goods still lack; never below 110, a
+    // multiple of 10.
+    int mine_reward();
     // "" while nothing is pointed or busy.
     std::string pointed_caption() const;
 
@@ -172,6 +181,16 @@ public:
     // The gate of one room link: on event 22 a closed tag turns the pair
     // {a, b} not connected.
     void link_rooms(int event, QDRoomsConnected* record, QuestTag& tag, int a, int b);
+    // 3 visited, 2 reachable through an open link from a visited room, 0
+    // neither.
+    int location_state(int room);
+    // A visited room again only while something is left to do in its main
+    // view.
+    bool can_enter_location(int room);
+    // The shortest path over open links that passes through visited rooms
+    // only, ties taken by ascending id; out runs from from to to, and stays
+    // empty when there is none.
+    bool find_path(int from, int to, std::list<int>& out);
     // Event 12 when the profile has the thing.
     void announce_thing(const StrCache& thing);
 
