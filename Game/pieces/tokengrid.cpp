@@ -98,12 +98,15 @@ bool TokenGrid::run_stands_by_key() const
         const int length = axis == 0 ? m_width : m_height;
         const int step = axis == 0 ? 1 : m_width;
         for (int line = 0; line < lines; ++line) {
-            const Entry* e = &m_cells[static_cast<std::size_t>(axis == 0 ? line * m_width : line)];
+            // Indices, not a walking pointer: a grid with no cells has no
+            // first entry, and a column's walk would step past the end.
+            std::size_t at = static_cast<std::size_t>(axis == 0 ? line * m_width : line);
             int run = 0;
             int key = Token::k_no_match;
-            for (int i = 0; i < length; ++i, e += step) {
-                run = e->key == key ? run + 1 : 1;
-                key = e->key;
+            for (int i = 0; i < length; ++i, at += static_cast<std::size_t>(step)) {
+                const Entry& e = m_cells[at];
+                run = e.key == key ? run + 1 : 1;
+                key = e.key;
                 if (run >= 3 && key != Token::k_no_match)
                     return true;
             }

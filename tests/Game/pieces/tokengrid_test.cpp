@@ -150,12 +150,16 @@ TEST(TokenGrid, ScansAgainFromFreshMarks)
     EXPECT_EQ(groups_of(board.grid).size(), 1u);
 }
 
+// A map may be read with no columns or no rows: there is no cell to look at.
 TEST(TokenGrid, EmptyGridFindsNothing)
 {
-    TokenGrid grid;
-    grid.resize(0, 0);
-    EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
-    EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+    for (const Vector2<int>& size : {Vector2<int>(0, 0), Vector2<int>(0, 3), Vector2<int>(3, 0)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        TokenGrid grid;
+        grid.resize(size.x, size.y);
+        EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
+        EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+    }
 }
 
 // --- Swaps, on a field: a token swaps only while it is active there.
