@@ -3,6 +3,8 @@
 // and grabbed for reading.
 #pragma once
 
+#include <cstdint>
+
 #include "gldraw/gldraw.h"
 #include "window/winapi_sdl.h"
 
@@ -13,6 +15,14 @@
 
 namespace vek {
 namespace testing {
+
+// Grabbed pixels: red in the low byte, alpha in the high one.
+constexpr std::uint32_t k_red = 0xFF0000FFu;
+constexpr std::uint32_t k_green = 0xFF00FF00u;
+constexpr std::uint32_t k_blue = 0xFFFF0000u;
+constexpr std::uint32_t k_yellow = 0xFF00FFFFu;
+constexpr std::uint32_t k_white = 0xFFFFFFFFu;
+constexpr std::uint32_t k_black = 0xFF000000u;
 
 // Empty when no window or GL context could be had.
 inline SharedPtr<Texture> grab_tree(Control* root, const Color& background = Color(0, 0, 0, 1))

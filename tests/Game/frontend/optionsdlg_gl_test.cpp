@@ -18,11 +18,10 @@
 namespace vek {
 namespace {
 
-// Grabbed pixels: red in the low byte, alpha in the high one.
-constexpr std::uint32_t k_red = 0xFF0000FFu;
-constexpr std::uint32_t k_green = 0xFF00FF00u;
-constexpr std::uint32_t k_blue = 0xFFFF0000u;
-constexpr std::uint32_t k_black = 0xFF000000u;
+using testing::k_black;
+using testing::k_blue;
+using testing::k_green;
+using testing::k_red;
 
 // The boxes' column and rows, the sliders' column and rows.
 constexpr int k_box_x = 20;

@@ -14,10 +14,9 @@
 namespace vek {
 namespace {
 
-// Grabbed pixels: red in the low byte, alpha in the high one.
-constexpr std::uint32_t k_yellow = 0xFF00FFFFu;
-constexpr std::uint32_t k_white = 0xFFFFFFFFu;
-constexpr std::uint32_t k_black = 0xFF000000u;
+using testing::k_black;
+using testing::k_white;
+using testing::k_yellow;
 
 class GLSelectProfileDlg : public testing::ProfileDialogTest {};
 

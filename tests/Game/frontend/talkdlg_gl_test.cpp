@@ -15,10 +15,9 @@
 namespace vek {
 namespace {
 
-// Grabbed pixels: red in the low byte, alpha in the high one.
-constexpr std::uint32_t k_white = 0xFFFFFFFFu;
-constexpr std::uint32_t k_red = 0xFF0000FFu;
-constexpr std::uint32_t k_black = 0xFF000000u;
+using testing::k_black;
+using testing::k_red;
+using testing::k_white;
 
 class GLTalkDlg : public testing::TalkTest {};
 

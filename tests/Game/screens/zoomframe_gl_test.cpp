@@ -16,10 +16,9 @@
 namespace vek {
 namespace {
 
-// Grabbed pixels: red in the low byte, alpha in the high one.
-constexpr std::uint32_t k_red = 0xFF0000FFu;
-constexpr std::uint32_t k_blue = 0xFFFF0000u;
-constexpr std::uint32_t k_black = 0xFF000000u;
+using testing::k_black;
+using testing::k_blue;
+using testing::k_red;
 
 // The scene: one red rectangle on nothing.
 const RectI k_rect(100, 100, 50, 40);
