@@ -48,7 +48,7 @@ inline void add_powerup_skin(const std::string& filler_texture)
                       ")\"\n"
                       "      filler <child> \"class vek::ImageSprite\" { state_mask 0 state_value 0 position \"(0, 0)\"\n"
                       "        pivot \"(0, 0)\" size \"(10, 72)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\"\n"
-                      "        shape rectangle clickability none blend_type 0 tex_adress 0 inherit 40\n"
+                      "        shape rectangle clickability none blend_type 0 tex_adress 0 inherit 33\n"
                       "        texture \"" +
                       filler_texture +
                       "\" placement texel tbegin \"(0, 72)\" tsize \"(10, 72)\"\n"
