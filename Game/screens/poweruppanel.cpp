@@ -50,6 +50,7 @@ int bar_height(float charge, int needed)
         return PowerupPanel::k_bar;
     if (!(charge > 0.0f))
         return 0;
+    // Full from the need on, whatever the charge: the product stays small.
     if (charge >= static_cast<float>(needed))
         return PowerupPanel::k_bar;
     const long long nearest = static_cast<long long>(charge + 0.5f);
