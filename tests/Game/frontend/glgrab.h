@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gldraw/gldraw.h"
 #include "window/winapi_sdl.h"
@@ -24,8 +25,11 @@ constexpr std::uint32_t k_yellow = 0xFF00FFFFu;
 constexpr std::uint32_t k_white = 0xFFFFFFFFu;
 constexpr std::uint32_t k_black = 0xFF000000u;
 
-// Empty when no window or GL context could be had.
-inline SharedPtr<Texture> grab_tree(Control* root, const Color& background = Color(0, 0, 0, 1))
+// Empty when no window or GL context could be had. `prepare` runs once the
+// draw service is up, before the drawing: pictures loaded then are GL
+// textures.
+inline SharedPtr<Texture> grab_tree(Control* root, const Color& background = Color(0, 0, 0, 1),
+                                    const std::function<void()>& prepare = nullptr)
 {
     APIWindow::Settings settings;
     settings.size = Vector2<int>(1024, 768);
@@ -35,7 +39,11 @@ inline SharedPtr<Texture> grab_tree(Control* root, const Color& background = Col
         return SharedPtr<Texture>();
     GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), screen);
     Artist* artist = draw ? draw->artist_for_window(screen) : nullptr;
-    if (!artist || !artist->begin_scene())
+    if (!artist)
+        return SharedPtr<Texture>();
+    if (prepare)
+        prepare();
+    if (!artist->begin_scene())
         return SharedPtr<Texture>();
     artist->clear(background);
     draw_tree(root, *artist);
