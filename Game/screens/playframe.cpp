@@ -110,6 +110,16 @@ void add_gold(Profile* profile, int amount)
 
 } // namespace
 
+SharedPtr<Sprite> copy_sprite(Sprite* source)
+{
+    if (!source)
+        return SharedPtr<Sprite>();
+    // A copy of the parent would drag the whole tree above along.
+    CloneScope scope;
+    CloneScope::exclude(source->parent_sprite());
+    return SharedPtr<Sprite>(clone<Sprite>(source));
+}
+
 PlayFrame::PlayFrame(ControlIniter& initer)
     : Frame(initer), m_cursors(this), m_main_panel(empty_initer().self())
 {
@@ -315,12 +325,7 @@ bool PlayFrame::advance_flight(Flight& flight)
             flight.phase = 2;
             return true;
         }
-        SharedPtr<Sprite> copy;
-        {
-            CloneScope scope;
-            CloneScope::exclude(source->parent_sprite());
-            copy = SharedPtr<Sprite>(clone<Sprite>(source.get()));
-        }
+        const SharedPtr<Sprite> copy = copy_sprite(source.get());
         copy->set_hidden(false);
         copy->set_state_condition(0, 0);
         m_effects.add_child(copy);

@@ -33,6 +33,9 @@ namespace vek {
 
 class TStream;
 
+// A deep copy of the sprite without its parent; null for null.
+SharedPtr<Sprite> copy_sprite(Sprite* source);
+
 class PlayFrame : public Frame {
 public:
     // An item flying to a point of the screen: it is taken from its source
