@@ -549,6 +549,17 @@ public:
         m_sound_observer = std::move(observer);
     }
 
+    // Trail train (train.cpp).
+    // Road steps from the cell on in the direction (-1 looks every way) to
+    // where the road ends, its last cell in `end`; a road that closes into
+    // a ring ends before a cell comes round again.
+    int walk_road(const Vector2<int>& from, int direction, Vector2<int>* end = nullptr) const;
+    // The car on the Trail start, the head on the next road cell before it.
+    void build_train();
+    const Vector2<int>& trail_end() const { return m_trail_end; }
+    // The game data's sound, told to the sound observer as the field's own.
+    void play_sound(const char* id) { play_game_sound(id); }
+
 private:
     // Takes the object out of every layer list.
     void unfile(Item* object);

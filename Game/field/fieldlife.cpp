@@ -102,8 +102,11 @@ void Field::start()
     }
     // Trail missions: the road's end is found and the train built here,
     // with the view on it.
-    if (m_rules == GameRules::trail)
+    if (m_rules == GameRules::trail) {
+        walk_road(m_trail_start, -1, &m_trail_end);
+        build_train();
         m_blink_time = clock_after(k_first_blink);
+    }
     if (m_rules == GameRules::fight) {
         choose_token_kinds(CargoType::attack, 1);
         choose_token_kinds(CargoType::heal, 1);
