@@ -14,6 +14,9 @@
 #include "sprite/sprite.h"
 #include "sprite/spritelogic.h"
 
+#include "mainframe/config.h"
+#include "mainframe/selectors.h"
+
 #include "base/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +483,62 @@ TEST_F(TrainTest, ARingRoadHasAnEnd)
     EXPECT_GT(driven->driven(), 12);
     EXPECT_NE(driven->cell(), car->cell());
     EXPECT_EQ(errors.lines(), std::vector<std::string>());
+}
+
+// --- The view and the rules' window.
+
+// The view jumps to the point ahead of the head at the start and follows
+// it at the device's camera speed; the rules consider the device's window
+// around the cell the head looks at.
+TEST_F(TrainTest, TheViewAndTheActiveWindowFollowTheHead)
+{
+    struct Case {
+        const char* device;
+        int look_ahead;
+        Vector2<float> offset;
+        Rect<int> window;
+        float speed;
+    };
+    const Case cases[] = {
+        {"desktop", 2, {0, 0}, {30 - 8, 10 - 5, 17, 11}, 100.0f},
+        {"iphone", 3, {-26, 3}, {31 - 5, 10 - 4, 11, 9}, 160.0f},
+    };
+    const StrCache before = config_value(config_device.name());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        config_device.set(StrCache(c.device));
+        Field field;
+        field.set_rules(GameRules::trail);
+        // Without a head: the board's middle.
+        make_cells(field, 40, 20);
+        EXPECT_EQ(field.look_ahead_cell(), V(21, 11));
+        for (int x = 26; x < 40; ++x)
+            field.cell_at({x, 10})->set_road(1);
+        field.set_trail_start({27, 10});
+        field.cell_at({26, 10})->set_road(0);
+        field.start();
+        Head* head = dynamic_cast<Head*>(field.head());
+        ASSERT_NE(head, nullptr);
+        const Vector2<float> half(1024 / field.zoom() / 2, 768 / field.zoom() / 2);
+        const Vector2<float> target =
+            Vector2<float>(28 * 52, 10 * 52) + Vector2<float>(52.0f * c.look_ahead, 0) - half + c.offset;
+        EXPECT_EQ(field.camera_target(), target);
+        EXPECT_EQ(field.view(), target);
+        EXPECT_EQ(field.look_ahead_cell(), V(28 + c.look_ahead, 10));
+        EXPECT_EQ(field.active_rect(), c.window);
+
+        // A far view comes back by the camera's speed, along the line.
+        field.set_view_position(target - Vector2<float>(300, 400));
+        field.update(40, true);
+        const Vector2<float> moved = field.view() - (target - Vector2<float>(300, 400));
+        EXPECT_NEAR(moved.x, 0.04f * c.speed * 0.6f, 0.01f);
+        EXPECT_NEAR(moved.y, 0.04f * c.speed * 0.8f, 0.01f);
+    }
+    config_device.set(before);
+    // Other missions consider the whole board.
+    Field normal;
+    make_cells(normal, 40, 20);
+    EXPECT_EQ(normal.active_rect(), Rect<int>(0, 0, 40, 20));
 }
 
 // --- Drawing.
