@@ -315,6 +315,12 @@ void Head::drive_next(bool accelerate)
     int clean = cell->clean();
     bump(clean, -1);
     cell->set_clean(clean);
+    // A box ticked before the head may not have seen it come near within
+    // the frame: it is smashed as the head drives in.
+    if (Box* box = dynamic_cast<Box*>(cell->token())) {
+        box->explode(1);
+        cell->release_token(box);
+    }
     drive_to(c, accelerate, 1.0f + 0.2f * static_cast<float>(power_level()));
 }
 

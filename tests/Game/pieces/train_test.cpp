@@ -282,22 +282,43 @@ TEST_F(TrainTest, AHeldCursorTakesNoCell)
     EXPECT_EQ(head->path(), std::list<V>{V(2, 1)});
 }
 
-// A box does not stop the cursor; it is smashed as the head comes near.
+// A box does not stop the cursor; it is smashed as the head comes near,
+// whether it is ticked before the train, as a map's boxes are, or after,
+// and at the train's full speed too.
 TEST_F(TrainTest, ABoxOnTheRoadIsSmashedAndDrivenThrough)
 {
-    LogCapture errors;
-    Head* head = train(m_field, 9, 3, row(1, 8));
-    Box* box = put_piece<Box>(m_field, "pieces.box", {4, 1});
-    const SharedPtr<Box> keep(box);
-    while (head->road_cell().x < 5)
-        frame(m_field);
-    EXPECT_FALSE(box->is_dead());
-    EXPECT_EQ(m_field.cell_at({4, 1})->clean(), 1);
-    run_to_rest(m_field, head);
-    EXPECT_TRUE(box->is_dead());
-    EXPECT_EQ(head->cell(), V(7, 1));
-    EXPECT_EQ(head->driven(), 6);
-    EXPECT_EQ(errors.lines(), std::vector<std::string>());
+    struct Case {
+        const char* name;
+        bool box_first;
+        int power_steps;
+    };
+    const Case cases[] = {
+        {"BoxFirst", true, 0}, {"BoxAfter", false, 0}, {"BoxFirstFast", true, 20}, {"BoxAfterFast", false, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture errors;
+        Field field;
+        field.set_rules(GameRules::trail);
+        lay_road(field, 12, 3, row(1, 11));
+        SharedPtr<Box> box;
+        if (c.box_first)
+            box = SharedPtr<Box>(put_piece<Box>(field, "pieces.box", {7, 1}));
+        field.build_train();
+        Head* head = dynamic_cast<Head*>(field.head());
+        ASSERT_NE(head, nullptr);
+        if (!c.box_first)
+            box = SharedPtr<Box>(put_piece<Box>(field, "pieces.box", {7, 1}));
+        head->set_power_steps(c.power_steps);
+        while (head->road_cell().x < 8)
+            frame(field);
+        EXPECT_FALSE(box->is_dead());
+        EXPECT_EQ(field.cell_at({7, 1})->clean(), 1);
+        run_to_rest(field, head);
+        EXPECT_TRUE(box->is_dead());
+        EXPECT_EQ(head->cell(), V(10, 1));
+        EXPECT_EQ(head->driven(), 9);
+        EXPECT_EQ(errors.lines(), std::vector<std::string>());
+    }
 }
 
 // The turn shows once, where the cursor meets it, turned the new way; the
