@@ -165,6 +165,9 @@ TEST_F(TrainTest, AStraightRoadIsDrivenToItsEndWithoutAStop)
     Head* head = train(m_field, 9, 3, row(1, 8));
     Car* car = car_of(head);
     ASSERT_EQ(head->road_length(), 6);
+    // The head clears the gloom of the cells it enters.
+    m_field.cell_at({4, 1})->set_gloom(true);
+    m_field.cell_at({4, 0})->set_gloom(true);
     EXPECT_EQ(m_field.progress(), 0);
     give_variables(head);
     const StrCache state("state");
@@ -208,6 +211,8 @@ TEST_F(TrainTest, AStraightRoadIsDrivenToItsEndWithoutAStop)
     EXPECT_EQ(head->road_direction(), -1);
     EXPECT_EQ(std::string(head->sprite()->get_var_name(state).c_str()), "idle");
     EXPECT_EQ(std::string(car->sprite()->get_var_name(state).c_str()), "idle");
+    EXPECT_FALSE(m_field.cell_at({4, 1})->gloom());
+    EXPECT_TRUE(m_field.cell_at({4, 0})->gloom());
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(m_field.cell_at({x, 1})->clean(), 0) << x;
     // Once the board has settled, the mission is won.
@@ -346,6 +351,18 @@ TEST_F(TrainTest, ARoadThatTurnsShowsTheTurnOnceAndTurnsTheGravity)
     EXPECT_EQ(m_field.gravity(), V(0, 1));
     EXPECT_EQ(effects_of(m_field, 154).size(), 1u);
     EXPECT_EQ(errors.lines(), std::vector<std::string>());
+}
+
+// Blocked before a turn, the head stops facing the road ahead.
+TEST_F(TrainTest, AHaltedHeadFacesTheRoadAhead)
+{
+    Head* head = train(m_field, 6, 6, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}});
+    put_token(m_field, {3, 2});
+    run_to_rest(m_field, head);
+    EXPECT_EQ(head->cell(), V(3, 1));
+    EXPECT_EQ(head->direction(), 1);
+    EXPECT_FLOAT_EQ(head->rotation(), direction_angle(1));
+    EXPECT_EQ(m_field.gravity(), V(0, 1));
 }
 
 // The power built up since the last stop is released when the train is
