@@ -121,7 +121,9 @@ Vector2<int> Field::look_ahead_cell() const
     // Wide: a head read from a record may stand anywhere.
     const Vector2<int> ahead = direction_vector(trail->direction());
     const long long look = trail_device().look_ahead;
-    const auto clamp = [](long long v) { return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, v))); };
+    const auto clamp = [](long long v) {
+        return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, v)));
+    };
     return Vector2<int>(clamp(token->cell().x + ahead.x * look), clamp(token->cell().y + ahead.y * look));
 }
 
