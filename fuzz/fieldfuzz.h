@@ -16,6 +16,7 @@
 #include "Game/pieces/cell.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/demon.h"
+#include "Game/pieces/head.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
@@ -85,8 +86,8 @@ inline bool expected_field_error(const Exception& e)
 
 // Fields as the tests build them, holding the pieces board_pieces seeds
 // with: cells with every obstacle and road, tokens at rest, moving with a
-// prize, an item with and one without a sprite; and the big pieces, boxes
-// and bugs.
+// prize, an item with and one without a sprite; the big pieces, boxes
+// and bugs; and a Trail train under way.
 inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_builds()
 {
     const auto cells = [](Field& field, int w, int h) {
@@ -187,6 +188,29 @@ inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_bu
              field.set_trail_start(Vector2<int>(0, 1));
              field.cell_at(Vector2<int>(0, 1))->set_road(1);
              field.set_gravity(Vector2<int>(1, 0));
+         }},
+        // A Trail train under way: the head driving into the cells its
+        // cursor reserved, the last car in two cells, the cursor held in
+        // front of a token after the road's turn.
+        {"train",
+         [=](Field& field) {
+             field.set_rules(GameRules::trail);
+             cells(field, 5, 4);
+             for (const Vector2<int> p : {Vector2<int>(0, 1), Vector2<int>(1, 1), Vector2<int>(2, 1),
+                                          Vector2<int>(3, 1), Vector2<int>(3, 2), Vector2<int>(3, 3)})
+                 field.cell_at(p)->set_road(1);
+             field.cell_at(Vector2<int>(2, 1))->set_gloom(true);
+             field.set_trail_start(Vector2<int>(0, 1));
+             field.build_train();
+             token(field, "pieces.token", Vector2<int>(3, 3));
+             for (int frame = 0; frame < 3; ++frame) {
+                 field.advance_clock(40);
+                 field.tick_objects(40);
+             }
+             if (Head* head = dynamic_cast<Head*>(field.head())) {
+                 head->hold(true);
+                 head->set_power_steps(12);
+             }
          }},
         {"fight",
          [=](Field& field) {

@@ -294,6 +294,8 @@ Rect<int> Field::visible_rect() const
 
 Rect<int> Field::active_rect() const
 {
+    if (m_rules == GameRules::trail)
+        return trail_rect();
     return Rect<int>(0, 0, m_size.x, m_size.y);
 }
 

@@ -373,7 +373,8 @@ public:
     // The light map's size around the cell at the view's centre: the cells
     // drawn and lit.
     Rect<int> visible_rect() const;
-    // The cells the rules consider: the whole map.
+    // The cells the rules consider: the whole map, or in Trail missions the
+    // window around the head's look-ahead.
     Rect<int> active_rect() const;
 
     // --- Light.
@@ -548,6 +549,25 @@ public:
     {
         m_sound_observer = std::move(observer);
     }
+
+    // Trail train (train.cpp).
+    // Road steps from the cell on in the direction (-1 looks every way) to
+    // where the road ends, its last cell in `end`; a road that closes into
+    // a ring ends before a cell comes round again.
+    int walk_road(const Vector2<int>& from, int direction, Vector2<int>* end = nullptr) const;
+    // The car on the Trail start, the head on the next road cell before it.
+    void build_train();
+    const Vector2<int>& trail_end() const { return m_trail_end; }
+    // The game data's sound, told to the sound observer as the field's own.
+    void play_sound(const char* id) { play_game_sound(id); }
+    // Where the view heads for: ahead of the head by the look-ahead.
+    Vector2<float> camera_target() const;
+    // The cell the look-ahead points at; the board's middle without a head.
+    Vector2<int> look_ahead_cell() const;
+    // The view moves toward the camera target at the camera's speed.
+    void follow_head(int dt);
+    // The window around the look-ahead cell that the rules consider.
+    Rect<int> trail_rect() const;
 
 private:
     // Takes the object out of every layer list.

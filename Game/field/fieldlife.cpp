@@ -102,8 +102,13 @@ void Field::start()
     }
     // Trail missions: the road's end is found and the train built here,
     // with the view on it.
-    if (m_rules == GameRules::trail)
+    if (m_rules == GameRules::trail) {
+        walk_road(m_trail_start, -1, &m_trail_end);
+        build_train();
+        if (head())
+            set_view_position(camera_target());
         m_blink_time = clock_after(k_first_blink);
+    }
     if (m_rules == GameRules::fight) {
         choose_token_kinds(CargoType::attack, 1);
         choose_token_kinds(CargoType::heal, 1);
@@ -136,9 +141,12 @@ int Field::kinds_missing() const
 void Field::resume(bool silent)
 {
     build_border(!silent);
-    // Trail missions: the view moves to the camera's target here.
-    if (m_rules == GameRules::trail)
+    // Trail missions: the view moves to the camera's target.
+    if (m_rules == GameRules::trail) {
+        if (head())
+            set_view_position(camera_target());
         m_blink_time = clock_after(k_first_blink);
+    }
     set_state(static_cast<GameState>(silent ? k_state_playing : k_state_appearing));
 }
 
@@ -317,7 +325,8 @@ void Field::update_camera(int dt)
         m_shake_target = Vector2<int>(0, 0);
         m_shake_left = 0;
     }
-    // With a head on the board the view follows the train here.
+    // With a head on the board the view follows the train.
+    follow_head(dt);
 }
 
 void Field::add_shock_wave(const Vector2<float>& origin, float strength, float radius, int duration)

@@ -4,6 +4,7 @@
 // their own that the field takes only once all of it has read.
 #include "Game/field/field.h"
 
+#include "Game/pieces/car.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/token.h"
@@ -190,6 +191,10 @@ void Field::read_map(BStream& stream)
         if (dims.x < 1 || dims.y < 1 || dims.x > r.cells.width || dims.y > r.cells.height)
             return false;
         if (holder) {
+            // The last car of a train also holds the cell it is leaving.
+            const Car* car = dynamic_cast<const Car*>(token);
+            if (car && car->tail_cell() == *holder)
+                return true;
             // Wide, as below.
             const long long dx = static_cast<long long>(holder->x) - at.x;
             const long long dy = static_cast<long long>(holder->y) - at.y;

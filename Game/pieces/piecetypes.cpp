@@ -9,9 +9,11 @@
 #include "Game/pieces/block.h"
 #include "Game/pieces/box.h"
 #include "Game/pieces/bug.h"
+#include "Game/pieces/car.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/demon.h"
+#include "Game/pieces/head.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/lock.h"
 #include "Game/pieces/token.h"
@@ -38,6 +40,8 @@ struct Registration {
         register_class<Lock, BigToken>();
         register_class<Box, Token>();
         register_class<Bug, Token>();
+        register_class<Car, Token>();
+        register_class<Head, Car>();
         register_class<Decor, Item>();
         register_class<Demon, Item>();
         register_class<Cell>();

@@ -3,6 +3,7 @@
 #include "Game/data/gamerecords.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
+#include "Game/pieces/head.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spritelogic.h"
@@ -371,7 +372,11 @@ void Token::leave_cell()
 {
     if (Cell* cell = cell_ptr()) {
         cell->release_token(this);
-        // An emptied road cell lets the Trail head advance: not built yet.
+        // An emptied road cell lets the Trail head advance.
+        if (!cell->token() && cell->road() != 0) {
+            if (Head* head = dynamic_cast<Head*>(m_field->trail_head()))
+                head->advance_road();
+        }
     }
     if (m_notify)
         raise_board_changed();
