@@ -112,8 +112,7 @@ TEST_F(CargoTest, TheAmountGrowsWithTheGroupAndShowsInTheColourOfItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Field field;
-        field.set_map_id(2);
-        make_cells(field, 3, 3);
+        make_mission_board(field, 3, 3);
         std::vector<Field::CargoInfo> delivered;
         field.m_cargo.connect([&](Field::CargoInfo info) { delivered.push_back(info); }, this);
         if (c.plate)
@@ -168,8 +167,7 @@ TEST_F(CargoTest, TheCargoHoldsItsCellForTwoHundredMillisecondsOfFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Field field;
-        field.set_map_id(2);
-        make_cells(field, 3, 3);
+        make_mission_board(field, 3, 3);
         field.m_cargo.connect([](Field::CargoInfo) {}, this);
         Cargo* cargo = put_piece<Cargo>(field, "cargo_test.gold", V(1, 1));
         cargo->explode(3);
@@ -215,8 +213,7 @@ TEST_F(CargoTest, TheFlightTakesTwoDrawsAndLeavesBelowTheBoard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Field field;
-        field.set_map_id(2);
-        make_cells(field, 3, 8);
+        make_mission_board(field, 3, 8);
         field.m_cargo.connect([](Field::CargoInfo) {}, this);
         Cargo* cargo = put_piece<Cargo>(field, "cargo_test.gold", V(1, 0));
         // Bits 4 and 5 keep what they were.
@@ -310,15 +307,8 @@ TEST_F(CargoTest, TheRecordKeepsTheFlightAndRefusesOtherVersions)
     EXPECT_TRUE(back.exploding());
     EXPECT_EQ(back.velocity(), cargo->velocity());
 
-    // What a failed read says.
-    const auto failure = [this](const testing::Bytes& record) -> std::string {
-        Cargo refused;
-        try {
-            testing::read_record(record, &m_field, [&](BStream& in) { refused.read(in); });
-        } catch (const Exception& e) {
-            return e.what();
-        }
-        return "";
+    const auto failure = [this](const testing::Bytes& record) {
+        return testing::read_failure<Cargo>(record, &m_field);
     };
     testing::Bytes newer = bytes;
     newer[0] = 1;
