@@ -33,7 +33,6 @@ delivery_test
 {
   gold "vek::Cargo" : field_token { type gold count 4 gen 21 }
   box "vek::Prize" : field_token { gen -1 }
-  block "vek::Block" : field_token { gen -1 dims "(1, 1)" explosion "" }
 }
 )sdt";
 
@@ -57,7 +56,6 @@ protected:
     DeliveryTest()
     {
         m_skin.add_text(SkinPath(), k_delivery_nodes);
-        m_skin.add_text(SkinPath("items"), R"sdt(prize_block "vek::Block" : delivery_test.block { })sdt");
         m_field.set_map_id(2);
         make_cells(m_field, 4, 4);
     }

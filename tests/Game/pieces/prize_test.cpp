@@ -58,6 +58,7 @@ prize_test
   gold "vek::Cargo" : field_token { type gold count 3 gen 21 }
 }
 )sdt";
+// The fixture's road piece and block, put back after a case changes them.
 const char* const k_road_piece = R"sdt(prize_box "vek::Box" : field_token { gen -1 })sdt";
 const char* const k_block_piece =
     R"sdt(prize_block "vek::Block" : field_token { gen -1 dims "(1, 1)" explosion "" })sdt";
@@ -80,8 +81,6 @@ protected:
     PrizeTest()
     {
         m_skin.add_text(SkinPath(), k_prize_nodes);
-        set_piece("prize_box", k_road_piece);
-        set_piece("prize_block", k_block_piece);
         m_field.set_map_id(2);
         make_cells(m_field, 4, 4);
     }
