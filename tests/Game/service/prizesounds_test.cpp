@@ -1,5 +1,6 @@
 // A prize box on a field of the running game: its opening plays the
 // light's sound.
+#include "fieldsounds.h"
 #include "gameservicetest.h"
 
 #include "Game/field/field.h"
@@ -18,6 +19,7 @@ namespace vek {
 namespace {
 
 using testing::GameServiceTest;
+using testing::SoundField;
 
 const std::string k_token_keys =
     " size \"(52, 52)\" sprite \"\" gen -1 fall_speed 800 fall_acceleration 4000 swap_speed 500\n"
@@ -30,12 +32,8 @@ TEST_F(GameServiceTest, AnOpeningPrizeBoxPlaysTheLightsSound)
     Skin::instance()->add_text(SkinPath("items"),
                                "prize_block \"vek::Block\" {" + k_token_keys + " dims \"(1, 1)\" explosion \"\" }");
     run_flow_with([&] {
-        std::vector<std::string> sounds;
-        game->set_sound_observer([&](const StrCache& id) { sounds.push_back(id.c_str()); });
-        Field field;
-        field.set_map_id(2);
-        field.make_board(Vector2<int>(1, 1));
-        field.create_cell(Vector2<int>(0, 0));
+        SoundField board(*game);
+        Field& field = board.field;
         Prize* box = nullptr;
         create_item_from_skin(SkinPath("prizesounds.box"), box);
         box->set_cell(Vector2<int>(0, 0));
@@ -44,8 +42,7 @@ TEST_F(GameServiceTest, AnOpeningPrizeBoxPlaysTheLightsSound)
         field.add_object(box);
         box->open();
         EXPECT_NE(dynamic_cast<Block*>(field.cell_at(Vector2<int>(0, 0))->token()), nullptr);
-        EXPECT_EQ(sounds, std::vector<std::string>{"open_light2"});
-        game->set_sound_observer(nullptr);
+        EXPECT_EQ(board.sounds, std::vector<std::string>{"open_light2"});
     });
 }
 
