@@ -32,10 +32,10 @@ class Artist;
 class BStream;
 class Cell;
 class Item;
+class Prize;
 class Sample;
 class SkinPath;
 class Sprite;
-class Prize;
 class Token;
 class TrailHead;
 struct Color;
@@ -474,7 +474,7 @@ public:
     // The first object, in list order, under the point; null when none.
     Item* object_at(const Vector2<float>& point) const;
     int demons_spawned() const { return m_demons_spawned; }
-    // The mission's settings, for the editor and the tests.
+    // The demon settings as the mission's node gives them.
     void set_demons(int limit, int on_screen)
     {
         m_demons_limit = limit;
