@@ -356,6 +356,12 @@ void write_seeds(Seeds& seeds)
     const SharedPtr<Token> lock = token_of("pieces.lock", Vector2<int>(2, 2), false);
     const SharedPtr<Token> box = token_of("pieces.box", Vector2<int>(2, 1), true);
     const SharedPtr<Token> bug = token_of("pieces.bug", Vector2<int>(0, 2), true);
+    // Cargo at rest and in flight, and a prize box.
+    const SharedPtr<Token> cargo = token_of("pieces.cargo", Vector2<int>(2, 0), true);
+    const SharedPtr<Token> flying = token_of("pieces.cargo", Vector2<int>(0, 1), true);
+    flying->explode(4);
+    const SharedPtr<Token> prize = token_of("pieces.prize", Vector2<int>(1, 2), true);
+    prize->set_prize(0);
 
     const auto cell_of = [](int plate, int ice, int road, bool gloom, int clean) {
         SharedPtr<Cell> cell(new Cell);
@@ -383,6 +389,7 @@ void write_seeds(Seeds& seeds)
     seed("token_moving_with_prize", {as_item(busy)});
     seed("token_without_field", {as_item(loose_token)});
     seed("big_pieces", {as_item(big), as_item(block), as_item(lock), as_item(box), as_item(bug)});
+    seed("cargo_and_prize", {as_item(cargo), as_item(flying), as_item(prize)});
     // A cell holding its token, and the token named again as an item.
     const SharedPtr<Cell> holding = cell_of(1, 0, 0, false, 0);
     holding->set_token(loose_token.get());

@@ -86,8 +86,8 @@ inline bool expected_field_error(const Exception& e)
 
 // Fields as the tests build them, holding the pieces board_pieces seeds
 // with: cells with every obstacle and road, tokens at rest, moving with a
-// prize, an item with and one without a sprite; the big pieces, boxes
-// and bugs; and a Trail train under way.
+// prize, an item with and one without a sprite; the big pieces, boxes and
+// bugs; cargo and prize boxes; and a Trail train under way.
 inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_builds()
 {
     const auto cells = [](Field& field, int w, int h) {
@@ -179,6 +179,22 @@ inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_bu
                  decor->set_scale(Vector2<float>(-1, 1));
                  field.add_object(decor);
              }
+             field.refile_objects();
+         }},
+        // A cargo token in flight beside one at rest, prize boxes on and
+        // off a road, and a prize token.
+        {"cargo_prize",
+         [=](Field& field) {
+             field.set_map_id(2);
+             cells(field, 4, 3);
+             field.cell_at(Vector2<int>(3, 2))->set_road(16);
+             field.cell_at(Vector2<int>(0, 2))->set_plate(1);
+             token(field, "pieces.cargo", Vector2<int>(0, 0));
+             token(field, "pieces.cargo", Vector2<int>(0, 2))->explode(4);
+             token(field, "pieces.prize", Vector2<int>(2, 2))->set_prize(0);
+             token(field, "pieces.prize", Vector2<int>(3, 2))->set_prize(1);
+             token(field, "pieces.token", Vector2<int>(1, 0))->set_prize(1);
+             field.tick_objects(70);
              field.refile_objects();
          }},
         {"trail",

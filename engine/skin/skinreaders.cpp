@@ -148,10 +148,11 @@ bool is_class_definition(const std::string& text)
 }
 
 namespace {
+// Never destroyed, as the caches it lists.
 std::vector<void (*)()>& prototype_caches()
 {
-    static std::vector<void (*)()> s_caches;
-    return s_caches;
+    static auto* const s_caches = new std::vector<void (*)()>;
+    return *s_caches;
 }
 } // namespace
 

@@ -205,13 +205,15 @@ struct SkinValueReader<T*, std::enable_if_t<std::is_base_of_v<SkinIO, T>>> {
     }
 
     // Kept for the life of the process: a definition changed after its
-    // first use is not seen again.
+    // first use is not seen again. Never destroyed, so that the caches can
+    // be emptied from the destructor of a static that was made before this
+    // one.
     static std::map<SkinPath, SharedPtr<T>>& prototypes()
     {
-        static std::map<SkinPath, SharedPtr<T>> s_prototypes;
-        static const bool s_listed = (detail::add_prototype_cache([] { s_prototypes.clear(); }), true);
+        static auto* const s_prototypes = new std::map<SkinPath, SharedPtr<T>>;
+        static const bool s_listed = (detail::add_prototype_cache([] { s_prototypes->clear(); }), true);
         (void)s_listed;
-        return s_prototypes;
+        return *s_prototypes;
     }
 };
 

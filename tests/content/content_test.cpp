@@ -403,10 +403,9 @@ TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
     const std::set<std::string> not_built = {
-        "vek::Cargo", "vek::Prize", "vek::Nippers",
+        "vek::Nippers",
     };
     const std::set<std::string> token_kinds = {
-        "vek::Cargo", "vek::Prize",
     };
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";

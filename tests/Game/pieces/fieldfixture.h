@@ -65,6 +65,13 @@ protected:
                 field.create_cell(Vector2<int>(x, y));
     }
 
+    // The board of mission 2, whose first prize has a picture.
+    static void make_mission_board(Field& field, int w, int h)
+    {
+        field.set_map_id(2);
+        make_cells(field, w, h);
+    }
+
     static Bytes map_bytes(const Field& field)
     {
         return write_record(&field, [&](BStream& out) { field.write_map(out); });

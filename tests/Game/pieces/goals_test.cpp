@@ -1,4 +1,5 @@
 #include "fieldfixture.h"
+#include "testhead.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/pieces/cell.h"
@@ -17,27 +18,12 @@ namespace vek {
 namespace {
 
 using testing::FieldFixture;
+using testing::TestHead;
 
 GameState state(int s)
 {
     return static_cast<GameState>(s);
 }
-
-// A train's head as the field sees it.
-class TestHead : public Token, public TrailHead {
-public:
-    void hold(bool on) override { held += on ? 1 : -1; }
-    int driven() const override { return driven_cells; }
-    int road_length() const override { return road_cells; }
-    bool at_road_end() const override { return road_ends; }
-    int direction() const override { return heading; }
-
-    int held = 0;
-    int heading = 0;
-    int driven_cells = 0;
-    int road_cells = 0;
-    bool road_ends = false;
-};
 
 // An object that logs what the end and half-way hooks told it, and may
 // change the proposed end.
@@ -124,15 +110,7 @@ protected:
     }
 
     // The field's head, at the cell.
-    static TestHead* put_head(Field& field, const Vector2<int>& cell)
-    {
-        auto* head = new TestHead;
-        head->read_skin(SkinPath("pieces.token"));
-        head->set_cell(cell);
-        field.add_object(head);
-        field.set_head(head);
-        return head;
-    }
+    static TestHead* put_head(Field& field, const Vector2<int>& cell) { return TestHead::put(field, cell); }
 
     Field m_field;
     std::vector<int> m_states;

@@ -6,9 +6,11 @@
 
 #include "base/bstream.h"
 #include "base/membuffer.h"
+#include "base/exceptions.h"
 #include "base/ptrio.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace vek {
@@ -39,6 +41,19 @@ inline void read_record(const Bytes& bytes, const Field* field, const std::funct
     if (field)
         in.add_object(field, k_field_id);
     read(in);
+}
+
+// What reading the record into a new T says; empty when it reads.
+template <class T>
+std::string read_failure(const Bytes& bytes, const Field* field)
+{
+    T object;
+    try {
+        read_record(bytes, field, [&](BStream& in) { object.read(in); });
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 } // namespace testing

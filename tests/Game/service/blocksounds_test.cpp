@@ -1,6 +1,7 @@
 // The sounds of a block on a field of the running game: its shake plays
 // the prize's sound before the stone's, and its appear animation asks for
 // the prize's appearing sound.
+#include "fieldsounds.h"
 #include "gameservicetest.h"
 
 #include "Game/data/gamedata.h"
@@ -17,6 +18,7 @@ namespace vek {
 namespace {
 
 using testing::GameServiceTest;
+using testing::SoundField;
 
 // Blocks of one cell, with and without the picture "image" that shakes.
 const std::string k_block_keys =
@@ -49,24 +51,17 @@ TEST_F(GameServiceTest, ABlockShakesWithThePrizeSoundBeforeTheStoneSound)
         Profile player;
         if (!Profile::current())
             player.activate();
-        std::vector<std::string> sounds;
-        game->set_sound_observer([&](const StrCache& id) { sounds.push_back(id.c_str()); });
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            sounds.clear();
-            Field field;
-            field.set_map_id(2);
-            field.make_board(Vector2<int>(1, 1));
-            field.create_cell(Vector2<int>(0, 0));
+            SoundField board(*game);
             Block* block = nullptr;
             create_item_from_skin(SkinPath(c.node), block);
             block->set_cell(Vector2<int>(0, 0));
             block->set_prize(c.prize);
-            field.add_object(block);
+            board.field.add_object(block);
             block->explode(1);
-            EXPECT_EQ(sounds, c.sounds);
+            EXPECT_EQ(board.sounds, c.sounds);
         }
-        game->set_sound_observer(nullptr);
     });
 }
 
@@ -74,20 +69,14 @@ TEST_F(GameServiceTest, TheAppearAnimationsSoundEventPlaysThePrizeAppearing)
 {
     add(k_blocks);
     run_flow_with([&] {
-        std::vector<std::string> sounds;
-        game->set_sound_observer([&](const StrCache& id) { sounds.push_back(id.c_str()); });
-        Field field;
-        field.set_map_id(2);
-        field.make_board(Vector2<int>(1, 1));
-        field.create_cell(Vector2<int>(0, 0));
+        SoundField board(*game);
         Block* block = nullptr;
         create_item_from_skin(SkinPath("blocksounds.block"), block);
-        field.add_object(block);
+        board.field.add_object(block);
         SpriteLogic::Event event;
         event.name = StrCache("sound");
         block->on_event(event);
-        EXPECT_EQ(sounds, std::vector<std::string>{"prize_appear"});
-        game->set_sound_observer(nullptr);
+        EXPECT_EQ(board.sounds, std::vector<std::string>{"prize_appear"});
     });
 }
 
