@@ -14,6 +14,7 @@
 #include "Game/pieces/demon.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/lock.h"
+#include "Game/pieces/nippers.h"
 #include "Game/pieces/token.h"
 
 #include "sprite/spritetypes.h"
@@ -40,6 +41,7 @@ struct Registration {
         register_class<Bug, Token>();
         register_class<Decor, Item>();
         register_class<Demon, Item>();
+        register_class<Nippers, Item>();
         register_class<Cell>();
         register_class<Field>();
     }

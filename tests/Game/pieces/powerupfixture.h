@@ -1,0 +1,130 @@
+// The field fixture with the power-ups' level records in the skin, each
+// charged with 10, the player's levels set by the tests, a scheduler whose
+// clock the tests drive, and the game sounds the field starts.
+#pragma once
+
+#include "boardrows.h"
+#include "fieldfixture.h"
+
+#include "Game/data/gamedata.h"
+#include "Game/profile/profile.h"
+
+#include "mainframe/mainframe.h"
+
+#include "base/platform.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vek {
+namespace testing {
+
+// The levels added to the game data fixture's, by the node they go to:
+// the hammer's level 1 there gives 2 hits with an effect of size (31, 1).
+inline std::vector<std::pair<const char*, const char*>> powerup_levels_text()
+{
+    return {
+        // 15 seconds; 4 units of 2 seconds when relaxed.
+        {"powerups.clock", R"(level1 <level> { param1 10 param2 15 param3 0 sprite "" effect "" back "" })"},
+        {"powerups.relax_clock", R"(level1 <level> { param1 10 param2 4 param3 0 sprite "" effect "" back "" })"},
+        {"powerups", R"sdt(
+// Level 1 blasts a 3 x 3 square, 2 a plus, 3 a diamond, 4 the whole 5 x 5
+// square.
+bomb
+{
+  hint ""
+  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
+  level1 <level> { param1 10 param2 2 param3 0 sprite "" effect "class vek::Sprite" : plain { size "(73, 1)" } back "" }
+  level2 <level> { param1 10 param2 1 param3 0 sprite "" effect "" back "" }
+  level3 <level> { param1 10 param2 3 param3 0 sprite "" effect "" back "" }
+  level4 <level> { param1 10 param2 9 param3 0 sprite "" effect "" back "" }
+}
+// Directions at most, and ms a cell.
+nippers
+{
+  hint ""
+  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
+  level1 <level> { param1 10 param2 2 param3 500 sprite "" effect "" back "" }
+  level2 <level> { param1 10 param2 1 param3 100 sprite "" effect "" back "" }
+  level3 <level> { param1 10 param2 9 param3 100 sprite "" effect "" back "" }
+  level4 <level> { param1 10 param2 9 param3 0 sprite "" effect "" back "" }
+  level5 <level> { param1 10 param2 9 param3 -500 sprite "" effect "" back "" }
+}
+// Percent of the kind struck, and ms of the ban.
+shocker
+{
+  hint ""
+  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
+  level1 <level> { param1 10 param2 50 param3 3000 sprite "" effect "" back "" }
+  level2 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
+}
+// Frogs, and hits each.
+frog
+{
+  hint ""
+  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
+  level1 <level> { param1 10 param2 3 param3 1 sprite "" effect "class vek::Sprite" : plain { size "(74, 1)" } back "" }
+  level2 <level> { param1 10 param2 5 param3 2 sprite "" effect "" back "" }
+}
+)sdt"},
+    };
+}
+
+class PowerupFixture : public FieldFixture {
+protected:
+    PowerupFixture()
+    {
+        for (const auto& levels : powerup_levels_text())
+            m_skin.add_text(SkinPath(levels.first), levels.second);
+        GameData::destroy();
+        GameData::create();
+        use_probe_art();
+        m_profile.m_powerups = {};
+        Mainframe::create();
+        m_field.set_sound_observer([this](const std::string& sound, int) { m_sounds.push_back(sound); });
+    }
+    ~PowerupFixture() override { Mainframe::destroy(); }
+
+    // The player holds the power-up at the level, charged or not.
+    void give(Powerup powerup, int level, bool charged = true)
+    {
+        Profile::PowerupState& state = m_profile.m_powerups[static_cast<std::size_t>(powerup)];
+        state.level = level;
+        state.charge = charged ? 10.0f : 0.0f;
+    }
+    bool charged(Powerup powerup) const { return m_profile.powerup_charged(static_cast<int>(powerup)); }
+
+    // Runs the scheduler's tasks due in the next `ms`.
+    void wait(int ms)
+    {
+        m_clock.advance(static_cast<std::uint64_t>(ms));
+        while (Mainframe::instance()->is_running() && Mainframe::instance()->step(false) == 0) {
+        }
+    }
+
+    // The field clock moved on by `ms`, the objects ticked as the field
+    // ticks them.
+    void run(int ms)
+    {
+        for (; ms > 0; ms -= Field::k_max_tick) {
+            const int dt = ms < Field::k_max_tick ? ms : Field::k_max_tick;
+            m_field.advance_clock(dt);
+            m_field.tick_objects(dt);
+        }
+    }
+
+    void board(const std::vector<std::string>& rows, const std::vector<std::string>& features = {})
+    {
+        build_board(m_field, rows, features);
+    }
+
+    int ice(int x, int y) const { return m_field.cell_at(Vector2<int>(x, y))->ice(); }
+
+    api::ManualClock m_clock{1000};
+    std::vector<std::string> m_sounds;
+};
+
+} // namespace testing
+} // namespace vek
