@@ -65,18 +65,10 @@ protected:
         return stops;
     }
 
-    // The ice of every cell, row by row.
+    // The ice of every cell, row by row; '#' a hole.
     std::vector<std::string> ice_rows() const
     {
-        std::vector<std::string> rows;
-        for (int y = 0; y < m_field.size().y; ++y) {
-            rows.emplace_back();
-            for (int x = 0; x < m_field.size().x; ++x) {
-                const Cell* cell = m_field.cell_at(Vector2<int>(x, y));
-                rows.back() += cell ? static_cast<char>('0' + cell->ice()) : '#';
-            }
-        }
-        return rows;
+        return cell_rows([](const Cell* cell) { return cell ? static_cast<char>('0' + cell->ice()) : '#'; });
     }
 };
 

@@ -1,6 +1,6 @@
-// The field fixture with the power-ups' level records in the skin, each
-// charged with 10, the player's levels set by the tests, a scheduler whose
-// clock the tests drive, and the game sounds the field starts.
+// The field fixture with the power-ups' level records in the skin, the
+// player's levels set by the tests, a scheduler whose clock the tests
+// drive, and the sounds the field starts.
 #pragma once
 
 #include "boardrows.h"
@@ -14,6 +14,7 @@
 #include "base/platform.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,7 +93,9 @@ protected:
     {
         Profile::PowerupState& state = m_profile.m_powerups[static_cast<std::size_t>(powerup)];
         state.level = level;
-        state.charge = charged ? 10.0f : 0.0f;
+        state.charge = 0.0f;
+        if (charged)
+            state.charge = static_cast<float>(m_profile.powerup_level_data(static_cast<int>(powerup)).param1);
     }
     bool charged(Powerup powerup) const { return m_profile.powerup_charged(static_cast<int>(powerup)); }
 
@@ -121,6 +124,18 @@ protected:
     }
 
     int ice(int x, int y) const { return m_field.cell_at(Vector2<int>(x, y))->ice(); }
+
+    // A character for each place of the grid (null for a hole), row by row.
+    std::vector<std::string> cell_rows(const std::function<char(const Cell*)>& character) const
+    {
+        std::vector<std::string> rows;
+        for (int y = 0; y < m_field.size().y; ++y) {
+            rows.emplace_back();
+            for (int x = 0; x < m_field.size().x; ++x)
+                rows.back() += character(m_field.cell_at(Vector2<int>(x, y)));
+        }
+        return rows;
+    }
 
     api::ManualClock m_clock{1000};
     std::vector<std::string> m_sounds;
