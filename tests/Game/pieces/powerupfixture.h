@@ -22,54 +22,15 @@
 namespace vek {
 namespace testing {
 
-// The levels added to the game data fixture's, by the node they go to:
-// the hammer's level 1 there gives 2 hits with an effect of size (31, 1).
-inline std::vector<std::pair<const char*, const char*>> powerup_levels_text()
+// The clock's levels added to the game data fixture's, by the node they go
+// to. The fixture's hammer level 1 gives 2 hits with an effect of size
+// (31, 1); the field's nodes hold the other power-ups' levels.
+inline std::vector<std::pair<const char*, const char*>> clock_levels_text()
 {
     return {
         // 15 seconds; 4 units of 2 seconds when relaxed.
         {"powerups.clock", R"(level1 <level> { param1 10 param2 15 param3 0 sprite "" effect "" back "" })"},
         {"powerups.relax_clock", R"(level1 <level> { param1 10 param2 4 param3 0 sprite "" effect "" back "" })"},
-        {"powerups", R"sdt(
-// Level 1 blasts a 3 x 3 square, 2 a plus, 3 a diamond, 4 the whole 5 x 5
-// square.
-bomb
-{
-  hint ""
-  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
-  level1 <level> { param1 10 param2 2 param3 0 sprite "" effect "class vek::Sprite" : plain { size "(73, 1)" } back "" }
-  level2 <level> { param1 10 param2 1 param3 0 sprite "" effect "" back "" }
-  level3 <level> { param1 10 param2 3 param3 0 sprite "" effect "" back "" }
-  level4 <level> { param1 10 param2 9 param3 0 sprite "" effect "" back "" }
-}
-// Directions at most, and ms a cell.
-nippers
-{
-  hint ""
-  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
-  level1 <level> { param1 10 param2 2 param3 500 sprite "" effect "" back "" }
-  level2 <level> { param1 10 param2 1 param3 100 sprite "" effect "" back "" }
-  level3 <level> { param1 10 param2 9 param3 100 sprite "" effect "" back "" }
-  level4 <level> { param1 10 param2 9 param3 0 sprite "" effect "" back "" }
-  level5 <level> { param1 10 param2 9 param3 -500 sprite "" effect "" back "" }
-}
-// Percent of the kind struck, and ms of the ban.
-shocker
-{
-  hint ""
-  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
-  level1 <level> { param1 10 param2 50 param3 3000 sprite "" effect "" back "" }
-  level2 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
-}
-// Frogs, and hits each.
-frog
-{
-  hint ""
-  level0 <level> { param1 10 param2 0 param3 0 sprite "" effect "" back "" }
-  level1 <level> { param1 10 param2 3 param3 1 sprite "" effect "class vek::Sprite" : plain { size "(74, 1)" } back "" }
-  level2 <level> { param1 10 param2 5 param3 2 sprite "" effect "" back "" }
-}
-)sdt"},
     };
 }
 
@@ -77,7 +38,7 @@ class PowerupFixture : public FieldFixture {
 protected:
     PowerupFixture()
     {
-        for (const auto& levels : powerup_levels_text())
+        for (const auto& levels : clock_levels_text())
             m_skin.add_text(SkinPath(levels.first), levels.second);
         GameData::destroy();
         GameData::create();
