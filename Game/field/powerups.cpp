@@ -38,6 +38,12 @@ const int k_bomb_aim = 2;
 const int k_nippers_aim = 3;
 const int k_shocker_aim = 4;
 
+// The clock adds this much time at once in a normal game, then delivers
+// the rest in parts of this size, at this interval, from off the board.
+const int k_clock_at_once = 5000;
+const int k_clock_delivery = 5000;
+const int k_clock_delivery_interval = 200;
+const Vector2<float> k_clock_delivery_point(-2000, -2000);
 // The hammer falls this long after the click.
 const int k_hammer_delay = 450;
 // The frogs leave one after the other.
@@ -169,7 +175,17 @@ bool Field::use_powerup(int powerup)
         if (profile->m_kind == GameKind::relaxed) {
             m_powerup_time = clamp_int(static_cast<long long>(m_powerup_time) + seconds * 2000LL);
         } else {
-            add_bonus_time(5000);
+            add_bonus_time(k_clock_at_once);
+            // The rest arrives as deliveries of time, one after the other.
+            long long rest = seconds * 1000LL - k_clock_at_once;
+            for (long long i = 0; rest > 0; ++i, rest -= k_clock_delivery) {
+                add_task(
+                    [this] {
+                        deliver_cargo(k_cargo_time, k_clock_delivery, k_clock_delivery_point,
+                                      static_cast<int>(m_state) == k_state_waiting ? 1 : 0);
+                    },
+                    clamp_int(i * k_clock_delivery_interval));
+            }
         }
         clear_charge(Powerup::clock);
         break;

@@ -371,6 +371,34 @@ TEST_F(PowerupTest, TheShockerStrikesOneTokenAtLeast)
 
 // --- The clock.
 
+// 15 seconds in a normal game: 5 at once, then two deliveries of 5
+// seconds, 200 ms apart, for the screen to count in.
+TEST_F(PowerupTest, TheClockDeliversTheRestOfItsTime)
+{
+    board({"rg", "gr"});
+    std::vector<Field::CargoInfo> delivered;
+    m_field.m_cargo.connect([&](Field::CargoInfo info) { delivered.push_back(info); }, this);
+    give(Powerup::clock, 1);
+    EXPECT_TRUE(m_field.use_powerup(static_cast<int>(Powerup::clock)));
+    EXPECT_EQ(m_field.bonus_time(), 5000);
+    EXPECT_TRUE(delivered.empty());
+    wait(0);
+    EXPECT_EQ(delivered.size(), 1u);
+    wait(199);
+    EXPECT_EQ(delivered.size(), 1u);
+    wait(1);
+    ASSERT_EQ(delivered.size(), 2u);
+    wait(1000);
+    EXPECT_EQ(delivered.size(), 2u);
+    for (const Field::CargoInfo& info : delivered) {
+        EXPECT_EQ(info.type, Field::k_cargo_time);
+        EXPECT_EQ(info.count, 5000);
+        EXPECT_EQ(info.position, Vector2<float>(-2000, -2000));
+        EXPECT_EQ(info.source, 0);
+    }
+    m_field.m_cargo.disconnect(this);
+}
+
 TEST_F(PowerupTest, TheClockAddsTimeWithinTheTenMinutes)
 {
     struct Case {
