@@ -68,6 +68,17 @@ protected:
         }
     }
 
+    // What `count` says after each of the waits in turn.
+    std::vector<std::size_t> timeline(const std::vector<int>& waits, const std::function<std::size_t()>& count)
+    {
+        std::vector<std::size_t> counts;
+        for (const int ms : waits) {
+            wait(ms);
+            counts.push_back(count());
+        }
+        return counts;
+    }
+
     // The field clock moved on by `ms`, the objects ticked as the field
     // ticks them.
     void run(int ms)

@@ -382,14 +382,8 @@ TEST_F(PowerupTest, TheClockDeliversTheRestOfItsTime)
     EXPECT_TRUE(m_field.use_powerup(static_cast<int>(Powerup::clock)));
     EXPECT_EQ(m_field.bonus_time(), 5000);
     EXPECT_TRUE(delivered.empty());
-    wait(0);
-    EXPECT_EQ(delivered.size(), 1u);
-    wait(199);
-    EXPECT_EQ(delivered.size(), 1u);
-    wait(1);
-    ASSERT_EQ(delivered.size(), 2u);
-    wait(1000);
-    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(timeline({0, 199, 1, 1000}, [&] { return delivered.size(); }),
+              (std::vector<std::size_t>{1, 1, 2, 2}));
     for (const Field::CargoInfo& info : delivered) {
         EXPECT_EQ(info.type, Field::k_cargo_time);
         EXPECT_EQ(info.count, 5000);
@@ -459,16 +453,9 @@ TEST_F(FrogTest, FrogsLeaveOneAfterTheOtherForCellsWorthAHitAndNeverTheSameCell)
     EXPECT_EQ(m_field.explosions().cascade, 0);
     EXPECT_FALSE(charged(Powerup::frog));
     EXPECT_EQ(m_field.selection(), 0);
-    wait(0);
-    EXPECT_EQ(m_sounds, std::vector<std::string>{"use_bonus_frog"});
-    wait(499);
-    EXPECT_EQ(m_sounds.size(), 1u);
-    wait(1);
-    EXPECT_EQ(m_sounds.size(), 2u);
-    wait(500);
-    EXPECT_EQ(m_sounds.size(), 3u);
-    wait(5000);
-    EXPECT_EQ(m_sounds.size(), 3u);
+    EXPECT_EQ(timeline({0, 499, 1, 499, 1, 5000}, [&] { return m_sounds.size(); }),
+              (std::vector<std::size_t>{1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(m_sounds, std::vector<std::string>(3, "use_bonus_frog"));
     // Two hits each: the tokens break and their plates go.
     EXPECT_EQ(exploding(), (std::vector<std::string>{"x.x", "...", "..x"}));
     for (const Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(2, 0), Vector2<int>(2, 2)})
