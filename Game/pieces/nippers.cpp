@@ -187,8 +187,8 @@ void Nippers::update(int dt)
     if (m_move_start == -1 || !m_field || m_dead)
         return;
     const Vector2<float> from = m_field->cell_to_point(m_cell);
-    const Vector2<int> d = direction_vector(m_direction);
-    const Vector2<float> way(static_cast<float>(d.x) * Field::k_cell_size, static_cast<float>(d.y) * Field::k_cell_size);
+    // One cell's length along the direction.
+    const Vector2<float> way = m_field->cell_to_point(direction_vector(m_direction));
     const int step_time = level().step_time;
     // A step time of 0 or less has no length: the step is over at once.
     const float f = step_time > 0 ? static_cast<float>(m_field->since(m_move_start)) * 0.001f /
