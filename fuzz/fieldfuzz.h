@@ -18,6 +18,7 @@
 #include "Game/pieces/demon.h"
 #include "Game/pieces/head.h"
 #include "Game/pieces/item.h"
+#include "Game/pieces/nippers.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
 #include "Game/profile/profile.h"
@@ -196,6 +197,22 @@ inline std::vector<std::pair<std::string, std::function<void(Field&)>>> field_bu
              token(field, "pieces.token", Vector2<int>(1, 0))->set_prize(1);
              field.tick_objects(70);
              field.refile_objects();
+         }},
+        // Nippers cutting their way along a chain that turns, mid-step.
+        {"nippers",
+         [=](Field& field) {
+             field.set_map_id(2);
+             cells(field, 3, 3);
+             for (const Vector2<int> p : {Vector2<int>(0, 0), Vector2<int>(1, 0), Vector2<int>(1, 1)})
+                 field.cell_at(p)->set_ice(1);
+             field.cell_at(Vector2<int>(1, 2))->set_ice(3);
+             token(field, "pieces.token", Vector2<int>(2, 2));
+             Nippers* nippers = nullptr;
+             create_item_from_skin(SkinPath("items.nippers"), nippers);
+             field.add_object(nippers);
+             nippers->start(Vector2<int>(0, 0));
+             field.advance_clock(30);
+             field.tick_objects(30);
          }},
         {"trail",
          [=](Field& field) {

@@ -228,6 +228,19 @@ public:
     int bad_move_state() const { return m_bad_move_state; }
     Sprite& effect_layer(int layer) const;
 
+    // Power-ups (powerups.cpp).
+    // The panel's click: the clock and the frogs act at once, the others
+    // toggle their aiming mode. False when the power-up is not charged or
+    // cannot be used now (the game is over, or a fight).
+    bool use_powerup(int powerup);
+    // One frog's flight from the panel to the cell, then its landing.
+    void frog_jump(int x, int y);
+    void frog_strike(int x, int y);
+    // Whether the bomb's blast of that shape reaches (dx, dy) from its
+    // centre: 1 a plus, 2 a 3 x 3 square, 3 a diamond of radius 2, others
+    // the whole 5 x 5 square.
+    static bool in_bomb_blast(int shape, int dx, int dy);
+
     // --- Move analysis and hints (analysis.cpp).
     // A swap that would make a match: the token at (x1, y1) moves first;
     // map cells.

@@ -176,11 +176,6 @@ void Field::release(const Vector2<float>& point)
     select_token(nullptr);
 }
 
-void Field::use_powerup_at(const Vector2<float>&)
-{
-    // Each power-up plays its aim here; none is on the field yet.
-}
-
 void Field::swap(Vector2<int> first, Vector2<int> second, bool by_player)
 {
     if (by_player)

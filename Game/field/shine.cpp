@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 namespace vek {
 
@@ -34,24 +33,6 @@ const int k_shocker = 4;
 float jitter_amplitude()
 {
     return config_value(config_device.name()) == config_device_iphone.value() ? 12.0f : 6.0f;
-}
-
-// Whether the bomb's blast of that shape reaches (dx, dy); other shapes
-// cover the whole 5 x 5 square.
-bool in_blast(int shape, int dx, int dy)
-{
-    const int ax = std::abs(dx);
-    const int ay = std::abs(dy);
-    switch (shape) {
-    case 1:
-        return ax + ay <= 1;
-    case 2:
-        return std::max(ax, ay) <= 1;
-    case 3:
-        return ax + ay <= 2;
-    default:
-        return true;
-    }
 }
 
 void jitter(Token* token, float amplitude)
@@ -116,7 +97,7 @@ void Field::update_aim_jitter()
         const int shape = profile ? profile->powerup_level_data(k_bomb).param2 : 0;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
-                if (in_blast(shape, dx, dy))
+                if (in_bomb_blast(shape, dx, dy))
                     jitter(token_at(at + Vector2<int>(dx, dy)), amplitude);
         break;
     }

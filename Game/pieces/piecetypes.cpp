@@ -17,6 +17,7 @@
 #include "Game/pieces/head.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/lock.h"
+#include "Game/pieces/nippers.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
 
@@ -48,6 +49,7 @@ struct Registration {
         register_class<Head, Car>();
         register_class<Decor, Item>();
         register_class<Demon, Item>();
+        register_class<Nippers, Item>();
         register_class<Cell>();
         register_class<Field>();
     }

@@ -396,17 +396,10 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
 }
 
 // Every piece of the board that the shipped documents define under "items"
-// builds as its class reads it. Classes still to be written are listed
-// here; once one is registered, the list must let go of it. Until then the
-// token kinds build the Token they derive from, which reads their token keys.
+// builds as its class reads it.
 TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
-    const std::set<std::string> not_built = {
-        "vek::Nippers",
-    };
-    const std::set<std::string> token_kinds = {
-    };
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
 
@@ -417,16 +410,6 @@ TEST_F(Content, EveryBoardPieceBuilds)
     for (const StrCache& id : ids) {
         const SkinPath path = SkinPath("items").join_name(id);
         try {
-            Type type;
-            skin_read_type(path, type);
-            if (not_built.count(type.c_str())) {
-                EXPECT_EQ(TypeRegistry::find_class(type), nullptr) << type.c_str() << " is built: take it off the list";
-                if (token_kinds.count(type.c_str())) {
-                    Token token;
-                    skin_read_object(path, token);
-                }
-                continue;
-            }
             Item* item = nullptr;
             create_item_from_skin(path, item);
             const SharedPtr<Item> held(item);
