@@ -183,7 +183,7 @@ TEST_F(BigTokenTest, TheMapCheckRefusesAPieceReachingBeyondTheGrid)
         Field field;
         field.set_map_id(2);
         make_cells(field, 3, 3);
-        BigToken* big = put_piece<BigToken>(field, "pieces.big", c.anchor);
+        put_piece<BigToken>(field, "pieces.big", c.anchor);
         const testing::Bytes bytes = map_bytes(field);
         Field back;
         back.set_map_id(2);

@@ -86,7 +86,7 @@ TEST_F(BlockTest, LandingOnTheEdgeOrASolidPieceStartsTheShake)
         make_cells(field, 2, c.height);
         if (c.under_left) {
             for (const V& p : {V(0, 4), V(1, 4)}) {
-                Token* under = put_piece<Token>(field, p.x == 0 ? c.under_left : "pieces.token", p);
+                put_piece<Token>(field, p.x == 0 ? c.under_left : "pieces.token", p);
             }
         }
         Block* block = put_piece<Block>(field, "pieces.block", {0, 1});
@@ -261,7 +261,7 @@ TEST_F(BlockTest, ACellUnderABlockScoresMore)
             for (int x = 0; x < 3; ++x)
                 if (V(x, y) != c.hole)
                     field.create_cell(V(x, y));
-        Block* block = put_piece<Block>(field, "pieces.flat_block", c.block);
+        put_piece<Block>(field, "pieces.flat_block", c.block);
         auto* token = new Breakable;
         token->read_skin(SkinPath("pieces.token"));
         token->set_cell({1, 3});
