@@ -361,8 +361,6 @@ const PrizeData* Field::prize(int index) const
     return &data.prizes[static_cast<std::size_t>(index)];
 }
 
-void Field::collect_prize(int, const Vector2<float>&) {}
-
 void Field::unfile(Item* object)
 {
     for (auto& entry : m_layer_objects) {

@@ -35,6 +35,7 @@ class Item;
 class Sample;
 class SkinPath;
 class Sprite;
+class Prize;
 class Token;
 class TrailHead;
 struct Color;
@@ -279,7 +280,7 @@ public:
     void fill_empty_cells(const Rect<int>& rect, const std::function<bool(const Vector2<int>&)>& predicate);
     // A new token of the kind; null (reported) when its node makes none.
     SharedPtr<Token> make_token(const StrCache& kind);
-    // Attaches a token at its cell.
+    // Attaches a token at its cell; a demon may come with it (delivery.cpp).
     void add_new_token(Token* token);
     const StrCache& banned_kind() const { return m_banned_kind; }
     void set_banned_kind(const StrCache& kind, int time_ms);
@@ -440,11 +441,48 @@ public:
     int prize_count() const;
     // Null outside 0 .. prize_count - 1.
     const PrizeData* prize(int index) const;
-    // A prize token was destroyed at the point.
-    void collect_prize(int prize, const Vector2<float>& point);
     // The worth of destroying the token (the cell's own when null) at the
     // cell by a match of that length (matchvalue.cpp).
     int match_value(const Vector2<int>& cell, int match_length, Token* token = nullptr) const;
+
+    // --- Cargo, prizes and demons (delivery.cpp).
+    // Cargo earned on the board: 0 gold, 1 power-up charge, 2 attack,
+    // 3 heal, 4 mana, and the two kinds only the board hands on.
+    enum : int {
+        k_cargo_time = 5,
+        k_cargo_prize_box = 6,
+    };
+    struct CargoInfo {
+        int type = 0;
+        // Milliseconds for time.
+        int count = 0;
+        // Where it was earned; (0, 0) for a box.
+        Vector2<float> position;
+        // 0 the player, 1 the enemy, -1 nobody.
+        int source = 0;
+        // The box to open, for k_cargo_prize_box only.
+        WeakPtr<Prize> prize;
+    };
+    // The match-3 screen shows and applies what the board earned; with
+    // nobody listening, cargo goes to the player's profile and boxes open
+    // at once.
+    Signal<void(CargoInfo)> m_cargo;
+    void deliver_cargo(int type, int count, const Vector2<float>& position, int source);
+    // A prize token was destroyed at the point.
+    void collect_prize(int prize, const Vector2<float>& point);
+    void request_prize_open(Prize* box);
+    bool is_prize_collected(int prize) const;
+    // The first object, in list order, under the point; null when none.
+    Item* object_at(const Vector2<float>& point) const;
+    int demons_spawned() const { return m_demons_spawned; }
+    // The mission's settings, for the editor and the tests.
+    void set_demons(int limit, int on_screen)
+    {
+        m_demons_limit = limit;
+        m_demons_on_screen = on_screen;
+    }
+    // A power-up's running effect, counted down each tick.
+    void set_powerup_time(int ms) { m_powerup_time = ms; }
 
     // --- Cell queries.
     // 1 for plate levels 1 and 3, 2 for level 2, else 0.

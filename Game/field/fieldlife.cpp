@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vek {
 
@@ -93,7 +94,12 @@ void Field::start()
     if (m_rules == GameRules::normal && GameData::instance())
         for (int i = 0; i < prize_count(); ++i)
             GameData::instance()->quest().reset_prize(m_map_id, i);
-    for_each_object([](Item* object) { object->on_game_start(); });
+    // Only the objects of the map: a piece a hook adds is not asked again,
+    // or a box on a road would give way to its own replacement forever.
+    const std::vector<SharedPtr<Item>> present(m_objects.begin(), m_objects.end());
+    for (const SharedPtr<Item>& object : present)
+        if (object->field() == this)
+            object->on_game_start();
     remove_dead_objects();
     if (m_rules == GameRules::fight && profile) {
         const KindData& kind = profile->kind();

@@ -119,11 +119,6 @@ SharedPtr<Token> Field::make_token(const StrCache& kind)
     return SharedPtr<Token>(token);
 }
 
-void Field::add_new_token(Token* token)
-{
-    add_object(token);
-}
-
 void Field::fill_empty_cells(const Rect<int>& rect, const std::function<bool(const Vector2<int>&)>& predicate)
 {
     TokenGrid grid;

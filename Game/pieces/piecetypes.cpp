@@ -9,11 +9,13 @@
 #include "Game/pieces/block.h"
 #include "Game/pieces/box.h"
 #include "Game/pieces/bug.h"
+#include "Game/pieces/cargo.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/demon.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/lock.h"
+#include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
 
 #include "sprite/spritetypes.h"
@@ -36,6 +38,8 @@ struct Registration {
         register_class<BigToken, Token>();
         register_class<Block, BigToken>();
         register_class<Lock, BigToken>();
+        register_class<Cargo, Token>();
+        register_class<Prize, Token>();
         register_class<Box, Token>();
         register_class<Bug, Token>();
         register_class<Decor, Item>();

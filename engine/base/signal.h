@@ -92,6 +92,16 @@ public:
         remove_if(key, [owner](const Entry& entry) { return entry.owner == owner; });
     }
 
+    // A live entry is under the key: one that an emit now would call.
+    bool has_live(std::uintptr_t key) const
+    {
+        const auto end = m_entries.upper_bound(key);
+        for (auto it = m_entries.lower_bound(key); it != end; ++it)
+            if (it->second.live)
+                return true;
+        return false;
+    }
+
     // Calls the entries under `key` in order. Each entry's successor is taken
     // before the entry runs, and the range's end is fixed at the start.
     // Entries removed while an emit runs are only marked and erased once the
@@ -211,6 +221,8 @@ public:
     void disconnect(const void* owner) { m_table->remove(key(), owner); }
 
     void emit(A... args) const { m_table->emit(key(), args...); }
+    // Something listens: an emit now would call a connection.
+    bool connected() const { return m_table->has_live(key()); }
 
     // Created on first use; the holder's reference goes at process exit, the
     // table itself with the last signal.

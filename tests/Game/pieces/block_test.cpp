@@ -127,7 +127,8 @@ TEST_F(BlockTest, TheShakeWaitsForFallThenACopyDropsOffTheScreen)
     image->add_controller(SharedPtr<SpriteBase>(new MoveController));
     block->on_event(event_named("fall"));
     EXPECT_TRUE(block->is_dead());
-    ASSERT_EQ(m_field.effect_layer(0).child_count(), 1);
+    // The copy, then the collected prize's picture.
+    ASSERT_EQ(m_field.effect_layer(0).child_count(), 2);
     Sprite* copy = m_field.effect_layer(0).first_child();
     EXPECT_NE(copy, block->sprite());
     EXPECT_TRUE(copy->temporary());
@@ -147,7 +148,7 @@ TEST_F(BlockTest, TheShakeWaitsForFallThenACopyDropsOffTheScreen)
 
     // A second "fall" makes no second copy.
     block->on_event(event_named("fall"));
-    EXPECT_EQ(m_field.effect_layer(0).child_count(), 1);
+    EXPECT_EQ(m_field.effect_layer(0).child_count(), 2);
     m_field.remove_dead_objects();
     EXPECT_EQ(m_field.blocks_left(), 0);
 }

@@ -107,6 +107,30 @@ TEST(Signal, ACopyStartsWithoutConnections)
     EXPECT_EQ(trace, Trace{"original"});
 }
 
+// Only this signal's live connections count: another signal's, a dropped
+// one's and one disconnected while an emit runs do not.
+TEST(Signal, ConnectedTellsWhetherAnEmitWouldCallAnything)
+{
+    Owners owners;
+    Signal<void(int)> signal;
+    Signal<void(int)> other;
+    other.connect([](int) {}, &owners.a);
+    EXPECT_FALSE(signal.connected());
+    signal.connect([](int) {}, &owners.a);
+    EXPECT_TRUE(signal.connected());
+    signal.disconnect(&owners.a);
+    EXPECT_FALSE(signal.connected());
+
+    bool seen = true;
+    signal.connect([&](int) {
+        signal.disconnect(&owners.b);
+        seen = signal.connected();
+    }, &owners.b);
+    signal.emit(0);
+    EXPECT_FALSE(seen);
+    EXPECT_FALSE(signal.connected());
+}
+
 // Connections that change the table while an emit walks it.
 class SignalDuringEmit : public ::testing::Test {
 protected:
