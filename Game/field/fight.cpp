@@ -81,9 +81,7 @@ void Field::fight_hit(int index, int amount, const Vector2<float>& point)
         }
         // Back at the attacker, unless its own shield would only send it
         // back again.
-        const int source = fighter(1 - index)->shield < 1 ? index : -1;
-        (void)source;
-        (void)point;
+        deliver_cargo(static_cast<int>(CargoType::attack), amount, point, fighter(1 - index)->shield < 1 ? index : -1);
         return;
     }
     if (target->sprite) {

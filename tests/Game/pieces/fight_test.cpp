@@ -350,36 +350,54 @@ TEST_F(FightTest, AnAttackOnARaisedShieldIsReflected)
         int index;
         int amount;
         int shield;
+        int other_shield;
         const char* shown;
         std::vector<std::string> shown_after;
         int current_after;
+        // -2: nothing goes back.
+        int source;
     };
     const Case cases[] = {
-        {"FromIdle", 1, 5, 2, "idle", {"reflect"}, 30},
-        {"RestartsReflection", 1, 5, 1, "reflect", {"idle", "reflect"}, 30},
-        {"WhileAppearing", 0, 5, 1, "appear", {}, 30},
-        {"WhileOff", 0, 5, 1, "off", {}, 30},
-        {"HealNotReflected", 1, -4, 2, "idle", {}, 34},
-        {"NoShield", 1, 5, 0, "idle", {}, 25},
+        {"FromIdle", 1, 5, 2, 0, "idle", {"reflect"}, 30, 1},
+        {"BothShielded", 1, 5, 2, 1, "idle", {"reflect"}, 30, -1},
+        {"RestartsReflection", 0, 5, 1, 0, "reflect", {"idle", "reflect"}, 30, 0},
+        {"WhileAppearing", 0, 5, 1, 0, "appear", {}, 30, 0},
+        {"WhileOff", 1, 5, 1, 3, "off", {}, 30, -1},
+        {"HealNotReflected", 1, -4, 2, 0, "idle", {}, 34, -2},
+        {"NoShield", 1, 5, 0, 0, "idle", {}, 25, -2},
     };
+    std::vector<Field::CargoInfo> sent;
+    m_field.m_cargo.connect([&](Field::CargoInfo cargo) { sent.push_back(cargo); }, this);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_heard.clear();
+        sent.clear();
         Field::Fighter& target = c.index == 0 ? m_field.player() : m_field.enemy();
+        Field::Fighter& other = c.index == 0 ? m_field.enemy() : m_field.player();
         auto* log = new ShieldLog;
         target.sprite = SharedPtr<Sprite>(log);
         target.current = 30;
         target.shield = c.shield;
+        other.shield = c.other_shield;
         log->show(c.shown);
         m_field.fight_hit(c.index, c.amount, Vector2<float>(10, 20));
         EXPECT_EQ(target.current, c.current_after);
         EXPECT_EQ(target.shield, c.shield);
+        EXPECT_EQ(other.current, 30);
         EXPECT_EQ(log->shown, c.shown_after);
-        const bool reflected = c.current_after == 30;
+        const bool reflected = c.source != -2;
         EXPECT_EQ(heard("shield_reflect"), reflected ? 1 : 0);
         EXPECT_EQ(effects(target, 61), c.amount > 0 && !reflected ? 1 : 0);
         EXPECT_EQ(effects(target, 62), c.amount <= 0 ? 1 : 0);
+        ASSERT_EQ(sent.size(), reflected ? 1u : 0u);
+        if (reflected) {
+            EXPECT_EQ(sent[0].type, static_cast<int>(CargoType::attack));
+            EXPECT_EQ(sent[0].count, c.amount);
+            EXPECT_EQ(sent[0].position, Vector2<float>(10, 20));
+            EXPECT_EQ(sent[0].source, c.source);
+        }
     }
+    m_field.m_cargo.disconnect(this);
 }
 
 TEST_F(FightTest, HitsAndHeals)
