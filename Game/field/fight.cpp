@@ -79,8 +79,8 @@ void Field::fight_hit(int index, int amount, const Vector2<float>& point)
             if (shown == s_idle || shown == s_reflect)
                 sprite->set_var_by_name(s_shield, s_reflect);
         }
-        // Back at the attacker, unless its own shield would only send it
-        // back again.
+        // From the shielded side, so that it flies at the attacker; from
+        // nobody when the attacker's own shield would only send it back.
         deliver_cargo(static_cast<int>(CargoType::attack), amount, point, fighter(1 - index)->shield < 1 ? index : -1);
         return;
     }

@@ -5,6 +5,7 @@
 #include "boardrows.h"
 #include "fieldfixture.h"
 
+#include "Game/pieces/cargo.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
@@ -469,6 +470,36 @@ TEST_F(FightTest, AFullManaBarCastsTheSpellAndLosesTheSurplus)
             EXPECT_EQ(side.mana, c.mana) << index;
             EXPECT_EQ(side.shield, c.shield) << index;
         }
+    }
+}
+
+// What a token is worth to a fighter's move: 3 in a run of four or more,
+// plus the count of an attack, heal or mana it carries.
+TEST_F(FightTest, AMoveIsWorthTheExtraMoveAndWhatItDoesToAFighter)
+{
+    m_skin.add_text(SkinPath(), "fight_cargo\n{\n"
+                                "  attack \"vek::Cargo\" : field_token { type attack count 2 gen 31 }\n"
+                                "  heal \"vek::Cargo\" : field_token { type heal count 4 gen 32 }\n"
+                                "  mana \"vek::Cargo\" : field_token { type mana count 1 gen 33 }\n"
+                                "  gold \"vek::Cargo\" : field_token { type gold count 5 gen 34 }\n"
+                                "  plain \"vek::Cargo\" : field_token { type none count 7 gen 35 }\n"
+                                "  huge \"vek::Cargo\" : field_token { type attack count 2147483647 gen 36 }\n}\n");
+    struct Case {
+        const char* node;
+        int length;
+        int value;
+    };
+    const Case cases[] = {
+        {"fight_cargo.attack", 3, 2}, {"fight_cargo.attack", 4, 5}, {"fight_cargo.heal", 3, 4},
+        {"fight_cargo.mana", 5, 4},   {"fight_cargo.gold", 3, 0},   {"fight_cargo.gold", 4, 3},
+        {"fight_cargo.plain", 3, 0},  {"fight_cargo.huge", 4, 2147483647},
+    };
+    make_cells(m_field, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + std::to_string(c.length));
+        Cargo* cargo = put_piece<Cargo>(m_field, c.node, Vector2<int>(0, 0));
+        EXPECT_EQ(m_field.match_value(Vector2<int>(0, 0), c.length), c.value);
+        m_field.remove_object(cargo);
     }
 }
 
