@@ -174,7 +174,7 @@ TEST_F(FightTest, TheTurnsPassAsTheBoardRests)
     const Field::Move best = m_field.moves().front();
     Token* first = token(best.x1, best.y1);
 
-    // The enemy's turn: a press only tells the player to wait.
+    // The enemy's turn: a press selects nothing.
     EXPECT_FALSE(m_field.press(at(1, 1), 1));
     EXPECT_EQ(m_field.selected_token(), nullptr);
 
@@ -242,7 +242,7 @@ TEST_F(FightTest, ALongRunGivesTheMoverAnotherMove)
 }
 
 // The enemy's move is made only in its turn, with no move resolving and a
-// move to make, and only once however often the board rests meanwhile.
+// move to make.
 TEST_F(FightTest, TheEnemyMovesOnlyInItsTurnAndOnce)
 {
     struct Case {
@@ -313,8 +313,10 @@ TEST_F(FightTest, AnEnemyMoveDueAfterAStalemateDoesNothing)
     m_field.set_state(static_cast<GameState>(Field::k_state_waiting));
     m_field.analyse();
     ASSERT_TRUE(m_field.enemy_move_pending());
-    build_board(m_field, {"rgb", "gbr", "brg"});
-    m_draws = {0};
+    // No move; once the lower left token is hit, its column comes down
+    // into one, whatever falls in on top.
+    build_board(m_field, {"rfhf", "bgcb", "rbgb"});
+    m_draws = {21846};
     m_field.analyse();
     ASSERT_TRUE(m_field.moves().empty());
     // Not a move of the list found before.
@@ -323,7 +325,12 @@ TEST_F(FightTest, AnEnemyMoveDueAfterAStalemateDoesNothing)
     m_field.for_each_cell([&](const Vector2<int>& p) { EXPECT_FALSE(token(p.x, p.y)->moving()) << p.x << p.y; });
     EXPECT_FALSE(m_field.enemy_move_pending());
     wait(500);
-    EXPECT_TRUE(token(0, 0)->exploding());
+    EXPECT_TRUE(token(0, 2)->exploding());
+    settle();
+    ASSERT_FALSE(m_field.moves().empty());
+    EXPECT_TRUE(m_field.enemy_move_pending());
+    wait(1000);
+    EXPECT_EQ(m_field.selection(), 6);
 }
 
 TEST_F(FightTest, AnEnemyMoveStillDueWhenTheFieldGoesNeverRuns)
