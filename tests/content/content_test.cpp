@@ -403,10 +403,13 @@ TEST_F(Content, EveryBoardPieceBuilds)
 {
     piece_types_anchor();
     const std::set<std::string> not_built = {
-        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize", "vek::Nippers",
+        "vek::Car",
+        "vek::Head",
+        "vek::Nippers",
     };
     const std::set<std::string> token_kinds = {
-        "vek::Cargo", "vek::Car", "vek::Head", "vek::Prize",
+        "vek::Car",
+        "vek::Head",
     };
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
