@@ -103,9 +103,10 @@ void Field::analyse()
         Fighter& moved = static_cast<int>(m_state) == k_state_waiting ? m_player : m_enemy;
         if (moved.shield > 0)
             --moved.shield;
-        // In the enemy's turn its move is due 1000 ms later, with the
-        // fight's rules.
     }
+    // Also after the enemy's extra move: it moves again.
+    if (m_rules == GameRules::fight && static_cast<int>(m_state) == k_state_waiting)
+        schedule_enemy_move();
     m_hint_time = m_clock;
 }
 

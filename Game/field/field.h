@@ -274,7 +274,8 @@ public:
 
     // --- Tasks. A deferred call owned by the field: it runs unless the
     // field is dying, and a dying field adds none.
-    void add_task(const std::function<void()>& function, int delay_ms);
+    // False when nothing was queued: no scheduler, or the field is dying.
+    bool add_task(const std::function<void()>& function, int delay_ms);
     bool dying() const { return m_dying; }
 
     // --- Token kinds and the refill (refill.cpp).
@@ -770,6 +771,26 @@ private:
     Vector2<int> m_blink_cell{-1, -1};
     int m_blink_dir = -1;
     std::function<void(const std::string&, int)> m_sound_observer;
+
+    // Fight
+public:
+    // The enemy's move from the analysis, bent toward the best by its IQ;
+    // only in its turn, with no move resolving and a move to make.
+    void enemy_move();
+    // An attack (amount above 0) on fighter `index` (0 the player, 1 the
+    // enemy) or a heal of -amount, which may pass the maximum; a raised
+    // shield sends the attack back from the point.
+    void fight_hit(int index, int amount, const Vector2<float>& point);
+    // A full bar casts the fighter's spell; what passes the need is lost.
+    void add_mana(int index, int amount);
+    bool enemy_move_pending() const { return m_enemy_move_pending; }
+
+private:
+    // Null for an index that names no side.
+    Fighter* fighter(int index);
+    // Once the board rests in the enemy's turn; never a second while one waits.
+    void schedule_enemy_move();
+    bool m_enemy_move_pending = false;
 };
 
 // The map record of the field in a file, written through a synced temporary

@@ -61,11 +61,11 @@ float random_unit()
 
 } // namespace
 
-void Field::add_task(const std::function<void()>& function, int delay_ms)
+bool Field::add_task(const std::function<void()>& function, int delay_ms)
 {
     Mainframe* mainframe = Mainframe::instance();
     if (m_dying || !mainframe)
-        return;
+        return false;
     // Deferred: the scheduler runs it when the field's tasks are removed,
     // and a dying field's then returns at once.
     mainframe->add_task(
@@ -74,6 +74,7 @@ void Field::add_task(const std::function<void()>& function, int delay_ms)
                 function();
         },
         delay_ms, TASK_DEFERRED, this);
+    return true;
 }
 
 void Field::set_selection(int selection)

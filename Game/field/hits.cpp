@@ -86,11 +86,10 @@ void Field::hit_cell(const Vector2<int>& c, int hits, int group_size)
     if (m_rules == GameRules::fight && group_size >= 4 && m_selection == 6) {
         set_selection(0);
         add_floating_text("{#ui.extra_move}", point, Color(0, 1, 1, 1));
-        if (Game* game = Game::instance()) {
-            game->play_sound(StrCache("extra_move"));
+        play_game_sound("extra_move");
+        if (Game* game = Game::instance())
             if (static_cast<int>(m_state) == k_state_playing)
                 game->show_talk(StrCache("m3_fight_4x"), false);
-        }
     }
     add_shock_wave(point, 10.0f, 160.0f, 1);
 

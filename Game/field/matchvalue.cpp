@@ -1,11 +1,14 @@
 // The worth of destroying one token, which the trial swaps of the match
-// finder add up. The parts that need the Trail head and the cargo token come
-// with those pieces.
+// finder add up. The part that needs the Trail head comes with it.
 #include "Game/field/field.h"
 
 #include "Game/pieces/block.h"
+#include "Game/pieces/cargo.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace vek {
 
@@ -33,8 +36,17 @@ int Field::match_value(const Vector2<int>& at, int match_length, Token* token) c
     if (!token || !token->is_breakable())
         return 0;
     switch (m_rules) {
-    case GameRules::fight:
-        return match_length < k_fight_long_match ? 0 : k_fight_value;
+    case GameRules::fight: {
+        // The extra move, and what the token would do to a fighter.
+        int value = match_length < k_fight_long_match ? 0 : k_fight_value;
+        if (const auto* cargo = dynamic_cast<const Cargo*>(token)) {
+            const CargoType type = cargo->type();
+            if (type == CargoType::attack || type == CargoType::heal || type == CargoType::mana)
+                // A skin may give any count.
+                value = static_cast<int>(std::min<long long>(INT_MAX, static_cast<long long>(value) + cargo->count()));
+        }
+        return value;
+    }
     case GameRules::trail:
         return cell->ice() != 0 ? k_trail_ice : 0;
     case GameRules::normal: {
