@@ -585,8 +585,9 @@ TEST_F(BoardFeaturesTest, TheShineSweepsTheDiagonalsOncePerMinute)
             field.update_trail(30);
             EXPECT_EQ(field.shine_index(), i);
             EXPECT_EQ(field.shine_time(), 0);
-            if (i == 1)
+            if (i == 1) {
                 EXPECT_EQ(shone(), (std::vector<Vector2<int>>{{0, 0}, {1, 0}, {0, 1}}));
+            }
         }
         EXPECT_EQ(shone().size(), static_cast<std::size_t>(c.size * c.size));
         field.update_trail(200);

@@ -266,8 +266,9 @@ TEST_F(DeliveryTest, ACollectedPrizeShowsItsPictureAndIsRecordedAfterTheFrame)
         }
         EXPECT_EQ(quest().is_prize_collected(2, c.prize), c.collected_before);
         scheduler.run_due();
-        if (c.prize < field.prize_count())
+        if (c.prize < field.prize_count()) {
             EXPECT_EQ(quest().is_prize_collected(2, c.prize), c.recorded);
+        }
     }
 }
 

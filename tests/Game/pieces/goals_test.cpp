@@ -577,8 +577,9 @@ TEST_F(GoalTest, ASwapHoldsTheTrainWhileTheTokensChangeCells)
         const int held = with_head ? 1 : -1;
         EXPECT_EQ(a->held_when_leaving, std::vector<int>{held});
         EXPECT_EQ(b->held_when_leaving, std::vector<int>{held});
-        if (head)
+        if (head) {
             EXPECT_EQ(head->held, 0);
+        }
     }
 }
 
