@@ -129,11 +129,11 @@ void check_token_again(const Token& again, const Token& token)
     VEK_FUZZ_CHECK(again.kind() == token.kind());
 }
 
-void read_item_again(Field& field, const Item& item)
+void read_item_again(Field& field, const Item& item, int first_errors)
 {
     // A copy of the same class, read over with the record.
     const SharedPtr<Item> again(clone<Item>(&item));
-    expect_no_error("an item reads back", [&] { read_on(field, *again, bytes_on(field, item)); });
+    expect_no_error("an item reads back", [&] { read_on(field, *again, bytes_on(field, item)); }, first_errors);
     VEK_FUZZ_CHECK(again->field() == item.field());
     VEK_FUZZ_CHECK(again->is_dead() == item.is_dead());
     VEK_FUZZ_CHECK(again->source() == item.source());
@@ -261,15 +261,14 @@ void run(const std::uint8_t* data, std::size_t size)
         while (in.bytes_left() > 0) {
             if ((in.read_byte() & 1) == k_as_item) {
                 SharedPtr<Item> item;
+                ErrorCount first;
                 in.read_shared(item);
-                if (!item)
+                // A piece named again is the one read, checked and put on
+                // the field when it was first named.
+                if (!item || !on_field.insert(item.get()).second)
                     continue;
-                read_item_again(field, *item);
-                // A map's pieces are on its field; a piece named again is there already.
-                if (!on_field.count(item.get())) {
-                    on_field.insert(item.get());
-                    field.add_object(item.get());
-                }
+                read_item_again(field, *item, first.count);
+                field.add_object(item.get());
             } else {
                 SharedPtr<Cell> cell;
                 in.read_shared(cell);

@@ -32,29 +32,39 @@ void run(const std::uint8_t* data, std::size_t size);
 
 // Ends the run as a finding: a property that every input must keep was lost.
 [[noreturn]] void fail(const char* check, const char* file, int line);
+// Writes the error behind a finding before it ends the run.
+void report(const char* error);
 
-// Counts the errors raised while it lives, thrown or handled.
+// Counts the errors raised while it lives, thrown or handled; the first
+// one's text is kept for the report of a finding.
 struct ErrorCount : ExceptionInterceptor {
-    int intercept(const Exception*) override
+    int intercept(const Exception* e) override
     {
-        ++count;
+        if (count++ == 0 && e)
+            first = e->what();
         return 0;
     }
     int count = 0;
+    std::string first;
 };
 
 // Runs f, which must raise no error: for reading what the engine itself wrote.
+// A record whose first reading reported errors (a piece whose skin lacks a
+// key it reads, say) may report as many again.
 template <class F>
-void expect_no_error(const char* what, F&& f)
+void expect_no_error(const char* what, F&& f, int tolerated = 0)
 {
     ErrorCount errors;
     try {
         f();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        report(e.what());
         fail(what, __FILE__, __LINE__);
     }
-    if (errors.count != 0)
+    if (errors.count > tolerated) {
+        report(errors.first.c_str());
         fail(what, __FILE__, __LINE__);
+    }
 }
 
 } // namespace fuzz

@@ -44,6 +44,11 @@ void Seeds::add(const std::string& name, const std::string& bytes)
     }
 }
 
+void report(const char* error)
+{
+    std::fprintf(stderr, "error: %s\n", error);
+}
+
 void fail(const char* check, const char* file, int line)
 {
     std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", check, file, line);
