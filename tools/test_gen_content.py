@@ -103,6 +103,35 @@ class Records(unittest.TestCase):
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("taglink 5-2 gate_open", manifest)
 
+    def test_a_board_takes_its_missions_rules_and_keeps_its_order(self):
+        files = generate("""
+            [music.match]
+            [music.fight]
+            [room.1]
+            name = "Hall"
+            level = 1
+            [mission.100]
+            rules = "fight"
+            [mission.1]
+            rules = "trail"
+            prizes = [ { event = "e" } ]
+            [map.100]
+            size = [3, 3]
+            [map.1]
+            size = [3, 2]
+            time = 90
+            kinds = 6
+            holes = ["#..", "..."]
+            plates = ["...", "12."]
+            prizes = [[2, 0]]
+            road = [[0, 1], [1, 1]]
+        """)
+        self.assertEqual(files["resources/bake/maps.txt"].splitlines()[2:], [
+            "map 1", "rules trail", "size 3 2", "time 90000", "kinds 6",
+            "holes #.. ...", "plates ... 12.", "prizes 2 0", "road 0 1 1 1", "end",
+            "map 100", "rules fight", "size 3 3", "time 240000", "kinds 5", "end"])
+        self.assertIn("map 1 trail", files["tests/data/content/manifest.txt"])
+
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
         game = document(generate(), "game")
@@ -203,6 +232,15 @@ class Mistakes(unittest.TestCase):
           "[link.a]\nrooms = [1, 2]\ntag = 't'\n[link.b]\nrooms = [2, 1]\ntag = 't'\n"],
          "linked by [link.a] already"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
+        ("a board without its mission", ["[map.3]\nsize = [4, 4]\n"], "no [mission.3]"),
+        ("a board's box missing", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [4, 4]\n"], "0 prize boxes for the mission's 1"),
+        ("a mask row too short", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0]]\nplates = ['..', '.']\n"],
+         "plates is 2 rows of 2"),
+        ("a blank in a mask", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 1]\nprizes = [[0, 0]]\ngloom = ['. ']\n"],
+         "gloom is 1 rows of 2"),
+        ("a cell that is no pair", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0, 1]]\n"],
+         "prizes is a list of [x, y]"),
+        ("a board too large", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [65, 2]\n"], "each 1 to 64"),
     ]
 
     def test_each_mistake_stops_the_generator_naming_it(self):

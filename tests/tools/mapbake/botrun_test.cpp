@@ -1,0 +1,123 @@
+#include "tools/mapbake/botrun.h"
+#include "tools/mapbake/mapspec.h"
+
+#include "boardrows.h"
+#include "fieldfixture.h"
+
+#include "mainframe/mainframe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+using mapbake::BotRules;
+using mapbake::BotRun;
+using mapbake::MapSpec;
+using testing::FieldFixture;
+
+// The board of mission 203 (no prizes): a plate under every cell, so that
+// every match the bot makes counts.
+MapSpec plate_board(int time_ms)
+{
+    MapSpec spec;
+    spec.id = 203;
+    spec.width = 6;
+    spec.height = 6;
+    spec.time = time_ms;
+    spec.plates = std::vector<std::string>(6, "111111");
+    return spec;
+}
+
+class BotRunTest : public FieldFixture {
+protected:
+    BotRunTest()
+    {
+        // Mission 203 takes the field's settings as mission 2 does.
+        m_skin.add_base(SkinPath("map.hall.3"), SkinPath("field_hall"));
+        // Five plain kinds that break when matched, the only ones unlocked.
+        testing::add_breakable_kinds(m_skin);
+        std::string kinds;
+        m_profile.m_tokens.clear();
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "plain" + std::to_string(i);
+            kinds += name + " <cargo> \"vek::testing::BreakableToken\" : field_token { type none count 1 color " +
+                     std::to_string(i) + " gen " + std::to_string(31 + i) + " }\n";
+            m_profile.m_tokens.insert(StrCache(name.c_str()));
+        }
+        m_skin.add_text(SkinPath("items"), kinds);
+        GameData::destroy();
+        GameData::create();
+        Mainframe::create();
+    }
+    ~BotRunTest() override { Mainframe::destroy(); }
+
+    // The map file's bytes of the record.
+    static std::string saved(const MapSpec& spec)
+    {
+        Field field;
+        mapbake::build_field(spec, field);
+        const testing::Bytes bytes = map_bytes(field);
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+// Time enough wins on the first seed; too little loses at every seed tried
+// unless the player is relaxed, whom time does not stop. The mission time
+// counts the think time before each move.
+TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
+{
+    struct Case {
+        const char* name;
+        GameKind kind;
+        int time;
+        bool won;
+        unsigned seed;  // of the run returned
+    };
+    const Case cases[] = {
+        {"TimeEnough", GameKind::normal, 240000, true, 5},
+        {"TooLittleTime", GameKind::normal, 12000, false, 7},
+        {"RelaxedIgnoresTime", GameKind::relaxed, 12000, true, 5},
+    };
+    BotRules rules;
+    rules.first = 5;
+    rules.tries = 3;
+    rules.think = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_profile.m_kind = c.kind;
+        m_profile.m_gold = 10;
+        const BotRun run = mapbake::play_map(saved(plate_board(c.time)), 203, rules);
+        EXPECT_EQ(run.won, c.won);
+        EXPECT_EQ(run.seed, c.seed);
+        EXPECT_GT(run.moves, 0);
+        EXPECT_GE(run.time, run.moves * rules.think);
+        if (!c.won) {
+            EXPECT_GE(run.time, c.time);
+        }
+        // The player's gold is as it was.
+        EXPECT_EQ(m_profile.m_gold, 10);
+    }
+}
+
+// The same seed plays the same game.
+TEST_F(BotRunTest, ASeedPlaysTheSameGame)
+{
+    const std::string bytes = saved(plate_board(240000));
+    BotRules rules;
+    m_next_draw = 0;
+    const BotRun first = mapbake::play_once(bytes, 203, 11, rules);
+    // The fixture's sprite draws start over, as the C library's do with the seed.
+    m_next_draw = 0;
+    const BotRun again = mapbake::play_once(bytes, 203, 11, rules);
+    EXPECT_TRUE(first.won);
+    EXPECT_EQ(again.moves, first.moves);
+    EXPECT_EQ(again.time, first.time);
+    EXPECT_EQ(again.gold, first.gold);
+}
+
+} // namespace
+} // namespace vek

@@ -1,0 +1,39 @@
+// The bot that proves a saved board can be won: the map's bytes loaded as
+// the game loads them, started, and played by the field's own move chooser
+// on the scheduler's manual clock, with a fixed think time before each
+// move so that the mission's time runs as a player's would.
+#pragma once
+
+#include <string>
+
+namespace mapbake {
+
+struct BotRun {
+    bool won = false;
+    // The seed of the C library generator the game was played with.
+    unsigned seed = 0;
+    int moves = 0;
+    // The mission time used, in milliseconds.
+    int time = 0;
+    // The gold the board paid to the player.
+    int gold = 0;
+};
+
+struct BotRules {
+    // The ticks a move waits once the board rests, 40 ms each.
+    int think = 1000;
+    // The seeds tried, from `first`, before the board counts as lost.
+    unsigned first = 1;
+    int tries = 8;
+    // A game that has not ended after this much field time is lost.
+    int limit = 20 * 60 * 1000;
+};
+
+// One game at the seed; the current profile, if any, plays it and gets its
+// gold back afterwards.
+BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const BotRules& rules);
+
+// Seed after seed until a win; the last game's run when none was won.
+BotRun play_map(const std::string& map_bytes, int map_id, const BotRules& rules);
+
+} // namespace mapbake
