@@ -2,6 +2,8 @@
 // beside it, and the game's sources checked against the content.
 #include "contentservices.h"
 
+#include "../engine/Art/faketexture.h"
+
 #include "Game/data/gamedata.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
@@ -22,6 +24,7 @@
 #include "mainframe/mainframe.h"
 
 #include "base/buffer.h"
+#include "base/clone.h"
 #include "base/exceptions.h"
 #include "base/typeregistry.h"
 
@@ -392,6 +395,72 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
         look("sound " + id, [&] { return data.find_sound(StrCache(id)) != nullptr; });
     for (const std::string& id : ids_under("node", "tasks."))
         look("task " + id, [&] { return data.find_task(StrCache(id)) != nullptr; });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Each described location's scene, as the location screen copies it, has a
+// clickable sprite for every zone, found by its name as the quest's zone
+// finds it, and a logic variable for every variable the scripts bind, wide
+// enough for each of its states.
+TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    // The scene's pictures load with it: each must decode.
+    const SharedPtr<ResLoader> textures(new testing::FakeTextureLoader);
+    Res::instance()->add_loader(textures, type_of<Texture>());
+    struct Unload {
+        const ResLoader* loader;
+        ~Unload() { Res::instance()->remove_loader(loader); }
+    } unload{textures.get()};
+    std::map<int, SharedPtr<Sprite>> scenes;
+    Misses misses;
+    // "<room>.<name>" of a row: the room's scene, null when it has none.
+    const auto scene_of = [&](const Row& row, std::string& name) -> Sprite* {
+        const int room = std::stoi(row.id);
+        name = row.id.substr(row.id.find('.') + 1);
+        auto found = scenes.find(room);
+        if (found == scenes.end()) {
+            SharedPtr<Sprite> copy;
+            try {
+                ResHandle<Sprite> handle = GameData::instance()->room(room).sprite;
+                if (const Sprite* pristine = handle.get()) {
+                    CloneScope scope;
+                    copy = SharedPtr<Sprite>(clone<Sprite>(pristine));
+                }
+            } catch (const Exception& e) {
+                misses.add("room " + std::to_string(room) + ": " + e.what());
+            }
+            found = scenes.emplace(room, copy).first;
+        }
+        if (!found->second)
+            misses.add(row.id + ": the room has no scene");
+        return found->second.get();
+    };
+    each("zone", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        Sprite* zone = scene->find(StrCache(name.c_str()), false);
+        if (!zone) {
+            misses.add("zone " + row.id + ": no sprite of its name");
+            return;
+        }
+        Sprite* hit = scene->pick(zone->world_center());
+        if (!hit || (hit != zone && !hit->has_ancestor(zone)))
+            misses.add("zone " + row.id + ": not hit at its centre");
+    });
+    each("scenevar", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        const int last = std::stoi(row.detail) - 1;
+        scene->set_var(StrCache(name.c_str()), last);
+        if (scene->get_var(StrCache(name.c_str())) != last)
+            misses.add("scene variable " + row.id + ": state " + std::to_string(last) + " is not kept");
+    });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
