@@ -287,9 +287,65 @@ TEST_F(Content, EveryWordInTheDocumentsExists)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+struct Literal {
+    std::string kind, id;
+    bool operator==(const Literal& other) const { return kind == other.kind && id == other.id; }
+};
+
+// The content ids a source passes as literals to the game data and the
+// quest: the first quoted argument of a lookup, a zone's name (the quoted
+// argument after its prefix) and the variable a binding sets on the scene,
+// its last argument.
+std::vector<Literal> literals_in(const std::string& source)
+{
+    // call pattern -> the id kind its captured literal names
+    static const std::vector<std::pair<std::regex, std::string>> calls = {
+        {std::regex(R"re(\b(?:show_talk|find_talk)\s*\(\s*"([^"]+)")re"), "talk"},
+        {std::regex(R"re(\b(?:play_sound|find_sound)\s*\(\s*"([^"]+)")re"), "sound"},
+        {std::regex(R"re(\bfind_task\s*\(\s*"([^"]+)")re"), "task"},
+        {std::regex(R"re(\bthing\s*\(\s*"([^"]+)")re"), "thing"},
+        {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
+        {std::regex(R"re(\bQuestZone\b[^;(){}]*[({][^,;(){}]*,\s*"([^"]+)")re"), "zone"},
+        {std::regex(R"re(\bbind_scene_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "scene variable"},
+    };
+    std::vector<Literal> out;
+    for (const auto& [pattern, kind] : calls)
+        for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
+            out.push_back({kind, (*it)[1]});
+    return out;
+}
+
+TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
+{
+    struct Case {
+        const char* source;
+        std::vector<Literal> found;
+    };
+    const Case cases[] = {
+        {R"(quest.show_talk("loc1_bag"); find_sound ( "take_thing" );)",
+         {{"talk", "loc1_bag"}, {"sound", "take_thing"}}},
+        {R"(QuestZone troll(prefix, "troll", 2, "{#zones.troll}");)", {{"zone", "troll"}}},
+        {R"(zones.emplace_back(new QuestZone(m_prefix + ".1", "pass10", 1, caption));)", {{"zone", "pass10"}}},
+        {R"(QuestZone bag{prefix, "zoom1_zone", 1, ""};)", {{"zone", "zoom1_zone"}}},
+        {"quest.bind_scene_state(event, record, monster, \"troll\");", {{"scene variable", "troll"}}},
+        {"q.bind_scene_state(event, record, global(\"global_snow\"),\n    StrCache(\"snow\"));",
+         {{"scene variable", "snow"}}},
+        // A name held in a variable is no literal.
+        {"quest.bind_scene_state(event, record, tag, var);", {}},
+        {"QuestZone* zone = find(name);", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::vector<Literal> found = literals_in(c.source);
+        ASSERT_EQ(found.size(), c.found.size());
+        for (const Literal& literal : c.found)
+            EXPECT_NE(std::find(found.begin(), found.end(), literal), found.end()) << literal.kind << " " << literal.id;
+    }
+}
+
 // The skin paths the game's code names as literals, and the content ids it
-// passes to the game data, exist: a new literal fails here until the
-// content for it is written.
+// passes to the game data and the quest, exist: a new literal fails here
+// until the content for it is written.
 TEST_F(Content, EveryLiteralTheGameNamesExists)
 {
     std::map<std::string, std::map<std::string, bool>> ids;
@@ -304,15 +360,10 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
     for (const Row& row : *s_rows)
         if (row.kind == "node" && row.id.rfind("tasks.", 0) == 0)
             ids["task"][row.id.substr(6)] = true;
+    // A zone or scene variable of any location: "<room>.<name>" rows.
+    each("zone", [&](const Row& row) { ids["zone"][row.id.substr(row.id.find('.') + 1)] = true; });
+    each("scenevar", [&](const Row& row) { ids["scene variable"][row.id.substr(row.id.find('.') + 1)] = true; });
 
-    // call pattern -> the id kind its first quoted argument names
-    const std::vector<std::pair<std::regex, std::string>> calls = {
-        {std::regex(R"re(\b(?:show_talk|find_talk)\s*\(\s*"([^"]+)")re"), "talk"},
-        {std::regex(R"re(\b(?:play_sound|find_sound)\s*\(\s*"([^"]+)")re"), "sound"},
-        {std::regex(R"re(\bfind_task\s*\(\s*"([^"]+)")re"), "task"},
-        {std::regex(R"re(\bthing\s*\(\s*"([^"]+)")re"), "thing"},
-        {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
-    };
     const std::regex skin_path(R"re(\bSkinPath\s*\(\s*"([^"]+)")re");
 
     Misses misses;
@@ -325,10 +376,15 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         buffer << in.rdbuf();
         const std::string source = buffer.str();
         const std::string file = entry.path().filename().string();
-        for (const auto& [pattern, kind] : calls)
-            for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
-                if (!ids[kind].count((*it)[1]))
-                    misses.add(file + ": " + kind + " " + (*it)[1].str());
+        // Zones and scene variables are content where the scripts name
+        // them; the quest's own code passes them through.
+        const bool script = entry.path().string().find("/scripts/") != std::string::npos;
+        for (const Literal& literal : literals_in(source)) {
+            if ((literal.kind == "zone" || literal.kind == "scene variable") && !script)
+                continue;
+            if (!ids[literal.kind].count(literal.id))
+                misses.add(file + ": " + literal.kind + " " + literal.id);
+        }
         for (std::sregex_iterator it(source.begin(), source.end(), skin_path), end; it != end; ++it) {
             const std::string path = (*it)[1];
             if (path[0] != '.' && !Skin::instance()->find_node(SkinPath(path.c_str()), false))
