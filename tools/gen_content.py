@@ -653,13 +653,15 @@ class Generator:
         self.picture(f"{folder}/back.png", rec.origin, style="backdrop", size=[1024, 768],
                      label=room["name"], color=colour_of(f"room{rid}"))
         names = set()
+        # Smaller silhouettes where a scene has many zones, so that all fit.
+        zone_size = [150, 84] if len(rec["zones"]) <= 24 else [110, 60]
         for zone, state in rec["zones"].items():
             if not ID.match(zone):
                 fail(f"{where} zone '{zone}': a name is letters, digits and '_'")
             if not isinstance(state, int) or isinstance(state, bool) or state not in (0, 1, 2):
                 fail(f"{where} zone '{zone}' has the default state {state!r}, not 0, 1 or 2")
             names.add(zone)
-            self.picture(f"{folder}/parts/{zone}.png", rec.origin, style="panel", size=[150, 84],
+            self.picture(f"{folder}/parts/{zone}.png", rec.origin, style="panel", size=zone_size,
                          label=zone, color=colour_of(f"{rid}.{zone}"))
             self.manifest.append(("zone", f"{rid}.{zone}", str(state)))
         vars_ = []
@@ -681,7 +683,7 @@ class Generator:
         path = f"{folder}/scene.spr"
         self.scenes[path] = (rec.origin, {"backdrop": f"{folder}/back.png", "size": [1024, 768],
                                           "parts": f"{folder}/parts", "zones": " ".join(rec["zones"]),
-                                          "vars": " ".join(vars_), "zone_size": [150, 84],
+                                          "vars": " ".join(vars_), "zone_size": zone_size,
                                           "state_size": [150, 36]})
         return path
 

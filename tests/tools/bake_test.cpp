@@ -376,6 +376,8 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a_1\" vars \"a:2\"", "\"a_1\" comes twice"},
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"a:256 b:256 c:256 d:256 e:2\"",
          "more than 32 bits"},
+        {"scene \"s.spr\" backdrop \"b.png\" size \"(400, 200)\" parts \"p\" zones \"a b c\" vars \"d:2 e:2 f:2\"",
+         "do not fit"},
         {"sound \"s.ogg\" synth bell", "synth \"bell\" is none of"},
         {"sound \"s.ogg\" ms 5", "ms 5 is not in 10..10000"},
         {"music \"m.ogg\" mood sad", "mood \"sad\" is none of"},

@@ -119,6 +119,8 @@ std::string scene_bytes(const Entry& entry)
         }
         const std::size_t rows = (items.size() + columns - 1) / columns;
         y += static_cast<float>(rows) * (part.h + gap) + gap;
+        if (y - 2 * gap > static_cast<float>(size.h))
+            entry.fail("the scene's parts do not fit on its backdrop");
     };
 
     grid(words(entry.text("zones", std::string())), zone_size, [&](const std::string& zone, Point at) {
