@@ -75,7 +75,7 @@ SCHEMA = {
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
              "links": (list, []), "position": (list, [512, 384])},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
-    "location": {"zones": (dict, {}), "vars": (dict, {})},
+    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, [])},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
@@ -680,11 +680,18 @@ class Generator:
                              label=f"{var} {v}", color=shade(hue, v, states))
             vars_.append(f"{var}:{states}")
             self.manifest.append(("scenevar", f"{rid}.{var}", str(states)))
+        for text in rec["texts"]:
+            if not isinstance(text, str) or not ID.match(text) or text in names:
+                fail(f"{where} text {text!r}: a name of letters, digits and '_' that no zone has")
+            self.manifest.append(("scenetext", f"{rid}.{text}", ""))
         path = f"{folder}/scene.spr"
-        self.scenes[path] = (rec.origin, {"backdrop": f"{folder}/back.png", "size": [1024, 768],
-                                          "parts": f"{folder}/parts", "zones": " ".join(rec["zones"]),
-                                          "vars": " ".join(vars_), "zone_size": zone_size,
-                                          "state_size": [150, 36]})
+        keys = {"backdrop": f"{folder}/back.png", "size": [1024, 768], "parts": f"{folder}/parts",
+                "zones": " ".join(rec["zones"]), "vars": " ".join(vars_), "zone_size": zone_size,
+                "state_size": [150, 36]}
+        if rec["texts"]:
+            keys.update(texts=" ".join(rec["texts"]), font="fonts/sans20.fnb")
+            self.need("font", "sans20", where)
+        self.scenes[path] = (rec.origin, keys)
         return path
 
     def build_powerups(self):

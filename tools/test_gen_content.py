@@ -116,10 +116,14 @@ class Records(unittest.TestCase):
             [location.1]
             zones = { troll = 2, pass10 = 1 }
             vars = { troll = 2, snow = 3 }
+            texts = [ "cost_p1" ]
+            [font.sans20]
+            size = 20
         """)
         bake = files["resources/bake/content.bake"]
         self.assertIn('scene "locations/loc1/scene.spr" backdrop "locations/loc1/back.png" size "(1024, 768)"'
                       ' parts "locations/loc1/parts" zones "troll pass10" vars "troll:2 snow:3"', bake)
+        self.assertIn('texts cost_p1 font "fonts/sans20.fnb"', bake)
         self.assertIn('picture "locations/loc1/back.png" style backdrop size "(1024, 768)" label "Snowy pass"', bake)
         self.assertIn('picture "locations/loc1/parts/pass10.png" style panel', bake)
         # Each state of a variable is drawn in its own colour.
@@ -131,7 +135,7 @@ class Records(unittest.TestCase):
         self.assertIn('sprite "locations/loc1/scene.spr"', document(files, "missions"))
         self.assertIn('RES "data/locations/loc1/scene.spr" 0', files["resources/files_mac/default.reg"])
         manifest = files["tests/data/content/manifest.txt"]
-        for row in ["zone 1.troll 2", "zone 1.pass10 1", "scenevar 1.troll 2", "scenevar 1.snow 3",
+        for row in ["zone 1.troll 2", "zone 1.pass10 1", "scenevar 1.troll 2", "scenevar 1.snow 3", "scenetext 1.cost_p1",
                     "file data/locations/loc1/scene.spr"]:
             self.assertIn(row + "\n", manifest)
 
@@ -246,6 +250,7 @@ class Mistakes(unittest.TestCase):
             ("a zone name with a dot", "zones = { 'a.b' = 1 }\n", "zone 'a.b': a name"),
             ("a variable of one state", "vars = { a = 1 }\n", "has 1 states"),
             ("a variable name with a dot", "vars = { 'a.b' = 2 }\n", "variable 'a.b': a name"),
+            ("a text named as a zone", "zones = { a = 1 }\ntexts = ['a']\n", "text 'a'"),
             ("a state drawn under a zone's name", "zones = { a_1 = 1 }\nvars = { a = 2 }\n",
              "as 'a_1', a zone's name"),
         ]

@@ -9,7 +9,11 @@
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
 
+#include "Art/font.h"
+#include "Art/texture.h"
+
 #include "sprite/spriteloader.h"
+#include "sprite/textsprite.h"
 
 #include "skin/dictionary.h"
 #include "skin/skin.h"
@@ -456,19 +460,26 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
 
 // Each described location's scene, as the location screen copies it, has a
 // clickable sprite for every zone, found by its name as the quest's zone
-// finds it, and a logic variable for every variable the scripts bind, wide
-// enough for each of its states.
+// finds it, a logic variable for every variable the scripts bind, wide
+// enough for each of its states, and a text sprite for each text the game
+// fills in.
 TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
 {
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
-    // The scene's pictures load with it: each must decode.
+    // The scene's pictures and fonts load with it: each must decode.
     const SharedPtr<ResLoader> textures(new testing::FakeTextureLoader);
+    const SharedPtr<ResLoader> fonts(new FontLoader);
     Res::instance()->add_loader(textures, type_of<Texture>());
+    Res::instance()->add_loader(fonts, type_of<Font>());
     struct Unload {
-        const ResLoader* loader;
-        ~Unload() { Res::instance()->remove_loader(loader); }
-    } unload{textures.get()};
+        std::vector<const ResLoader*> loaders;
+        ~Unload()
+        {
+            for (const ResLoader* loader : loaders)
+                Res::instance()->remove_loader(loader);
+        }
+    } unload{{textures.get(), fonts.get()}};
     std::map<int, SharedPtr<Sprite>> scenes;
     Misses misses;
     // "<room>.<name>" of a row: the room's scene, null when it has none.
@@ -516,6 +527,15 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         scene->set_var(StrCache(name.c_str()), last);
         if (scene->get_var(StrCache(name.c_str())) != last)
             misses.add("scene variable " + row.id + ": state " + std::to_string(last) + " is not kept");
+    });
+    each("scenetext", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        auto* text = dynamic_cast<TextSprite*>(scene->find(StrCache(name.c_str()), false));
+        if (!text || text->text() != "{&" + name + "}")
+            misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }

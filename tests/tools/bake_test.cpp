@@ -10,6 +10,7 @@
 #include "audio/pcm.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spriteloader.h"
+#include "sprite/textsprite.h"
 
 #include "res/ressource.h"
 
@@ -41,7 +42,8 @@ const char* const k_fixture =
     "sound \"sound/ui/click.ogg\" synth blip pitch 880 ms 120 seed 17\n"
     "music \"music/title.ogg\" mood calm seconds 2 seed 3\n"
     "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
-    " zones \"troll pass10 stick1 stick2 bag heap\" vars \"troll:2 snow:3\"\n";
+    " zones \"troll pass10 stick1 stick2 bag heap\" vars \"troll:2 snow:3\""
+    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\"\n";
 
 std::map<std::string, std::string> bake_text(const std::string& text)
 {
@@ -213,6 +215,14 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
             }
         }
     }
+    // The texts the game fills in, in the scene's font, never hit.
+    for (const char* name : {"cost_p1", "cost_p2"}) {
+        auto* text = dynamic_cast<TextSprite*>(scene->find(StrCache(name), false));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(text->text(), std::string("{&") + name + "}");
+        EXPECT_EQ(text->font().id(), ResID("fonts/small.fnb", 0));
+        EXPECT_EQ(scene->pick(text->world_center()), nullptr) << name;
+    }
     // Setting one variable leaves the other as it was.
     scene->set_var(StrCache("snow"), 2);
     scene->set_var(StrCache("troll"), 1);
@@ -376,6 +386,9 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a_1\" vars \"a:2\"", "\"a_1\" comes twice"},
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"a:256 b:256 c:256 d:256 e:2\"",
          "more than 32 bits"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" texts \"cost\"", "scene texts need font"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"cost\" texts \"cost\" font \"f.fnb\"",
+         "\"cost\" comes twice"},
         {"scene \"s.spr\" backdrop \"b.png\" size \"(400, 200)\" parts \"p\" zones \"a b c\" vars \"d:2 e:2 f:2\"",
          "do not fit"},
         {"sound \"s.ogg\" synth bell", "synth \"bell\" is none of"},

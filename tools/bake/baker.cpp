@@ -4,6 +4,7 @@
 #include "Art/bitmap.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
+#include "sprite/textsprite.h"
 
 #include "base/bstream.h"
 #include "base/membuffer.h"
@@ -36,11 +37,11 @@ std::string png_bytes(const Canvas& canvas)
 
 namespace {
 
-std::string file_bytes(const vek::SharedPtr<vek::ImageSprite>& sprite)
+std::string file_bytes(const vek::SharedPtr<vek::Sprite>& sprite)
 {
     vek::MemBuffer buffer(vek::Buffer::READ | vek::Buffer::WRITE);
     vek::BStream stream(&buffer);
-    stream.write_shared(vek::SharedPtr<vek::Sprite>(sprite));
+    stream.write_shared(sprite);
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
@@ -75,7 +76,7 @@ std::string sprite_bytes(const Entry& entry)
     const Size size = entry.size("size", Size());
     const Point pivot = entry.point("pivot", {size.w / 2.0f, size.h / 2.0f});
 
-    return file_bytes(image_sprite(texture, size, pivot));
+    return file_bytes(vek::SharedPtr<vek::Sprite>(image_sprite(texture, size, pivot)));
 }
 
 std::string scene_bytes(const Entry& entry)
@@ -159,7 +160,24 @@ std::string scene_bytes(const Entry& entry)
             place(name + "_" + std::to_string(v), state_size, at)->set_var_condition(vek::StrCache(name.c_str()), v);
         ++index;
     });
-    return file_bytes(root);
+
+    const std::vector<std::string> texts = words(entry.text("texts", std::string()));
+    const std::string font = entry.text("font", std::string());
+    if (!texts.empty() && font.empty())
+        entry.fail("scene texts need font");
+    grid(texts, state_size, [&](const std::string& name, Point at) {
+        if (!names.insert(name).second)
+            entry.fail("scene part \"" + name + "\" comes twice");
+        vek::SharedPtr<vek::TextSprite> text(new vek::TextSprite);
+        text->set_name(vek::StrCache(name.c_str()));
+        text->set_font_name(font);
+        text->set_text("{&" + name + "}");
+        text->set_size({static_cast<float>(state_size.w), static_cast<float>(state_size.h)});
+        text->set_pivot({0, 0});
+        text->set_position({at.x - centre.x, at.y - centre.y});
+        root->add_child(vek::SharedPtr<vek::Sprite>(text));
+    });
+    return file_bytes(vek::SharedPtr<vek::Sprite>(root));
 }
 
 Baker::Baker() = default;

@@ -51,8 +51,11 @@
 //                    laid on a grid below the title in this order; default none
 //     vars "x:2 y:3" the logic's variables with their count of states (2..256);
 //                    one child per state, active only in its state; default none
+//     texts "a b"    texts the game fills in: a text sprite each, named "a",
+//                    showing "{&a}", laid below the variables; default none
+//     font "F"       the texts' font (required with texts)
 //     zone_size "(w, h)"   a zone's picture; default (150, 84)
-//     state_size "(w, h)"  a state's picture; default (150, 36)
+//     state_size "(w, h)"  a state's picture and a text's box; default (150, 36)
 //
 // sound "sound/ui/click.ogg"                               (ends ".ogg")
 //     synth S      blip, chime, thud, swoosh, noise, chord; default blip
