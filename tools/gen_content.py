@@ -79,6 +79,7 @@ SCHEMA = {
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
              "links": (list, []), "position": (list, [512, 384])},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
+    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, [])},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
@@ -315,6 +316,14 @@ def colour_of(rid, given=None):
     return "#%02x%02x%02x" % (round(r * 255), round(g * 255), round(b * 255))
 
 
+def shade(color, step, steps):
+    """The colour from dark (step 0) to light (the last step)."""
+    r, g, b = (int(color[i:i + 2], 16) / 255.0 for i in (1, 3, 5))
+    h, s_, _ = colorsys.rgb_to_hsv(r, g, b)
+    r, g, b = colorsys.hsv_to_rgb(h, s_, 0.3 + 0.65 * step / (steps - 1))
+    return "#%02x%02x%02x" % (round(r * 255), round(g * 255), round(b * 255))
+
+
 def seed_of(rid):
     return zlib.crc32(rid.encode()) % 100000
 
@@ -327,6 +336,7 @@ class Generator:
         self.words = {}          # key -> (text, origin)
         self.pictures = {}       # data path -> bake entry
         self.sprites = {}        # data path -> bake entry
+        self.scenes = {}         # data path -> bake entry
         self.sounds = {}         # data path -> (bake entry, number)
         self.fonts = {}
         self.manifest = []
@@ -559,6 +569,9 @@ class Generator:
         rooms = {}
         for key, rec in self.r["room"].items():
             rooms[int_id(key, rec)] = rec
+        for key, rec in self.r["location"].items():
+            if int_id(key, rec) not in rooms:
+                fail(f"{rec.origin}: [location.{key}] has no [room] record")
         missions = {}
         for key, rec in self.r["mission"].items():
             mid = int_id(key, rec)
@@ -580,8 +593,10 @@ class Generator:
                     m.mark = "mission"
                     self.mission_node(m, mid, mrec, "mission")
                 self.manifest.append(("mission", str(mid), ""))
-            if rec["location"]:
-                # The location's scene: a stand-in picture until scenes are drawn.
+            if str(rid) in self.r["location"]:
+                sprite = self.location_scene(rid, rec, self.r["location"][str(rid)])
+            elif rec["location"]:
+                # A stand-in picture until the location's zones are described.
                 sprite = self.icon(f"locations/loc{rid}/scene.png", rec.origin, (1024, 768),
                                    "scene", rec["name"], colour_of(f"room{rid}"))
             else:
@@ -671,6 +686,58 @@ class Generator:
             lines.append("end")
             self.manifest.append(("map", str(mid), mission["rules"]))
         self.boards = "\n".join(lines) + "\n"
+
+    def location_scene(self, rid, room, rec):
+        """The scene of a location: its backdrop, a labelled silhouette per
+        zone named as the zone, and a picture per state of each variable the
+        scripts bind, which the baker lays out."""
+        where = f"{rec.origin}: [location.{rid}]"
+        if not room["location"]:
+            fail(f"{where} describes room {rid}, which is no location")
+        folder = f"locations/loc{rid}"
+        self.picture(f"{folder}/back.png", rec.origin, style="backdrop", size=[1024, 768],
+                     label=room["name"], color=colour_of(f"room{rid}"))
+        names = set()
+        # Smaller silhouettes where a scene has many zones, so that all fit.
+        zone_size = [150, 84] if len(rec["zones"]) <= 24 else [110, 60]
+        for zone, state in rec["zones"].items():
+            if not ID.match(zone):
+                fail(f"{where} zone '{zone}': a name is letters, digits and '_'")
+            if not isinstance(state, int) or isinstance(state, bool) or state not in (0, 1, 2):
+                fail(f"{where} zone '{zone}' has the default state {state!r}, not 0, 1 or 2")
+            names.add(zone)
+            self.picture(f"{folder}/parts/{zone}.png", rec.origin, style="panel", size=zone_size,
+                         label=zone, color=colour_of(f"{rid}.{zone}"))
+            self.manifest.append(("zone", f"{rid}.{zone}", str(state)))
+        vars_ = []
+        for var, states in rec["vars"].items():
+            if not ID.match(var):
+                fail(f"{where} variable '{var}': a name is letters, digits and '_'")
+            if not isinstance(states, int) or isinstance(states, bool) or not 2 <= states <= 256:
+                fail(f"{where} variable '{var}' has {states!r} states, not 2..256")
+            for v in range(states):
+                part = f"{var}_{v}"
+                if part in names:
+                    fail(f"{where} variable '{var}' draws its state {v} as '{part}', a zone's name")
+                # Each state its own shade, so that a change shows.
+                hue = colour_of(f"{rid}.{var}")
+                self.picture(f"{folder}/parts/{part}.png", rec.origin, style="panel", size=[150, 36],
+                             label=f"{var} {v}", color=shade(hue, v, states))
+            vars_.append(f"{var}:{states}")
+            self.manifest.append(("scenevar", f"{rid}.{var}", str(states)))
+        for text in rec["texts"]:
+            if not isinstance(text, str) or not ID.match(text) or text in names:
+                fail(f"{where} text {text!r}: a name of letters, digits and '_' that no zone has")
+            self.manifest.append(("scenetext", f"{rid}.{text}", ""))
+        path = f"{folder}/scene.spr"
+        keys = {"backdrop": f"{folder}/back.png", "size": [1024, 768], "parts": f"{folder}/parts",
+                "zones": " ".join(rec["zones"]), "vars": " ".join(vars_), "zone_size": zone_size,
+                "state_size": [150, 36]}
+        if rec["texts"]:
+            keys.update(texts=" ".join(rec["texts"]), font="fonts/sans20.fnb")
+            self.need("font", "sans20", where)
+        self.scenes[path] = (rec.origin, keys)
+        return path
 
     def build_powerups(self):
         node = self.docs["game"].child("powerups")
@@ -838,7 +905,7 @@ class Generator:
     def link_sprite_names(self):
         """A skin naming "x.spr" where a picture "x.png" is made gets that
         sprite file; any other resource name must be made here."""
-        made = set(self.pictures) | set(self.sprites) | set(self.sounds) | set(self.fonts)
+        made = set(self.pictures) | set(self.sprites) | set(self.scenes) | set(self.sounds) | set(self.fonts)
         for name, doc in self.docs.items():
             for text in all_values(doc):
                 if NUMBER.fullmatch(text):
@@ -899,7 +966,7 @@ class Generator:
 
     def register(self):
         by_type = {"vek::Texture": [(p, 0) for p in self.pictures],
-                   "vek::Sprite": [(p, 0) for p in self.sprites],
+                   "vek::Sprite": [(p, 0) for p in list(self.sprites) + list(self.scenes)],
                    "vek::Sample": [(p, entry[2]) for p, entry in self.sounds.items()],
                    "vek::Font": [(p, 0) for p in self.fonts]}
         lines = ["// Generated by tools/gen_content.py from tools/content: edit those.",
@@ -930,6 +997,8 @@ class Generator:
             lines.append(bake_line("picture", path, keys))
         for path, (_, keys) in sorted(self.sprites.items()):
             lines.append(bake_line("sprite", path, keys))
+        for path, (_, keys) in sorted(self.scenes.items()):
+            lines.append(bake_line("scene", path, keys))
         for path, (_, keys, _, kind) in sorted(self.sounds.items()):
             lines.append(bake_line(kind, path, keys))
         return "\n".join(lines) + "\n"
@@ -940,7 +1009,8 @@ class Generator:
         rows = list(self.manifest)
         rows += [("word", k, "") for k in self.words]
         rows += [("file", "data/" + p, "") for p in
-                 list(self.pictures) + list(self.sprites) + list(self.sounds) + list(self.fonts)]
+                 list(self.pictures) + list(self.sprites) + list(self.scenes) + list(self.sounds) +
+                 list(self.fonts)]
         rows += [("document", f"skin/game/{d}.sdt", "") for d in GAME_DOCUMENTS]
         for kind, rid, detail in sorted(set(rows)):
             lines.append(f"{kind} {rid} {detail}".rstrip())

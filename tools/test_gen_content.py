@@ -132,6 +132,42 @@ class Records(unittest.TestCase):
             "map 100", "rules fight", "size 3 3", "time 240000", "kinds 5", "end"])
         self.assertIn("map 1 trail", files["tests/data/content/manifest.txt"])
 
+    def test_a_described_location_gets_its_scene_in_place_of_the_stand_in(self):
+        files = generate("""
+            [room.1]
+            name = "Snowy pass"
+            level = 1
+            location = true
+            [room.2]
+            name = "Forest"
+            level = 1
+            location = true
+            [location.1]
+            zones = { troll = 2, pass10 = 1 }
+            vars = { troll = 2, snow = 3 }
+            texts = [ "cost_p1" ]
+            [font.sans20]
+            size = 20
+        """)
+        bake = files["resources/bake/content.bake"]
+        self.assertIn('scene "locations/loc1/scene.spr" backdrop "locations/loc1/back.png" size "(1024, 768)"'
+                      ' parts "locations/loc1/parts" zones "troll pass10" vars "troll:2 snow:3"', bake)
+        self.assertIn('texts cost_p1 font "fonts/sans20.fnb"', bake)
+        self.assertIn('picture "locations/loc1/back.png" style backdrop size "(1024, 768)" label "Snowy pass"', bake)
+        self.assertIn('picture "locations/loc1/parts/pass10.png" style panel', bake)
+        # Each state of a variable is drawn in its own colour.
+        shades = {line.split(" color ")[1] for line in bake.splitlines() if "parts/snow_" in line}
+        self.assertEqual(len(shades), 3)
+        self.assertNotIn("locations/loc1/scene.png", bake)
+        # The room without a description keeps its stand-in.
+        self.assertIn('picture "locations/loc2/scene.png" style scene', bake)
+        self.assertIn('sprite "locations/loc1/scene.spr"', document(files, "missions"))
+        self.assertIn('RES "data/locations/loc1/scene.spr" 0', files["resources/files_mac/default.reg"])
+        manifest = files["tests/data/content/manifest.txt"]
+        for row in ["zone 1.troll 2", "zone 1.pass10 1", "scenevar 1.troll 2", "scenevar 1.snow 3", "scenetext 1.cost_p1",
+                    "file data/locations/loc1/scene.spr"]:
+            self.assertIn(row + "\n", manifest)
+
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
         game = document(generate(), "game")
@@ -241,6 +277,21 @@ class Mistakes(unittest.TestCase):
         ("a cell that is no pair", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0, 1]]\n"],
          "prizes is a list of [x, y]"),
         ("a board too large", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [65, 2]\n"], "each 1 to 64"),
+        ("a location without its room", ["[location.4]\nzones = { a = 1 }\n"], "[location.4] has no [room]"),
+        ("a location of a room that is none",
+         ["[room.1]\nname = 'x'\nlevel = 1\n[location.1]\n"], "which is no location"),
+    ] + [
+        (what, ["[room.1]\nname = 'x'\nlevel = 1\nlocation = true\n[location.1]\n" + text], message)
+        for what, text, message in [
+            ("a zone state out of range", "zones = { a = 3 }\n", "default state 3"),
+            ("a zone state not a number", "zones = { a = true }\n", "default state True"),
+            ("a zone name with a dot", "zones = { 'a.b' = 1 }\n", "zone 'a.b': a name"),
+            ("a variable of one state", "vars = { a = 1 }\n", "has 1 states"),
+            ("a variable name with a dot", "vars = { 'a.b' = 2 }\n", "variable 'a.b': a name"),
+            ("a text named as a zone", "zones = { a = 1 }\ntexts = ['a']\n", "text 'a'"),
+            ("a state drawn under a zone's name", "zones = { a_1 = 1 }\nvars = { a = 2 }\n",
+             "as 'a_1', a zone's name"),
+        ]
     ]
 
     def test_each_mistake_stops_the_generator_naming_it(self):

@@ -2,12 +2,18 @@
 // beside it, and the game's sources checked against the content.
 #include "contentservices.h"
 
+#include "../engine/Art/faketexture.h"
+
 #include "Game/data/gamedata.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/token.h"
 
+#include "Art/font.h"
+#include "Art/texture.h"
+
 #include "sprite/spriteloader.h"
+#include "sprite/textsprite.h"
 
 #include "skin/dictionary.h"
 #include "skin/skin.h"
@@ -22,6 +28,7 @@
 #include "mainframe/mainframe.h"
 
 #include "base/buffer.h"
+#include "base/clone.h"
 #include "base/exceptions.h"
 #include "base/typeregistry.h"
 
@@ -284,9 +291,65 @@ TEST_F(Content, EveryWordInTheDocumentsExists)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+struct Literal {
+    std::string kind, id;
+    bool operator==(const Literal& other) const { return kind == other.kind && id == other.id; }
+};
+
+// The content ids a source passes as literals to the game data and the
+// quest: the first quoted argument of a lookup, a zone's name (the quoted
+// argument after its prefix) and the variable a binding sets on the scene,
+// its last argument.
+std::vector<Literal> literals_in(const std::string& source)
+{
+    // call pattern -> the id kind its captured literal names
+    static const std::vector<std::pair<std::regex, std::string>> calls = {
+        {std::regex(R"re(\b(?:show_talk|find_talk)\s*\(\s*"([^"]+)")re"), "talk"},
+        {std::regex(R"re(\b(?:play_sound|find_sound)\s*\(\s*"([^"]+)")re"), "sound"},
+        {std::regex(R"re(\bfind_task\s*\(\s*"([^"]+)")re"), "task"},
+        {std::regex(R"re(\bthing\s*\(\s*"([^"]+)")re"), "thing"},
+        {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
+        {std::regex(R"re(\bQuestZone\b[^;(){}]*[({][^,;(){}]*,\s*"([^"]+)")re"), "zone"},
+        {std::regex(R"re(\bbind_scene_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "scene variable"},
+    };
+    std::vector<Literal> out;
+    for (const auto& [pattern, kind] : calls)
+        for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
+            out.push_back({kind, (*it)[1]});
+    return out;
+}
+
+TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
+{
+    struct Case {
+        const char* source;
+        std::vector<Literal> found;
+    };
+    const Case cases[] = {
+        {R"(quest.show_talk("loc1_bag"); find_sound ( "take_thing" );)",
+         {{"talk", "loc1_bag"}, {"sound", "take_thing"}}},
+        {R"(QuestZone troll(prefix, "troll", 2, "{#zones.troll}");)", {{"zone", "troll"}}},
+        {R"(zones.emplace_back(new QuestZone(m_prefix + ".1", "pass10", 1, caption));)", {{"zone", "pass10"}}},
+        {R"(QuestZone bag{prefix, "zoom1_zone", 1, ""};)", {{"zone", "zoom1_zone"}}},
+        {"quest.bind_scene_state(event, record, monster, \"troll\");", {{"scene variable", "troll"}}},
+        {"q.bind_scene_state(event, record, global(\"global_snow\"),\n    StrCache(\"snow\"));",
+         {{"scene variable", "snow"}}},
+        // A name held in a variable is no literal.
+        {"quest.bind_scene_state(event, record, tag, var);", {}},
+        {"QuestZone* zone = find(name);", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::vector<Literal> found = literals_in(c.source);
+        ASSERT_EQ(found.size(), c.found.size());
+        for (const Literal& literal : c.found)
+            EXPECT_NE(std::find(found.begin(), found.end(), literal), found.end()) << literal.kind << " " << literal.id;
+    }
+}
+
 // The skin paths the game's code names as literals, and the content ids it
-// passes to the game data, exist: a new literal fails here until the
-// content for it is written.
+// passes to the game data and the quest, exist: a new literal fails here
+// until the content for it is written.
 TEST_F(Content, EveryLiteralTheGameNamesExists)
 {
     std::map<std::string, std::map<std::string, bool>> ids;
@@ -301,15 +364,10 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
     for (const Row& row : *s_rows)
         if (row.kind == "node" && row.id.rfind("tasks.", 0) == 0)
             ids["task"][row.id.substr(6)] = true;
+    // A zone or scene variable of any location: "<room>.<name>" rows.
+    each("zone", [&](const Row& row) { ids["zone"][row.id.substr(row.id.find('.') + 1)] = true; });
+    each("scenevar", [&](const Row& row) { ids["scene variable"][row.id.substr(row.id.find('.') + 1)] = true; });
 
-    // call pattern -> the id kind its first quoted argument names
-    const std::vector<std::pair<std::regex, std::string>> calls = {
-        {std::regex(R"re(\b(?:show_talk|find_talk)\s*\(\s*"([^"]+)")re"), "talk"},
-        {std::regex(R"re(\b(?:play_sound|find_sound)\s*\(\s*"([^"]+)")re"), "sound"},
-        {std::regex(R"re(\bfind_task\s*\(\s*"([^"]+)")re"), "task"},
-        {std::regex(R"re(\bthing\s*\(\s*"([^"]+)")re"), "thing"},
-        {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
-    };
     const std::regex skin_path(R"re(\bSkinPath\s*\(\s*"([^"]+)")re");
 
     Misses misses;
@@ -322,10 +380,15 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         buffer << in.rdbuf();
         const std::string source = buffer.str();
         const std::string file = entry.path().filename().string();
-        for (const auto& [pattern, kind] : calls)
-            for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
-                if (!ids[kind].count((*it)[1]))
-                    misses.add(file + ": " + kind + " " + (*it)[1].str());
+        // Zones and scene variables are content where the scripts name
+        // them; the quest's own code passes them through.
+        const bool script = entry.path().string().find("/scripts/") != std::string::npos;
+        for (const Literal& literal : literals_in(source)) {
+            if ((literal.kind == "zone" || literal.kind == "scene variable") && !script)
+                continue;
+            if (!ids[literal.kind].count(literal.id))
+                misses.add(file + ": " + literal.kind + " " + literal.id);
+        }
         for (std::sregex_iterator it(source.begin(), source.end(), skin_path), end; it != end; ++it) {
             const std::string path = (*it)[1];
             if (path[0] != '.' && !Skin::instance()->find_node(SkinPath(path.c_str()), false))
@@ -392,6 +455,88 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
         look("sound " + id, [&] { return data.find_sound(StrCache(id)) != nullptr; });
     for (const std::string& id : ids_under("node", "tasks."))
         look("task " + id, [&] { return data.find_task(StrCache(id)) != nullptr; });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Each described location's scene, as the location screen copies it, has a
+// clickable sprite for every zone, found by its name as the quest's zone
+// finds it, a logic variable for every variable the scripts bind, wide
+// enough for each of its states, and a text sprite for each text the game
+// fills in.
+TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    // The scene's pictures and fonts load with it: each must decode.
+    const SharedPtr<ResLoader> textures(new testing::FakeTextureLoader);
+    const SharedPtr<ResLoader> fonts(new FontLoader);
+    Res::instance()->add_loader(textures, type_of<Texture>());
+    Res::instance()->add_loader(fonts, type_of<Font>());
+    struct Unload {
+        std::vector<const ResLoader*> loaders;
+        ~Unload()
+        {
+            for (const ResLoader* loader : loaders)
+                Res::instance()->remove_loader(loader);
+        }
+    } unload{{textures.get(), fonts.get()}};
+    std::map<int, SharedPtr<Sprite>> scenes;
+    Misses misses;
+    // "<room>.<name>" of a row: the room's scene, null when it has none.
+    const auto scene_of = [&](const Row& row, std::string& name) -> Sprite* {
+        const int room = std::stoi(row.id);
+        name = row.id.substr(row.id.find('.') + 1);
+        auto found = scenes.find(room);
+        if (found == scenes.end()) {
+            SharedPtr<Sprite> copy;
+            try {
+                ResHandle<Sprite> handle = GameData::instance()->room(room).sprite;
+                if (const Sprite* pristine = handle.get()) {
+                    CloneScope scope;
+                    copy = SharedPtr<Sprite>(clone<Sprite>(pristine));
+                }
+            } catch (const Exception& e) {
+                misses.add("room " + std::to_string(room) + ": " + e.what());
+            }
+            found = scenes.emplace(room, copy).first;
+        }
+        if (!found->second)
+            misses.add(row.id + ": the room has no scene");
+        return found->second.get();
+    };
+    each("zone", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        Sprite* zone = scene->find(StrCache(name.c_str()), false);
+        if (!zone) {
+            misses.add("zone " + row.id + ": no sprite of its name");
+            return;
+        }
+        Sprite* hit = scene->pick(zone->world_center());
+        if (!hit || (hit != zone && !hit->has_ancestor(zone)))
+            misses.add("zone " + row.id + ": not hit at its centre");
+    });
+    each("scenevar", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        const int last = std::stoi(row.detail) - 1;
+        scene->set_var(StrCache(name.c_str()), last);
+        if (scene->get_var(StrCache(name.c_str())) != last)
+            misses.add("scene variable " + row.id + ": state " + std::to_string(last) + " is not kept");
+    });
+    each("scenetext", [&](const Row& row) {
+        std::string name;
+        Sprite* scene = scene_of(row, name);
+        if (!scene)
+            return;
+        auto* text = dynamic_cast<TextSprite*>(scene->find(StrCache(name.c_str()), false));
+        if (!text || text->text() != "{&" + name + "}")
+            misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
+    });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

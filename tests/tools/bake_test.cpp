@@ -10,6 +10,7 @@
 #include "audio/pcm.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spriteloader.h"
+#include "sprite/textsprite.h"
 
 #include "res/ressource.h"
 
@@ -39,7 +40,10 @@ const char* const k_fixture =
     "picture \"things/knife.png\" style icon size \"(48, 40)\" color \"#a0522d\" label \"Knife\"\n"
     "sprite \"things/knife.spr\" texture \"things/knife.png\" size \"(48, 40)\" pivot \"(10, 30)\"\n"
     "sound \"sound/ui/click.ogg\" synth blip pitch 880 ms 120 seed 17\n"
-    "music \"music/title.ogg\" mood calm seconds 2 seed 3\n";
+    "music \"music/title.ogg\" mood calm seconds 2 seed 3\n"
+    "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
+    " zones \"troll pass10 stick1 stick2 bag heap\" vars \"troll:2 snow:3\""
+    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\"\n";
 
 std::map<std::string, std::string> bake_text(const std::string& text)
 {
@@ -94,7 +98,7 @@ std::map<std::string, std::string>* Baked::s_files = nullptr;
 
 TEST_F(Baked, TheFontReadsInItsBinaryFormAndItsPageHoldsEachGlyph)
 {
-    EXPECT_EQ(s_files->size(), 6u);
+    EXPECT_EQ(s_files->size(), 7u);
     const std::string& bytes = file("fonts/small.fnb");
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     Font font;
@@ -157,6 +161,72 @@ TEST_F(Baked, TheSpriteFileLoadsAsAnImageSpriteOfItsTexture)
     EXPECT_EQ(sprite->size(), Vector2<float>(48, 40));
     EXPECT_EQ(sprite->pivot(), Vector2<float>(10, 30));
     EXPECT_EQ(sprite->placement(), placement_full);
+}
+
+SharedPtr<Sprite> load_sprite(const std::string& bytes, const char* name)
+{
+    SharedPtr<ResImage> image(new ResImage);
+    image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size())));
+    SpriteLoader loader;
+    SharedPtr<Resource> loaded = loader.create(ResDesc(type_of<Sprite>(), ResID(name, 0)), image);
+    return SharedPtr<Sprite>(dynamic_cast<Sprite*>(loaded.get()));
+}
+
+// The zones are found by name and hit at their own place, never at the
+// backdrop's; each state of a variable has a child active in that state only.
+TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
+{
+    SharedPtr<Sprite> scene = load_sprite(file("locations/loc1/scene.spr"), "locations/loc1/scene.spr");
+    ASSERT_TRUE(scene);
+    auto* backdrop = dynamic_cast<ImageSprite*>(scene.get());
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->texture().id(), ResID("locations/loc1/back.png", 0));
+    EXPECT_EQ(scene->size(), Vector2<float>(1024, 768));
+    EXPECT_EQ(scene->pick(scene->world_center()), nullptr) << "the backdrop is hit";
+    for (const char* zone : {"troll", "pass10", "stick1", "stick2", "bag", "heap"}) {
+        SCOPED_TRACE(zone);
+        Sprite* found = scene->find(StrCache(zone), false);
+        ASSERT_NE(found, nullptr);
+        auto* image = dynamic_cast<ImageSprite*>(found);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->texture().id(), ResID(std::string("locations/loc1/parts/") + zone + ".png", 0));
+        EXPECT_EQ(scene->pick(found->world_center()), found);
+        // Inside the backdrop.
+        const RectI r = found->get_rect_int();
+        const RectI all = scene->get_rect_int();
+        EXPECT_TRUE(r.x >= all.x && r.y >= all.y && r.x + r.width <= all.x + all.width &&
+                    r.y + r.height <= all.y + all.height);
+    }
+    struct Var {
+        const char* name;
+        int states;
+    };
+    for (const Var var : {Var{"troll", 2}, Var{"snow", 3}}) {
+        for (int value = 0; value < var.states; ++value) {
+            scene->set_var(StrCache(var.name), value);
+            EXPECT_EQ(scene->get_var(StrCache(var.name)), value) << var.name;
+            for (int other = 0; other < var.states; ++other) {
+                const std::string child = std::string(var.name) + "_" + std::to_string(other);
+                Sprite* found = scene->find(StrCache(child.c_str()), false);
+                ASSERT_NE(found, nullptr) << child;
+                EXPECT_EQ(found->is_active(true), other == value) << child << " in state " << value;
+                // A state's picture is never taken for a zone.
+                EXPECT_EQ(scene->pick(found->world_center()), nullptr) << child;
+            }
+        }
+    }
+    // The texts the game fills in, in the scene's font, never hit.
+    for (const char* name : {"cost_p1", "cost_p2"}) {
+        auto* text = dynamic_cast<TextSprite*>(scene->find(StrCache(name), false));
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_EQ(text->text(), std::string("{&") + name + "}");
+        EXPECT_EQ(text->font().id(), ResID("fonts/small.fnb", 0));
+        EXPECT_EQ(scene->pick(text->world_center()), nullptr) << name;
+    }
+    // Setting one variable leaves the other as it was.
+    scene->set_var(StrCache("snow"), 2);
+    scene->set_var(StrCache("troll"), 1);
+    EXPECT_EQ(scene->get_var(StrCache("snow")), 2);
 }
 
 TEST_F(Baked, SoundsDecodeAsTheEngineDecodesThem)
@@ -263,7 +333,7 @@ TEST(Bake, TwoBakesOfTheSameInputAreByteIdentical)
                               "music \"m.ogg\" mood tense seconds 1 seed 9\n";
     const auto first = bake_text(text);
     const auto second = bake_text(text);
-    EXPECT_EQ(first.size(), 10u);
+    EXPECT_EQ(first.size(), 11u);
     for (const auto& file : first) {
         ASSERT_EQ(second.count(file.first), 1u) << file.first;
         EXPECT_TRUE(file.second == second.at(file.first)) << file.first;
@@ -305,6 +375,22 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"sprite \"s.spr\" size \"(4, 4)\"", "sprite needs texture"},
         {"sprite \"s.spr\" texture \"a.png\"", "sprite needs size"},
         {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" pivot \"centre\"", "pivot \"centre\" is no point"},
+        {"scene \"s.spr\" parts \"p\"", "scene needs backdrop"},
+        {"scene \"s.spr\" backdrop \"b.png\"", "scene needs parts"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"snow\"", "\"snow\" is no name:states"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"snow:1\"", "\"snow:1\" is no name:states"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \":2\"", "\":2\" is no name:states"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"a:2 a:3\"", "\"a\" comes twice"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a a\"", "\"a\" comes twice"},
+        // A zone named as a variable's state picture would be found in its place.
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a_1\" vars \"a:2\"", "\"a_1\" comes twice"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"a:256 b:256 c:256 d:256 e:2\"",
+         "more than 32 bits"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" texts \"cost\"", "scene texts need font"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"cost\" texts \"cost\" font \"f.fnb\"",
+         "\"cost\" comes twice"},
+        {"scene \"s.spr\" backdrop \"b.png\" size \"(400, 200)\" parts \"p\" zones \"a b c\" vars \"d:2 e:2 f:2\"",
+         "do not fit"},
         {"sound \"s.ogg\" synth bell", "synth \"bell\" is none of"},
         {"sound \"s.ogg\" ms 5", "ms 5 is not in 10..10000"},
         {"music \"m.ogg\" mood sad", "mood \"sad\" is none of"},

@@ -3,12 +3,16 @@
 
 #include "Art/bitmap.h"
 #include "sprite/imagesprite.h"
+#include "sprite/spritelogic.h"
+#include "sprite/textsprite.h"
 
 #include "base/bstream.h"
 #include "base/membuffer.h"
 #include "base/ptrio.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,38 @@ std::string png_bytes(const Canvas& canvas)
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
+namespace {
+
+std::string file_bytes(const vek::SharedPtr<vek::Sprite>& sprite)
+{
+    vek::MemBuffer buffer(vek::Buffer::READ | vek::Buffer::WRITE);
+    vek::BStream stream(&buffer);
+    stream.write_shared(sprite);
+    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+}
+
+// Showing the whole texture over its size.
+vek::SharedPtr<vek::ImageSprite> image_sprite(const std::string& texture, Size size, Point pivot)
+{
+    vek::SharedPtr<vek::ImageSprite> sprite(new vek::ImageSprite);
+    sprite->set_texture_name(texture);
+    sprite->set_size({static_cast<float>(size.w), static_cast<float>(size.h)});
+    sprite->set_pivot({pivot.x, pivot.y});
+    sprite->set_full();
+    return sprite;
+}
+
+std::vector<std::string> words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+} // namespace
+
 // One image sprite showing the whole texture over its size.
 std::string sprite_bytes(const Entry& entry)
 {
@@ -40,15 +76,108 @@ std::string sprite_bytes(const Entry& entry)
     const Size size = entry.size("size", Size());
     const Point pivot = entry.point("pivot", {size.w / 2.0f, size.h / 2.0f});
 
-    vek::SharedPtr<vek::ImageSprite> sprite(new vek::ImageSprite);
-    sprite->set_texture_name(texture);
-    sprite->set_size({static_cast<float>(size.w), static_cast<float>(size.h)});
-    sprite->set_pivot({pivot.x, pivot.y});
-    sprite->set_full();
-    vek::MemBuffer buffer(vek::Buffer::READ | vek::Buffer::WRITE);
-    vek::BStream stream(&buffer);
-    stream.write_shared(vek::SharedPtr<vek::Sprite>(sprite));
-    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+    return file_bytes(vek::SharedPtr<vek::Sprite>(image_sprite(texture, size, pivot)));
+}
+
+std::string scene_bytes(const Entry& entry)
+{
+    const std::string backdrop = entry.text("backdrop", std::string());
+    if (backdrop.empty())
+        entry.fail("scene needs backdrop");
+    const std::string parts = entry.text("parts", std::string());
+    if (parts.empty())
+        entry.fail("scene needs parts");
+    const Size size = entry.size("size", {1024, 768});
+    const Size zone_size = entry.size("zone_size", {150, 84});
+    const Size state_size = entry.size("state_size", {150, 36});
+
+    // The root's pivot is its centre, as for any picture's sprite; children
+    // stand by their top left corner on the backdrop.
+    const Point centre{size.w / 2.0f, size.h / 2.0f};
+    vek::SharedPtr<vek::ImageSprite> root = image_sprite(backdrop, size, centre);
+    // The backdrop itself is never hit, only what stands on it.
+    root->set_clickability(vek::Sprite::Clickability::childs);
+    std::set<std::string> names;
+    auto place = [&](const std::string& name, Size part, Point at) {
+        if (!names.insert(name).second)
+            entry.fail("scene part \"" + name + "\" comes twice");
+        vek::SharedPtr<vek::ImageSprite> child = image_sprite(parts + "/" + name + ".png", part, {0, 0});
+        child->set_name(vek::StrCache(name.c_str()));
+        child->set_position({at.x - centre.x, at.y - centre.y});
+        root->add_child(vek::SharedPtr<vek::Sprite>(child));
+        return child;
+    };
+
+    // A grid below the title, row by row as wide as the backdrop allows;
+    // the variables' row starts below the zones'.
+    const int margin = 32, gap = 10;
+    float y = 96;
+    auto grid = [&](const std::vector<std::string>& items, Size part, auto&& lay) {
+        const int columns = std::max(1, (size.w - 2 * margin + gap) / (part.w + gap));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const float x = static_cast<float>(margin + static_cast<int>(i % columns) * (part.w + gap));
+            lay(items[i], Point{x, y + static_cast<float>(i / columns) * (part.h + gap)});
+        }
+        const std::size_t rows = (items.size() + columns - 1) / columns;
+        y += static_cast<float>(rows) * (part.h + gap) + gap;
+        if (y - 2 * gap > static_cast<float>(size.h))
+            entry.fail("the scene's parts do not fit on its backdrop");
+    };
+
+    grid(words(entry.text("zones", std::string())), zone_size, [&](const std::string& zone, Point at) {
+        place(zone, zone_size, at)->set_clickability(vek::Sprite::Clickability::full);
+    });
+
+    vek::SpriteLogic* logic = new vek::SpriteLogic;
+    root->set_logic(logic);
+    std::vector<std::pair<std::string, int>> vars;
+    for (const std::string& word : words(entry.text("vars", std::string()))) {
+        const std::size_t colon = word.find(':');
+        const std::string count = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+        char* end = nullptr;
+        const long states = std::strtol(count.c_str(), &end, 10);
+        if (colon == 0 || count.empty() || *end != '\0' || states < 2 || states > 256)
+            entry.fail("scene variable \"" + word + "\" is no name:states with 2..256 states");
+        vek::SpriteLogic::Variable variable;
+        variable.name = vek::StrCache(word.substr(0, colon).c_str());
+        variable.width = 1;
+        while ((1L << variable.width) < states)
+            ++variable.width;
+        if (logic->find_variable(variable.name) >= 0)
+            entry.fail("scene variable \"" + word.substr(0, colon) + "\" comes twice");
+        logic->add_variable(variable);
+        vars.emplace_back(word.substr(0, colon), static_cast<int>(states));
+    }
+    if (logic->end_bit() > 32)
+        entry.fail("scene variables need more than 32 bits");
+    std::vector<std::string> var_names;
+    for (const auto& var : vars)
+        var_names.push_back(var.first);
+    std::size_t index = 0;
+    grid(var_names, state_size, [&](const std::string& name, Point at) {
+        // The states of one variable share a place: one of them is active.
+        for (int v = 0; v < vars[index].second; ++v)
+            place(name + "_" + std::to_string(v), state_size, at)->set_var_condition(vek::StrCache(name.c_str()), v);
+        ++index;
+    });
+
+    const std::vector<std::string> texts = words(entry.text("texts", std::string()));
+    const std::string font = entry.text("font", std::string());
+    if (!texts.empty() && font.empty())
+        entry.fail("scene texts need font");
+    grid(texts, state_size, [&](const std::string& name, Point at) {
+        if (!names.insert(name).second)
+            entry.fail("scene part \"" + name + "\" comes twice");
+        vek::SharedPtr<vek::TextSprite> text(new vek::TextSprite);
+        text->set_name(vek::StrCache(name.c_str()));
+        text->set_font_name(font);
+        text->set_text("{&" + name + "}");
+        text->set_size({static_cast<float>(state_size.w), static_cast<float>(state_size.h)});
+        text->set_pivot({0, 0});
+        text->set_position({at.x - centre.x, at.y - centre.y});
+        root->add_child(vek::SharedPtr<vek::Sprite>(text));
+    });
+    return file_bytes(vek::SharedPtr<vek::Sprite>(root));
 }
 
 Baker::Baker() = default;
@@ -67,6 +196,8 @@ std::vector<File> Baker::bake_one(const Entry& entry)
     }
     if (entry.kind == "sprite")
         return {{entry.path, sprite_bytes(entry)}};
+    if (entry.kind == "scene")
+        return {{entry.path, scene_bytes(entry)}};
     if (entry.kind == "sound")
         return {{entry.path, sound_bytes(entry)}};
     return {{entry.path, music_bytes(entry)}};

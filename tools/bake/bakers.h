@@ -24,6 +24,9 @@ std::string png_bytes(const Canvas& canvas);
 Canvas draw_picture(const Entry& entry, Typeface& label_face);
 std::vector<File> bake_font(const Entry& entry);
 std::string sprite_bytes(const Entry& entry);
+// A location's scene: the backdrop with clickable zones and the logic's
+// variables, each state of a variable a child active only in that state.
+std::string scene_bytes(const Entry& entry);
 // Ogg Vorbis with a fixed stream serial, so the bytes repeat run to run.
 std::string sound_bytes(const Entry& entry);
 std::string music_bytes(const Entry& entry);

@@ -23,6 +23,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
         {"picture", {"style", "size", "color", "label", "symbol", "states", "kind", "variants", "pattern",
                      "index", "shape"}},
         {"sprite", {"texture", "size", "pivot"}},
+        {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size"}},
         {"sound", {"synth", "pitch", "ms", "seed"}},
         {"music", {"mood", "seconds", "seed"}},
     };
@@ -30,7 +31,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
 }
 
 const std::map<std::string, std::string> k_extensions = {
-    {"font", ".fnb"}, {"picture", ".png"}, {"sprite", ".spr"}, {"sound", ".ogg"}, {"music", ".ogg"},
+    {"font", ".fnb"}, {"picture", ".png"}, {"sprite", ".spr"}, {"scene", ".spr"}, {"sound", ".ogg"}, {"music", ".ogg"},
 };
 
 bool ends_with(const std::string& s, const std::string& end)

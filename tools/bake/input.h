@@ -42,6 +42,21 @@
 //     size "(w, h)"                                        (required)
 //     pivot "(x, y)"  default the centre
 //
+// scene "locations/loc1/scene.spr"                        (ends ".spr")
+//     backdrop "P"   the picture behind everything (required)
+//     size "(w, h)"  the backdrop's and the scene's; default (1024, 768)
+//     parts "F"      the folder of the part pictures (required): a zone's is
+//                    "F/<zone>.png", a variable's state v "F/<var>_<v>.png"
+//     zones "a b"    the zones, one clickable child each, named as the zone,
+//                    laid on a grid below the title in this order; default none
+//     vars "x:2 y:3" the logic's variables with their count of states (2..256);
+//                    one child per state, active only in its state; default none
+//     texts "a b"    texts the game fills in: a text sprite each, named "a",
+//                    showing "{&a}", laid below the variables; default none
+//     font "F"       the texts' font (required with texts)
+//     zone_size "(w, h)"   a zone's picture; default (150, 84)
+//     state_size "(w, h)"  a state's picture and a text's box; default (150, 36)
+//
 // sound "sound/ui/click.ogg"                               (ends ".ogg")
 //     synth S      blip, chime, thud, swoosh, noise, chord; default blip
 //     pitch N      Hz, 20..8000; default 440
