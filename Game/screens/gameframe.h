@@ -22,6 +22,7 @@
 #include "Math/vector2.h"
 
 #include "base/sharedobject.h"
+#include "base/signal.h"
 #include "base/strcache.h"
 
 #include <array>
@@ -171,7 +172,17 @@ public:
     std::array<Informer, informer_count> informers;
 
 private:
+    // False when the saved game could not be played: it is dropped and the
+    // frame closes with a fail.
+    bool resume_saved_game();
+    // A deferred connection to the handler, which a dying frame skips.
+    template <class... Args, class... Params>
+    void relay(Signal<void(Args...)>& signal, void (GameFrame::*handler)(Params...));
     void connect_field();
+    void disconnect_field();
+    Vector2<float> pointer_in_field() const;
+    // True when the key was one of the developer's.
+    bool developer_key(Key key);
 };
 
 } // namespace vek
