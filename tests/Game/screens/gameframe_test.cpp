@@ -236,5 +236,127 @@ TEST_F(GameFrameTest, ASavedGameThatCannotBePlayedIsDroppedAndTheScreenCloses)
     }
 }
 
+// A frame that is never shown, holding a field of its own for the
+// functions that read only the field, the profile and the configuration.
+class GameFrameAsideTest : public GameFrameTest {
+protected:
+    GameFrameAsideTest()
+    {
+        game_frame = SharedPtr<GameFrame>(
+            new GameFrame(2, nullptr, true, Control::independent_initer(SkinPath("frames.game_frame")).self()));
+        game_frame->field = SharedPtr<Field>(new Field);
+    }
+    // The selection is taken only while the game runs, so it goes first.
+    void set_field(int state, int mode)
+    {
+        game_frame->field->set_selection(mode);
+        game_frame->field->set_state(static_cast<GameState>(state));
+    }
+};
+
+TEST_F(GameFrameAsideTest, TheCursorFollowsTheStateTheToolAndItsLevel)
+{
+    struct Case {
+        int state;
+        int mode;
+        Powerup powerup;
+        int level;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {0, 3, Powerup::hammer, 1, "stick"},
+        {1, 1, Powerup::hammer, 1, "stick"},
+        {2, 0, Powerup::hammer, 1, "stick"},
+        {2, 1, Powerup::hammer, 1, "pick"},
+        {2, 1, Powerup::hammer, 2, "pick2"},
+        {2, 1, Powerup::hammer, 3, "pick3"},
+        {2, 1, Powerup::hammer, 0, "default"},
+        {2, 1, Powerup::hammer, 4, "default"},
+        {2, 2, Powerup::bomb, 1, "dinamite"},
+        {2, 2, Powerup::bomb, 2, "dinamite2"},
+        {2, 2, Powerup::bomb, 3, "dinamite3"},
+        {2, 3, Powerup::nippers, 1, "scissors"},
+        {2, 3, Powerup::nippers, 2, "nippers"},
+        {2, 3, Powerup::nippers, 3, "metalscissors"},
+        {2, 4, Powerup::shocker, 0, "shocker"},
+        {2, 5, Powerup::hammer, 1, "default"},
+        {2, 6, Powerup::hammer, 1, "wait"},
+        {2, 7, Powerup::hammer, 1, "default"},
+        {3, 0, Powerup::hammer, 1, "wait"},
+        {4, 1, Powerup::hammer, 2, "wait"},
+        {8, 0, Powerup::hammer, 1, "wait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.mode) + " level " + std::to_string(c.level));
+        game_frame->field = SharedPtr<Field>(new Field);
+        m_profile.m_powerups = {};
+        m_profile.m_powerups[static_cast<std::size_t>(c.powerup)].level = c.level;
+        set_field(c.state, c.mode);
+        EXPECT_STREQ(game_frame->cursor_id().c_str(), c.cursor);
+    }
+}
+
+TEST_F(GameFrameAsideTest, TheTouchOffsetMovesThePointOnlyWhileAToolIsSelected)
+{
+    struct Case {
+        const char* control;
+        const char* device;
+        bool left_handed;
+        int mode;
+        Vector2<int> point;
+    };
+    const Case cases[] = {
+        {"mouse", "desktop", false, 1, {100, 100}},
+        {"touch", "desktop", false, 0, {100, 100}},
+        {"touch", "desktop", false, 6, {100, 100}},
+        {"touch", "desktop", false, 1, {72, 72}},
+        {"touch", "desktop", true, 5, {128, 72}},
+        // 38 x 1.5 truncated.
+        {"touch", "iphone", false, 2, {43, 43}},
+        {"touch", "iphone", true, 3, {157, 43}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.device + " mode " + std::to_string(c.mode));
+        global_config().set("control", c.control);
+        global_config().set("device", c.device);
+        m_profile.m_ui.m_second_flag = c.left_handed;
+        game_frame->field = SharedPtr<Field>(new Field);
+        set_field(2, c.mode);
+        const Vector2<int> moved = game_frame->touch_offset(Vector2<int>(100, 100));
+        EXPECT_EQ(moved.x, c.point.x);
+        EXPECT_EQ(moved.y, c.point.y);
+    }
+    game_frame->field = nullptr;
+    EXPECT_EQ(game_frame->touch_offset(Vector2<int>(100, 100)).x, 100);
+}
+
+TEST_F(GameFrameAsideTest, ThePanelsAreasDependOnRulesKindAndDevice)
+{
+    struct Case {
+        GameRules rules;
+        GameKind kind;
+        const char* device;
+        const char* rects;
+    };
+    const Case cases[] = {
+        {GameRules::normal, GameKind::normal, "desktop", "174,0,116,136 0,0,184,242 "},
+        {GameRules::trail, GameKind::normal, "ipad", "174,0,116,136 0,0,184,242 "},
+        {GameRules::normal, GameKind::relaxed, "desktop", "174,0,116,136 "},
+        {GameRules::fight, GameKind::normal, "desktop", ""},
+        {GameRules::trail, GameKind::normal, "iphone", "174,0,116,136 0,0,184,153 0,0,112,768 865,0,158,141 "},
+        {GameRules::normal, GameKind::relaxed, "iphone", "174,0,116,136 0,0,112,768 865,0,158,141 "},
+        {GameRules::fight, GameKind::normal, "iphone", "865,0,158,141 "},
+    };
+    for (const Case& c : cases) {
+        global_config().set("device", c.device);
+        m_profile.m_kind = c.kind;
+        std::string rects;
+        for (const Rect<int>& r : game_frame->screen_rects(c.rules))
+            rects += std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.width) + "," +
+                     std::to_string(r.height) + " ";
+        EXPECT_EQ(rects, c.rects) << static_cast<int>(c.rules) << " " << static_cast<int>(c.kind) << " " << c.device;
+    }
+}
+
 } // namespace
 } // namespace vek
