@@ -358,5 +358,91 @@ TEST_F(GameFrameAsideTest, ThePanelsAreasDependOnRulesKindAndDevice)
     }
 }
 
+TEST_F(GameFrameTest, TheButtonPressedIsKeptUntilItsOwnRelease)
+{
+    open(2);
+    struct Step {
+        Key key;
+        KeyState state;
+        int pressed;
+    };
+    const Step steps[] = {
+        {key_mouse_left, state_down, 1},
+        // The other button's release leaves the pressed one alone.
+        {key_mouse_right, state_up, 1},
+        {key_mouse_left, state_double_click, 1},
+        {key_mouse_left, state_up, 0},
+        {key_mouse_right, state_down, 2},
+        {key_mouse_right, state_up, 0},
+    };
+    for (const Step& step : steps) {
+        game_frame->skip = false;
+        game_frame->on_key(step.key, step.state);
+        EXPECT_EQ(game_frame->pressed_button, step.pressed) << step.key << " " << step.state;
+        EXPECT_EQ(game_frame->skip, step.state == state_down) << step.key << " " << step.state;
+    }
+    game_frame->skip = false;
+    game_frame->on_key(key_space, state_down);
+    EXPECT_TRUE(game_frame->skip);
+}
+
+TEST_F(GameFrameTest, TheDeveloperKeysActOnlyInDeveloperMode)
+{
+    testing::SwitchesScope switches;
+    for (const bool developer : {false, true}) {
+        SCOPED_TRACE(developer);
+        switches.set_developer_mode(developer);
+        open(2);
+        game_frame->on_key(key_x, state_down);
+        EXPECT_EQ(game_frame->no_stats, developer);
+        EXPECT_EQ(static_cast<int>(game_frame->field->state()) == Field::k_state_fail, developer);
+        close();
+
+        open(2);
+        game_frame->on_key(key_c, state_down);
+        EXPECT_EQ(game_frame->with_bonus, !developer);
+        EXPECT_EQ(game_frame->no_stats, developer);
+        close();
+    }
+}
+
+TEST_F(GameFrameTest, AbortingDropsARunningMissionAsAFail)
+{
+    open(2);
+    script({choose("abort")});
+    game_frame->show_menu();
+    EXPECT_EQ(game_frame->field, nullptr);
+    EXPECT_EQ(game_frame->result, 4);
+    walk(100);
+    EXPECT_FALSE(on_stack());
+    // Nothing is left to resume.
+    EXPECT_TRUE(m_profile.m_saved_game.empty());
+    EXPECT_EQ(game->pause_count(), 0);
+}
+
+TEST_F(GameFrameTest, AbortingAnEndedMissionDoesNothing)
+{
+    open(2);
+    game_frame->field->set_state(GameState::win);
+    script({choose("abort")});
+    game_frame->show_menu();
+    EXPECT_NE(game_frame->field, nullptr);
+    EXPECT_EQ(game_frame->result, 2);
+    walk(100);
+    EXPECT_TRUE(on_stack());
+}
+
+TEST_F(GameFrameTest, TheMenuEntryLeavesWithTheMissionSaved)
+{
+    open(2);
+    script({choose("menu")});
+    game_frame->show_menu();
+    walk(1100);
+    EXPECT_FALSE(on_stack());
+    ASSERT_FALSE(m_profile.m_saved_game.empty());
+    EXPECT_EQ(read_field(m_profile.m_saved_game)->map_id(), 2);
+    EXPECT_EQ(game->pause_count(), 0);
+}
+
 } // namespace
 } // namespace vek
