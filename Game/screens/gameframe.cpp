@@ -37,6 +37,7 @@
 #include "base/log.h"
 #include "base/membuffer.h"
 #include "base/platform.h"
+#include "base/ptrio.h"
 #include "base/textio.h"
 
 #include <cmath>

@@ -52,6 +52,23 @@ TEST_F(GameFrameTest, ASavedGameResumesPlayingAndLeavesTheBlockEmpty)
     EXPECT_TRUE(effect_names().empty());
 }
 
+TEST_F(GameFrameTest, TheMissionTimeStandsStillWhileATalkIsShown)
+{
+    m_profile.m_saved_game = saved_field(2);
+    open(0);
+    const Field& field = *game_frame->field;
+    walk(500);
+    const int before = field.elapsed();
+    EXPECT_GT(before, 0);
+    game->show_talk(StrCache("remark1"), false);
+    ASSERT_TRUE(game->talk_visible());
+    walk(500);
+    EXPECT_EQ(field.elapsed(), before);
+    game->close_talk();
+    walk(500);
+    EXPECT_GT(field.elapsed(), before);
+}
+
 TEST_F(GameFrameTest, LeavingWhileTheMissionRunsSavesTheFieldOnlyThen)
 {
     open(2);
