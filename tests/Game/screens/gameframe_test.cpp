@@ -327,5 +327,22 @@ TEST_F(GameFrameTest, TheMenuEntryLeavesWithTheMissionSaved)
     EXPECT_EQ(game->pause_count(), 0);
 }
 
+TEST_F(GameFrameAsideTest, TheHintCodeBPointsAtThePowerUpsIndicator)
+{
+    std::vector<Vector2<int>> path;
+    game_frame->parse_hint_path("b(bomb) g b(hammer)", path);
+    ASSERT_EQ(path.size(), 3u);
+    for (const auto& [index, p] : {std::pair<std::size_t, Powerup>{0, Powerup::bomb}, {2, Powerup::hammer}}) {
+        Vector2<int> centre = game_frame->powerup_panel.indicator_center(p);
+        game_frame->powerup_panel.local_to_screen(centre);
+        EXPECT_EQ(path[index].x, centre.x) << index;
+        EXPECT_EQ(path[index].y, centre.y) << index;
+    }
+    // The bomb's indicator stands beside the hammer's.
+    EXPECT_NE(path[0].x, path[2].x);
+    EXPECT_EQ(path[1].x, 242);
+    EXPECT_EQ(path[1].y, 118);
+}
+
 } // namespace
 } // namespace vek
