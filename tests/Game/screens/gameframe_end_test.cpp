@@ -38,7 +38,9 @@ protected:
         skin.add_text(SkinPath("talks"),
                       "m3_fail_restart { once false sound \"\" complete false\n"
                       "  p0 <phrase> : phrase_base { text \"m3_fail_restart\" }\n"
-                      "  yes <reply> { id restart text \"Yes\" } no <reply> { id leave text \"No\" } }");
+                      "  yes <reply> { id restart text \"Yes\" } no <reply> { id leave text \"No\" } }\n"
+                      "hall_start { once false sound \"\" complete false\n"
+                      "  p0 <phrase> : phrase_base { text \"hall_start\" } }");
         // The flow is over, so that stepping the loop runs only what is due.
         run_flow_with(nullptr);
         pass(2000);
@@ -101,14 +103,15 @@ protected:
         // What every key or button press does to the frame.
         return [this] { game_frame->skip = true; };
     }
-    int restart_talks() const
+    int talks_of(const std::string& id) const
     {
         int count = 0;
         for (const testing::TalkRecord& record : talks())
-            if (!record.pages.empty() && record.pages[0].text == "m3_fail_restart")
+            if (!record.pages.empty() && record.pages[0].text == id)
                 ++count;
         return count;
     }
+    int restart_talks() const { return talks_of("m3_fail_restart"); }
 
     SharedPtr<GameFrame> game_frame;
 };
@@ -117,19 +120,29 @@ TEST_F(GameFrameEndTest, AWinPaysTheTimeLeftBeforeASkipCanStopTheCountDown)
 {
     struct Case {
         const char* label;
+        GameKind kind;
         bool skipped;
         // ms of the clock the ending took, within these.
         std::int64_t at_least;
         std::int64_t at_most;
+        int gold;
+        int rate;
     } cases[] = {
-        // 60 s left: 12 slices of 5 s, the gold display, then 500 ms.
-        {"played out", false, 20 + 12 * 50 + 500, 5000},
-        {"skipped", true, 0, 200},
+        // 60 s left: 12 slices of 5 s, the gold display, then 500 ms. One
+        // coin per two seconds left; 40 % of the time used against a norm
+        // of 50: target 93.
+        {"played out", GameKind::normal, false, 20 + 12 * 50 + 500, 5000, 30, 93},
+        // The bonus is paid before the count-down that the skip stops.
+        {"skipped", GameKind::normal, true, 0, 200, 30, 93},
+        // The mission's own sum, whatever the time; a norm of 40 and a
+        // least rate of 100.
+        {"relaxed", GameKind::relaxed, true, 0, 200, 150, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         m_profile.m_gold = 0;
         m_profile.m_rate = 100;
+        m_profile.m_kind = c.kind;
         start(GameRules::trail, true);
         const std::int64_t begun = now();
         end(GameState::win, {c.skipped ? press() : effect_ends()});
@@ -137,12 +150,10 @@ TEST_F(GameFrameEndTest, AWinPaysTheTimeLeftBeforeASkipCanStopTheCountDown)
         EXPECT_LE(now() - begun, c.at_most);
         EXPECT_EQ(game_frame->result, Field::k_state_win);
         EXPECT_EQ(game_frame->elapsed_at_end, 40000);
-        // One coin per two seconds left, paid whether or not the count-down ran.
-        EXPECT_EQ(gold(), 30);
+        EXPECT_EQ(gold(), c.gold);
         // The clock shows no time left, at the rate adapted.
         EXPECT_GE(game_frame->field->elapsed(), game_frame->field->time_limit(false));
-        // 40 % of the time used against a norm of 50: target 93.
-        EXPECT_EQ(m_profile.m_rate, 93);
+        EXPECT_EQ(m_profile.m_rate, c.rate);
         EXPECT_FALSE(game_frame->is_disabled());
         EXPECT_FALSE(game_frame->has_mouse_capture());
         EXPECT_FALSE(on_stack(game_frame.get()));
@@ -266,6 +277,33 @@ TEST_F(GameFrameEndTest, LeftDuringAWaitTheFrameNeitherOffersTheRetryNorPops)
         // The game still counts.
         EXPECT_EQ(m_profile.m_rate, 110);
         EXPECT_FALSE(game_frame->has_mouse_capture());
+        pop_game_frame();
+    }
+}
+
+TEST_F(GameFrameEndTest, PlayBeginsWithTheMissionsTalkOnce)
+{
+    struct Case {
+        const char* label;
+        // A resumed game has had it.
+        bool shown_before;
+        int talks;
+    } cases[] = {
+        {"new game", false, 1},
+        {"resumed", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int before = talks_of("hall_start");
+        start(GameRules::normal, true);
+        game_frame->mission_talk_shown = c.shown_before;
+        for (int state : {Field::k_state_appearing, Field::k_state_playing, Field::k_state_waiting,
+                          Field::k_state_playing})
+            game_frame->on_field_state(static_cast<GameState>(state));
+        game->close_talk();
+        EXPECT_EQ(talks_of("hall_start") - before, c.talks);
+        EXPECT_TRUE(game_frame->mission_talk_shown);
+        EXPECT_EQ(game_frame->result, Field::k_state_playing);
         pop_game_frame();
     }
 }
