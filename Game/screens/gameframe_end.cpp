@@ -190,7 +190,7 @@ void GameFrame::finish_mission()
         start_mission();
         return;
     }
-    frames->pop(this, fade_spline_cross(MissionEnd::k_fade_ms));
+    frames->pop(this, fade_spline_cross(k_fade_ms));
 }
 
 } // namespace vek

@@ -39,7 +39,6 @@ struct MissionEnd {
     // After a win that pays no time bonus.
     static constexpr int k_plain_win_pause_ms = 1500;
     static constexpr int k_bonus_pause_ms = 500;
-    static constexpr int k_fade_ms = 1000;
     static constexpr int k_enemy_health_step = 10;
     static constexpr int k_min_enemy_health_rate = 30;
 

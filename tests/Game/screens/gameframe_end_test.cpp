@@ -10,6 +10,8 @@
 
 #include "UI/framemanager.h"
 
+#include "audio/audio.h"
+
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,18 @@ TEST_F(GameFrameEndTest, LeftDuringAWaitTheFrameNeitherOffersTheRetryNorPops)
         EXPECT_FALSE(game_frame->has_mouse_capture());
         pop_game_frame();
     }
+}
+
+TEST_F(GameFrameEndTest, TheMusicGoesOnAtHalfItsVolumeWhileTheEndingWaits)
+{
+    MusicTrack before;
+    audio->current_music(before);
+    ASSERT_GT(before.volume, 0.0f);
+    MusicTrack during;
+    start_to_fail(true, "");
+    end(GameState::fail, {[&] { audio->current_music(during); }, effect_ends()});
+    EXPECT_EQ(during.sample, before.sample);
+    EXPECT_FLOAT_EQ(during.volume, before.volume * 0.5f);
 }
 
 TEST_F(GameFrameEndTest, PlayBeginsWithTheMissionsTalkOnce)
