@@ -8,7 +8,7 @@
 // files are written.
 #include "tools/bake/bakers.h"
 #include "tools/mapbake/botrun.h"
-#include "tools/mapbake/mapspec.h"
+#include "tools/mapbake/mapboard.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/field/field.h"

@@ -1,5 +1,5 @@
 #include "tools/mapbake/botrun.h"
-#include "tools/mapbake/mapspec.h"
+#include "tools/mapbake/mapboard.h"
 
 #include "boardrows.h"
 #include "fieldfixture.h"

@@ -1,4 +1,4 @@
-#include "tools/mapbake/mapspec.h"
+#include "tools/mapbake/mapboard.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/block.h"
