@@ -374,6 +374,9 @@ public:
     Vector2<float> screen_to_field(const Vector2<int>& screen) const;
     Vector2<int> field_to_screen(const Vector2<float>& point) const;
     void add_screen_rect(const Rect<int>& rect);
+    // The cell under the pointer, kept for the screen.
+    void set_pointed_cell(const Vector2<int>& cell) { m_pointed_cell = cell; }
+    const Vector2<int>& pointed_cell() const { return m_pointed_cell; }
     // Whether the field point lies, on the screen, in one of the rectangles.
     bool is_in_screen_rects(const Vector2<float>& point) const;
 
@@ -697,6 +700,7 @@ private:
     LightMap m_light;
     std::vector<KindWeight> m_kinds;
     std::vector<Rect<int>> m_screen_rects;
+    Vector2<int> m_pointed_cell;
     int m_bad_move = -1;
     StrCache m_bad_talk;
     int m_bad_move_state = 0;
