@@ -2,10 +2,195 @@
 // rate's adaptation and the closing of the screen.
 #include "Game/screens/gameframe.h"
 
+#include "Game/data/gamedata.h"
+#include "Game/data/gamerecords.h"
+#include "Game/profile/profile.h"
+#include "Game/screens/missionend.h"
+#include "Game/service/game.h"
+
+#include "UI/framemanager.h"
+
+#include "audio/audio.h"
+#include "audio/sound.h"
+
+#include "mainframe/mainframe.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace vek {
 
-void GameFrame::on_field_state(GameState) {}
-void GameFrame::wait_effect() {}
-void GameFrame::finish_mission() {}
+namespace {
+
+// A nested main loop: timers, input and drawing go on while the ending
+// waits.
+void run_slice(int ms)
+{
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->run_for(ms);
+}
+
+bool quitting()
+{
+    Mainframe* mainframe = Mainframe::instance();
+    return !mainframe || mainframe->is_quitting();
+}
+
+void play_once(ResHandle<Sample>& sample)
+{
+    // Let go at once: the channel plays out.
+    Sound sound;
+    sound.play(sample.get(), false, 0.0f, 1.0f, 0);
+}
+
+// The stack's own hold on the frame, shared, so that a pop during a nested
+// loop does not drop the frame under the handler; null off the stack.
+SharedPtr<Frame> hold(const Frame& frame)
+{
+    if (FrameManager* manager = frame.manager())
+        for (const SharedPtr<Frame>& held : manager->frames())
+            if (held.get() == &frame)
+                return held;
+    return nullptr;
+}
+
+int clamp_to_int(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void GameFrame::on_field_state(GameState state)
+{
+    const int s = static_cast<int>(state);
+    if (s == Field::k_state_appearing) {
+        play_effect(SkinPath("effects.go"), Vector2<float>(0.0f, 0.0f), false);
+        return;
+    }
+    if (s == Field::k_state_playing) {
+        const StrCache talk = GameData::instance()->mission(mission).talk;
+        if (!mission_talk_shown && !talk.empty()) {
+            mission_talk_shown = true;
+            Game::instance()->show_talk(talk, false);
+        }
+        return;
+    }
+    if (s == Field::k_state_gone) {
+        finish_mission();
+        return;
+    }
+    if (s != Field::k_state_fail && s != Field::k_state_win)
+        return;
+
+    // The waits below may pop and drop the frame and replace its field;
+    // both stay alive until the handler is done.
+    const SharedPtr<Frame> keep = hold(*this);
+    const SharedPtr<Field> ended = field;
+    if (!ended)
+        return;
+    set_warning(false);
+    set_disabled(true);
+    capture_mouse(1);
+    Game::instance()->close_talk();
+    if (Audio* audio = Audio::instance()) {
+        MusicTrack music;
+        audio->current_music(music);
+        audio->play_music(music.sample, music.volume * 0.5f, music.position_ms, MusicFade());
+    }
+    result = s;
+    elapsed_at_end = ended->elapsed();
+    skip = false;
+
+    effect_ended = false;
+    const bool won = state == GameState::win;
+    play_effect(SkinPath(won ? "effects.victory" : "effects.fail"), Vector2<float>(0.0f, 0.0f), false);
+    wait_effect();
+    if (!won || ended->rules() == GameRules::trail) {
+        finish_mission();
+        return;
+    }
+    // The field breaks up and falls away; its last state runs the final part.
+    play_once(scatter_field_sample);
+    ended->set_state(static_cast<GameState>(Field::k_state_disappearing));
+}
+
+void GameFrame::wait_effect()
+{
+    while (!effect_ended && !quitting() && !skip)
+        run_slice(MissionEnd::k_slice_ms);
+}
+
+void GameFrame::finish_mission()
+{
+    const SharedPtr<Frame> keep = hold(*this);
+    const SharedPtr<Field> ended = field;
+    Profile* profile = Profile::current();
+    if (!ended || !profile)
+        return;
+    const MissionData& data = GameData::instance()->mission(mission);
+    const KindData& kind = profile->kind();
+    const bool won = result == Field::k_state_win;
+    const bool fight = ended->rules() == GameRules::fight;
+
+    // Statistics in: read here when they are kept.
+
+    // This game's record: the time, the gold won since the start, the bonus.
+    const EndTimes times = EndTimes::of(*ended);
+    std::int64_t bonus = 0;
+
+    if (!won) {
+        run_slice(MissionEnd::k_fail_pause_ms);
+    } else if (!with_bonus || fight || !MissionEnd::measurable(times, kind)) {
+        run_slice(MissionEnd::k_plain_win_pause_ms);
+    } else {
+        bonus = MissionEnd::time_bonus(kind, profile->m_kind, data.rlx_bonus, times);
+        profile->add_cargo_count(0, clamp_to_int(bonus));
+        // The clock runs down while the gold display counts up to the sum.
+        while ((EndTimes::of(*ended).remaining() > 0 || main_panel().is_gold_counting()) && !quitting()) {
+            if (skip)
+                break;
+            ended->add_elapsed_time(MissionEnd::countdown_step(EndTimes::of(*ended).remaining()));
+            run_slice(MissionEnd::k_slice_ms);
+        }
+        if (!skip)
+            run_slice(MissionEnd::k_bonus_pause_ms);
+    }
+
+    // Statistics out: the record appended and written here when they are
+    // kept.
+
+    const GameState outcome = static_cast<GameState>(result);
+    if (fight)
+        profile->m_enemy_health = MissionEnd::enemy_health_rate(profile->m_enemy_health, outcome);
+    else
+        profile->m_rate = MissionEnd::adapted_rate(profile->m_rate, outcome, times, kind);
+
+    ended->add_elapsed_time(
+        static_cast<int>(std::max<std::int64_t>(EndTimes::of(*ended).remaining(), 0)));
+
+    // A "menu" pop during the waits has taken the frame and the screen of
+    // its scene off the stack, and a quit unwinds every loop: the retry and
+    // the pop are then no longer this frame's to offer. A pop of a frame off
+    // the stack would empty the whole stack.
+    FrameManager* frames = manager();
+    const bool on_stack = frames && frames->contains(this);
+    if (on_stack)
+        apply_factors(true);
+    set_disabled(false);
+    if (has_mouse_capture())
+        release_mouse();
+    if (!on_stack || quitting())
+        return;
+
+    if (!won && !no_stats &&
+        Game::instance()->show_talk(StrCache("m3_fail_restart"), true) == StrCache("restart")) {
+        start_mission();
+        return;
+    }
+    frames->pop(this, fade_spline_cross(k_fade_ms));
+}
 
 } // namespace vek
