@@ -145,6 +145,7 @@ GameFrame::~GameFrame()
 {
     // Calls still queued run as the tasks go, and find the frame dying.
     m_alive = false;
+    listen_for_skip(false);
     disconnect_field();
     powerup_panel.m_selected.disconnect(this);
     lock.pointed.disconnect(this);
@@ -191,6 +192,7 @@ void GameFrame::load()
 
 void GameFrame::on_attached()
 {
+    leaving = false;
     PlayFrame::on_attached();
     start_mission();
     add_key_listener(0);
@@ -201,6 +203,9 @@ void GameFrame::on_attached()
 
 void GameFrame::on_detach()
 {
+    leaving = true;
+    run_pending_end();
+    listen_for_skip(false);
     for (Informer& informer : informers)
         if (informer.control && informer.control->parent() == this)
             detach(informer.control.get());
@@ -293,6 +298,7 @@ void GameFrame::start_mission()
     no_stats = false;
     mission_talk_shown = !fresh;
     result = Field::k_state_playing;
+    pending_end = -1;
     elapsed_at_end = 0;
 
     GameData* data = GameData::instance();
@@ -402,6 +408,7 @@ void GameFrame::disconnect_field()
 
 void GameFrame::tick()
 {
+    run_pending_end();
     if (location && !option_on(config_dataweight_lightweight))
         location->advance(static_cast<int>(m_step));
     if (field) {

@@ -133,8 +133,20 @@ public:
     // --- End of mission (gameframe_end.cpp).
     void on_field_state(GameState state);
     // The wait after the victory or fail effect: 50 ms slices until the
-    // effect ends, a press skips or the application quits.
-    void wait_effect();
+    // effect ends, a press skips or the application quits. An effect that
+    // is gone, or that the skin lacks, ends it too: one that never sends
+    // its end would hold the player on a finished board for good.
+    void wait_effect(const SharedPtr<Sprite>& effect);
+    // A nested main loop: timers, input and drawing go on while the ending
+    // waits.
+    void pause(int ms);
+    // While the ending has the frame disabled, every press still skips.
+    void listen_for_skip(bool on);
+    // True while the frame's clock runs: on top and not paused.
+    bool running() const;
+    // The ending held back while the frame's clock stood, run from the
+    // tick, or at once when the frame leaves.
+    void run_pending_end();
     void finish_mission();
 
     Field* field_ptr() const { return field.get(); }
@@ -147,6 +159,11 @@ public:
     bool no_stats = false;
     bool clock_shown = false;
     bool effect_ended = false;
+    // Set from the start of its detach to its next attach.
+    bool leaving = false;
+    // A fail or win state held back, or -1.
+    int pending_end = -1;
+    UI* skip_ui = nullptr;
     bool mission_talk_shown = false;
     LocationScene* location = nullptr;
     std::map<StrCache, Factor> factors;

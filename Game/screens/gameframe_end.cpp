@@ -9,6 +9,8 @@
 #include "Game/service/game.h"
 
 #include "UI/framemanager.h"
+#include "UI/shell.h"
+#include "UI/ui.h"
 
 #include "audio/audio.h"
 #include "audio/sound.h"
@@ -22,14 +24,6 @@
 namespace vek {
 
 namespace {
-
-// A nested main loop: timers, input and drawing go on while the ending
-// waits.
-void run_slice(int ms)
-{
-    if (Mainframe* mainframe = Mainframe::instance())
-        mainframe->run_for(ms);
-}
 
 bool quitting()
 {
@@ -85,6 +79,14 @@ void GameFrame::on_field_state(GameState state)
     if (s != Field::k_state_fail && s != Field::k_state_win)
         return;
 
+    // The ending's waits run on the frame's own clock, which stands while
+    // the game is paused or another frame is over this one: an ending that
+    // arrives then (a menu opened in the same step) waits for the frame's
+    // next tick, or its waits would never end under the menu's loop.
+    if (!leaving && !running()) {
+        pending_end = static_cast<int>(state);
+        return;
+    }
     // The waits below may pop and drop the frame and replace its field;
     // both stay alive until the handler is done.
     const SharedPtr<Frame> keep = hold(*this);
@@ -93,6 +95,7 @@ void GameFrame::on_field_state(GameState state)
         return;
     set_warning(false);
     set_disabled(true);
+    listen_for_skip(true);
     capture_mouse(1);
     Game::instance()->close_talk();
     if (Audio* audio = Audio::instance()) {
@@ -102,13 +105,13 @@ void GameFrame::on_field_state(GameState state)
     }
     result = s;
     elapsed_at_end = ended->elapsed();
-    skip = false;
+    skip = leaving;
 
     effect_ended = false;
     const bool won = state == GameState::win;
-    play_effect(SkinPath(won ? "effects.victory" : "effects.fail"), Vector2<float>(0.0f, 0.0f), false);
-    wait_effect();
-    if (!won || ended->rules() == GameRules::trail) {
+    wait_effect(play_effect(SkinPath(won ? "effects.victory" : "effects.fail"), Vector2<float>(0.0f, 0.0f), false));
+    // A frame leaving its stack has no break-up to show: its field goes.
+    if (!won || ended->rules() == GameRules::trail || leaving) {
         finish_mission();
         return;
     }
@@ -117,10 +120,67 @@ void GameFrame::on_field_state(GameState state)
     ended->set_state(static_cast<GameState>(Field::k_state_disappearing));
 }
 
-void GameFrame::wait_effect()
+void GameFrame::wait_effect(const SharedPtr<Sprite>& effect)
 {
-    while (!effect_ended && !quitting() && !skip)
-        run_slice(MissionEnd::k_slice_ms);
+    while (!effect_ended && !quitting() && !skip && effect && !effect->is_dead() && effect->parent())
+        pause(MissionEnd::k_slice_ms);
+}
+
+void GameFrame::listen_for_skip(bool on)
+{
+    // A disabled control gets no input of its own: the waits hear the
+    // presses from the UI itself.
+    if (skip_ui) {
+        skip_ui->key_event.disconnect(this);
+        skip_ui = nullptr;
+    }
+    if (!on || !ui())
+        return;
+    skip_ui = ui();
+    skip_ui->key_event.connect(
+        [this](Key, KeyState state) {
+            if (state == state_down)
+                skip = true;
+        },
+        this);
+}
+
+bool GameFrame::running() const
+{
+    Shell* shell = Shell::instance();
+    return is_top() && !(shell && shell->paused());
+}
+
+void GameFrame::run_pending_end()
+{
+    if (pending_end < 0)
+        return;
+    const auto state = static_cast<GameState>(pending_end);
+    pending_end = -1;
+    if (leaving) {
+        on_field_state(state);
+        return;
+    }
+    // Not inside the tick: the ending's waits need the frame's own step,
+    // which does not run again while it is running.
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->add_task(
+            [this, state] {
+                if (m_alive)
+                    on_field_state(state);
+            },
+            0, TASK_DEFERRED, this);
+}
+
+void GameFrame::pause(int ms)
+{
+    // A frame leaving its stack (a state change queued before its pop runs
+    // as it detaches) records its game without waiting: nothing would draw
+    // the waits and its effects no longer end.
+    if (leaving)
+        return;
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->run_for(ms);
 }
 
 void GameFrame::finish_mission()
@@ -142,9 +202,9 @@ void GameFrame::finish_mission()
     std::int64_t bonus = 0;
 
     if (!won) {
-        run_slice(MissionEnd::k_fail_pause_ms);
+        pause(MissionEnd::k_fail_pause_ms);
     } else if (!with_bonus || fight || !MissionEnd::measurable(times, kind)) {
-        run_slice(MissionEnd::k_plain_win_pause_ms);
+        pause(MissionEnd::k_plain_win_pause_ms);
     } else {
         bonus = MissionEnd::time_bonus(kind, profile->m_kind, data.rlx_bonus, times);
         profile->add_cargo_count(0, clamp_to_int(bonus));
@@ -153,10 +213,10 @@ void GameFrame::finish_mission()
             if (skip)
                 break;
             ended->add_elapsed_time(MissionEnd::countdown_step(EndTimes::of(*ended).remaining()));
-            run_slice(MissionEnd::k_slice_ms);
+            pause(MissionEnd::k_slice_ms);
         }
         if (!skip)
-            run_slice(MissionEnd::k_bonus_pause_ms);
+            pause(MissionEnd::k_bonus_pause_ms);
     }
 
     // Statistics out: the record appended and written here when they are
@@ -176,10 +236,11 @@ void GameFrame::finish_mission()
     // the pop are then no longer this frame's to offer. A pop of a frame off
     // the stack would empty the whole stack.
     FrameManager* frames = manager();
-    const bool on_stack = frames && frames->contains(this);
+    const bool on_stack = frames && frames->contains(this) && !leaving;
     if (on_stack)
         apply_factors(true);
     set_disabled(false);
+    listen_for_skip(false);
     if (has_mouse_capture())
         release_mouse();
     if (!on_stack || quitting())

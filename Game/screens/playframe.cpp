@@ -270,20 +270,21 @@ void PlayFrame::attach_effect(const SharedPtr<Sprite>& sprite)
     m_effects.add_child(sprite);
 }
 
-void PlayFrame::play_effect(const SkinPath& path, const Vector2<float>& pos, bool wait)
+SharedPtr<Sprite> PlayFrame::play_effect(const SkinPath& path, const Vector2<float>& pos, bool wait)
 {
     const SharedPtr<Sprite> sprite = build_sprite(path, true);
     if (!sprite)
-        return;
+        return sprite;
     sprite->set_position(pos);
     attach_effect(sprite);
     Mainframe* mainframe = Mainframe::instance();
     if (!wait || !mainframe)
-        return;
+        return sprite;
     // The effect ends with its timer; a frame that leaves its UI or a quit
     // ends the wait too, or it would never end.
     mainframe->run_while(
         [this, sprite, mainframe] { return !sprite->is_dead() && is_attached() && !mainframe->is_quitting(); });
+    return sprite;
 }
 
 void PlayFrame::show_floating_text(const std::string& text, const Vector2<float>& pos, const Color& colour)

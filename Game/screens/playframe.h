@@ -82,8 +82,9 @@ public:
     // Into the effect layer, removed once its timer has finished.
     void attach_effect(const SharedPtr<Sprite>& sprite);
     // With `wait`, returns once the effect has ended, the frame has left
-    // its UI or the application quits.
-    void play_effect(const SkinPath& path, const Vector2<float>& pos, bool wait);
+    // its UI or the application quits. The effect, or null when the skin
+    // has no such node.
+    SharedPtr<Sprite> play_effect(const SkinPath& path, const Vector2<float>& pos, bool wait);
     void show_floating_text(const std::string& text, const Vector2<float>& pos, const Color& colour);
     void clear_effects();
     void start_flight(Flight& flight);

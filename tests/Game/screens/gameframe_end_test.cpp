@@ -2,6 +2,7 @@
 // skip, the effect's end or a quit stops, the time bonus paid before a skip
 // can stop the count-down, the retry offered after a fail, and the final
 // part leaving the stack alone once the frame is no longer on it.
+#include "fieldskin.h"
 #include "screenfixture.h"
 
 #include "Game/field/field.h"
@@ -28,14 +29,18 @@ protected:
     GameFrameEndTest()
     {
         Skin& skin = *Skin::instance();
-        for (const char* node : {"effects.victory", "effects.fail", "effects.go", "screentest.game"})
+        for (const char* node : {"effects.victory", "effects.fail", "effects.go", "effects.getready", "screentest.game"})
             if (skin_has_node(SkinPath(node), false))
                 skin.remove_node(SkinPath(node));
         skin.add_text(SkinPath("effects"),
                       "victory \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }\n"
                       "fail \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }\n"
-                      "go \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }");
+                      "go \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }\n"
+                      "getready \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }");
         skin.add_text(SkinPath("screentest"), "game : screentest.play { lock : control { } }");
+        testing::add_field_nodes(skin);
+        for (const char* name : testing::field_sound_files())
+            m_folder.put(name, testing::tone_ogg(220.0f));
         // The page says the talk's id.
         skin.add_text(SkinPath("talks"),
                       "m3_fail_restart { once false sound \"\" complete false\n"
@@ -88,11 +93,12 @@ protected:
             game->frame_manager().pop(game_frame.get(), LinearSpline<float, Color>());
         pump();
     }
-    // The ending as the field's state signal runs it; the steps run 20 ms
-    // apart inside its waits.
+    // The ending as the field's state signal runs it, the field's clock
+    // stopped by its end; the steps run 20 ms apart inside its waits.
     void end(GameState state, std::vector<std::function<void()>> steps)
     {
         script(std::move(steps));
+        game_frame->field->set_state(state);
         game_frame->on_field_state(state);
     }
     bool on_stack(const Frame* frame) const { return game->frame_manager().contains(frame); }
@@ -219,8 +225,11 @@ TEST_F(GameFrameEndTest, AFailOffersTheRetryUnlessStatisticsAreOff)
         SCOPED_TRACE(c.label);
         const int talks_before = restart_talks();
         start_to_fail(c.no_stats, c.answer);
+        const SharedPtr<Field> ended = game_frame->field;
         end(GameState::fail, {effect_ends()});
-        EXPECT_EQ(game_frame->result, Field::k_state_fail);
+        // A restart plays the mission again on a fresh field.
+        EXPECT_EQ(game_frame->result, c.stays ? Field::k_state_playing : Field::k_state_fail);
+        EXPECT_EQ(game_frame->field != ended, c.stays);
         EXPECT_EQ(restart_talks() - talks_before, c.talks);
         EXPECT_EQ(on_stack(game_frame.get()), c.stays);
         EXPECT_EQ(m_profile.m_rate, 110);
@@ -285,11 +294,11 @@ TEST_F(GameFrameEndTest, LeftDuringAWaitTheFrameNeitherOffersTheRetryNorPops)
 
 TEST_F(GameFrameEndTest, TheMusicGoesOnAtHalfItsVolumeWhileTheEndingWaits)
 {
+    start_to_fail(true, "");
     MusicTrack before;
     audio->current_music(before);
     ASSERT_GT(before.volume, 0.0f);
     MusicTrack during;
-    start_to_fail(true, "");
     end(GameState::fail, {[&] { audio->current_music(during); }, effect_ends()});
     EXPECT_EQ(during.sample, before.sample);
     EXPECT_FLOAT_EQ(during.volume, before.volume * 0.5f);

@@ -82,12 +82,20 @@ TEST_F(GameFrameTest, LeavingWhileTheMissionRunsSavesTheFieldOnlyThen)
     EXPECT_TRUE(game_frame->skip);
     EXPECT_TRUE(game_frame->effect_ended);
 
-    // A mission that has ended leaves the block as it was.
+    // A mission that has ended leaves the block as it was. Its ending, still
+    // queued as the frame leaves, counts the game without waiting on a
+    // frame that no longer draws, and offers no retry.
     m_profile.m_saved_game.clear();
+    m_profile.m_kind = GameKind::normal;
+    m_profile.m_rate = 100;
     open(2);
     game_frame->field->set_state(GameState::fail);
     close();
     EXPECT_TRUE(m_profile.m_saved_game.empty());
+    EXPECT_EQ(game_frame->result, Field::k_state_fail);
+    EXPECT_EQ(m_profile.m_rate, 110);
+    EXPECT_FALSE(on_stack());
+    EXPECT_TRUE(talks().empty());
 }
 
 TEST_F(GameFrameTest, ASavedGameThatCannotBePlayedIsDroppedAndTheScreenCloses)
@@ -313,6 +321,11 @@ TEST_F(GameFrameTest, AbortingAnEndedMissionDoesNothing)
     EXPECT_EQ(game_frame->result, 2);
     walk(100);
     EXPECT_TRUE(on_stack());
+    // The win, held back while the menu paused the game, plays its ending
+    // once play goes on, to the frame's own pop.
+    walk(30000);
+    EXPECT_EQ(game_frame->result, Field::k_state_win);
+    EXPECT_FALSE(on_stack());
 }
 
 TEST_F(GameFrameTest, TheMenuEntryLeavesWithTheMissionSaved)

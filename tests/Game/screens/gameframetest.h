@@ -5,6 +5,7 @@
 // only what is due.
 #pragma once
 
+#include "fieldskin.h"
 #include "poweruppaneltest.h"
 #include "screenfixture.h"
 
@@ -32,7 +33,8 @@ protected:
     {
         m_config.assign(global_config());
         Skin& skin = *Skin::instance();
-        for (const char* node : {"frames.game_frame", "dialogs.game_frame_menu", "effects.getready"})
+        for (const char* node : {"frames.game_frame", "dialogs.game_frame_menu", "effects.getready", "effects.victory",
+                                 "effects.fail", "effects.go"})
             if (skin_has_node(SkinPath(node), false))
                 skin.remove_node(SkinPath(node));
         add_powerup_skin("");
@@ -46,11 +48,25 @@ protected:
                       "game_frame_menu : message_dialog { sx 400 sy 400 exclusive true\n"
                       "  menu <button> : button { } options <button> : button { } abort <button> : button { }\n"
                       "  complete <button> : button { hidden true } }");
-        skin.add_text(SkinPath("effects"), "getready \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }");
+        // The retry offered after a fail.
+        if (skin_has_node(SkinPath("talks.m3_fail_restart"), false))
+            skin.remove_node(SkinPath("talks.m3_fail_restart"));
+        skin.add_text(SkinPath("talks"),
+                      "m3_fail_restart { once false sound \"\" complete false\n"
+                      "  p0 <phrase> : phrase_base { text \"m3_fail_restart\" }\n"
+                      "  yes <reply> { id restart text \"Yes\" } no <reply> { id leave text \"No\" } }");
+        // The ending's effects send their end as the shipped ones do.
+        skin.add_text(SkinPath("effects"),
+                      "getready \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }\n"
+                      "go \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 } }\n"
+                      "victory \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 }\n"
+                      "  done <controller> \"class vek::EventController\" : screentest.ctl { event_name effect_end\n"
+                      "    events \"{ 0.9, 0 }\" } }\n"
+                      "fail \"class vek::Sprite\" : screentest.node { timer : screentest.timer { period 300 }\n"
+                      "  done <controller> \"class vek::EventController\" : screentest.ctl { event_name effect_end\n"
+                      "    events \"{ 0.9, 0 }\" } }");
         // The missions' music and the field's sounds.
-        for (const char* name : {"music/match.ogg", "sound/a.ogg", "sound/b.ogg", "sound/c.ogg", "sound/d.ogg",
-                                 "sound/boom.ogg", "sound/t1.ogg", "sound/t2.ogg", "sound/t3.ogg", "sound/plate.ogg",
-                                 "sound/win.ogg", "sound/fail.ogg"})
+        for (const char* name : field_sound_files())
             m_folder.put(name, tone_ogg(220.0f));
         run_flow_with(nullptr);
         pass(2000);
@@ -65,45 +81,6 @@ protected:
         global_config().assign(m_config);
     }
 
-    // The nodes of the text under the parent, replacing those of the same
-    // names there; a node's name opens its line after `indent` spaces.
-    static void add_replacing(Skin& skin, const std::string& parent, const std::string& text, std::size_t indent)
-    {
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.size() <= indent || line.find_first_not_of(' ') != indent ||
-                !(std::isalpha(static_cast<unsigned char>(line[indent])) || line[indent] == '_'))
-                continue;
-            const std::string name = line.substr(indent, line.find(' ', indent) - indent);
-            const SkinPath path((parent.empty() ? name : parent + "." + name).c_str());
-            if (skin_has_node(path, false))
-                skin.remove_node(path);
-        }
-        skin.add_text(SkinPath(parent.c_str()), text);
-    }
-    // The pieces' and the field's nodes over the screens' own, as the
-    // field's tests have them.
-    static void add_field_nodes(Skin& skin)
-    {
-        const std::string pieces = game_data_file("pieces.sdt");
-        const std::size_t effects = pieces.find("\neffects\n");
-        add_replacing(skin, "", pieces.substr(0, effects), 0);
-        const std::size_t open = pieces.find('{', effects);
-        add_replacing(skin, "effects", pieces.substr(open + 1, pieces.rfind('}') - open - 1), 2);
-        add_replacing(skin, "", game_data_file("field.sdt"), 0);
-        for (const auto& [parent, file] : std::vector<std::pair<std::string, std::string>>{
-                 {"items", "fielditems.sdt"},
-                 {"items", "fielddecor.sdt"},
-                 {"items", "fieldtrain.sdt"},
-                 {"items", "fieldpowerups.sdt"},
-                 {"effects", "fieldpowerupeffects.sdt"},
-                 {"powerups", "fieldpowerlevels.sdt"}})
-            add_replacing(skin, parent, game_data_file(file), 0);
-        skin.add_base(SkinPath("map.hall.mission"), SkinPath("field_hall"));
-        for (const char* tower : {"map.tower.mission", "map.tower_again.mission"})
-            skin.add_base(SkinPath(tower), SkinPath("field_fight"));
-    }
-
     void open(int mission)
     {
         game_frame = SharedPtr<GameFrame>(new GameFrame(
@@ -111,9 +88,11 @@ protected:
         game->frame_manager().push(game_frame, LinearSpline<float, Color>());
         pump();
     }
+    // A frame that its ending has already taken off is left as it is.
     void close()
     {
-        game->frame_manager().pop(game_frame.get(), LinearSpline<float, Color>());
+        if (on_stack())
+            game->frame_manager().pop(game_frame.get(), LinearSpline<float, Color>());
         pump();
     }
     bool on_stack() const { return game->frame_manager().contains(game_frame.get()); }

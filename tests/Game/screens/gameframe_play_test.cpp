@@ -1,0 +1,154 @@
+// A mission played through the whole match-3 screen: a fixture map of
+// plates in the resources, swaps made by the pointer and the mouse button
+// through the window as a player makes them, the clock driven; a win runs
+// the ending to the frame's own pop, a fail by time offers the retry.
+#include "gameframetest.h"
+
+#include "Game/pieces/cell.h"
+#include "Game/pieces/token.h"
+
+#include "window/window.h"
+
+#include "mainframe/mainframe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace {
+
+class GameFramePlayTest : public testing::GameFrameTest {
+protected:
+    GameFramePlayTest()
+    {
+        // No demons to hunt: the plates are the board's only goal.
+        Skin::instance()->add_text(SkinPath("map.hall.mission"), "demons_limit 0");
+        m_profile.m_kind = GameKind::normal;
+        m_profile.m_rate = 100;
+        m_profile.m_gold = 0;
+    }
+
+    // Mission 2's map, 3 x 3 with a plate at the top middle: one swap of
+    // the middle column's top two makes two rows and wins.
+    //   r g r        r r r
+    //   g r g   ->   g g g
+    //   b g b        b g b
+    void put_map(int mission_time)
+    {
+        Field field;
+        field.set_map_id(2);
+        field.make_board(Vector2<int>(3, 3));
+        const char* rows[] = {"rgr", "grg", "bgb"};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const Vector2<int> cell(x, y);
+                field.create_cell(cell);
+                const char letter = rows[y][x];
+                SharedPtr<Token> token =
+                    field.make_token(StrCache(letter == 'r' ? "red" : letter == 'g' ? "green" : "blue"));
+                token->set_cell(cell);
+                field.add_object(token.get());
+            }
+        field.cell_at(Vector2<int>(1, 0))->set_plate(1);
+        field.refile_objects();
+        field.kinds() = {{StrCache("red"), 100}, {StrCache("green"), 100}, {StrCache("blue"), 100}};
+        field.set_kind_count(3);
+        field.set_mission_time(mission_time);
+        m_folder.put("maps/m2.map");
+        ASSERT_TRUE(write_map_file(field, m_folder / "maps/m2.map"));
+    }
+
+    // Drags the pointer from one cell to the other with the button held,
+    // then lets the board settle.
+    void swap(const Vector2<int>& from, const Vector2<int>& to)
+    {
+        point_at(from);
+        button(state_down);
+        point_at(to);
+        button(state_up);
+        walk(2000);
+    }
+
+    void point_at(const Vector2<int>& cell)
+    {
+        const Vector2<int> p = game_frame->field->field_to_screen(game_frame->field->cell_to_point(cell));
+        window->m_on_pointer_move.emit(Vector2<float>(static_cast<float>(p.x), static_cast<float>(p.y)));
+        pump();
+    }
+    void button(KeyState state)
+    {
+        window->m_on_key.emit(key_mouse_left, state);
+        pump();
+    }
+};
+
+TEST_F(GameFramePlayTest, AMissionPlayedToItsWinEndsWithTheBonusAndThePop)
+{
+    struct Case {
+        const char* label;
+        // A key pressed this long after the winning swap, or never.
+        int key_at;
+    } cases[] = {
+        // The effect's end, the break-up, then nearly ten minutes counted
+        // down.
+        {"played out", 0},
+        // A key, though the ending has the screen disabled, ends the
+        // effect's wait and stops the count-down.
+        {"key pressed", 1500},
+    };
+    // How long the clock ran from the swap to the end of the steps.
+    std::vector<int> popped_after;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_profile.m_gold = 0;
+        m_profile.m_rate = 100;
+        put_map(600000);
+        open(2);
+        ASSERT_NE(game_frame->field, nullptr);
+        ASSERT_EQ(game_frame->field->count_plate_layers(), 1);
+        walk(6000);
+        ASSERT_EQ(static_cast<int>(game_frame->field->state()), Field::k_state_playing);
+        if (c.key_at > 0)
+            Mainframe::instance()->add_task([this] { window->m_on_key.emit(key_space, state_down); }, c.key_at,
+                                            TASK_ONCE, &m_script);
+        const std::int64_t begun = now();
+        // The ending runs inside the swap's steps, its waits on the clock.
+        swap(Vector2<int>(1, 0), Vector2<int>(1, 1));
+        popped_after.push_back(static_cast<int>(now() - begun));
+        EXPECT_EQ(game_frame->field->count_plate_layers(), 0);
+        EXPECT_EQ(game_frame->result, Field::k_state_win);
+        EXPECT_FALSE(on_stack());
+        // One coin per two seconds left, paid before a key can stop the
+        // count-down.
+        EXPECT_EQ(m_profile.m_gold, (600000 - game_frame->elapsed_at_end) / 2000);
+        EXPECT_GT(m_profile.m_gold, 290);
+        EXPECT_LT(m_profile.m_rate, 100);
+        EXPECT_FALSE(game_frame->has_mouse_capture());
+        EXPECT_TRUE(m_profile.m_saved_game.empty());
+    }
+    EXPECT_LT(popped_after[1], popped_after[0]);
+}
+
+TEST_F(GameFramePlayTest, AMissionOutOfTimeFailsAndTheRetryPlaysItAgain)
+{
+    put_map(8000);
+    open(2);
+    ASSERT_NE(game_frame->field, nullptr);
+    const SharedPtr<Field> first = game_frame->field;
+    script_talk_answer(StrCache("restart"));
+    walk(12000);
+    EXPECT_EQ(static_cast<int>(first->state()), Field::k_state_fail);
+    EXPECT_EQ(first->count_plate_layers(), 1);
+    EXPECT_EQ(m_profile.m_rate, 110);
+    // Answered "restart": the same screen, a fresh board.
+    EXPECT_TRUE(on_stack());
+    ASSERT_NE(game_frame->field, first);
+    EXPECT_EQ(game_frame->field->count_plate_layers(), 1);
+    EXPECT_EQ(m_profile.m_gold, 0);
+}
+
+} // namespace
+} // namespace vek
