@@ -4,8 +4,11 @@
 // the ending to the frame's own pop, a fail by time offers the retry.
 #include "gameframetest.h"
 
+#include "../../engine/sprite/controllers/controllerrigs.h"
+
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
+#include "Game/screens/location.h"
 
 #include "window/window.h"
 
@@ -67,8 +70,13 @@ protected:
     {
         point_at(from);
         button(state_down);
+        // The press went to a token: the pointer is the board's until the
+        // release.
+        EXPECT_TRUE(game_frame->has_mouse_capture());
+        EXPECT_EQ(game_frame->pressed_button, 1);
         point_at(to);
         button(state_up);
+        EXPECT_EQ(game_frame->pressed_button, 0);
         walk(2000);
     }
 
@@ -148,6 +156,64 @@ TEST_F(GameFramePlayTest, AMissionOutOfTimeFailsAndTheRetryPlaysItAgain)
     ASSERT_NE(game_frame->field, first);
     EXPECT_EQ(game_frame->field->count_plate_layers(), 1);
     EXPECT_EQ(m_profile.m_gold, 0);
+}
+
+// Mission 2 over a location: its factors ("gold" 5, "gems" 16) set on the
+// scene's variables while it runs and put back after; the scene's clock
+// goes on under the board, except in the lightweight configuration.
+TEST_F(GameFramePlayTest, AMissionOverALocationSetsItsFactorsOnTheSceneAndPutsThemBack)
+{
+    // Without a board background the scene shows under the board.
+    Skin::instance()->add_text(SkinPath("map.hall.mission"), "background \"\"");
+    put_map(600000);
+    struct Case {
+        const char* label;
+        bool lightweight;
+    } cases[] = {{"full", false}, {"lightweight", true}};
+    const StrCache weight = config_value(config_dataweight.name());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        config_dataweight.set(c.lightweight ? config_dataweight_lightweight.value() : weight);
+        SharedPtr<Sprite> pristine(new Sprite);
+        for (const char* name : {"gold", "gems"}) {
+            SpriteLogic::Variable variable;
+            variable.name = StrCache(name);
+            variable.width = 8;
+            pristine->get_logic().add_variable(variable);
+        }
+        // A child whose timer runs long past the test, so that the scene
+        // never finishes.
+        SharedPtr<Sprite> child(new Sprite);
+        child->set_timer(testing::make_timer(1000000));
+        pristine->add_child(child);
+        pristine->set_var(StrCache("gold"), 1);
+        pristine->set_var(StrCache("gems"), 2);
+        LocationScene location(8);
+        location.enter_scene(*pristine);
+        const int entered = location.clock();
+        open(2, &location);
+        ASSERT_NE(game_frame->field, nullptr);
+        Sprite& scene = *location.scene();
+        EXPECT_EQ(scene.get_var(StrCache("gold")), 5);
+        EXPECT_EQ(scene.get_var(StrCache("gems")), 16);
+        // Run ahead so that the scene has settled under its new values.
+        EXPECT_GE(location.clock(), entered + 5000);
+        const int started = location.clock();
+        walk(1000);
+        if (c.lightweight)
+            EXPECT_EQ(location.clock(), started);
+        else
+            EXPECT_GE(location.clock(), started + 900);
+        // Dropped from the menu: the scene as it was.
+        script({choose("abort")});
+        game_frame->show_menu();
+        EXPECT_EQ(scene.get_var(StrCache("gold")), 1);
+        EXPECT_EQ(scene.get_var(StrCache("gems")), 2);
+        walk(1200);
+        game_frame = nullptr;
+        location.leave();
+    }
+    config_dataweight.set(weight);
 }
 
 } // namespace

@@ -81,10 +81,10 @@ protected:
         global_config().assign(m_config);
     }
 
-    void open(int mission)
+    void open(int mission, LocationScene* location = nullptr)
     {
         game_frame = SharedPtr<GameFrame>(new GameFrame(
-            mission, nullptr, true, Control::independent_initer(SkinPath("frames.game_frame")).self()));
+            mission, location, true, Control::independent_initer(SkinPath("frames.game_frame")).self()));
         game->frame_manager().push(game_frame, LinearSpline<float, Color>());
         pump();
     }
