@@ -160,6 +160,28 @@ protected:
         std::string error;
     };
 
+    // A sprite file's pictures and fonts load with it, for the scope's
+    // life: each must decode.
+    class PictureLoaders {
+    public:
+        PictureLoaders()
+        {
+            Res::instance()->add_loader(m_textures, type_of<Texture>());
+            Res::instance()->add_loader(m_fonts, type_of<Font>());
+        }
+        ~PictureLoaders()
+        {
+            Res::instance()->remove_loader(m_textures.get());
+            Res::instance()->remove_loader(m_fonts.get());
+        }
+        PictureLoaders(const PictureLoaders&) = delete;
+        PictureLoaders& operator=(const PictureLoaders&) = delete;
+
+    private:
+        const SharedPtr<ResLoader> m_textures{new testing::FakeTextureLoader};
+        const SharedPtr<ResLoader> m_fonts{new FontLoader};
+    };
+
     static std::string s_folder;
     static std::vector<Row>* s_rows;
     static Misses* s_attach_misses;
@@ -311,6 +333,7 @@ std::vector<Literal> literals_in(const std::string& source)
         {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
         {std::regex(R"re(\bQuestZone\b[^;(){}]*[({][^,;(){}]*,\s*"([^"]+)")re"), "zone"},
         {std::regex(R"re(\bbind_scene_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "scene variable"},
+        {std::regex(R"re(\bbind_map_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "map variable"},
     };
     std::vector<Literal> out;
     for (const auto& [pattern, kind] : calls)
@@ -334,8 +357,12 @@ TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
         {"quest.bind_scene_state(event, record, monster, \"troll\");", {{"scene variable", "troll"}}},
         {"q.bind_scene_state(event, record, global(\"global_snow\"),\n    StrCache(\"snow\"));",
          {{"scene variable", "snow"}}},
+        {"quest.bind_map_state(event, data, way21to22, \"secret_back_f\");", {{"map variable", "secret_back_f"}}},
+        {"q.bind_map_state(event, record, global(\"way11to13\"), StrCache(\"blockage_11_f\"));",
+         {{"map variable", "blockage_11_f"}}},
         // A name held in a variable is no literal.
         {"quest.bind_scene_state(event, record, tag, var);", {}},
+        {"quest.bind_map_state(event, record, flag, StrCache(name));", {}},
         {"QuestZone* zone = find(name);", {}},
     };
     for (const Case& c : cases) {
@@ -367,6 +394,7 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
     // A zone or scene variable of any location: "<room>.<name>" rows.
     each("zone", [&](const Row& row) { ids["zone"][row.id.substr(row.id.find('.') + 1)] = true; });
     each("scenevar", [&](const Row& row) { ids["scene variable"][row.id.substr(row.id.find('.') + 1)] = true; });
+    each("mapvar", [&](const Row& row) { ids["map variable"][row.id] = true; });
 
     const std::regex skin_path(R"re(\bSkinPath\s*\(\s*"([^"]+)")re");
 
@@ -380,11 +408,12 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         buffer << in.rdbuf();
         const std::string source = buffer.str();
         const std::string file = entry.path().filename().string();
-        // Zones and scene variables are content where the scripts name
+        // Zones, scene and map variables are content where the scripts name
         // them; the quest's own code passes them through.
         const bool script = entry.path().string().find("/scripts/") != std::string::npos;
         for (const Literal& literal : literals_in(source)) {
-            if ((literal.kind == "zone" || literal.kind == "scene variable") && !script)
+            if ((literal.kind == "zone" || literal.kind == "scene variable" || literal.kind == "map variable") &&
+                !script)
                 continue;
             if (!ids[literal.kind].count(literal.id))
                 misses.add(file + ": " + literal.kind + " " + literal.id);
@@ -467,19 +496,7 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
 {
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
-    // The scene's pictures and fonts load with it: each must decode.
-    const SharedPtr<ResLoader> textures(new testing::FakeTextureLoader);
-    const SharedPtr<ResLoader> fonts(new FontLoader);
-    Res::instance()->add_loader(textures, type_of<Texture>());
-    Res::instance()->add_loader(fonts, type_of<Font>());
-    struct Unload {
-        std::vector<const ResLoader*> loaders;
-        ~Unload()
-        {
-            for (const ResLoader* loader : loaders)
-                Res::instance()->remove_loader(loader);
-        }
-    } unload{{textures.get(), fonts.get()}};
+    const PictureLoaders pictures;
     std::map<int, SharedPtr<Sprite>> scenes;
     Misses misses;
     // "<room>.<name>" of a row: the room's scene, null when it has none.
@@ -537,6 +554,115 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         if (!text || text->text() != "{&" + name + "}")
             misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The names of the sprites below `root` that show.
+std::set<std::string> shown(Sprite& root)
+{
+    std::set<std::string> names;
+    root.for_each_child(
+        [&](Sprite* sprite) {
+            if (sprite->is_active(true))
+                names.insert(sprite->name().c_str());
+        },
+        true);
+    return names;
+}
+
+// Each value of the variable is kept, and draws the sprite otherwise than
+// every other value does; `before` sets what the variable's pictures need.
+void check_states(Sprite& sprite, const char* var, const std::vector<const char*>& values, Misses& misses,
+                  const std::function<void()>& before = {})
+{
+    std::map<std::set<std::string>, std::string> drawn;
+    for (int v = 0; v < static_cast<int>(values.size()); ++v) {
+        if (before)
+            before();
+        const std::string what = std::string(var) + " " + (values[v] ? values[v] : std::to_string(v));
+        if (values[v]) {
+            sprite.set_var_by_name(StrCache(var), StrCache(values[v]));
+            if (sprite.get_var_name(StrCache(var)) != StrCache(values[v]))
+                misses.add(what + ": the value is not kept by its name");
+        } else {
+            sprite.set_var(StrCache(var), v);
+            if (sprite.get_var(StrCache(var)) != v)
+                misses.add(what + ": the value is not kept");
+        }
+        const auto made = drawn.emplace(shown(sprite), what);
+        if (!made.second)
+            misses.add(what + ": drawn as " + made.first->second);
+    }
+}
+
+// The map screen's sprites as it reads them from its skin: the map with a
+// sprite room<id> for every room, found and hovered as the screen finds and
+// hovers it, and a variable for every map flag the scripts bind, each state
+// drawn; the mark over a room with every variable the screen sets on it; the
+// screen's own sprite with "progress", "stage" and the badge "progress".
+TEST_F(Content, TheMapPicturesAnswerWhatTheScreenAndTheQuestSet)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    Misses misses;
+    const auto read = [&](const char* path) {
+        SharedPtr<Sprite> sprite;
+        try {
+            read_skin_value(SkinPath(path), sprite);
+        } catch (const Exception& e) {
+            misses.add(std::string(path) + ": " + e.what());
+        }
+        if (!sprite)
+            misses.add(std::string(path) + ": no sprite");
+        return sprite;
+    };
+    const SharedPtr<Sprite> map = read("frames.map_frame.map");
+    const SharedPtr<Sprite> mark = read("frames.map_frame.mark");
+    const SharedPtr<Sprite> own = read("frames.map_frame.sprite");
+    ASSERT_TRUE(map && mark && own) << misses.text();
+
+    // A room is hovered when the pointer is closer than 60 to its sprite,
+    // the first room in id order winning.
+    std::vector<std::pair<int, Sprite*>> rooms;
+    each("room", [&](const Row& row) {
+        const std::string name = "room" + row.id;
+        Sprite* room = map->find(StrCache(name.c_str()), false);
+        if (!room)
+            misses.add("the map has no sprite " + name);
+        else
+            rooms.emplace_back(std::stoi(row.id), room);
+    });
+    std::sort(rooms.begin(), rooms.end());
+    for (const auto& [id, room] : rooms) {
+        const Vector2<float> at = room->world_position();
+        for (const auto& [other, sprite] : rooms) {
+            const Vector2<float> d = sprite->world_position() - at;
+            if (d.x * d.x + d.y * d.y < 60 * 60) {
+                if (other != id)
+                    misses.add("room " + std::to_string(id) + " is hovered as room " + std::to_string(other));
+                break;
+            }
+        }
+    }
+    each("mapvar", [&](const Row& row) {
+        check_states(*map, row.id.c_str(), std::vector<const char*>(std::stoul(row.detail), nullptr), misses);
+    });
+
+    check_states(*mark, "center", {nullptr, nullptr}, misses);
+    check_states(*mark, "circle", {nullptr, nullptr, nullptr}, misses);
+    check_states(*mark, "fish", {nullptr, nullptr}, misses);
+    check_states(*mark, "intrest", {nullptr, nullptr}, misses);
+    // The count shows with the player's figure.
+    check_states(*mark, "fish_count", {"one", "two"}, misses, [&] { mark->set_var(StrCache("fish"), 1); });
+
+    own->set_var(StrCache("progress"), 0);
+    check_states(*own, "progress", {nullptr, nullptr}, misses);
+    check_states(*own, "stage", std::vector<const char*>(11, nullptr), misses,
+                 [&] { own->set_var(StrCache("progress"), 1); });
+    Sprite* badge = own->find(StrCache("progress"), false);
+    if (!badge || !badge->is_active(true) || own->pick(badge->world_center()) != badge)
+        misses.add("the screen's badge \"progress\" is not hit at its centre once shown");
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
