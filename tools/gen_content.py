@@ -61,6 +61,9 @@ MAP_CELLS = ["blocks", "prizes", "road"]
 MAP_COLUMNS = [("Village", {"home", "shaman", "store", "common"}), ("Outside", {"outside"}),
                ("Caves", {"caves"}), ("Castle", {"castle"}), ("Secret rooms", {"secret"})]
 MAP_PICTURE_SIZE = (1020, 552)
+# A story slide's times: from its start to "phase" 1, and from the player's
+# "continue" to "swap" and to "phase" 3.
+SLIDE_IN_MS, SLIDE_SWAP_MS, SLIDE_OUT_MS = 600, 300, 500
 MAP_PICTURE_AT = (2, 96)
 
 
@@ -957,13 +960,32 @@ class Generator:
                 sl.mark = "slide"
                 sl.leaf("order", i)
                 caption = slide.get("caption", f"Scene {n + 1}, slide {i + 1}")
-                sl.leaf("sprite", self.icon(f"story/{n}/slide{i}.png", rec.origin, (1024, 640),
-                                            "scene", caption, colour_of(f"{sid}{i}")))
-                sl.leaf("cap", self.icon(f"story/{n}/cap{i}.png", rec.origin, (1024, 128),
-                                         "panel", "", "#202030"))
+                sprite, cap = self.story_slide(n, i, caption, colour_of(f"{sid}{i}"), rec.origin)
+                sl.leaf("sprite", sprite)
+                sl.leaf("cap", cap)
                 sl.leaf("text", self.word(f"scenes.{sid}.s{i}", slide.get("text", caption),
                                           rec.origin))
             s.leaf("music", self.music_name(rec["music"], f"{rec.origin}: [scene.{sid}]"))
+
+    def story_slide(self, scene, index, caption, color, origin):
+        """A slide's picture and its cap, each a sprite with the variable
+        "state" the scene screen sets. The slide reports "phase" 1 a while
+        after it starts (state 0) and, once the player moves on (state 1),
+        "swap" and then "phase" 3; the cap shows its caption strip from its
+        state 1 on."""
+        folder = f"story/{scene}"
+        self.picture(f"{folder}/slide{index}.png", origin, style="scene", size=[1024, 640],
+                     label=caption, color=color)
+        slide = self.tree(f"{folder}/slide{index}.spr", origin, texture=f"{folder}/slide{index}.png",
+                          size=[1024, 640], vars="state:3",
+                          events=f"state=0:phase:1:{SLIDE_IN_MS} state=1:swap:0:{SLIDE_SWAP_MS} "
+                                 f"state=1:phase:3:{SLIDE_OUT_MS}")
+        self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 128], label=caption,
+                     color="#202030")
+        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 512],
+                        vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 64), (1024, 128),
+                                                "state=1")])
+        return slide, cap
 
     def build_pictures_and_fonts(self):
         for path, rec in sorted(self.r["picture"].items()):
@@ -1015,7 +1037,7 @@ class Generator:
                 if not RES_NAME.match(value) or value.startswith("class "):
                     continue
                 if value.endswith(".spr") and value[:-4] + ".png" in self.pictures:
-                    if value not in self.sprites:
+                    if value not in self.sprites and value not in self.trees:
                         self.sprite_of(value[:-4] + ".png", f"game/{name}.sdt")
                     continue
                 if value not in made and not value.endswith((".cur", ".sdt", ".map")):

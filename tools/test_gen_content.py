@@ -155,6 +155,28 @@ class Records(unittest.TestCase):
         self.assertIn("file data/map/map.spr", manifest)
         self.assertIn('RES "data/map/mark.spr" 0', files["resources/files_mac/default.reg"])
 
+    def test_a_story_slide_is_a_picture_with_its_phases_and_a_cap_with_its_caption(self):
+        files = generate("""
+            [scene.opening]
+            order = 0
+            slides = [ { caption = "Long ago", text = "A village." }, { caption = "Storm" } ]
+        """)
+        bake = files["resources/bake/content.bake"]
+        for text in ['tree "story/0/slide1.spr" texture "story/0/slide1.png" size "(1024, 640)" vars "state:3"'
+                     ' events "state=0:phase:1:',
+                     " state=1:swap:0:",
+                     'tree "story/0/cap0.spr" size "(1024, 128)"',
+                     'parts "strip:story/0/cap0.png:512:64:1024:128:state=1"',
+                     'picture "story/0/cap0.png" style panel size "(1024, 128)" label "Long ago"']:
+            self.assertIn(text, bake)
+        # The slide and its cap are the trees, not plain pictures' sprites.
+        self.assertNotIn('sprite "story/0/', bake)
+        game = document(files, "game")
+        self.assertIn('sprite "story/0/slide0.spr"', game)
+        self.assertIn('cap "story/0/cap1.spr"', game)
+        self.assertIn('text "{#scenes.opening.s1}"', game)
+        self.assertIn("<s1>Storm</s1>", files["resources/files_mac/skin/main/dic.xml"])
+
     def test_a_board_takes_its_missions_rules_and_keeps_its_order(self):
         files = generate("""
             [music.match]

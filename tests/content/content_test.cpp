@@ -12,6 +12,7 @@
 #include "Art/font.h"
 #include "Art/texture.h"
 
+#include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
 #include "sprite/textsprite.h"
 
@@ -663,6 +664,75 @@ TEST_F(Content, TheMapPicturesAnswerWhatTheScreenAndTheQuestSet)
     Sprite* badge = own->find(StrCache("progress"), false);
     if (!badge || !badge->is_active(true) || own->pick(badge->world_center()) != badge)
         misses.add("the screen's badge \"progress\" is not hit at its centre once shown");
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// What a story slide says, in order, while the clock runs in steps of 50 ms
+// from `clock` until `last` is heard or five seconds pass.
+std::vector<std::string> run_slide(Sprite& slide, int& clock, const std::string& last)
+{
+    std::vector<std::string> heard;
+    slide.get_logic().events.connect(
+        [&](SpriteLogic::Event event) {
+            heard.push_back(std::string(event.name.c_str()) + " " + std::to_string(event.value) +
+                            (event.sprite == &slide || event.sprite->has_ancestor(&slide) ? "" : " from elsewhere"));
+        },
+        &heard);
+    for (const int end = clock + 5000; clock < end && (heard.empty() || heard.back() != last); clock += 50)
+        slide.tick({-1, clock});
+    slide.get_logic().events.disconnect(&heard);
+    return heard;
+}
+
+// Each story scene has four to six slides, each with its picture, its cap and
+// a text of the dictionary; walked as the scene screen walks it, a slide
+// reports "phase" 1 once started (state 2, then 0) and, when the player
+// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1.
+TEST_F(Content, EachStorySlideWalksThroughItsPhases)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::vector<SceneData>& scenes = GameData::instance()->m_scenes;
+    ASSERT_GE(scenes.size(), 2u);
+    Misses misses;
+    for (std::size_t n = 0; n < scenes.size(); ++n) {
+        std::vector<SlideData>& slides = scenes[n].slides;
+        if (slides.size() < 4 || slides.size() > 6)
+            misses.add("scene " + std::to_string(n) + " has " + std::to_string(slides.size()) + " slides");
+        for (std::size_t i = 0; i < slides.size(); ++i) {
+            const std::string what = "scene " + std::to_string(n) + " slide " + std::to_string(i);
+            const std::string text = expanded(slides[i].text);
+            if (text.empty() || unexpanded(text))
+                misses.add(what + ": the text \"" + slides[i].text + "\" expands to \"" + text + "\"");
+            const Sprite* picture = slides[i].sprite.get();
+            const Sprite* cap_picture = slides[i].cap.get();
+            if (!picture || !cap_picture) {
+                misses.add(what + ": the picture or the cap does not load");
+                continue;
+            }
+            CloneScope scope;
+            SharedPtr<Sprite> slide(clone<Sprite>(picture));
+            SharedPtr<Sprite> cap(clone<Sprite>(cap_picture));
+            slide->set_inherit_bits(IF_STATE, 0);
+            cap->set_inherit_bits(IF_STATE, 0);
+            int clock = 0;
+            slide->tick({-1, clock});
+            slide->set_var(StrCache("state"), 2);
+            slide->set_var(StrCache("state"), 0);
+            const std::vector<std::string> shown_up = run_slide(*slide, clock, "phase 1");
+            if (shown_up != std::vector<std::string>{"phase 1"})
+                misses.add(what + ": started, it says " + ::testing::PrintToString(shown_up));
+            cap->set_var(StrCache("state"), 2);
+            cap->set_var(StrCache("state"), 1);
+            if (cap->get_var(StrCache("state")) != 1 || shown(*cap).empty())
+                misses.add(what + ": the cap shows nothing in its state 1");
+            slide->set_var(StrCache("state"), 1);
+            const std::vector<std::string> left = run_slide(*slide, clock, "phase 3");
+            if (left != std::vector<std::string>{"swap 0", "phase 3"})
+                misses.add(what + ": left, it says " + ::testing::PrintToString(left));
+        }
+    }
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
