@@ -741,9 +741,9 @@ class Generator:
                   vars="center:2 circle:3 fish:2 fish_count:2:one,two intrest:2", parts=parts)
 
     def build_map_badge(self, origin):
-        """The map screen's own sprite: the completion badge "progress",
-        shown once the screen is up, and below it the stage reached."""
-        parts = [("progress", "iface/map/progress.png", (84, 40), (144, 56), "progress=1")]
+        """The map screen's own sprite: the completion badge "progress" and,
+        once the screen is up (progress 1), below it the stage reached."""
+        parts = [("progress", "iface/map/progress.png", (84, 40), (144, 56), "-")]
         for v in range(11):
             picture = f"map/stage/stage_{v}.png"
             self.picture(picture, origin, style="button", size=[144, 22], states=1,
