@@ -61,10 +61,10 @@ MAP_CELLS = ["blocks", "prizes", "road"]
 MAP_COLUMNS = [("Village", {"home", "shaman", "store", "common"}), ("Outside", {"outside"}),
                ("Caves", {"caves"}), ("Castle", {"castle"}), ("Secret rooms", {"secret"})]
 MAP_PICTURE_SIZE = (1020, 552)
+MAP_PICTURE_AT = (2, 96)
 # A story slide's times: from its start to "phase" 1, and from the player's
 # "continue" to "swap" and to "phase" 3.
 SLIDE_IN_MS, SLIDE_SWAP_MS, SLIDE_OUT_MS = 600, 300, 500
-MAP_PICTURE_AT = (2, 96)
 
 
 class ContentError(Exception):
