@@ -56,6 +56,15 @@ REQUIRED = object()
 # A map's masks, a string a row, and its lists of [x, y] cells.
 MAP_MASKS = ["holes", "plates", "chains", "liana", "gloom"]
 MAP_CELLS = ["blocks", "prizes", "road"]
+# The map picture's bands, left to right, with the areas whose rooms stand in
+# them; where it stands on the map screen, below the main panel.
+MAP_COLUMNS = [("Village", {"home", "shaman", "store", "common"}), ("Outside", {"outside"}),
+               ("Caves", {"caves"}), ("Castle", {"castle"}), ("Secret rooms", {"secret"})]
+MAP_PICTURE_SIZE = (1020, 552)
+MAP_PICTURE_AT = (2, 96)
+# A story slide's times: from its start to "phase" 1, and from the player's
+# "continue" to "swap" and to "phase" 3.
+SLIDE_IN_MS, SLIDE_SWAP_MS, SLIDE_OUT_MS = 600, 300, 500
 
 
 class ContentError(Exception):
@@ -77,9 +86,10 @@ SCHEMA = {
     "music": {"file": (str, None), "mood": (str, "calm"), "seconds": (int, 8)},
     "room": {"name": (str, REQUIRED), "level": (int, REQUIRED), "location": (bool, False),
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
-             "links": (list, []), "position": (list, [512, 384])},
+             "links": (list, [])},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
     "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, [])},
+    "mapflag": {"room": (int, REQUIRED), "states": (int, 2)},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
@@ -337,6 +347,7 @@ class Generator:
         self.pictures = {}       # data path -> bake entry
         self.sprites = {}        # data path -> bake entry
         self.scenes = {}         # data path -> bake entry
+        self.trees = {}          # data path -> bake entry
         self.sounds = {}         # data path -> (bake entry, number)
         self.fonts = {}
         self.manifest = []
@@ -405,6 +416,7 @@ class Generator:
         self.build_things()
         self.build_tasks()
         self.build_map()
+        self.build_map_picture()
         self.build_boards()
         self.build_powerups()
         self.build_spells()
@@ -607,17 +619,6 @@ class Generator:
             node.leaf("ambient_mutable", rec["ambient_mutable"])
             node.leaf("music", self.music_name(rec["music"], where))
             node.leaf("level", rec["level"])
-            pos = rec["position"]
-            if not (isinstance(pos, list) and len(pos) == 2):
-                fail(f"{where}: position is [x, y]")
-            # The map screen finds a room's place by the map picture's child
-            # named after the room.
-            spot = self.docs["mapframe"].child("frames").child("map_frame").child("map").child(f"room{rid}")
-            spot.mark = "child"
-            spot.value = quote("class vek::ImageSprite")
-            if self.skin_top("mapframe", "map_spot"):
-                spot.bases.append("map_spot")
-            spot.leaf("position", pos)
             self.manifest.append(("room", str(rid), ""))
         pairs = []
         for rid in sorted(rooms):
@@ -648,6 +649,108 @@ class Generator:
             f.leaf("id", fid)
             self.mission_node(f.child("mission"), fid, rec, "fight")
             self.manifest.append(("fight", str(fid), ""))
+
+    def tree(self, path, origin, **keys):
+        """A sprite file of the baker's kind "tree"; `parts` is a list of
+        (name, picture, (x, y), (w, h), when)."""
+        if "parts" in keys:
+            keys["parts"] = " ".join(f"{name}:{pic}:{x}:{y}:{w}:{h}:{when}"
+                                     for name, pic, (x, y), (w, h), when in keys["parts"])
+        self.trees[path] = (origin, keys)
+        return path
+
+    def build_map_picture(self):
+        """The map screen's picture map/map.spr: a band per column of areas
+        (left to right), a labelled picture room<id> per room down its band,
+        and under a room the pictures of its map flags, one per state of the
+        logic's variable of the flag's name. Beside it the mark laid over a
+        room and the screen's own sprite with the completion badge."""
+        origin = "map picture"
+        rooms = {}
+        for key, rec in self.r["room"].items():
+            rooms[int_id(key, rec)] = rec
+        flags = {}
+        for name, rec in sorted(self.r["mapflag"].items()):
+            check_id(name, rec)
+            where = f"{rec.origin}: [mapflag.{name}]"
+            if rec["room"] not in rooms:
+                fail(f"{where} stands by room {rec['room']}, which has no [room] record")
+            if not 2 <= rec["states"] <= 256:
+                fail(f"{where} has {rec['states']} states, not 2..256")
+            flags.setdefault(rec["room"], []).append((name, rec["states"]))
+        width, height = MAP_PICTURE_SIZE
+        columns = [[] for _ in MAP_COLUMNS]
+        for rid in sorted(rooms):
+            area = rooms[rid]["area"]
+            # A room of an area no column names stands in the first.
+            n = next((i for i, (_, areas) in enumerate(MAP_COLUMNS) if area in areas), 0)
+            columns[n].append(rid)
+        self.picture("map/back.png", origin, style="backdrop", size=[width, height], label="",
+                     color="#3c5a3a")
+        parts, vars_ = [], []
+        column_width = width // len(MAP_COLUMNS)
+        for n, ((label, _), ids) in enumerate(zip(MAP_COLUMNS, columns)):
+            cx = column_width * n + column_width // 2
+            band = f"map/areas/column{n}.png"
+            self.picture(band, origin, style="backdrop", size=[column_width - 8, height], label=label,
+                         color=colour_of(f"column{n}"))
+            parts.append((f"column{n}", band, (cx, height // 2), (column_width - 8, height), "-"))
+            # Down the band, turn about left and right of its middle, so that
+            # a room's flags hang below it clear of its neighbours.
+            step = min(62, (height - 140) // max(1, len(ids) - 1))
+            for row, rid in enumerate(ids):
+                x, y = cx + (-50 if row % 2 == 0 else 50), 38 + row * step
+                picture = f"map/rooms/room{rid}.png"
+                self.picture(picture, origin, style="icon", size=[96, 56], label=rooms[rid]["name"],
+                             symbol=str(rid), color=colour_of(f"room{rid}"))
+                parts.append((f"room{rid}", picture, (x, y), (96, 56), "-"))
+                for k, (flag, states) in enumerate(flags.get(rid, [])):
+                    for v in range(states):
+                        picture = f"map/flags/{flag}_{v}.png"
+                        self.picture(picture, origin, style="button", size=[96, 22], states=1,
+                                     label=f"{flag} {v}", color=shade(colour_of(flag), v, states))
+                        parts.append((f"{flag}_{v}", picture, (x, y + 39 + 22 * k), (96, 22), f"{flag}={v}"))
+                    vars_.append(f"{flag}:{states}")
+                    self.manifest.append(("mapvar", flag, str(states)))
+        self.tree("map/map.spr", origin, texture="map/back.png", size=[width, height],
+                  position=list(MAP_PICTURE_AT), vars=" ".join(vars_), parts=parts)
+        self.build_map_mark(origin)
+        self.build_map_badge(origin)
+
+    def build_map_mark(self, origin):
+        """The mark over a room: a ring per kind of room (reachable, pointed,
+        done or current), the spot to go to, the player's figure with its
+        count and the sign of a hint."""
+        parts = []
+        rings = [("Go", "#f0e080"), ("Here", "#ffffff"), ("Done", "#808080")]
+        for v, (label, color) in enumerate(rings):
+            picture = f"map/mark/circle_{v}.png"
+            self.picture(picture, origin, style="icon", size=[80, 80], symbol="O", label=label, color=color)
+            parts.append((f"circle_{v}", picture, (40, 40), (80, 80), f"circle={v}"))
+        for name, symbol, color, at, size, when in [
+                ("center_1", "+", "#e0c040", (40, 40), 28, "center=1"),
+                ("fish_1", "P", "#4080e0", (40, 10), 32, "fish=1"),
+                ("fish_count_0", "1", "#2060c0", (66, 10), 20, "fish=1,fish_count=0"),
+                ("fish_count_1", "2", "#2060c0", (66, 10), 20, "fish=1,fish_count=1"),
+                ("intrest_1", "!", "#e04040", (68, 68), 24, "intrest=1")]:
+            picture = f"map/mark/{name}.png"
+            self.picture(picture, origin, style="icon", size=[size, size], symbol=symbol, label="",
+                         color=color)
+            parts.append((name, picture, at, (size, size), when))
+        self.tree("map/mark.spr", origin, size=[80, 80], pivot=[40, 40],
+                  vars="center:2 circle:3 fish:2 fish_count:2:one,two intrest:2", parts=parts)
+
+    def build_map_badge(self, origin):
+        """The map screen's own sprite: the completion badge "progress" and,
+        once the screen is up (progress 1), below it the stage reached."""
+        parts = [("progress", "iface/map/progress.png", (84, 40), (144, 56), "-")]
+        for v in range(11):
+            picture = f"map/stage/stage_{v}.png"
+            self.picture(picture, origin, style="button", size=[144, 22], states=1,
+                         label=f"Stage {v} of 10", color=shade("#4a5a7a", v, 11))
+            parts.append((f"stage_{v}", picture, (84, 81), (144, 22), f"progress=1,stage={v}"))
+        self.tree("map/frame.spr", origin, size=[1024, 768], inherit=40, vars="progress:2 stage:11",
+                  parts=parts, clickable="progress")
 
     def build_boards(self):
         """The board records of the missions, for tools/mapbake."""
@@ -857,13 +960,32 @@ class Generator:
                 sl.mark = "slide"
                 sl.leaf("order", i)
                 caption = slide.get("caption", f"Scene {n + 1}, slide {i + 1}")
-                sl.leaf("sprite", self.icon(f"story/{n}/slide{i}.png", rec.origin, (1024, 640),
-                                            "scene", caption, colour_of(f"{sid}{i}")))
-                sl.leaf("cap", self.icon(f"story/{n}/cap{i}.png", rec.origin, (1024, 128),
-                                         "panel", "", "#202030"))
+                sprite, cap = self.story_slide(n, i, caption, colour_of(f"{sid}{i}"), rec.origin)
+                sl.leaf("sprite", sprite)
+                sl.leaf("cap", cap)
                 sl.leaf("text", self.word(f"scenes.{sid}.s{i}", slide.get("text", caption),
                                           rec.origin))
             s.leaf("music", self.music_name(rec["music"], f"{rec.origin}: [scene.{sid}]"))
+
+    def story_slide(self, scene, index, caption, color, origin):
+        """A slide's picture and its cap, each a sprite with the variable
+        "state" the scene screen sets. The slide reports "phase" 1 a while
+        after it starts (state 0) and, once the player moves on (state 1),
+        "swap" and then "phase" 3; the cap shows its caption strip from its
+        state 1 on."""
+        folder = f"story/{scene}"
+        self.picture(f"{folder}/slide{index}.png", origin, style="scene", size=[1024, 640],
+                     label=caption, color=color)
+        slide = self.tree(f"{folder}/slide{index}.spr", origin, texture=f"{folder}/slide{index}.png",
+                          size=[1024, 640], vars="state:3",
+                          events=f"state=0:phase:1:{SLIDE_IN_MS} state=1:swap:0:{SLIDE_SWAP_MS} "
+                                 f"state=1:phase:3:{SLIDE_OUT_MS}")
+        self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 128], label=caption,
+                     color="#202030")
+        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 512],
+                        vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 64), (1024, 128),
+                                                "state=1")])
+        return slide, cap
 
     def build_pictures_and_fonts(self):
         for path, rec in sorted(self.r["picture"].items()):
@@ -905,7 +1027,8 @@ class Generator:
     def link_sprite_names(self):
         """A skin naming "x.spr" where a picture "x.png" is made gets that
         sprite file; any other resource name must be made here."""
-        made = set(self.pictures) | set(self.sprites) | set(self.scenes) | set(self.sounds) | set(self.fonts)
+        made = (set(self.pictures) | set(self.sprites) | set(self.scenes) | set(self.trees) | set(self.sounds) |
+                set(self.fonts))
         for name, doc in self.docs.items():
             for text in all_values(doc):
                 if NUMBER.fullmatch(text):
@@ -914,7 +1037,7 @@ class Generator:
                 if not RES_NAME.match(value) or value.startswith("class "):
                     continue
                 if value.endswith(".spr") and value[:-4] + ".png" in self.pictures:
-                    if value not in self.sprites:
+                    if value not in self.sprites and value not in self.trees:
                         self.sprite_of(value[:-4] + ".png", f"game/{name}.sdt")
                     continue
                 if value not in made and not value.endswith((".cur", ".sdt", ".map")):
@@ -966,7 +1089,7 @@ class Generator:
 
     def register(self):
         by_type = {"vek::Texture": [(p, 0) for p in self.pictures],
-                   "vek::Sprite": [(p, 0) for p in list(self.sprites) + list(self.scenes)],
+                   "vek::Sprite": [(p, 0) for p in list(self.sprites) + list(self.scenes) + list(self.trees)],
                    "vek::Sample": [(p, entry[2]) for p, entry in self.sounds.items()],
                    "vek::Font": [(p, 0) for p in self.fonts]}
         lines = ["// Generated by tools/gen_content.py from tools/content: edit those.",
@@ -999,6 +1122,8 @@ class Generator:
             lines.append(bake_line("sprite", path, keys))
         for path, (_, keys) in sorted(self.scenes.items()):
             lines.append(bake_line("scene", path, keys))
+        for path, (_, keys) in sorted(self.trees.items()):
+            lines.append(bake_line("tree", path, keys))
         for path, (_, keys, _, kind) in sorted(self.sounds.items()):
             lines.append(bake_line(kind, path, keys))
         return "\n".join(lines) + "\n"
@@ -1009,7 +1134,8 @@ class Generator:
         rows = list(self.manifest)
         rows += [("word", k, "") for k in self.words]
         rows += [("file", "data/" + p, "") for p in
-                 list(self.pictures) + list(self.sprites) + list(self.scenes) + list(self.sounds) +
+                 list(self.pictures) + list(self.sprites) + list(self.scenes) + list(self.trees) +
+                 list(self.sounds) +
                  list(self.fonts)]
         rows += [("document", f"skin/game/{d}.sdt", "") for d in GAME_DOCUMENTS]
         for kind, rid, detail in sorted(set(rows)):

@@ -96,12 +96,86 @@ class Records(unittest.TestCase):
         self.assertIn('factors "{ }"', room2)
         self.assertIn('link0 <link> "(2, 3)"', missions)
         self.assertIn('link1 <link> "(2, 5)"', missions)
-        # A room's place is its spot on the map picture, not a key of its own.
+        # A room's place is its picture on the map picture, not a key of its own.
         self.assertNotIn("position", room2)
-        self.assertIn('room5 <child> "class vek::ImageSprite"\n      {\n        position "(512, 384)"',
-                      document(files, "mapframe"))
+        self.assertIn(" room5:map/rooms/room5.png:", files["resources/bake/content.bake"])
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("taglink 5-2 gate_open", manifest)
+
+    def test_the_map_picture_lays_rooms_in_their_areas_band_with_their_flags_below(self):
+        files = generate("""
+            [room.1]
+            name = "Pass"
+            level = 1
+            area = "outside"
+            [room.2]
+            name = "Stone"
+            level = 1
+            area = "outside"
+            [room.8]
+            name = "Crossroads"
+            level = 0
+            area = "common"
+            [room.10]
+            name = "Catacombs"
+            level = 2
+            area = "caves"
+            [room.20]
+            name = "Nowhere"
+            level = 2
+            [mapflag.stone_2_f]
+            room = 2
+            [mapflag.gate_2_f]
+            room = 2
+            states = 3
+        """)
+        bake = files["resources/bake/content.bake"]
+        line = next(l for l in bake.splitlines() if l.startswith('tree "map/map.spr"'))
+        parts = {}
+        for word in line.split(' parts "')[1].split('"')[0].split():
+            name, picture, x, y, w, h, when = word.split(":")
+            parts[name] = (int(x), int(y), when)
+        # The village's band first, then the outside's, the caves'; a room of
+        # no band's area stands in the first.
+        self.assertLess(parts["room8"][0], parts["room1"][0])
+        self.assertLess(parts["room1"][0], parts["room10"][0])
+        self.assertLess(parts["room20"][0], parts["room1"][0])
+        # Down the band, turning about its middle.
+        self.assertGreater(parts["room2"][1], parts["room1"][1])
+        self.assertNotEqual(parts["room2"][0], parts["room1"][0])
+        # A state picture per state of each flag, under its room, in turn.
+        self.assertEqual(parts["gate_2_f_2"][2], "gate_2_f=2")
+        self.assertEqual(parts["stone_2_f_0"][0], parts["room2"][0])
+        self.assertGreater(parts["stone_2_f_0"][1], parts["gate_2_f_0"][1])
+        self.assertGreater(parts["gate_2_f_0"][1], parts["room2"][1])
+        self.assertIn('vars "gate_2_f:3 stone_2_f:2"', line)
+        self.assertIn('picture "map/flags/gate_2_f_2.png" style button', bake)
+        manifest = files["tests/data/content/manifest.txt"]
+        self.assertIn("mapvar gate_2_f 3", manifest)
+        self.assertIn("file data/map/map.spr", manifest)
+        self.assertIn('RES "data/map/mark.spr" 0', files["resources/files_mac/default.reg"])
+
+    def test_a_story_slide_is_a_picture_with_its_phases_and_a_cap_with_its_caption(self):
+        files = generate("""
+            [scene.opening]
+            order = 0
+            slides = [ { caption = "Long ago", text = "A village." }, { caption = "Storm" } ]
+        """)
+        bake = files["resources/bake/content.bake"]
+        for text in ['tree "story/0/slide1.spr" texture "story/0/slide1.png" size "(1024, 640)" vars "state:3"'
+                     ' events "state=0:phase:1:',
+                     " state=1:swap:0:",
+                     'tree "story/0/cap0.spr" size "(1024, 128)"',
+                     'parts "strip:story/0/cap0.png:512:64:1024:128:state=1"',
+                     'picture "story/0/cap0.png" style panel size "(1024, 128)" label "Long ago"']:
+            self.assertIn(text, bake)
+        # The slide and its cap are the trees, not plain pictures' sprites.
+        self.assertNotIn('sprite "story/0/', bake)
+        game = document(files, "game")
+        self.assertIn('sprite "story/0/slide0.spr"', game)
+        self.assertIn('cap "story/0/cap1.spr"', game)
+        self.assertIn('text "{#scenes.opening.s1}"', game)
+        self.assertIn("<s1>Storm</s1>", files["resources/files_mac/skin/main/dic.xml"])
 
     def test_a_board_takes_its_missions_rules_and_keeps_its_order(self):
         files = generate("""
@@ -277,6 +351,9 @@ class Mistakes(unittest.TestCase):
         ("a cell that is no pair", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0, 1]]\n"],
          "prizes is a list of [x, y]"),
         ("a board too large", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [65, 2]\n"], "each 1 to 64"),
+        ("a map flag by no room", ["[mapflag.a_f]\nroom = 3\n"], "stands by room 3"),
+        ("a map flag of one state", ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nstates = 1\n"],
+         "has 1 states"),
         ("a location without its room", ["[location.4]\nzones = { a = 1 }\n"], "[location.4] has no [room]"),
         ("a location of a room that is none",
          ["[room.1]\nname = 'x'\nlevel = 1\n[location.1]\n"], "which is no location"),

@@ -12,6 +12,7 @@
 #include "Art/font.h"
 #include "Art/texture.h"
 
+#include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
 #include "sprite/textsprite.h"
 
@@ -158,6 +159,28 @@ protected:
         GameDataScope& operator=(const GameDataScope&) = delete;
 
         std::string error;
+    };
+
+    // A sprite file's pictures and fonts load with it, for the scope's
+    // life: each must decode.
+    class PictureLoaders {
+    public:
+        PictureLoaders()
+        {
+            Res::instance()->add_loader(m_textures, type_of<Texture>());
+            Res::instance()->add_loader(m_fonts, type_of<Font>());
+        }
+        ~PictureLoaders()
+        {
+            Res::instance()->remove_loader(m_textures.get());
+            Res::instance()->remove_loader(m_fonts.get());
+        }
+        PictureLoaders(const PictureLoaders&) = delete;
+        PictureLoaders& operator=(const PictureLoaders&) = delete;
+
+    private:
+        const SharedPtr<ResLoader> m_textures{new testing::FakeTextureLoader};
+        const SharedPtr<ResLoader> m_fonts{new FontLoader};
     };
 
     static std::string s_folder;
@@ -311,6 +334,7 @@ std::vector<Literal> literals_in(const std::string& source)
         {std::regex(R"re(\bcargo\s*\(\s*"([^"]+)")re"), "cargo"},
         {std::regex(R"re(\bQuestZone\b[^;(){}]*[({][^,;(){}]*,\s*"([^"]+)")re"), "zone"},
         {std::regex(R"re(\bbind_scene_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "scene variable"},
+        {std::regex(R"re(\bbind_map_state\s*\([^;]*"([^"]+)"\s*\)*\s*\))re"), "map variable"},
     };
     std::vector<Literal> out;
     for (const auto& [pattern, kind] : calls)
@@ -334,8 +358,12 @@ TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
         {"quest.bind_scene_state(event, record, monster, \"troll\");", {{"scene variable", "troll"}}},
         {"q.bind_scene_state(event, record, global(\"global_snow\"),\n    StrCache(\"snow\"));",
          {{"scene variable", "snow"}}},
+        {"quest.bind_map_state(event, data, way21to22, \"secret_back_f\");", {{"map variable", "secret_back_f"}}},
+        {"q.bind_map_state(event, record, global(\"way11to13\"), StrCache(\"blockage_11_f\"));",
+         {{"map variable", "blockage_11_f"}}},
         // A name held in a variable is no literal.
         {"quest.bind_scene_state(event, record, tag, var);", {}},
+        {"quest.bind_map_state(event, record, flag, StrCache(name));", {}},
         {"QuestZone* zone = find(name);", {}},
     };
     for (const Case& c : cases) {
@@ -367,6 +395,7 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
     // A zone or scene variable of any location: "<room>.<name>" rows.
     each("zone", [&](const Row& row) { ids["zone"][row.id.substr(row.id.find('.') + 1)] = true; });
     each("scenevar", [&](const Row& row) { ids["scene variable"][row.id.substr(row.id.find('.') + 1)] = true; });
+    each("mapvar", [&](const Row& row) { ids["map variable"][row.id] = true; });
 
     const std::regex skin_path(R"re(\bSkinPath\s*\(\s*"([^"]+)")re");
 
@@ -380,11 +409,12 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         buffer << in.rdbuf();
         const std::string source = buffer.str();
         const std::string file = entry.path().filename().string();
-        // Zones and scene variables are content where the scripts name
+        // Zones, scene and map variables are content where the scripts name
         // them; the quest's own code passes them through.
         const bool script = entry.path().string().find("/scripts/") != std::string::npos;
         for (const Literal& literal : literals_in(source)) {
-            if ((literal.kind == "zone" || literal.kind == "scene variable") && !script)
+            if ((literal.kind == "zone" || literal.kind == "scene variable" || literal.kind == "map variable") &&
+                !script)
                 continue;
             if (!ids[literal.kind].count(literal.id))
                 misses.add(file + ": " + literal.kind + " " + literal.id);
@@ -467,19 +497,7 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
 {
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
-    // The scene's pictures and fonts load with it: each must decode.
-    const SharedPtr<ResLoader> textures(new testing::FakeTextureLoader);
-    const SharedPtr<ResLoader> fonts(new FontLoader);
-    Res::instance()->add_loader(textures, type_of<Texture>());
-    Res::instance()->add_loader(fonts, type_of<Font>());
-    struct Unload {
-        std::vector<const ResLoader*> loaders;
-        ~Unload()
-        {
-            for (const ResLoader* loader : loaders)
-                Res::instance()->remove_loader(loader);
-        }
-    } unload{{textures.get(), fonts.get()}};
+    const PictureLoaders pictures;
     std::map<int, SharedPtr<Sprite>> scenes;
     Misses misses;
     // "<room>.<name>" of a row: the room's scene, null when it has none.
@@ -537,6 +555,184 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         if (!text || text->text() != "{&" + name + "}")
             misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The names of the sprites below `root` that show.
+std::set<std::string> shown(Sprite& root)
+{
+    std::set<std::string> names;
+    root.for_each_child(
+        [&](Sprite* sprite) {
+            if (sprite->is_active(true))
+                names.insert(sprite->name().c_str());
+        },
+        true);
+    return names;
+}
+
+// Each value of the variable is kept, and draws the sprite otherwise than
+// every other value does; `before` sets what the variable's pictures need.
+void check_states(Sprite& sprite, const char* var, const std::vector<const char*>& values, Misses& misses,
+                  const std::function<void()>& before = {})
+{
+    std::map<std::set<std::string>, std::string> drawn;
+    for (int v = 0; v < static_cast<int>(values.size()); ++v) {
+        if (before)
+            before();
+        const std::string what = std::string(var) + " " + (values[v] ? values[v] : std::to_string(v));
+        if (values[v]) {
+            sprite.set_var_by_name(StrCache(var), StrCache(values[v]));
+            if (sprite.get_var_name(StrCache(var)) != StrCache(values[v]))
+                misses.add(what + ": the value is not kept by its name");
+        } else {
+            sprite.set_var(StrCache(var), v);
+            if (sprite.get_var(StrCache(var)) != v)
+                misses.add(what + ": the value is not kept");
+        }
+        const auto made = drawn.emplace(shown(sprite), what);
+        if (!made.second)
+            misses.add(what + ": drawn as " + made.first->second);
+    }
+}
+
+// The map screen's sprites as it reads them from its skin: the map with a
+// sprite room<id> for every room, found and hovered as the screen finds and
+// hovers it, and a variable for every map flag the scripts bind, each state
+// drawn; the mark over a room with every variable the screen sets on it; the
+// screen's own sprite with "progress", "stage" and the badge "progress".
+TEST_F(Content, TheMapPicturesAnswerWhatTheScreenAndTheQuestSet)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    Misses misses;
+    const auto read = [&](const char* path) {
+        SharedPtr<Sprite> sprite;
+        try {
+            read_skin_value(SkinPath(path), sprite);
+        } catch (const Exception& e) {
+            misses.add(std::string(path) + ": " + e.what());
+        }
+        if (!sprite)
+            misses.add(std::string(path) + ": no sprite");
+        return sprite;
+    };
+    const SharedPtr<Sprite> map = read("frames.map_frame.map");
+    const SharedPtr<Sprite> mark = read("frames.map_frame.mark");
+    const SharedPtr<Sprite> own = read("frames.map_frame.sprite");
+    ASSERT_TRUE(map && mark && own) << misses.text();
+
+    // A room is hovered when the pointer is closer than 60 to its sprite,
+    // the first room in id order winning.
+    std::vector<std::pair<int, Sprite*>> rooms;
+    each("room", [&](const Row& row) {
+        const std::string name = "room" + row.id;
+        Sprite* room = map->find(StrCache(name.c_str()), false);
+        if (!room)
+            misses.add("the map has no sprite " + name);
+        else
+            rooms.emplace_back(std::stoi(row.id), room);
+    });
+    std::sort(rooms.begin(), rooms.end());
+    for (const auto& [id, room] : rooms) {
+        const Vector2<float> at = room->world_position();
+        for (const auto& [other, sprite] : rooms) {
+            const Vector2<float> d = sprite->world_position() - at;
+            if (d.x * d.x + d.y * d.y < 60 * 60) {
+                if (other != id)
+                    misses.add("room " + std::to_string(id) + " is hovered as room " + std::to_string(other));
+                break;
+            }
+        }
+    }
+    each("mapvar", [&](const Row& row) {
+        check_states(*map, row.id.c_str(), std::vector<const char*>(std::stoul(row.detail), nullptr), misses);
+    });
+
+    check_states(*mark, "center", {nullptr, nullptr}, misses);
+    check_states(*mark, "circle", {nullptr, nullptr, nullptr}, misses);
+    check_states(*mark, "fish", {nullptr, nullptr}, misses);
+    check_states(*mark, "intrest", {nullptr, nullptr}, misses);
+    // The count shows with the player's figure.
+    check_states(*mark, "fish_count", {"one", "two"}, misses, [&] { mark->set_var(StrCache("fish"), 1); });
+
+    own->set_var(StrCache("progress"), 0);
+    check_states(*own, "progress", {nullptr, nullptr}, misses);
+    check_states(*own, "stage", std::vector<const char*>(11, nullptr), misses,
+                 [&] { own->set_var(StrCache("progress"), 1); });
+    Sprite* badge = own->find(StrCache("progress"), false);
+    if (!badge || !badge->is_active(true) || own->pick(badge->world_center()) != badge)
+        misses.add("the screen's badge \"progress\" is not hit at its centre once shown");
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// What a story slide says, in order, while the clock runs in steps of 50 ms
+// from `clock` until `last` is heard or five seconds pass.
+std::vector<std::string> run_slide(Sprite& slide, int& clock, const std::string& last)
+{
+    std::vector<std::string> heard;
+    slide.get_logic().events.connect(
+        [&](SpriteLogic::Event event) {
+            heard.push_back(std::string(event.name.c_str()) + " " + std::to_string(event.value) +
+                            (event.sprite == &slide || event.sprite->has_ancestor(&slide) ? "" : " from elsewhere"));
+        },
+        &heard);
+    for (const int end = clock + 5000; clock < end && (heard.empty() || heard.back() != last); clock += 50)
+        slide.tick({-1, clock});
+    slide.get_logic().events.disconnect(&heard);
+    return heard;
+}
+
+// Each story scene has four to six slides, each with its picture, its cap and
+// a text of the dictionary; walked as the scene screen walks it, a slide
+// reports "phase" 1 once started (state 2, then 0) and, when the player
+// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1.
+TEST_F(Content, EachStorySlideWalksThroughItsPhases)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::vector<SceneData>& scenes = GameData::instance()->m_scenes;
+    ASSERT_GE(scenes.size(), 2u);
+    Misses misses;
+    for (std::size_t n = 0; n < scenes.size(); ++n) {
+        std::vector<SlideData>& slides = scenes[n].slides;
+        if (slides.size() < 4 || slides.size() > 6)
+            misses.add("scene " + std::to_string(n) + " has " + std::to_string(slides.size()) + " slides");
+        for (std::size_t i = 0; i < slides.size(); ++i) {
+            const std::string what = "scene " + std::to_string(n) + " slide " + std::to_string(i);
+            const std::string text = expanded(slides[i].text);
+            if (text.empty() || unexpanded(text))
+                misses.add(what + ": the text \"" + slides[i].text + "\" expands to \"" + text + "\"");
+            const Sprite* picture = slides[i].sprite.get();
+            const Sprite* cap_picture = slides[i].cap.get();
+            if (!picture || !cap_picture) {
+                misses.add(what + ": the picture or the cap does not load");
+                continue;
+            }
+            CloneScope scope;
+            SharedPtr<Sprite> slide(clone<Sprite>(picture));
+            SharedPtr<Sprite> cap(clone<Sprite>(cap_picture));
+            slide->set_inherit_bits(IF_STATE, 0);
+            cap->set_inherit_bits(IF_STATE, 0);
+            int clock = 0;
+            slide->tick({-1, clock});
+            slide->set_var(StrCache("state"), 2);
+            slide->set_var(StrCache("state"), 0);
+            const std::vector<std::string> shown_up = run_slide(*slide, clock, "phase 1");
+            if (shown_up != std::vector<std::string>{"phase 1"})
+                misses.add(what + ": started, it says " + ::testing::PrintToString(shown_up));
+            cap->set_var(StrCache("state"), 2);
+            cap->set_var(StrCache("state"), 1);
+            if (cap->get_var(StrCache("state")) != 1 || shown(*cap).empty())
+                misses.add(what + ": the cap shows nothing in its state 1");
+            slide->set_var(StrCache("state"), 1);
+            const std::vector<std::string> left = run_slide(*slide, clock, "phase 3");
+            if (left != std::vector<std::string>{"swap 0", "phase 3"})
+                misses.add(what + ": left, it says " + ::testing::PrintToString(left));
+        }
+    }
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

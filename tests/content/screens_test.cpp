@@ -27,6 +27,7 @@
 #include "Art/arttypes.h"
 #include "audio/audio.h"
 #include "sprite/sprite.h"
+#include "sprite/spriteloader.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spritetypes.h"
 
@@ -87,6 +88,9 @@ protected:
         art_types_anchor();
         audio_types_anchor();
         start_content_services(s_folder);
+        // The art service adds it in the game: the map screen's sprites are
+        // sprite files.
+        Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
         for (const char* name :
              {"window/window.sdt", "art/art.sdt", "art/sprites.sdt", "gldraw/gldraw.sdt", "audio/audio.sdt",
               "ui/ui.sdt", "ui/controls.sdt", "skin/game/controls.sdt", "skin/game/game.sdt",
@@ -144,7 +148,7 @@ TEST_F(Screens, EverySpriteNodeReads)
 {
     int count = 0;
     for (const char* top : {"sprites", "controls", "sui", "quorvale", "frames", "dialogs", "effects", "panels",
-                            "play_sprites", "play_controls", "play_indicator", "cursor_sets", "map_spot"})
+                            "play_sprites", "play_controls", "play_indicator", "cursor_sets"})
         read_sprites(SkinPath(top), count);
     EXPECT_TRUE(m_misses.empty()) << m_misses;
     // The screens' own sprites, not only the prototypes, were found.
@@ -287,8 +291,11 @@ TEST_F(Screens, ThePlayScreensHaveTheirZoomCursorsAndRooms)
     std::list<StrCache> rooms;
     skin_enum_ids(SkinPath("map"), "room", rooms);
     EXPECT_FALSE(rooms.empty());
+    SharedPtr<Sprite> map;
+    attempt("frames.map_frame.map", [&] { read_skin_value(SkinPath("frames.map_frame.map"), map); });
+    ASSERT_TRUE(map) << m_misses;
     for (const StrCache& room : rooms)
-        if (!skin_has_node(SkinPath("frames.map_frame.map").join_name(room), false))
+        if (!map->find(room, false))
             m_misses += std::string("  the map has no spot ") + room.c_str() + "\n";
     EXPECT_TRUE(m_misses.empty()) << m_misses;
 }

@@ -10,6 +10,7 @@
 #include "audio/pcm.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spriteloader.h"
+#include "sprite/spritelogic.h"
 #include "sprite/textsprite.h"
 
 #include "res/ressource.h"
@@ -43,7 +44,12 @@ const char* const k_fixture =
     "music \"music/title.ogg\" mood calm seconds 2 seed 3\n"
     "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
     " zones \"troll pass10 stick1 stick2 bag heap\" vars \"troll:2 snow:3\""
-    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\"\n";
+    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\"\n"
+    "tree \"map/map.spr\" texture \"map/back.png\" size \"(400, 300)\" position \"(2, 96)\""
+    " vars \"gate:3 lit:2:off,on\" parts \"room1:map/r1.png:100:50:60:40:- gate_2:map/g2.png:100:80:60:20:gate=2"
+    " lamp:map/l.png:200:50:20:20:gate=1,lit=1\" clickable \"room1\"\n"
+    "tree \"story/0/slide0.spr\" size \"(100, 100)\" inherit 40 click none vars \"state:3\""
+    " events \"state=0:phase:1:400 state=1:swap:0:200 state=1:phase:3:600\"\n";
 
 std::map<std::string, std::string> bake_text(const std::string& text)
 {
@@ -98,7 +104,7 @@ std::map<std::string, std::string>* Baked::s_files = nullptr;
 
 TEST_F(Baked, TheFontReadsInItsBinaryFormAndItsPageHoldsEachGlyph)
 {
-    EXPECT_EQ(s_files->size(), 7u);
+    EXPECT_EQ(s_files->size(), 9u);
     const std::string& bytes = file("fonts/small.fnb");
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     Font font;
@@ -172,16 +178,22 @@ SharedPtr<Sprite> load_sprite(const std::string& bytes, const char* name)
     return SharedPtr<Sprite>(dynamic_cast<Sprite*>(loaded.get()));
 }
 
+// The file's root: an image sprite showing the texture over the size.
+void expect_picture(const SharedPtr<Sprite>& sprite, const char* texture, Vector2<float> size)
+{
+    ASSERT_TRUE(sprite);
+    auto* image = dynamic_cast<ImageSprite*>(sprite.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->texture().id(), ResID(texture, 0));
+    EXPECT_EQ(sprite->size(), size);
+}
+
 // The zones are found by name and hit at their own place, never at the
 // backdrop's; each state of a variable has a child active in that state only.
 TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
 {
     SharedPtr<Sprite> scene = load_sprite(file("locations/loc1/scene.spr"), "locations/loc1/scene.spr");
-    ASSERT_TRUE(scene);
-    auto* backdrop = dynamic_cast<ImageSprite*>(scene.get());
-    ASSERT_NE(backdrop, nullptr);
-    EXPECT_EQ(backdrop->texture().id(), ResID("locations/loc1/back.png", 0));
-    EXPECT_EQ(scene->size(), Vector2<float>(1024, 768));
+    ASSERT_NO_FATAL_FAILURE(expect_picture(scene, "locations/loc1/back.png", {1024, 768}));
     EXPECT_EQ(scene->pick(scene->world_center()), nullptr) << "the backdrop is hit";
     for (const char* zone : {"troll", "pass10", "stick1", "stick2", "bag", "heap"}) {
         SCOPED_TRACE(zone);
@@ -227,6 +239,91 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
     scene->set_var(StrCache("snow"), 2);
     scene->set_var(StrCache("troll"), 1);
     EXPECT_EQ(scene->get_var(StrCache("snow")), 2);
+}
+
+// A tree's parts stand where the entry puts them, show in their states only
+// and are hit only when clickable; the variables keep their values by number
+// and by name.
+TEST_F(Baked, ATreeHasItsPartsShownInTheirStatesOnly)
+{
+    SharedPtr<Sprite> tree = load_sprite(file("map/map.spr"), "map/map.spr");
+    ASSERT_NO_FATAL_FAILURE(expect_picture(tree, "map/back.png", {400, 300}));
+    EXPECT_EQ(tree->position(), Vector2<float>(2, 96));
+
+    Sprite* room = tree->find(StrCache("room1"), false);
+    ASSERT_NE(room, nullptr);
+    // Centred on its point, from the picture's top left.
+    EXPECT_EQ(room->world_center(), Vector2<float>(102, 146));
+    EXPECT_EQ(tree->pick(room->world_center()), room);
+    Sprite* gate = tree->find(StrCache("gate_2"), false);
+    Sprite* lamp = tree->find(StrCache("lamp"), false);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(dynamic_cast<ImageSprite*>(gate)->texture().id(), ResID("map/g2.png", 0));
+
+    struct Case {
+        int gate;
+        const char* lit;
+        bool gate_shown, lamp_shown;
+    };
+    const Case cases[] = {
+        {0, "off", false, false}, {2, "off", true, false}, {1, "off", false, false}, {1, "on", false, true},
+        {2, "on", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gate) + " " + c.lit);
+        tree->set_var(StrCache("gate"), c.gate);
+        tree->set_var_by_name(StrCache("lit"), StrCache(c.lit));
+        EXPECT_EQ(tree->get_var(StrCache("gate")), c.gate);
+        EXPECT_EQ(tree->get_var_name(StrCache("lit")), StrCache(c.lit));
+        EXPECT_EQ(gate->is_active(true), c.gate_shown);
+        EXPECT_EQ(lamp->is_active(true), c.lamp_shown);
+        EXPECT_TRUE(room->is_active(true));
+        // Only the clickable part is ever hit.
+        EXPECT_EQ(tree->pick(gate->world_center()), nullptr);
+    }
+}
+
+// The events of a tree come the given time after their state begins, once,
+// and again when the state begins anew.
+TEST_F(Baked, ATreesEventsComeAfterTheirStateBegins)
+{
+    SharedPtr<Sprite> slide = load_sprite(file("story/0/slide0.spr"), "story/0/slide0.spr");
+    ASSERT_TRUE(slide);
+    EXPECT_EQ(slide->inherit(), 40);
+    EXPECT_EQ(slide->clickability(), Sprite::Clickability::none);
+    std::vector<std::pair<std::string, int>> heard;
+    std::vector<int> when;
+    int clock = 0;
+    slide->get_logic().events.connect(
+        [&](SpriteLogic::Event event) {
+            heard.emplace_back(event.name.c_str(), event.value);
+            when.push_back(clock);
+            EXPECT_EQ(event.sprite, slide.get());
+        },
+        &heard);
+    const auto run = [&](int until) {
+        for (; clock <= until; clock += 50)
+            slide->tick({-1, clock});
+    };
+    slide->set_var(StrCache("state"), 2);
+    slide->set_var(StrCache("state"), 0);
+    run(1000);
+    ASSERT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"phase", 1}}));
+    EXPECT_EQ(when[0], 400);
+    slide->set_var(StrCache("state"), 1);
+    const int left = clock;
+    run(3000);
+    ASSERT_EQ(heard, (std::vector<std::pair<std::string, int>>{{"phase", 1}, {"swap", 0}, {"phase", 3}}));
+    EXPECT_EQ(when[1] - left, 200);
+    EXPECT_EQ(when[2] - left, 600);
+    // A state begun again sends its event again.
+    slide->set_var(StrCache("state"), 2);
+    slide->set_var(StrCache("state"), 0);
+    run(4000);
+    EXPECT_EQ(heard.back(), (std::pair<std::string, int>{"phase", 1}));
+    EXPECT_EQ(heard.size(), 4u);
+    slide->get_logic().events.disconnect(&heard);
 }
 
 TEST_F(Baked, SoundsDecodeAsTheEngineDecodesThem)
@@ -333,7 +430,7 @@ TEST(Bake, TwoBakesOfTheSameInputAreByteIdentical)
                               "music \"m.ogg\" mood tense seconds 1 seed 9\n";
     const auto first = bake_text(text);
     const auto second = bake_text(text);
-    EXPECT_EQ(first.size(), 11u);
+    EXPECT_EQ(first.size(), 13u);
     for (const auto& file : first) {
         ASSERT_EQ(second.count(file.first), 1u) << file.first;
         EXPECT_TRUE(file.second == second.at(file.first)) << file.first;
@@ -391,6 +488,22 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
          "\"cost\" comes twice"},
         {"scene \"s.spr\" backdrop \"b.png\" size \"(400, 200)\" parts \"p\" zones \"a b c\" vars \"d:2 e:2 f:2\"",
          "do not fit"},
+        {"tree \"t.spr\" texture \"a.png\"", "tree needs size"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"a\"", "\"a\" is no name:states[:names]"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"a:1\"", "\"a\" states: \"1\" is no number in 2..256"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"a:3:x,y\"", "\"a\" names 2 values of its 3"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"a:2 a:2\"", "\"a\" comes twice"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"a:256 b:256 c:256 d:256 e:2\"", "more than 32 bits"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:2:2\"", "\"a:p.png:1:1:2:2\" is no name:texture"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:2:2:- a:q.png:1:1:2:2:-\"", "\"a\" comes twice"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:0:2:-\"", "\"a\" width: \"0\""},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:2:2:b=1\"", "\"b=1\" names no variable"},
+        {"tree \"t.spr\" size \"(4, 4)\" vars \"b:2\" parts \"a:p.png:1:1:2:2:b=2\"",
+         "condition \"b=2\": \"2\" is no number in 0..1"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:2:2:-\" clickable \"c\"", "clickable \"c\" is no part"},
+        {"tree \"t.spr\" size \"(4, 4)\" events \"-:phase:1\"", "\"-:phase:1\" is no when:name:value:ms"},
+        {"tree \"t.spr\" size \"(4, 4)\" events \"-:phase:1:0\"", "ms: \"0\" is no number"},
+        {"tree \"t.spr\" size \"(4, 4)\" click some", "click \"some\" is none of"},
         {"sound \"s.ogg\" synth bell", "synth \"bell\" is none of"},
         {"sound \"s.ogg\" ms 5", "ms 5 is not in 10..10000"},
         {"music \"m.ogg\" mood sad", "mood \"sad\" is none of"},

@@ -198,6 +198,8 @@ std::vector<File> Baker::bake_one(const Entry& entry)
         return {{entry.path, sprite_bytes(entry)}};
     if (entry.kind == "scene")
         return {{entry.path, scene_bytes(entry)}};
+    if (entry.kind == "tree")
+        return {{entry.path, tree_bytes(entry)}};
     if (entry.kind == "sound")
         return {{entry.path, sound_bytes(entry)}};
     return {{entry.path, music_bytes(entry)}};

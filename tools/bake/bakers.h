@@ -27,6 +27,9 @@ std::string sprite_bytes(const Entry& entry);
 // A location's scene: the backdrop with clickable zones and the logic's
 // variables, each state of a variable a child active only in that state.
 std::string scene_bytes(const Entry& entry);
+// A picture or bare node with a logic, parts shown in some of its states and
+// events it sends a while after a state begins.
+std::string tree_bytes(const Entry& entry);
 // Ogg Vorbis with a fixed stream serial, so the bytes repeat run to run.
 std::string sound_bytes(const Entry& entry);
 std::string music_bytes(const Entry& entry);

@@ -24,6 +24,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
                      "index", "shape"}},
         {"sprite", {"texture", "size", "pivot"}},
         {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size"}},
+        {"tree", {"texture", "size", "pivot", "position", "click", "inherit", "vars", "parts", "clickable", "events"}},
         {"sound", {"synth", "pitch", "ms", "seed"}},
         {"music", {"mood", "seconds", "seed"}},
     };
@@ -31,7 +32,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
 }
 
 const std::map<std::string, std::string> k_extensions = {
-    {"font", ".fnb"}, {"picture", ".png"}, {"sprite", ".spr"}, {"scene", ".spr"}, {"sound", ".ogg"}, {"music", ".ogg"},
+    {"font", ".fnb"}, {"picture", ".png"}, {"sprite", ".spr"}, {"scene", ".spr"}, {"tree", ".spr"}, {"sound", ".ogg"}, {"music", ".ogg"},
 };
 
 bool ends_with(const std::string& s, const std::string& end)
@@ -197,7 +198,7 @@ std::vector<Entry> parse(const std::string& text, const std::string& name)
         entry.kind = words[0];
         const auto kind = kinds().find(entry.kind);
         if (kind == kinds().end())
-            entry.fail("\"" + entry.kind + "\" is no kind (font, picture, sprite, sound, music)");
+            entry.fail("\"" + entry.kind + "\" is no kind (font, picture, sprite, scene, tree, sound, music)");
         if (words.size() < 2)
             entry.fail(entry.kind + " without its path");
         entry.path = words[1];

@@ -57,6 +57,22 @@
 //     zone_size "(w, h)"   a zone's picture; default (150, 84)
 //     state_size "(w, h)"  a state's picture and a text's box; default (150, 36)
 //
+// tree "map/map.spr"                                      (ends ".spr")
+//     texture "P"    the root's picture; default none: a bare node
+//     size "(w, h)"  the root's (required)
+//     pivot "(x, y)" default (0, 0); position "(x, y)" default (0, 0)
+//     click C        the root's clickability: none, childs, full; default childs
+//     inherit N      the root's inherit flags, 0..511; default 33 (its
+//                    parent's transformation and state), as each part's
+//     vars "a:2 b:2:one,two"  the logic's variables with their count of
+//                    states (2..256) and, when given, a name per value
+//     parts "name:P:x:y:w:h:when ..."  pictures centred at (x, y) from the
+//                    root's top left, named, shown while `when` holds: "-"
+//                    always, else "var=v,var=v" (all of them)
+//     clickable "a b"  parts the pointer hits; the others never
+//     events "when:name:value:ms ..."  the root sends the event ms after
+//                    `when` begins to hold
+//
 // sound "sound/ui/click.ogg"                               (ends ".ogg")
 //     synth S      blip, chime, thud, swoosh, noise, chord; default blip
 //     pitch N      Hz, 20..8000; default 440

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,56 @@ TEST_F(SceneFrameTest, CapsGoBeforeBlackerAndSwappedSlidesBehindThem)
         fire(first, "phase", 3);
         EXPECT_EQ(order().back(), frame->slide().get());
     });
+}
+
+// The shipped slides of both story scenes play through the frame on the
+// clock alone: each reports itself ready a while after it starts and, once
+// the player moves on, swaps behind the blacker and hands over to the next.
+TEST_F(SceneFrameTest, TheShippedSlidesPlayThroughOnTheClock)
+{
+    for (int scene = 0; scene < 2; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        std::string kinds;
+        // The baked file under the scene's folder, copied into the fixture's
+        // folder as `as`; false when there is none.
+        const auto ship = [&](const std::string& name, const std::string& as) {
+            const std::string folder = "story/" + std::to_string(scene) + "/";
+            std::ifstream in(VEK_RESOURCES "baked/data/" + folder + name, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (!in.good() || bytes.str().empty())
+                return false;
+            m_folder.put(as.empty() ? folder + name : as, bytes.str());
+            return true;
+        };
+        for (std::string n = "0"; ship("slide" + n + ".spr", "story/s" + n + ".spr") &&
+                                  ship("cap" + n + ".spr", "story/c" + n + ".spr") &&
+                                  ship("slide" + n + ".png", "") && ship("cap" + n + ".png", "");
+             n = std::to_string(kinds.size()))
+            kinds += 'P';
+        ASSERT_GE(kinds.size(), 4u);
+        run_flow_with([&] {
+            show(kinds, scene, kinds);
+            const Sprite* blacker = slides()->find(StrCache("blacker"), false);
+            for (std::size_t i = 0; i < kinds.size(); ++i) {
+                const SharedPtr<Sprite> slide = frame->slide();
+                ASSERT_NE(slide, nullptr) << i;
+                ASSERT_NE(frame->cap(), nullptr) << i;
+                for (int waited = 0; !frame->ready() && waited < 5000; waited += 50)
+                    pass(50);
+                ASSERT_TRUE(frame->ready()) << "slide " << i << " never reports itself ready";
+                key(key_space);
+                for (int waited = 0; frame->slide() == slide && !frame->finished() && waited < 5000; waited += 50)
+                    pass(50);
+                ASSERT_TRUE(frame->slide() != slide || frame->finished()) << "slide " << i << " never ends";
+                const std::vector<const Sprite*> now = order();
+                EXPECT_LT(std::find(now.begin(), now.end(), slide.get()), std::find(now.begin(), now.end(), blacker))
+                    << "slide " << i << " is not behind the blacker";
+            }
+            EXPECT_TRUE(frame->finished());
+            EXPECT_EQ(data("skip"), k_continue);
+        });
+    }
 }
 
 TEST_F(SceneFrameTest, SkipClosesOnceWithTheFadeAndLaterRequestsDoNothing)
