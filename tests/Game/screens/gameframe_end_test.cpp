@@ -340,10 +340,6 @@ TEST_F(GameFrameEndTest, PlayBeginsWithTheMissionsTalkOnce)
 class GameFrameStatsTest : public GameFrameEndTest {
 protected:
     static std::string text_of(const MissionStats& stats) { return testing::stats_text(stats); }
-    static MissionRecord record(GameKind kind, int fail, int time, int gold, int bonus)
-    {
-        return testing::stats_record(kind, fail, time, gold, bonus);
-    }
     void keep_stats(bool on)
     {
         Switches values = switches();
@@ -359,7 +355,7 @@ protected:
 TEST_F(GameFrameStatsTest, AFailIsAddedToTheFileOnlyWhileStatisticsAreKept)
 {
     // An earlier game whose fail was recorded as 2 still counts as a fail.
-    const MissionStats earlier{{2, {record(GameKind::normal, 2, 9000, 5, 0)}}};
+    const MissionStats earlier{{2, {MissionRecord{2, 9000, 5, 0, GameKind::normal}}}};
     // A file that any read would have moved aside.
     const std::string damaged = "0 2 { normal 2";
     struct Case {
@@ -370,7 +366,9 @@ TEST_F(GameFrameStatsTest, AFailIsAddedToTheFileOnlyWhileStatisticsAreKept)
         std::string after;
     } cases[] = {
         {"kept", true, false, text_of(earlier),
-         text_of({{2, {record(GameKind::normal, 2, 9000, 5, 0), record(GameKind::normal, 1, 40000, 45, 0)}}})},
+         text_of({{2,
+                   {MissionRecord{2, 9000, 5, 0, GameKind::normal},
+                    MissionRecord{1, 40000, 45, 0, GameKind::normal}}}})},
         {"the frame's no_stats", true, true, damaged, damaged},
         {"the switch off", false, false, damaged, damaged},
     };
@@ -397,13 +395,13 @@ TEST_F(GameFrameStatsTest, AWinRecordsItsGoldApartFromTheBonus)
     // 60 s left at the rate of 100 pay 30; the first file holds this game.
     EXPECT_EQ(gold(), 42);
     EXPECT_EQ(testing::read_all(stats_file()),
-              text_of({{2, {record(GameKind::normal, 0, 40000, 12, 30)}}}));
+              text_of({{2, {MissionRecord{0, 40000, 12, 30, GameKind::normal}}}}));
 }
 
 TEST_F(GameFrameStatsTest, AFileThatCannotBeWrittenDoesNotStopTheEnding)
 {
     keep_stats(true);
-    const MissionStats earlier{{2, {record(GameKind::relaxed, 0, 1000, 0, 150)}}};
+    const MissionStats earlier{{2, {MissionRecord{0, 1000, 0, 150, GameKind::relaxed}}}};
     m_personal.put("stats.txt", text_of(earlier));
     m_personal.make_folder("stats.txt.temp");
     testing::LogCapture log;

@@ -45,27 +45,24 @@ std::string lines(const std::vector<std::string>& all)
 
 const std::string k_slashes(49, '/');
 
-MissionRecord record(GameKind kind, int fail, int time, int gold, int bonus)
-{
-    return testing::stats_record(kind, fail, time, gold, bonus);
-}
-
 // Three missions, written out of order: a fail of 2, both kinds, negative
 // values whose averages truncate toward zero.
 MissionStats three_missions()
 {
     MissionStats stats;
-    stats[7] = {record(GameKind::relaxed, 0, 30999, 10, 150), record(GameKind::relaxed, 2, 61000, -5, 0),
-                record(GameKind::normal, 1, 1000, 0, 0)};
-    stats[3] = {record(GameKind::normal, 0, 5000, 7, 2)};
-    stats[9] = {record(GameKind::relaxed, 1, -1500, -5, 0), record(GameKind::relaxed, 1, 0, -6, 0)};
+    stats[7] = {MissionRecord{0, 30999, 10, 150, GameKind::relaxed},
+                MissionRecord{2, 61000, -5, 0, GameKind::relaxed},
+                MissionRecord{1, 1000, 0, 0, GameKind::normal}};
+    stats[3] = {MissionRecord{0, 5000, 7, 2, GameKind::normal}};
+    stats[9] = {MissionRecord{1, -1500, -5, 0, GameKind::relaxed},
+                MissionRecord{1, 0, -6, 0, GameKind::relaxed}};
     return stats;
 }
 
 TEST(MissionStatsText, OneWonNormalGameGivesTheTwentyFiveLines)
 {
     MissionStats stats;
-    stats[101].push_back(record(GameKind::normal, 0, 65500, 120, 33));
+    stats[101].push_back(MissionRecord{0, 65500, 120, 33, GameKind::normal});
     const std::string expected = "// Missions statistics:\r\n"
                                  "// Version\r\n"
                                  "0\r\n"
@@ -215,7 +212,7 @@ TEST(MissionStatsText, RangesStartOneAboveTheLowestInt)
 {
     // The greatest starts at -2147483647, so a lone lowest int leaves it there.
     MissionStats stats;
-    stats[1] = {record(GameKind::normal, 0, 0, -2147483647 - 1, 0)};
+    stats[1] = {MissionRecord{0, 0, -2147483647 - 1, 0, GameKind::normal}};
     EXPECT_NE(written(stats).find("// Average ingame gold: -2147483648 (-2147483648 ... -2147483647)\r\n"),
               std::string::npos)
         << written(stats);
@@ -239,18 +236,20 @@ TEST(MissionStatsRead, RecordsAreAppended)
         MissionStats after;
     } cases[] = {
         {"to those there",
-         {{4, {record(GameKind::normal, 0, 1, 2, 3)}}},
+         {{4, {MissionRecord{0, 1, 2, 3, GameKind::normal}}}},
          "0 4 { relaxed 1 10 20 30 } 2 { normal 0 0 0 0 }",
-         {{2, {record(GameKind::normal, 0, 0, 0, 0)}},
-          {4, {record(GameKind::normal, 0, 1, 2, 3), record(GameKind::relaxed, 1, 10, 20, 30)}}}},
+         {{2, {MissionRecord{0, 0, 0, 0, GameKind::normal}}},
+          {4,
+           {MissionRecord{0, 1, 2, 3, GameKind::normal},
+            MissionRecord{1, 10, 20, 30, GameKind::relaxed}}}}},
         {"an id listed twice into one list",
          {},
          "0\r\n8 { normal 0 1 1 1 }\r\n8 { relaxed 5 2 2 2 }",
-         {{8, {record(GameKind::normal, 0, 1, 1, 1), record(GameKind::relaxed, 5, 2, 2, 2)}}}},
+         {{8, {MissionRecord{0, 1, 1, 1, GameKind::normal}, MissionRecord{5, 2, 2, 2, GameKind::relaxed}}}}},
         {"edited by hand: comments anywhere, any version, any opening token",
          {},
          "// mine\r\n17 6 ( // opens\r\n normal // kind\r\n 0 100 -3 0\r\n}",
-         {{6, {record(GameKind::normal, 0, 100, -3, 0)}}}},
+         {{6, {MissionRecord{0, 100, -3, 0, GameKind::normal}}}}},
         {"only the version", {}, "0", {}},
     };
     for (const Case& c : cases) {
@@ -310,7 +309,7 @@ TEST_F(MissionStatsFileTest, SavedAndLoadedBack)
 
 TEST_F(MissionStatsFileTest, AMissingFileLeavesTheStatisticsAsTheyWere)
 {
-    MissionStats stats{{1, {record(GameKind::relaxed, 0, 0, 0, 0)}}};
+    MissionStats stats{{1, {MissionRecord{0, 0, 0, 0, GameKind::relaxed}}}};
     const MissionStats before = stats;
     EXPECT_EQ(load_mission_stats(m_path, stats), "");
     EXPECT_EQ(stats, before);
@@ -340,7 +339,7 @@ TEST_F(MissionStatsFileTest, AFileThatDoesNotReadIsKeptAsideAndTheNextWriteStart
         EXPECT_NE(log.lines().back().find(aside), std::string::npos) << log.lines().back();
     }
     // What the game then writes holds its own record, beside the kept ones.
-    const MissionStats next{{101, {record(GameKind::normal, 1, 2000, 0, 0)}}};
+    const MissionStats next{{101, {MissionRecord{1, 2000, 0, 0, GameKind::normal}}}};
     std::string error;
     ASSERT_TRUE(save_mission_stats(m_path, next, error)) << error;
     EXPECT_EQ(read_all(m_path), written(next));

@@ -1,5 +1,5 @@
-// What the tests of the mission statistics share: records in one call, the
-// text the writer makes of them, and the names in a folder.
+// What the tests of the mission statistics share: the text the writer makes
+// of them, and the names in a folder.
 #pragma once
 
 #include "Game/screens/missionstats.h"
@@ -15,17 +15,6 @@
 
 namespace vek {
 namespace testing {
-
-inline MissionRecord stats_record(GameKind kind, int fail, int time, int gold, int bonus)
-{
-    MissionRecord r;
-    r.kind = kind;
-    r.fail = fail;
-    r.time = time;
-    r.gold = gold;
-    r.bonus = bonus;
-    return r;
-}
 
 inline std::string stats_text(const MissionStats& stats)
 {
