@@ -6,7 +6,9 @@
 #include "Game/data/gamerecords.h"
 #include "Game/profile/profile.h"
 #include "Game/screens/missionend.h"
+#include "Game/screens/missionstats.h"
 #include "Game/service/game.h"
+#include "Game/service/switches.h"
 
 #include "UI/framemanager.h"
 #include "UI/shell.h"
@@ -195,10 +197,19 @@ void GameFrame::finish_mission()
     const bool won = result == Field::k_state_win;
     const bool fight = ended->rules() == GameRules::fight;
 
-    // Statistics in: read here when they are kept.
+    // Statistics in: what earlier games recorded, when they are kept.
+    const bool keep_stats = switches().mission_statistics && !no_stats;
+    MissionStats stats;
+    if (keep_stats)
+        load_mission_stats(mission_stats_path(), stats);
 
     // This game's record: the time, the gold won since the start, the bonus.
     const EndTimes times = EndTimes::of(*ended);
+    MissionRecord record;
+    record.kind = profile->m_kind;
+    record.time = clamp_to_int(times.elapsed);
+    record.gold = clamp_to_int(static_cast<std::int64_t>(profile->m_gold) - ended->start_gold());
+    record.fail = won ? 0 : 1;
     std::int64_t bonus = 0;
 
     if (!won) {
@@ -208,6 +219,7 @@ void GameFrame::finish_mission()
     } else {
         bonus = MissionEnd::time_bonus(kind, profile->m_kind, data.rlx_bonus, times);
         profile->add_cargo_count(0, clamp_to_int(bonus));
+        record.bonus = clamp_to_int(bonus);
         // The clock runs down while the gold display counts up to the sum.
         while ((EndTimes::of(*ended).remaining() > 0 || main_panel().is_gold_counting()) && !quitting()) {
             if (skip)
@@ -219,8 +231,12 @@ void GameFrame::finish_mission()
             pause(MissionEnd::k_bonus_pause_ms);
     }
 
-    // Statistics out: the record appended and written here when they are
-    // kept.
+    // Statistics out: a write that fails is logged; the mission still ends.
+    stats[mission].push_back(record);
+    if (keep_stats) {
+        std::string error;
+        save_mission_stats(mission_stats_path(), stats, error);
+    }
 
     const GameState outcome = static_cast<GameState>(result);
     if (fight)

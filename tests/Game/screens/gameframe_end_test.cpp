@@ -1,8 +1,11 @@
 // The end of a mission on the match-3 screen: the waits in slices that a
 // skip, the effect's end or a quit stops, the time bonus paid before a skip
 // can stop the count-down, the retry offered after a fail, and the final
-// part leaving the stack alone once the frame is no longer on it.
+// part leaving the stack alone once the frame is no longer on it, and the
+// game's line in the mission statistics.
+#include "../switchesscope.h"
 #include "fieldskin.h"
+#include "missionstatstest.h"
 #include "screenfixture.h"
 
 #include "Game/field/field.h"
@@ -15,8 +18,11 @@
 
 #include "mainframe/mainframe.h"
 
+#include "../../engine/base/logcapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -329,6 +335,86 @@ TEST_F(GameFrameEndTest, PlayBeginsWithTheMissionsTalkOnce)
         EXPECT_EQ(game_frame->result, Field::k_state_playing);
         pop_game_frame();
     }
+}
+
+class GameFrameStatsTest : public GameFrameEndTest {
+protected:
+    static std::string text_of(const MissionStats& stats) { return testing::stats_text(stats); }
+    void keep_stats(bool on)
+    {
+        Switches values = switches();
+        values.mission_statistics = on;
+        m_switches.set(values);
+    }
+    std::string stats_file() const { return m_personal / "stats.txt"; }
+    std::vector<std::string> personal_files() const { return testing::file_names(m_personal); }
+
+    testing::SwitchesScope m_switches;
+};
+
+TEST_F(GameFrameStatsTest, AFailIsAddedToTheFileOnlyWhileStatisticsAreKept)
+{
+    // An earlier game whose fail was recorded as 2 still counts as a fail.
+    const MissionStats earlier{{2, {MissionRecord{2, 9000, 5, 0, GameKind::normal}}}};
+    // A file that any read would have moved aside.
+    const std::string damaged = "0 2 { normal 2";
+    struct Case {
+        const char* label;
+        bool switch_on;
+        bool no_stats;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"kept", true, false, text_of(earlier),
+         text_of({{2,
+                   {MissionRecord{2, 9000, 5, 0, GameKind::normal},
+                    MissionRecord{1, 40000, 45, 0, GameKind::normal}}}})},
+        {"the frame's no_stats", true, true, damaged, damaged},
+        {"the switch off", false, false, damaged, damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        keep_stats(c.switch_on);
+        m_personal.put("stats.txt", c.before);
+        start_to_fail(c.no_stats, "leave");
+        m_profile.m_gold = 45;
+        end(GameState::fail, {effect_ends()});
+        EXPECT_EQ(testing::read_all(stats_file()), c.after);
+        EXPECT_EQ(personal_files(), std::vector<std::string>{"stats.txt"});
+        EXPECT_FALSE(on_stack(game_frame.get()));
+        pop_game_frame();
+    }
+}
+
+TEST_F(GameFrameStatsTest, AWinRecordsItsGoldApartFromTheBonus)
+{
+    keep_stats(true);
+    m_profile.m_gold = 12;
+    start(GameRules::trail, true);
+    end(GameState::win, {press()});
+    // 60 s left at the rate of 100 pay 30; the first file holds this game.
+    EXPECT_EQ(gold(), 42);
+    EXPECT_EQ(testing::read_all(stats_file()),
+              text_of({{2, {MissionRecord{0, 40000, 12, 30, GameKind::normal}}}}));
+}
+
+TEST_F(GameFrameStatsTest, AFileThatCannotBeWrittenDoesNotStopTheEnding)
+{
+    keep_stats(true);
+    const MissionStats earlier{{2, {MissionRecord{0, 1000, 0, 150, GameKind::relaxed}}}};
+    m_personal.put("stats.txt", text_of(earlier));
+    m_personal.make_folder("stats.txt.temp");
+    testing::LogCapture log;
+    start_to_fail(false, "leave");
+    end(GameState::fail, {effect_ends()});
+    EXPECT_EQ(testing::read_all(stats_file()), text_of(earlier));
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+        return line.find("mission statistics: cannot write") != std::string::npos;
+    }));
+    // The game still counts, and the screen closes.
+    EXPECT_EQ(m_profile.m_rate, 110);
+    EXPECT_EQ(restart_talks(), 1);
+    EXPECT_FALSE(on_stack(game_frame.get()));
 }
 
 } // namespace
