@@ -119,5 +119,35 @@ TEST_F(BotRunTest, ASeedPlaysTheSameGame)
     EXPECT_EQ(again.gold, first.gold);
 }
 
+// A fight ends only when the attacks, heals and mana the board earns reach
+// the fighters, as the match-3 screen hands them on: the bot does the same,
+// and wins the tower's fight (mission 6) against its enemy.
+TEST_F(BotRunTest, WinsAFightByLandingItsCargoOnTheFighters)
+{
+    m_skin.add_text(SkinPath("items"),
+                    "blade <cargo> \"vek::Cargo\" : field_token { type attack count 6 color 7 gen 41 }\n"
+                    "salve <cargo> \"vek::Cargo\" : field_token { type heal count 2 color 8 gen 42 }\n"
+                    "spark <cargo> \"vek::Cargo\" : field_token { type mana count 1 color 9 gen 43 }\n");
+    m_skin.add_text(SkinPath("effects"), "rival_hit \"class vek::Sprite\" : plain { }\n"
+                                         "rival_heal \"class vek::Sprite\" : plain { }\n");
+    GameData::destroy();
+    GameData::create();
+    for (const char* kind : {"blade", "salve", "spark"})
+        m_profile.m_tokens.insert(StrCache(kind));
+    m_profile.m_kind = GameKind::normal;
+    MapSpec spec;
+    spec.id = 6;
+    spec.rules = GameRules::fight;
+    spec.width = 6;
+    spec.height = 6;
+    BotRules rules;
+    rules.tries = 3;
+    rules.think = 400;
+    rules.limit = 5 * 60 * 1000;
+    const BotRun run = mapbake::play_map(saved(spec), 6, rules);
+    EXPECT_TRUE(run.won);
+    EXPECT_LT(run.time, rules.limit);
+}
+
 } // namespace
 } // namespace vek
