@@ -99,7 +99,8 @@ SCHEMA = {
     "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
                 "color": (str, None), "symbol": (str, None), "kind": (int, None),
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
-                "index": (int, None), "shape": (str, None), "sprite": (bool, False)},
+                "index": (int, None), "shape": (str, None), "sprite": (bool, False),
+                "logic": (dict, {})},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
     "skin": None,  # free trees
@@ -359,12 +360,13 @@ class Generator:
             fail(f"{origin}: picture '{path}' already made by {entry[0]}")
         self.pictures[path] = (origin, keys)
 
-    def sprite_of(self, picture, origin):
-        """The sprite file showing a picture, made beside it."""
+    def sprite_of(self, picture, origin, logic=None):
+        """The sprite file showing a picture, made beside it; `logic` adds
+        the baker's sprite keys vars, base_bit and events."""
         size = self.pictures[picture][1]["size"]
         spr = picture[:-4] + ".spr"
         self.sprites[spr] = (origin, {"texture": picture, "size": size,
-                                       "pivot": [size[0] // 2, size[1] // 2]})
+                                       "pivot": [size[0] // 2, size[1] // 2], **(logic or {})})
         return spr
 
     def icon(self, path, origin, size, style, label, color, **more):
@@ -879,9 +881,14 @@ class Generator:
             keys["size"] = list(size)
             keys["color"] = colour_of(path, rec["color"])
             self.picture(path, rec.origin, **keys)
+            unknown = set(rec["logic"]) - {"vars", "base_bit", "events"}
+            if unknown:
+                fail(f"{where}: logic has no key {sorted(unknown)[0]!r}; it takes vars, base_bit, events")
+            if rec["logic"] and not rec["sprite"]:
+                fail(f"{where}: logic is its sprite's: set sprite = true")
             # Pictures the code names as sprite files, not a skin.
             if rec["sprite"]:
-                self.sprite_of(path, rec.origin)
+                self.sprite_of(path, rec.origin, rec["logic"])
         for name, rec in sorted(self.r["font"].items()):
             check_id(name, rec)
             self.fonts[f"fonts/{name}.fnb"] = (rec.origin, {"size": rec["size"],

@@ -7,6 +7,7 @@
 #include "Game/data/gamedata.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
+#include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
 
 #include "Art/font.h"
@@ -565,6 +566,29 @@ TEST_F(Content, EveryBoardPieceBuilds)
         }
     }
     EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The shipped prize box, once opened, plays its opening and says "open" at
+// its end, which takes it off the board: until then it refuses the win.
+TEST_F(Content, TheShippedPrizeBoxEndsItsOpening)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    Prize* made = nullptr;
+    create_item_from_skin(SkinPath("items.prize"), made);
+    const SharedPtr<Prize> box(made);
+    ASSERT_TRUE(box);
+    ASSERT_NE(box->sprite(), nullptr);
+    // Alive, as on a board.
+    box->set_dead(false);
+    box->open();
+    ASSERT_EQ(box->awaited().size(), 1u);
+    int ms = 0;
+    for (; ms <= 5000 && !box->is_dead(); ms += 40)
+        box->sprite()->tick({-1, ms});
+    EXPECT_TRUE(box->is_dead()) << "no \"open\" within 5 s";
+    EXPECT_TRUE(box->awaited().empty());
 }
 
 } // namespace
