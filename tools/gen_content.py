@@ -84,6 +84,7 @@ SCHEMA = {
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
     "map": {"size": (list, REQUIRED), "time": (int, 240), "kinds": (int, 5),
+            "tokens": (list, []), "powerups": (dict, {}),
             **{k: (list, []) for k in MAP_MASKS + MAP_CELLS}},
     "fight": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
               "music": (str, "fight"), "rules": (str, "fight"), "prizes": (list, []),
@@ -682,6 +683,18 @@ class Generator:
                     fail(f"{where}: {name} is a list of [x, y]")
                 if cells:
                     lines.append(f"{name} " + " ".join(f"{x} {y}" for x, y in cells))
+            # What the story has given by then, for the bot that plays the board.
+            for kind in rec["tokens"]:
+                self.need("cargo", kind, where)
+            if rec["tokens"]:
+                lines.append("tokens " + " ".join(rec["tokens"]))
+            for name, level in rec["powerups"].items():
+                self.need("powerup", name, where)
+                if name == "relax_clock" or not isinstance(level, int) or isinstance(level, bool) or \
+                        not 1 <= level <= min(3, len(self.r["powerup"][name]["levels"])):
+                    fail(f"{where}: power-up {name} at level {level!r}, which the player cannot hold")
+            if rec["powerups"]:
+                lines.append("powerups " + " ".join(f"{n} {v}" for n, v in rec["powerups"].items()))
             if len(rec["prizes"]) != len(mission["prizes"]):
                 fail(f"{where}: {len(rec['prizes'])} prize boxes for the mission's "
                      f"{len(mission['prizes'])} prizes")

@@ -2,12 +2,16 @@
 
 #include "Game/field/field.h"
 #include "Game/pieces/prize.h"
+#include "Game/pieces/token.h"
 #include "Game/profile/profile.h"
 
 #include "mainframe/mainframe.h"
 
+#include "sprite/sprite.h"
+
 #include "base/bstream.h"
 #include "base/membuffer.h"
+#include "base/ptrio.h"
 #include "base/platform.h"
 
 #include <cstdlib>
@@ -88,11 +92,27 @@ private:
     std::deque<vek::Field::CargoInfo> m_queue;
 };
 
+} // namespace
+
+void tick_prize_pictures(vek::Field& field)
+{
+    for (const vek::SharedPtr<vek::Item>& object : field.objects()) {
+        const auto* token = dynamic_cast<const vek::Token*>(object.get());
+        if (!token || !token->has_prize() || !token->has_shine())
+            continue;
+        if (vek::Sprite* picture = token->prize_shine_child())
+            picture->tick(vek::SpriteTick{-1, field.clock()});
+    }
+}
+
+namespace {
+
 // One tick of the field and of the scheduler, whose due tasks run; then
 // what the tick earned lands.
 void tick(vek::Field& field, vek::api::ManualClock& clock, Delivery& delivery)
 {
     field.update(vek::Field::k_max_tick, false);
+    tick_prize_pictures(field);
     clock.advance(vek::Field::k_max_tick);
     if (vek::Mainframe* mainframe = vek::Mainframe::instance())
         while (mainframe->is_running() && mainframe->step(false) == 0) {

@@ -4,8 +4,12 @@
 // game reads them, and written as m<id>.map under --out; a map kept under
 // --kept (saved by the editor) is copied in place of building one. Every
 // map is then, with --record, won by the bot at both game kinds, or the
-// bake fails; the record lists the seed, moves, time and gold of each game. Only changed
-// files are written.
+// bake fails; the record lists the seed, moves, time and gold of each game
+// and the gold of them all. Only changed files are written.
+//
+// mapbake <maps.txt> --resources <folder> --play <folder> [--only <id,...>]:
+// the baked maps of the folder (those of the ids) played by the bot as the
+// bake plays them, their record printed; a loss fails, nothing is written.
 #include "tools/bake/bakers.h"
 #include "tools/mapbake/botrun.h"
 #include "tools/mapbake/mapboard.h"
@@ -31,12 +35,14 @@
 #include "base/bstream.h"
 #include "base/exceptions.h"
 #include "base/membuffer.h"
+#include "base/ptrio.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -93,63 +99,97 @@ public:
     Services& operator=(const Services&) = delete;
 };
 
-// The record's lines of the map's games at the relaxed and the normal
-// kind, each played by a new player; a map the bot cannot win stops the bake.
-std::string play_both_kinds(const std::string& bytes, int id)
-{
+// The record's line of the map's games at the relaxed and the normal kind,
+// each played by a new player given what the story has given by then; a
+// map the bot cannot win stops the bake.
+struct Played {
     std::string lines;
+    long long gold = 0;
+};
+
+Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec)
+{
+    Played played;
     for (const vek::GameKind kind : {vek::GameKind::relaxed, vek::GameKind::normal}) {
         vek::Profile player;
         player.m_kind = kind;
         player.new_game();
+        for (const std::string& token : spec.tokens)
+            player.m_tokens.insert(vek::StrCache(token.c_str()));
+        for (const auto& powerup : spec.powerups)
+            player.m_powerups.at(static_cast<std::size_t>(powerup.first)).level = powerup.second;
         player.activate();
-        const mapbake::BotRun run = mapbake::play_map(bytes, id, mapbake::BotRules());
+        const mapbake::BotRun run = mapbake::play_map(bytes, spec.id, mapbake::BotRules());
         const char* const kind_name = kind == vek::GameKind::relaxed ? "relaxed" : "normal";
         if (!run.won)
-            throw std::runtime_error("map " + std::to_string(id) + ": the bot lost every game at the " +
+            throw std::runtime_error("map " + std::to_string(spec.id) + ": the bot lost every game at the " +
                                      kind_name + " kind");
-        lines += "m" + std::to_string(id) + " " + kind_name + " " + std::to_string(run.seed) + " " +
-                 std::to_string(run.moves) + " " + std::to_string(run.time) + " " + std::to_string(run.gold) + "\n";
+        played.lines += "m" + std::to_string(spec.id) + " " + kind_name + " " + std::to_string(run.seed) + " " +
+                        std::to_string(run.moves) + " " + std::to_string(run.time) + " " +
+                        std::to_string(run.gold) + "\n";
+        if (kind == vek::GameKind::normal)
+            played.gold += run.gold;
     }
-    return lines;
+    return played;
+}
+
+// "2,3,100": the map ids; empty for all.
+std::set<int> id_list(const std::string& text)
+{
+    std::set<int> ids;
+    std::istringstream in(text);
+    for (std::string id; std::getline(in, id, ',');)
+        ids.insert(std::stoi(id));
+    return ids;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string input, resources, kept, out, record;
+    std::string input, resources, kept, out, record, play, only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 < argc && (arg == "--resources" || arg == "--kept" || arg == "--out" || arg == "--record"))
-            (arg == "--resources" ? resources : arg == "--kept" ? kept : arg == "--out" ? out : record) = argv[++i];
+        std::string* const value = arg == "--resources" ? &resources
+                                   : arg == "--kept"    ? &kept
+                                   : arg == "--out"     ? &out
+                                   : arg == "--record"  ? &record
+                                   : arg == "--play"    ? &play
+                                   : arg == "--only"    ? &only
+                                                        : nullptr;
+        if (value && i + 1 < argc)
+            *value = argv[++i];
         else
             input = arg;
     }
-    if (input.empty() || resources.empty() || out.empty()) {
+    if (input.empty() || resources.empty() || out.empty() == play.empty() || (!only.empty() && play.empty())) {
         std::fprintf(stderr, "usage: mapbake <maps.txt> --resources <folder> [--kept <folder>] --out <folder> "
-                             "[--record <file>]\n");
+                             "[--record <file>]\n"
+                             "       mapbake <maps.txt> --resources <folder> --play <maps folder> [--only <id,...>]\n");
         return 2;
     }
     try {
         // Paths are taken before the services change the working folder.
-        input = std::filesystem::absolute(input).string();
-        out = std::filesystem::absolute(out).string();
-        if (!record.empty())
-            record = std::filesystem::absolute(record).string();
-        if (!kept.empty())
-            kept = std::filesystem::absolute(kept).string();
-        const std::vector<mapbake::MapSpec> specs = mapbake::read_specs(read_file(input), input);
+        for (std::string* path : {&input, &out, &record, &kept, &play})
+            if (!path->empty())
+                *path = std::filesystem::absolute(*path).string();
+        const std::set<int> ids = id_list(only);
+        std::vector<mapbake::MapSpec> specs;
+        for (mapbake::MapSpec& spec : mapbake::read_specs(read_file(input), input))
+            if (ids.empty() || ids.count(spec.id))
+                specs.push_back(std::move(spec));
         // Everything is made before anything is written.
         std::vector<bake::File> files;
         int copied = 0;
         std::string lines = "// map kind seed moves time_ms gold: the bot's winning game of each map.\n";
+        long long gold = 0;
         {
             const Services services(resources);
             for (const mapbake::MapSpec& spec : specs) {
                 const std::string name = "m" + std::to_string(spec.id) + ".map";
-                if (!kept.empty() && std::filesystem::exists(kept + "/" + name)) {
-                    files.push_back({name, read_file(kept + "/" + name)});
+                const std::string from = !play.empty() ? play : kept;
+                if (!from.empty() && (!play.empty() || std::filesystem::exists(from + "/" + name))) {
+                    files.push_back({name, read_file(from + "/" + name)});
                     ++copied;
                     continue;
                 }
@@ -157,8 +197,16 @@ int main(int argc, char** argv)
                 mapbake::build_field(spec, field);
                 files.push_back({name, map_bytes(field)});
             }
-            for (std::size_t i = 0; i < specs.size() && !record.empty(); ++i)
-                lines += play_both_kinds(files[i].bytes, specs[i].id);
+            for (std::size_t i = 0; i < specs.size() && (!record.empty() || !play.empty()); ++i) {
+                const Played played = play_both_kinds(files[i].bytes, specs[i]);
+                lines += played.lines;
+                gold += played.gold;
+            }
+        }
+        lines += "// The gold of every map's game at the normal kind.\ntotal normal " + std::to_string(gold) + "\n";
+        if (!play.empty()) {
+            std::printf("%s", lines.c_str());
+            return 0;
         }
         int written = 0;
         for (const bake::File& file : files)

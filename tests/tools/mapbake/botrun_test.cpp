@@ -4,6 +4,8 @@
 #include "boardrows.h"
 #include "fieldfixture.h"
 
+#include "Game/pieces/block.h"
+
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,36 @@ TEST_F(BotRunTest, ASeedPlaysTheSameGame)
     EXPECT_EQ(again.moves, first.moves);
     EXPECT_EQ(again.time, first.time);
     EXPECT_EQ(again.gold, first.gold);
+}
+
+// Headless nothing draws the board, which is where the prize pictures run:
+// the bot runs them, or a stone a box turned into never appears and never
+// falls.
+TEST_F(BotRunTest, AStoneAppearsOnceItsPrizePictureRuns)
+{
+    // The fixture's appearing, with its end.
+    m_skin.add_text(SkinPath("effects.prize_appear"),
+                    "timer { parameter -1 period 200 cyclic none coeff_law linear random_start false period_spread 0 }\n"
+                    "appeared <controller> \"class vek::EventController\"\n"
+                    "{ state_mask 0 state_value 0 momentary false fleeting false event_name appeared events \"{ 0.95, 0 }\" }\n");
+    Field field;
+    make_mission_board(field, 3, 4);
+    Block* block = put_piece<Block>(field, "pieces.block", Vector2<int>(1, 0));
+    block->set_prize(0);
+    block->appear();
+    ASSERT_TRUE(block->appearing());
+    for (int i = 0; i < 25; ++i) {
+        field.advance_clock(40);
+        field.tick_objects(40);
+    }
+    EXPECT_TRUE(block->appearing());
+    for (int i = 0; i < 25 && block->appearing(); ++i) {
+        field.advance_clock(40);
+        field.tick_objects(40);
+        mapbake::tick_prize_pictures(field);
+    }
+    EXPECT_FALSE(block->appearing());
+    EXPECT_TRUE(block->can_fall());
 }
 
 // A fight ends only when the attacks, heals and mana the board earns reach
