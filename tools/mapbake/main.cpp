@@ -7,9 +7,11 @@
 // bake fails; the record lists the seed, moves, time and gold of each game
 // and the gold of them all. Only changed files are written.
 //
-// mapbake <maps.txt> --resources <folder> --play <folder> [--only <id,...>]:
-// the baked maps of the folder (those of the ids) played by the bot as the
-// bake plays them, their record printed; a loss fails, nothing is written.
+// mapbake <maps.txt> --resources <folder> --play <folder> [--only <id,...>]
+// [--seeds <record>] [--record <file>]: the baked maps of the folder (those
+// of the ids) played by the bot as the bake plays them, or at the seeds of a
+// bake record, whose games they must repeat; their record printed or
+// written. A loss fails.
 #include "tools/bake/bakers.h"
 #include "tools/mapbake/botrun.h"
 #include "tools/mapbake/mapboard.h"
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -99,15 +102,32 @@ public:
     Services& operator=(const Services&) = delete;
 };
 
-// The record's line of the map's games at the relaxed and the normal kind,
-// each played by a new player given what the story has given by then; a
-// map the bot cannot win stops the bake.
+// The record's lines of the map's games at the relaxed and the normal
+// kind, each played by a new player given what the story has given by
+// then; a map the bot cannot win stops the bake. With a record, each game
+// is played at its recorded seed only and must be the recorded one.
 struct Played {
     std::string lines;
     long long gold = 0;
 };
 
-Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec)
+using Recorded = std::map<std::string, std::string>;
+
+// The lines of a bake record by "m<id> <kind>".
+Recorded read_record(const std::string& text)
+{
+    Recorded games;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string map, kind;
+        if (line.compare(0, 1, "m") == 0 && words >> map >> kind)
+            games[map + " " + kind] = line;
+    }
+    return games;
+}
+
+Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, const Recorded* recorded)
 {
     Played played;
     for (const vek::GameKind kind : {vek::GameKind::relaxed, vek::GameKind::normal}) {
@@ -119,14 +139,29 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec)
         for (const auto& powerup : spec.powerups)
             player.m_powerups.at(static_cast<std::size_t>(powerup.first)).level = powerup.second;
         player.activate();
-        const mapbake::BotRun run = mapbake::play_map(bytes, spec.id, mapbake::BotRules());
         const char* const kind_name = kind == vek::GameKind::relaxed ? "relaxed" : "normal";
+        const std::string game = "m" + std::to_string(spec.id) + " " + kind_name;
+        mapbake::BotRules rules;
+        std::string expected;
+        if (recorded) {
+            const auto found = recorded->find(game);
+            if (found == recorded->end())
+                throw std::runtime_error(game + ": no game in the record");
+            expected = found->second;
+            std::istringstream words(expected);
+            std::string map, kind_word;
+            words >> map >> kind_word >> rules.first;
+            rules.tries = 1;
+        }
+        const mapbake::BotRun run = mapbake::play_map(bytes, spec.id, rules);
         if (!run.won)
             throw std::runtime_error("map " + std::to_string(spec.id) + ": the bot lost every game at the " +
                                      kind_name + " kind");
-        played.lines += "m" + std::to_string(spec.id) + " " + kind_name + " " + std::to_string(run.seed) + " " +
-                        std::to_string(run.moves) + " " + std::to_string(run.time) + " " +
-                        std::to_string(run.gold) + "\n";
+        const std::string line = game + " " + std::to_string(run.seed) + " " + std::to_string(run.moves) + " " +
+                                 std::to_string(run.time) + " " + std::to_string(run.gold);
+        if (recorded && line != expected)
+            throw std::runtime_error("the game \"" + line + "\" is not the recorded \"" + expected + "\"");
+        played.lines += line + "\n";
         if (kind == vek::GameKind::normal)
             played.gold += run.gold;
     }
@@ -147,7 +182,7 @@ std::set<int> id_list(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    std::string input, resources, kept, out, record, play, only;
+    std::string input, resources, kept, out, record, play, only, seeds;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string* const value = arg == "--resources" ? &resources
@@ -156,24 +191,27 @@ int main(int argc, char** argv)
                                    : arg == "--record"  ? &record
                                    : arg == "--play"    ? &play
                                    : arg == "--only"    ? &only
+                                   : arg == "--seeds"   ? &seeds
                                                         : nullptr;
         if (value && i + 1 < argc)
             *value = argv[++i];
         else
             input = arg;
     }
-    if (input.empty() || resources.empty() || out.empty() == play.empty() || (!only.empty() && play.empty())) {
+    if (input.empty() || resources.empty() || out.empty() == play.empty() || ((!only.empty() || !seeds.empty()) && play.empty())) {
         std::fprintf(stderr, "usage: mapbake <maps.txt> --resources <folder> [--kept <folder>] --out <folder> "
                              "[--record <file>]\n"
-                             "       mapbake <maps.txt> --resources <folder> --play <maps folder> [--only <id,...>]\n");
+                             "       mapbake <maps.txt> --resources <folder> --play <maps folder> [--only <id,...>] "
+                             "[--seeds <record>] [--record <file>]\n");
         return 2;
     }
     try {
         // Paths are taken before the services change the working folder.
-        for (std::string* path : {&input, &out, &record, &kept, &play})
+        for (std::string* path : {&input, &out, &record, &kept, &play, &seeds})
             if (!path->empty())
                 *path = std::filesystem::absolute(*path).string();
         const std::set<int> ids = id_list(only);
+        const Recorded recorded = seeds.empty() ? Recorded() : read_record(read_file(seeds));
         std::vector<mapbake::MapSpec> specs;
         for (mapbake::MapSpec& spec : mapbake::read_specs(read_file(input), input))
             if (ids.empty() || ids.count(spec.id))
@@ -198,14 +236,17 @@ int main(int argc, char** argv)
                 files.push_back({name, map_bytes(field)});
             }
             for (std::size_t i = 0; i < specs.size() && (!record.empty() || !play.empty()); ++i) {
-                const Played played = play_both_kinds(files[i].bytes, specs[i]);
+                const Played played = play_both_kinds(files[i].bytes, specs[i], seeds.empty() ? nullptr : &recorded);
                 lines += played.lines;
                 gold += played.gold;
             }
         }
         lines += "// The gold of every map's game at the normal kind.\ntotal normal " + std::to_string(gold) + "\n";
         if (!play.empty()) {
-            std::printf("%s", lines.c_str());
+            if (record.empty())
+                std::printf("%s", lines.c_str());
+            else
+                bake::write_if_changed(record, lines);
             return 0;
         }
         int written = 0;
