@@ -1,5 +1,6 @@
 #include "tools/mapbake/botrun.h"
 
+#include "Game/data/gamedata.h"
 #include "Game/field/field.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
@@ -14,6 +15,7 @@
 #include "base/ptrio.h"
 #include "base/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -120,6 +122,17 @@ void tick(vek::Field& field, vek::api::ManualClock& clock, Delivery& delivery)
     delivery.apply();
 }
 
+// What the match-3 screen pays for a won game at its end.
+int time_bonus(const vek::Field& field, const vek::Profile* profile)
+{
+    if (profile && profile->m_kind == vek::GameKind::relaxed)
+        return field.mission().rlx_bonus;
+    const long long rated = field.time_limit(false);
+    const long long raw = field.time_limit(true);
+    const long long remaining = std::max<long long>(0, rated - field.elapsed());
+    return rated > 0 ? static_cast<int>(remaining * raw / 2000 / rated) : 0;
+}
+
 } // namespace
 
 BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const BotRules& rules)
@@ -159,6 +172,8 @@ BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const 
         }
         run.won = static_cast<int>(field.state()) == vek::Field::k_state_win;
         run.time = field.elapsed();
+        if (run.won && field.rules() != vek::GameRules::fight)
+            run.bonus = time_bonus(field, profile);
     }
     if (profile) {
         run.gold = profile->m_gold - gold;

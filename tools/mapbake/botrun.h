@@ -21,6 +21,10 @@ struct BotRun {
     int time = 0;
     // The gold the board paid to the player.
     int gold = 0;
+    // The gold a won game pays at its end: the mission's relaxed bonus, in
+    // the normal kind one gold per two seconds left at the rate of 100 %;
+    // nothing for a fight.
+    int bonus = 0;
 };
 
 struct BotRules {

@@ -20,6 +20,8 @@
 #include "Game/field/field.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/profile/profile.h"
+#include "Game/quest/quest.h"
+#include "Game/quest/store.h"
 
 #include "skin/skin.h"
 
@@ -108,7 +110,9 @@ public:
 // is played at its recorded seed only and must be the recorded one.
 struct Played {
     std::string lines;
-    long long gold = 0;
+    // By kind, relaxed then normal: the board's gold and the time bonus.
+    long long gold[2] = {0, 0};
+    long long bonus[2] = {0, 0};
 };
 
 using Recorded = std::map<std::string, std::string>;
@@ -158,14 +162,33 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, c
             throw std::runtime_error("map " + std::to_string(spec.id) + ": the bot lost every game at the " +
                                      kind_name + " kind");
         const std::string line = game + " " + std::to_string(run.seed) + " " + std::to_string(run.moves) + " " +
-                                 std::to_string(run.time) + " " + std::to_string(run.gold);
+                                 std::to_string(run.time) + " " + std::to_string(run.gold) + " " +
+                                 std::to_string(run.bonus);
         if (recorded && line != expected)
             throw std::runtime_error("the game \"" + line + "\" is not the recorded \"" + expected + "\"");
         played.lines += line + "\n";
-        if (kind == vek::GameKind::normal)
-            played.gold += run.gold;
+        const int k = kind == vek::GameKind::relaxed ? 0 : 1;
+        played.gold[k] += run.gold;
+        played.bonus[k] += run.bonus;
     }
     return played;
+}
+
+// The cost of the store's goods that the story needs bought.
+long long needed_goods()
+{
+    vek::Profile player;
+    player.new_game();
+    player.activate();
+    long long cost = 0;
+    for (int line = 1; line <= 6; ++line)
+        for (int level = 0; level < 3; ++level) {
+            vek::StoreGoods goods;
+            vek::GameData::instance()->quest().goods(line, level, goods);
+            if (goods.exists && goods.needed)
+                cost += goods.cost;
+        }
+    return cost;
 }
 
 // "2,3,100": the map ids; empty for all.
@@ -219,8 +242,9 @@ int main(int argc, char** argv)
         // Everything is made before anything is written.
         std::vector<bake::File> files;
         int copied = 0;
-        std::string lines = "// map kind seed moves time_ms gold: the bot's winning game of each map.\n";
-        long long gold = 0;
+        std::string lines = "// map kind seed moves time_ms gold bonus: the bot's winning game of each map.\n";
+        Played all;
+        long long needed = 0;
         {
             const Services services(resources);
             for (const mapbake::MapSpec& spec : specs) {
@@ -238,10 +262,18 @@ int main(int argc, char** argv)
             for (std::size_t i = 0; i < specs.size() && (!record.empty() || !play.empty()); ++i) {
                 const Played played = play_both_kinds(files[i].bytes, specs[i], seeds.empty() ? nullptr : &recorded);
                 lines += played.lines;
-                gold += played.gold;
+                for (int k = 0; k < 2; ++k) {
+                    all.gold[k] += played.gold[k];
+                    all.bonus[k] += played.bonus[k];
+                }
             }
+            needed = needed_goods();
         }
-        lines += "// The gold of every map's game at the normal kind.\ntotal normal " + std::to_string(gold) + "\n";
+        lines += "// By kind, the gold of the games: the boards', the time bonus, both.\n";
+        for (int k = 0; k < 2; ++k)
+            lines += std::string("total ") + (k == 0 ? "relaxed " : "normal ") + std::to_string(all.gold[k]) + " " +
+                     std::to_string(all.bonus[k]) + " " + std::to_string(all.gold[k] + all.bonus[k]) + "\n";
+        lines += "// The cost of the store's goods the story needs.\nneeded " + std::to_string(needed) + "\n";
         if (!play.empty()) {
             if (record.empty())
                 std::printf("%s", lines.c_str());
@@ -249,6 +281,12 @@ int main(int argc, char** argv)
                 bake::write_if_changed(record, lines);
             return 0;
         }
+        // The whole game pays for what the story has the player buy.
+        for (int k = 0; k < 2 && !record.empty(); ++k)
+            if (all.gold[k] + all.bonus[k] < needed)
+                throw std::runtime_error(std::string("the games at the ") + (k == 0 ? "relaxed" : "normal") +
+                                         " kind pay " + std::to_string(all.gold[k] + all.bonus[k]) +
+                                         " gold, less than the " + std::to_string(needed) + " the store's goods cost");
         int written = 0;
         for (const bake::File& file : files)
             written += bake::write_if_changed(out + "/" + file.path, file.bytes) ? 1 : 0;

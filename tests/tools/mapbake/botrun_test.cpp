@@ -69,7 +69,7 @@ protected:
 
 // Time enough wins on the first seed; too little loses at every seed tried
 // unless the player is relaxed, whom time does not stop. The mission time
-// counts the think time before each move.
+// counts the think time before each move; a win earns its time bonus.
 TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
 {
     struct Case {
@@ -79,6 +79,10 @@ TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
         bool won;
         unsigned seed;  // of the run returned
     };
+    // The relaxed bonus is not the fixture's default of nothing.
+    m_skin.add_text(SkinPath("map.hall.3"), "rlx_bonus 70\n");
+    GameData::destroy();
+    GameData::create();
     const Case cases[] = {
         {"TimeEnough", GameKind::normal, 240000, true, 5},
         {"TooLittleTime", GameKind::normal, 12000, false, 7},
@@ -100,6 +104,12 @@ TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
         if (!c.won) {
             EXPECT_GE(run.time, c.time);
         }
+        // A won game's end pays: the relaxed kind the mission's bonus, the
+        // normal kind a gold per two seconds left; a lost one nothing.
+        const int bonus = !c.won                          ? 0
+                          : c.kind == GameKind::relaxed ? 70
+                                                          : (c.time - run.time) / 2000;
+        EXPECT_EQ(run.bonus, bonus);
         // The player's gold is as it was.
         EXPECT_EQ(m_profile.m_gold, 10);
     }
