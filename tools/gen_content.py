@@ -94,6 +94,7 @@ SCHEMA = {
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
     "map": {"size": (list, REQUIRED), "time": (int, 240), "kinds": (int, 5),
+            "tokens": (list, []), "powerups": (dict, {}),
             **{k: (list, []) for k in MAP_MASKS + MAP_CELLS}},
     "fight": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
               "music": (str, "fight"), "rules": (str, "fight"), "prizes": (list, []),
@@ -109,7 +110,8 @@ SCHEMA = {
     "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
                 "color": (str, None), "symbol": (str, None), "kind": (int, None),
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
-                "index": (int, None), "shape": (str, None), "sprite": (bool, False)},
+                "index": (int, None), "shape": (str, None), "sprite": (bool, False),
+                "logic": (dict, {})},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
     "skin": None,  # free trees
@@ -370,12 +372,13 @@ class Generator:
             fail(f"{origin}: picture '{path}' already made by {entry[0]}")
         self.pictures[path] = (origin, keys)
 
-    def sprite_of(self, picture, origin):
-        """The sprite file showing a picture, made beside it."""
+    def sprite_of(self, picture, origin, logic=None):
+        """The sprite file showing a picture, made beside it; `logic` adds
+        the baker's sprite keys vars, base_bit and events."""
         size = self.pictures[picture][1]["size"]
         spr = picture[:-4] + ".spr"
         self.sprites[spr] = (origin, {"texture": picture, "size": size,
-                                       "pivot": [size[0] // 2, size[1] // 2]})
+                                       "pivot": [size[0] // 2, size[1] // 2], **(logic or {})})
         return spr
 
     def icon(self, path, origin, size, style, label, color, **more):
@@ -783,6 +786,18 @@ class Generator:
                     fail(f"{where}: {name} is a list of [x, y]")
                 if cells:
                     lines.append(f"{name} " + " ".join(f"{x} {y}" for x, y in cells))
+            # What the story has given by then, for the bot that plays the board.
+            for kind in rec["tokens"]:
+                self.need("cargo", kind, where)
+            if rec["tokens"]:
+                lines.append("tokens " + " ".join(rec["tokens"]))
+            for name, level in rec["powerups"].items():
+                self.need("powerup", name, where)
+                if name == "relax_clock" or not isinstance(level, int) or isinstance(level, bool) or \
+                        not 1 <= level <= min(3, len(self.r["powerup"][name]["levels"])):
+                    fail(f"{where}: power-up {name} at level {level!r}, which the player cannot hold")
+            if rec["powerups"]:
+                lines.append("powerups " + " ".join(f"{n} {v}" for n, v in rec["powerups"].items()))
             if len(rec["prizes"]) != len(mission["prizes"]):
                 fail(f"{where}: {len(rec['prizes'])} prize boxes for the mission's "
                      f"{len(mission['prizes'])} prizes")
@@ -1001,9 +1016,14 @@ class Generator:
             keys["size"] = list(size)
             keys["color"] = colour_of(path, rec["color"])
             self.picture(path, rec.origin, **keys)
+            unknown = set(rec["logic"]) - {"vars", "base_bit", "events"}
+            if unknown:
+                fail(f"{where}: logic has no key {sorted(unknown)[0]!r}; it takes vars, base_bit, events")
+            if rec["logic"] and not rec["sprite"]:
+                fail(f"{where}: logic is its sprite's: set sprite = true")
             # Pictures the code names as sprite files, not a skin.
             if rec["sprite"]:
-                self.sprite_of(path, rec.origin)
+                self.sprite_of(path, rec.origin, rec["logic"])
         for name, rec in sorted(self.r["font"].items()):
             check_id(name, rec)
             self.fonts[f"fonts/{name}.fnb"] = (rec.origin, {"size": rec["size"],

@@ -287,6 +287,17 @@ class Records(unittest.TestCase):
         self.assertEqual(bomb.count('effect "class vek::Sprite" : effects.blast'), 2)
         self.assertIn('effect ""', game[game.index("  hammer\n"):game.index("  clock\n")])
 
+    def test_a_pictures_logic_goes_to_its_sprite(self):
+        bake = generate("""
+            [picture."field/box.png"]
+            size = [48, 48]
+            style = "icon"
+            sprite = true
+            logic = { vars = "state:2", base_bit = 8, events = "open:state=1:600" }
+        """)["resources/bake/content.bake"]
+        self.assertIn('sprite "field/box.spr" texture "field/box.png" size "(48, 48)" pivot "(24, 24)" '
+                      'vars "state:2" base_bit 8 events "open:state=1:600"', bake)
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]
@@ -350,10 +361,19 @@ class Mistakes(unittest.TestCase):
          "gloom is 1 rows of 2"),
         ("a cell that is no pair", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0, 1]]\n"],
          "prizes is a list of [x, y]"),
+        ("a board's token kind unknown", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\n[map.2]\nsize = [2, 2]\ntokens = ['nothing']\n"],
+         "cargo 'nothing' has no [cargo] record"),
+        ("a board's power-up level out of reach", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\n[map.2]\nsize = [2, 2]\npowerups = { bomb = 3 }\n"],
+         "power-up bomb at level 3"),
         ("a board too large", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [65, 2]\n"], "each 1 to 64"),
         ("a map flag by no room", ["[mapflag.a_f]\nroom = 3\n"], "stands by room 3"),
         ("a map flag of one state", ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nstates = 1\n"],
          "has 1 states"),
+        ("a picture's logic key unknown",
+         ["[picture.'a.png']\nsize = [4, 4]\nstyle = 'icon'\nsprite = true\nlogic = { var = 'a:2' }\n"],
+         "logic has no key 'var'"),
+        ("a picture's logic without its sprite",
+         ["[picture.'a.png']\nsize = [4, 4]\nstyle = 'icon'\nlogic = { vars = 'a:2' }\n"], "set sprite = true"),
         ("a location without its room", ["[location.4]\nzones = { a = 1 }\n"], "[location.4] has no [room]"),
         ("a location of a room that is none",
          ["[room.1]\nname = 'x'\nlevel = 1\n[location.1]\n"], "which is no location"),

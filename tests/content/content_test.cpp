@@ -5,8 +5,10 @@
 #include "../engine/Art/faketexture.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/field/field.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
+#include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
 
 #include "Art/font.h"
@@ -761,6 +763,80 @@ TEST_F(Content, EveryBoardPieceBuilds)
         }
     }
     EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Every mission's baked map loads as the game loads it: a fight's rules for
+// exactly the missions the story plays as fights (those whose lost game has
+// a fight's talk), the rules the description gives the board otherwise, and
+// one prize box for each prize of the mission, at its index.
+TEST_F(Content, EveryMissionsMapLoadsWithItsRulesAndOnePrizeBoxAPrize)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const std::set<int> fights = {100, 200, 401, 1201, 2001, 2100};
+    std::map<int, std::string> described;
+    each("map", [&](const Row& row) { described[std::stoi(row.id)] = row.detail; });
+    Misses misses;
+    each("mission", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        const std::string name = "mission " + row.id;
+        try {
+            Field field;
+            field.load_map(id);
+            if (field.size() == Vector2<int>(0, 0)) {
+                misses.add(name + ": no map");
+                return;
+            }
+            const GameRules rules = field.rules();
+            if ((rules == GameRules::fight) != (fights.count(id) > 0))
+                misses.add(name + (fights.count(id) ? ": no fight" : ": a fight"));
+            const char* const rules_name = rules == GameRules::fight   ? "fight"
+                                           : rules == GameRules::trail ? "trail"
+                                                                       : "normal";
+            if (described[id] != rules_name)
+                misses.add(name + ": " + rules_name + ", described as " + described[id]);
+            std::vector<int> boxes(GameData::instance()->mission(id).prizes.size(), 0);
+            for (const SharedPtr<Item>& object : field.objects()) {
+                const Prize* box = dynamic_cast<const Prize*>(object.get());
+                if (!box)
+                    continue;
+                if (box->prize() < 0 || box->prize() >= static_cast<int>(boxes.size()))
+                    misses.add(name + ": a box of prize " + std::to_string(box->prize()) + ", which it lacks");
+                else
+                    ++boxes[static_cast<std::size_t>(box->prize())];
+            }
+            for (std::size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i] != 1)
+                    misses.add(name + ": " + std::to_string(boxes[i]) + " boxes of prize " + std::to_string(i));
+        } catch (const Exception& e) {
+            misses.add(name + ": " + e.what());
+        }
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The shipped prize box, once opened, plays its opening and says "open" at
+// its end, which takes it off the board: until then it refuses the win.
+TEST_F(Content, TheShippedPrizeBoxEndsItsOpening)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    Prize* made = nullptr;
+    create_item_from_skin(SkinPath("items.prize"), made);
+    const SharedPtr<Prize> box(made);
+    ASSERT_TRUE(box);
+    ASSERT_NE(box->sprite(), nullptr);
+    // Alive, as on a board.
+    box->set_dead(false);
+    box->open();
+    ASSERT_EQ(box->awaited().size(), 1u);
+    int ms = 0;
+    for (; ms <= 5000 && !box->is_dead(); ms += 40)
+        box->sprite()->tick({-1, ms});
+    EXPECT_TRUE(box->is_dead()) << "no \"open\" within 5 s";
+    EXPECT_TRUE(box->awaited().empty());
 }
 
 } // namespace

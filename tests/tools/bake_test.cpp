@@ -40,6 +40,8 @@ const char* const k_fixture =
     "\n"
     "picture \"things/knife.png\" style icon size \"(48, 40)\" color \"#a0522d\" label \"Knife\"\n"
     "sprite \"things/knife.spr\" texture \"things/knife.png\" size \"(48, 40)\" pivot \"(10, 30)\"\n"
+    "sprite \"things/chest.spr\" texture \"things/knife.png\" size \"(48, 40)\" vars \"lid:3 state:2\" base_bit 8"
+    " events \"open:state=1:600 shut:lid=2:100\"\n"
     "sound \"sound/ui/click.ogg\" synth blip pitch 880 ms 120 seed 17\n"
     "music \"music/title.ogg\" mood calm seconds 2 seed 3\n"
     "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
@@ -104,7 +106,7 @@ std::map<std::string, std::string>* Baked::s_files = nullptr;
 
 TEST_F(Baked, TheFontReadsInItsBinaryFormAndItsPageHoldsEachGlyph)
 {
-    EXPECT_EQ(s_files->size(), 9u);
+    EXPECT_EQ(s_files->size(), 10u);
     const std::string& bytes = file("fonts/small.fnb");
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     Font font;
@@ -186,6 +188,45 @@ void expect_picture(const SharedPtr<Sprite>& sprite, const char* texture, Vector
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->texture().id(), ResID(texture, 0));
     EXPECT_EQ(sprite->size(), size);
+}
+
+// A sprite's variables sit from its base bit up, clear of the state bits its
+// owner sets; each event comes once, near the end of its time, after its
+// variable takes the value, and not before.
+TEST_F(Baked, ASpriteWithEventsSendsEachOnceItsVariableHoldsItsValue)
+{
+    SharedPtr<Sprite> sprite = load_sprite(file("things/chest.spr"), "things/chest.spr");
+    ASSERT_TRUE(sprite);
+    std::vector<std::pair<std::string, int>> heard;
+    int now = 0;
+    sprite->get_logic().events.connect(
+        [&](SpriteLogic::Event event) { heard.emplace_back(event.name.c_str(), now); }, &heard);
+    const auto run_to = [&](int end) {
+        for (; now <= end; now += 40)
+            sprite->tick({-1, now});
+    };
+    // The owner's own bits change no variable.
+    sprite->set_state_bits(0xff, 0x2b);
+    EXPECT_EQ(sprite->get_var(StrCache("state")), 0);
+    EXPECT_EQ(sprite->get_var(StrCache("lid")), 0);
+    run_to(2000);
+    EXPECT_TRUE(heard.empty());
+
+    sprite->set_var(StrCache("state"), 1);
+    EXPECT_EQ(sprite->state() & 0xff, 0x2b);
+    const int set_at = now;
+    run_to(set_at + 3000);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, "open");
+    EXPECT_GE(heard[0].second, set_at + 500);
+    EXPECT_LE(heard[0].second, set_at + 640);
+
+    heard.clear();
+    sprite->set_var(StrCache("lid"), 2);
+    run_to(now + 1000);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, "shut");
+    sprite->get_logic().events.disconnect(&heard);
 }
 
 // The zones are found by name and hit at their own place, never at the
@@ -430,7 +471,7 @@ TEST(Bake, TwoBakesOfTheSameInputAreByteIdentical)
                               "music \"m.ogg\" mood tense seconds 1 seed 9\n";
     const auto first = bake_text(text);
     const auto second = bake_text(text);
-    EXPECT_EQ(first.size(), 13u);
+    EXPECT_EQ(first.size(), 14u);
     for (const auto& file : first) {
         ASSERT_EQ(second.count(file.first), 1u) << file.first;
         EXPECT_TRUE(file.second == second.at(file.first)) << file.first;
@@ -472,6 +513,23 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"sprite \"s.spr\" size \"(4, 4)\"", "sprite needs texture"},
         {"sprite \"s.spr\" texture \"a.png\"", "sprite needs size"},
         {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" pivot \"centre\"", "pivot \"centre\" is no point"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid\"", "sprite variable \"lid\" is no name:states"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" base_bit 32", "base_bit 32 is not in 0..31"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"a:256 b:256 c:256\" base_bit 16",
+         "more than 32 bits"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" events \"open:lid=1:500\"", "sprite events need vars"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \"open:lid=1\"",
+         "\"open:lid=1\" is no event:var=value:ms"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \"open:lid=x:500\"",
+         "is no event:var=value:ms"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \":lid=1:500\"",
+         "is no event:var=value:ms"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \"open:lid=1:0\"",
+         "is no event:var=value:ms"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \"open:door=1:500\"",
+         "names no variable of the sprite"},
+        {"sprite \"s.spr\" texture \"a.png\" size \"(4, 4)\" vars \"lid:2\" events \"open:lid=2:500\"",
+         "waits for a state the variable lacks"},
         {"scene \"s.spr\" parts \"p\"", "scene needs backdrop"},
         {"scene \"s.spr\" backdrop \"b.png\"", "scene needs parts"},
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" vars \"snow\"", "\"snow\" is no name:states"},

@@ -2,8 +2,10 @@
 #include "tools/bake/typeface.h"
 
 #include "Art/bitmap.h"
+#include "sprite/controllers/eventcontroller.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
+#include "sprite/spritetimer.h"
 #include "sprite/textsprite.h"
 
 #include "base/bstream.h"
@@ -65,9 +67,73 @@ std::vector<std::string> words(const std::string& text)
     return out;
 }
 
+// The logic variables of the entry's "vars" words, name:states each, on the
+// logic from its base bit; each variable's name and state count in order.
+std::vector<std::pair<std::string, int>> add_vars(const Entry& entry, vek::SpriteLogic& logic)
+{
+    std::vector<std::pair<std::string, int>> vars;
+    for (const std::string& word : words(entry.text("vars", std::string()))) {
+        const std::size_t colon = word.find(':');
+        const std::string count = colon == std::string::npos ? std::string() : word.substr(colon + 1);
+        char* end = nullptr;
+        const long states = std::strtol(count.c_str(), &end, 10);
+        if (colon == 0 || count.empty() || *end != '\0' || states < 2 || states > 256)
+            entry.fail(entry.kind + " variable \"" + word + "\" is no name:states with 2..256 states");
+        vek::SpriteLogic::Variable variable;
+        variable.name = vek::StrCache(word.substr(0, colon).c_str());
+        variable.width = 1;
+        while ((1L << variable.width) < states)
+            ++variable.width;
+        if (logic.find_variable(variable.name) >= 0)
+            entry.fail(entry.kind + " variable \"" + word.substr(0, colon) + "\" comes twice");
+        logic.add_variable(variable);
+        vars.emplace_back(word.substr(0, colon), static_cast<int>(states));
+    }
+    if (logic.end_bit() > 32)
+        entry.fail(entry.kind + " variables need more than 32 bits");
+    return vars;
+}
+
+// The entry's "events" words, event:var=value:ms each: while the variable
+// holds the value, the event is sent once, near the end of that many ms.
+void add_events(const Entry& entry, vek::Sprite& sprite, const std::vector<std::pair<std::string, int>>& vars)
+{
+    for (const std::string& word : words(entry.text("events", std::string()))) {
+        const std::size_t colon = word.find(':');
+        const std::size_t equals = word.find('=', colon == std::string::npos ? 0 : colon);
+        const std::size_t last = word.find(':', equals == std::string::npos ? 0 : equals);
+        const auto bad = [&entry, &word] { entry.fail("sprite event \"" + word + "\" is no event:var=value:ms"); };
+        if (colon == 0 || colon == std::string::npos || equals == std::string::npos || last == std::string::npos)
+            bad();
+        const std::string var = word.substr(colon + 1, equals - colon - 1);
+        char* end = nullptr;
+        const long value = std::strtol(word.c_str() + equals + 1, &end, 10);
+        if (end != word.c_str() + last)
+            bad();
+        const long ms = std::strtol(word.c_str() + last + 1, &end, 10);
+        if (*end != '\0' || last + 1 == word.size() || ms < 1 || ms > 60000)
+            bad();
+        const auto found = std::find_if(vars.begin(), vars.end(), [&var](const auto& v) { return v.first == var; });
+        if (found == vars.end())
+            entry.fail("sprite event \"" + word + "\" names no variable of the sprite");
+        if (value < 0 || value >= found->second)
+            entry.fail("sprite event \"" + word + "\" waits for a state the variable lacks");
+        vek::SharedPtr<vek::EventController> controller(new vek::EventController);
+        controller->set_event_name(vek::StrCache(word.substr(0, colon).c_str()));
+        controller->set_event(0.95f, 0);
+        vek::IntrusivePtr<vek::SpriteTimer> timer(new vek::SpriteTimer);
+        timer->set_period(static_cast<int>(ms));
+        controller->set_timer(timer.get());
+        sprite.add_controller(controller);
+        // Found through the sprite's logic, so after it is added.
+        controller->set_var_condition(vek::StrCache(var.c_str()), static_cast<int>(value));
+    }
+}
+
 } // namespace
 
-// One image sprite showing the whole texture over its size.
+// One image sprite showing the whole texture over its size; with "vars", a
+// logic holding them from "base_bit" (0) up, which its "events" follow.
 std::string sprite_bytes(const Entry& entry)
 {
     const std::string texture = entry.text("texture", std::string());
@@ -76,7 +142,16 @@ std::string sprite_bytes(const Entry& entry)
     const Size size = entry.size("size", Size());
     const Point pivot = entry.point("pivot", {size.w / 2.0f, size.h / 2.0f});
 
-    return file_bytes(vek::SharedPtr<vek::Sprite>(image_sprite(texture, size, pivot)));
+    vek::SharedPtr<vek::ImageSprite> sprite = image_sprite(texture, size, pivot);
+    if (!entry.text("vars", std::string()).empty()) {
+        vek::SpriteLogic* logic = new vek::SpriteLogic;
+        sprite->set_logic(logic);
+        logic->set_base_bit(entry.number("base_bit", 0, 0, 31));
+        add_events(entry, *sprite, add_vars(entry, *logic));
+    } else if (!entry.text("events", std::string()).empty()) {
+        entry.fail("sprite events need vars");
+    }
+    return file_bytes(vek::SharedPtr<vek::Sprite>(sprite));
 }
 
 std::string scene_bytes(const Entry& entry)
@@ -130,26 +205,7 @@ std::string scene_bytes(const Entry& entry)
 
     vek::SpriteLogic* logic = new vek::SpriteLogic;
     root->set_logic(logic);
-    std::vector<std::pair<std::string, int>> vars;
-    for (const std::string& word : words(entry.text("vars", std::string()))) {
-        const std::size_t colon = word.find(':');
-        const std::string count = colon == std::string::npos ? std::string() : word.substr(colon + 1);
-        char* end = nullptr;
-        const long states = std::strtol(count.c_str(), &end, 10);
-        if (colon == 0 || count.empty() || *end != '\0' || states < 2 || states > 256)
-            entry.fail("scene variable \"" + word + "\" is no name:states with 2..256 states");
-        vek::SpriteLogic::Variable variable;
-        variable.name = vek::StrCache(word.substr(0, colon).c_str());
-        variable.width = 1;
-        while ((1L << variable.width) < states)
-            ++variable.width;
-        if (logic->find_variable(variable.name) >= 0)
-            entry.fail("scene variable \"" + word.substr(0, colon) + "\" comes twice");
-        logic->add_variable(variable);
-        vars.emplace_back(word.substr(0, colon), static_cast<int>(states));
-    }
-    if (logic->end_bit() > 32)
-        entry.fail("scene variables need more than 32 bits");
+    const std::vector<std::pair<std::string, int>> vars = add_vars(entry, *logic);
     std::vector<std::string> var_names;
     for (const auto& var : vars)
         var_names.push_back(var.first);

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace vek {
+class Field;
+}
+
 namespace mapbake {
 
 struct BotRun {
@@ -17,6 +21,10 @@ struct BotRun {
     int time = 0;
     // The gold the board paid to the player.
     int gold = 0;
+    // The gold a won game pays at its end: the mission's relaxed bonus, in
+    // the normal kind one gold per two seconds left at the rate of 100 %;
+    // nothing for a fight.
+    int bonus = 0;
 };
 
 struct BotRules {
@@ -28,6 +36,11 @@ struct BotRules {
     // A game that has not ended after this much field time is lost.
     int limit = 20 * 60 * 1000;
 };
+
+// The prize pictures over the field's tokens run a tick, as the screen's
+// drawing runs them: a stone a box turned into falls only once its picture
+// has appeared.
+void tick_prize_pictures(vek::Field& field);
 
 // One game at the seed; the current profile, if any, plays it and gets its
 // gold back afterwards.

@@ -8,6 +8,8 @@
 
 #include "skin/skinpath.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -167,6 +169,20 @@ std::vector<MapSpec> read_specs(const std::string& text, const std::string& sour
             }
             if (!words.eof())
                 bad("'" + key + "' wants pairs of numbers");
+        } else if (key == "tokens") {
+            for (std::string kind; words >> kind;)
+                open->tokens.push_back(kind);
+        } else if (key == "powerups") {
+            for (std::string name; words >> name;) {
+                static const char* const s_names[] = {"hammer", "clock", "bomb", "nippers", "shocker", "frog"};
+                const auto found = std::find(std::begin(s_names), std::end(s_names), name);
+                if (found == std::end(s_names))
+                    bad("power-up '" + name + "' is none the player holds");
+                const int level = read_int();
+                if (level < 1 || level > 3)
+                    bad("power-up '" + name + "' wants a level from 1 to 3");
+                open->powerups.emplace_back(static_cast<vek::Powerup>(found - std::begin(s_names)), level);
+            }
         } else {
             bad("unknown key '" + key + "'");
         }

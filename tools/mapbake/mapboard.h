@@ -48,12 +48,17 @@ struct MapSpec {
     std::vector<Cell> prizes;
     // In order from the Trail start.
     std::vector<Cell> road;
+    // What the story has given the player by the mission, beyond a new
+    // game's: token kinds, and power-up levels by power-up.
+    std::vector<std::string> tokens;
+    std::vector<std::pair<vek::Powerup, int>> powerups;
 };
 
 // The records of a text: "map <id>" opens one, "end" closes it; in between
 // "rules normal|trail|fight", "size <w> <h>", "time <ms>", "kinds <n>",
 // "holes|plates|chains|liana|gloom <row>..." (height rows) and
-// "blocks|prizes|road <x> <y>..." pairs. `source` names the text in errors.
+// "blocks|prizes|road <x> <y>..." pairs, "tokens <kind>..." and
+// "powerups <name> <level>..." pairs. `source` names the text in errors.
 std::vector<MapSpec> read_specs(const std::string& text, const std::string& source);
 
 // The board of the record on the field, whose map id is set to the record's

@@ -4,6 +4,8 @@
 #include "boardrows.h"
 #include "fieldfixture.h"
 
+#include "Game/pieces/block.h"
+
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ protected:
 
 // Time enough wins on the first seed; too little loses at every seed tried
 // unless the player is relaxed, whom time does not stop. The mission time
-// counts the think time before each move.
+// counts the think time before each move; a win earns its time bonus.
 TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
 {
     struct Case {
@@ -77,6 +79,10 @@ TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
         bool won;
         unsigned seed;  // of the run returned
     };
+    // The relaxed bonus is not the fixture's default of nothing.
+    m_skin.add_text(SkinPath("map.hall.3"), "rlx_bonus 70\n");
+    GameData::destroy();
+    GameData::create();
     const Case cases[] = {
         {"TimeEnough", GameKind::normal, 240000, true, 5},
         {"TooLittleTime", GameKind::normal, 12000, false, 7},
@@ -98,6 +104,12 @@ TEST_F(BotRunTest, PlaysSeedAfterSeedUntilAWin)
         if (!c.won) {
             EXPECT_GE(run.time, c.time);
         }
+        // A won game's end pays: the relaxed kind the mission's bonus, the
+        // normal kind a gold per two seconds left; a lost one nothing.
+        const int bonus = !c.won                          ? 0
+                          : c.kind == GameKind::relaxed ? 70
+                                                          : (c.time - run.time) / 2000;
+        EXPECT_EQ(run.bonus, bonus);
         // The player's gold is as it was.
         EXPECT_EQ(m_profile.m_gold, 10);
     }
@@ -117,6 +129,66 @@ TEST_F(BotRunTest, ASeedPlaysTheSameGame)
     EXPECT_EQ(again.moves, first.moves);
     EXPECT_EQ(again.time, first.time);
     EXPECT_EQ(again.gold, first.gold);
+}
+
+// Headless nothing draws the board, which is where the prize pictures run:
+// the bot runs them, or a stone a box turned into never appears and never
+// falls.
+TEST_F(BotRunTest, AStoneAppearsOnceItsPrizePictureRuns)
+{
+    // The fixture's appearing, with its end.
+    m_skin.add_text(SkinPath("effects.prize_appear"),
+                    "timer { parameter -1 period 200 cyclic none coeff_law linear random_start false period_spread 0 }\n"
+                    "appeared <controller> \"class vek::EventController\"\n"
+                    "{ state_mask 0 state_value 0 momentary false fleeting false event_name appeared events \"{ 0.95, 0 }\" }\n");
+    Field field;
+    make_mission_board(field, 3, 4);
+    Block* block = put_piece<Block>(field, "pieces.block", Vector2<int>(1, 0));
+    block->set_prize(0);
+    block->appear();
+    ASSERT_TRUE(block->appearing());
+    for (int i = 0; i < 25; ++i) {
+        field.advance_clock(40);
+        field.tick_objects(40);
+    }
+    EXPECT_TRUE(block->appearing());
+    for (int i = 0; i < 25 && block->appearing(); ++i) {
+        field.advance_clock(40);
+        field.tick_objects(40);
+        mapbake::tick_prize_pictures(field);
+    }
+    EXPECT_FALSE(block->appearing());
+    EXPECT_TRUE(block->can_fall());
+}
+
+// A fight ends only when the attacks, heals and mana the board earns reach
+// the fighters, as the match-3 screen hands them on: the bot does the same,
+// and wins the tower's fight (mission 6) against its enemy.
+TEST_F(BotRunTest, WinsAFightByLandingItsCargoOnTheFighters)
+{
+    m_skin.add_text(SkinPath("items"),
+                    "blade <cargo> \"vek::Cargo\" : field_token { type attack count 6 color 7 gen 41 }\n"
+                    "salve <cargo> \"vek::Cargo\" : field_token { type heal count 2 color 8 gen 42 }\n"
+                    "spark <cargo> \"vek::Cargo\" : field_token { type mana count 1 color 9 gen 43 }\n");
+    m_skin.add_text(SkinPath("effects"), "rival_hit \"class vek::Sprite\" : plain { }\n"
+                                         "rival_heal \"class vek::Sprite\" : plain { }\n");
+    GameData::destroy();
+    GameData::create();
+    for (const char* kind : {"blade", "salve", "spark"})
+        m_profile.m_tokens.insert(StrCache(kind));
+    m_profile.m_kind = GameKind::normal;
+    MapSpec spec;
+    spec.id = 6;
+    spec.rules = GameRules::fight;
+    spec.width = 6;
+    spec.height = 6;
+    BotRules rules;
+    rules.tries = 3;
+    rules.think = 400;
+    rules.limit = 5 * 60 * 1000;
+    const BotRun run = mapbake::play_map(saved(spec), 6, rules);
+    EXPECT_TRUE(run.won);
+    EXPECT_LT(run.time, rules.limit);
 }
 
 } // namespace

@@ -209,7 +209,7 @@ TEST_F(MapSpecTest, ReadsRecordsFromText)
         " liana .... .... L...\n gloom ...g .... ....\n"
         " blocks 1 0 2 2\n prizes 3 0\n road 0 1 1 1\n"
         "end\n"
-        "map 100\n rules fight\n size 2 2\nend\n",
+        "map 100\n rules fight\n size 2 2\n tokens heal shield\n powerups bomb 2 hammer 1\nend\n",
         "t");
     ASSERT_EQ(specs.size(), 2u);
     const MapSpec& a = specs[0];
@@ -230,6 +230,11 @@ TEST_F(MapSpecTest, ReadsRecordsFromText)
     EXPECT_EQ(specs[1].rules, GameRules::fight);
     EXPECT_EQ(specs[1].time, 240000);
     EXPECT_TRUE(specs[1].prizes.empty());
+    EXPECT_TRUE(a.tokens.empty());
+    EXPECT_TRUE(a.powerups.empty());
+    EXPECT_EQ(specs[1].tokens, (std::vector<std::string>{"heal", "shield"}));
+    EXPECT_EQ(specs[1].powerups,
+              (std::vector<std::pair<Powerup, int>>{{Powerup::bomb, 2}, {Powerup::hammer, 1}}));
 
     const struct {
         const char* text;
@@ -245,6 +250,9 @@ TEST_F(MapSpecTest, ReadsRecordsFromText)
         {"map 1\ntime -5\nend\n", "t:2: 'time' wants a number"},
         {"map 1\nkinds 5 6\nend\n", "t:2: more than 'kinds' takes"},
         {"map 1\ncolour red\nend\n", "t:2: unknown key 'colour'"},
+        {"map 1\npowerups relax_clock 1\nend\n", "t:2: power-up 'relax_clock' is none the player holds"},
+        {"map 1\npowerups bomb 4\nend\n", "t:2: power-up 'bomb' wants a level from 1 to 3"},
+        {"map 1\npowerups bomb\nend\n", "t:2: 'powerups' wants a number"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
