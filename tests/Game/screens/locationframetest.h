@@ -3,13 +3,17 @@
 // quest panel's and the location screen's nodes, the hall (room 2, whose
 // ambient falls silent during missions) over a scene built here with a
 // lamp and a box, a fixture block for the hall's zones, every quest event
-// recorded, and a map frame under the location screen.
+// recorded, and a map frame under the location screen. The scene's zones
+// lie below the main panel and above the quest panel.
 #pragma once
 
 #include "gameframetest.h"
 #include "zoomframetest.h"
 
 #include "Game/screens/locationframe.h"
+
+#include "sprite/canvassprite.h"
+#include "sprite/textsprite.h"
 
 #include "res/res.h"
 #include "res/resrecord.h"
@@ -54,18 +58,28 @@ protected:
                           cursors + "}");
         skin.add_text(SkinPath("talks"), "common_location_unusable { once false sound \"\" complete false\n"
                                          "  p0 <phrase> : phrase_base { text \"common_location_unusable\" } }");
-        // The thing held on the cursor looks like this.
-        skin.remove_node(SkinPath("things.battery"));
-        skin.add_text(SkinPath("things"), "battery { sprite \"class vek::Sprite\" : screentest.node { size \"(40, 20)\"\n"
+        // A thing of a known size and pivot to hold on the cursor.
+        if (skin_has_node(SkinPath("things.lantern"), false))
+            skin.remove_node(SkinPath("things.lantern"));
+        skin.add_text(SkinPath("things"), "lantern { sprite \"class vek::Sprite\" : screentest.node { size \"(40, 20)\"\n"
                                           "  pivot \"(4, 2)\" } desc \"\" components 0 selectable true }");
         // The game data read again, with the nodes above.
         GameData::create();
         prepare_quest();
+        // The game's tooltip with the parts it fills in.
+        SharedPtr<Sprite> tip(new Sprite);
+        SharedPtr<CanvasSprite> canvas(new CanvasSprite);
+        canvas->set_name(StrCache("canvas"));
+        tip->add_child(canvas);
+        SharedPtr<TextSprite> caption(new TextSprite);
+        caption->set_name(StrCache("caption"));
+        tip->add_child(caption);
+        game->m_tooltip.set_sprite(tip);
         m_folder.put("music/hall.ogg", tone_ogg(200.0f));
         m_folder.put("music/hall_music.ogg", tone_ogg(250.0f));
         SharedPtr<Sprite> scene(new Sprite);
-        scene->add_child(scene_sprite("lamp", 100, 100, 50, 50));
-        scene->add_child(scene_sprite("box", 300, 200, 40, 40));
+        scene->add_child(scene_sprite("lamp", 100, 300, 50, 50));
+        scene->add_child(scene_sprite("box", 300, 400, 40, 40));
         Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("locations/loc2/scene.spr", 0)),
                                 ResRecord::from_resource(scene));
         block.zone("lamp", QuestZone::active, "a lamp");
@@ -105,6 +119,14 @@ protected:
         make(room);
         game->frame_manager().push(location_frame, LinearSpline<float, Color>());
         pump();
+    }
+    // The tooltip's text while it is shown for the frame, else "".
+    std::string tooltip() const
+    {
+        if (game->m_tooltip.target() != location_frame.get() || !game->m_tooltip.is_shown())
+            return "";
+        Sprite* caption = game->m_tooltip.sprite()->find(StrCache("caption"), false);
+        return static_cast<TextSprite*>(caption)->text();
     }
     bool on_stack() const { return game->frame_manager().contains(location_frame.get()); }
 
