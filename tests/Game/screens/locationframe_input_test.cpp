@@ -130,7 +130,7 @@ TEST_F(LocationFrameInputTest, TheUnusableTalkShowsOncePerVisitWhileTheTalksMayS
         EXPECT_EQ(unusable_talks(), told);
         EXPECT_TRUE(close_marked());
         EXPECT_TRUE(location_frame->unusable_shown());
-        key(key_escape);
+        leave();
     }
 }
 

@@ -37,7 +37,8 @@ protected:
         global_config().set("device", "desktop");
         global_config().set("control", "mouse");
         Skin& skin = *Skin::instance();
-        for (const char* node : {"frames.location_frame", "panels.quest", "talks.common_location_unusable"})
+        for (const char* node :
+             {"frames.location_frame", "panels.quest", "talks.common_location_unusable", "effects.hint_ready"})
             if (skin_has_node(SkinPath(node), false))
                 skin.remove_node(SkinPath(node));
         skin.add_text(SkinPath("panels"), quest_panel_node());
@@ -56,6 +57,8 @@ protected:
                           "    sprite \"class vek::Sprite\" : screentest.node { size \"(144, 56)\" } }\n"
                           "  blocker : dialog { sx 0 sy 0 sx_snap relative sy_snap relative exclusive true }\n" +
                           cursors + "}");
+        // The hint button's effect when the charge is full.
+        skin.add_text(SkinPath("effects"), "hint_ready \"class vek::Sprite\" : screentest.node { timer : screentest.timer { } }");
         skin.add_text(SkinPath("talks"), "common_location_unusable { once false sound \"\" complete false\n"
                                          "  p0 <phrase> : phrase_base { text \"common_location_unusable\" } }");
         // A thing of a known size and pivot to hold on the cursor.
@@ -127,6 +130,17 @@ protected:
             return "";
         Sprite* caption = game->m_tooltip.sprite()->find(StrCache("caption"), false);
         return static_cast<TextSprite*>(caption)->text();
+    }
+    // Escape, and the crossfade of the leave waited out. A talk still
+    // open would take the key, and so would a fade still running (the
+    // manager takes no input meanwhile).
+    void leave()
+    {
+        game->close_talk();
+        for (int i = 0; i < 300 && game->frame_manager().is_fading(); ++i)
+            walk(10);
+        key(key_escape);
+        walk(LocationFrame::k_leave_fade_ms + 100);
     }
     bool on_stack() const { return game->frame_manager().contains(location_frame.get()); }
 
