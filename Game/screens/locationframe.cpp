@@ -136,9 +136,11 @@ void LocationFrame::on_attached()
             SharedPtr<Sprite> copy = copy_sprite(const_cast<Sprite*>(pristine));
             const Vector2<float> shift =
                 option_on(config_device_iphone) ? Vector2<float>(90, -190) : Vector2<float>(80, -160);
-            const Vector2<int> at = m_blocker.position();
-            const Vector2<int> size = m_blocker.size();
-            copy->set_position(Vector2<float>(float(at.x) + shift.x, float(at.y + size.y - 1) + shift.y));
+            // Not yet laid out: a blocker sized after the frame takes the
+            // frame's height, or the book would sit above the screen.
+            const int height = m_blocker.sy_snap == SSnap::relative ? size().y + m_blocker.sy : m_blocker.sy;
+            copy->set_position(
+                Vector2<float>(float(m_blocker.x) + shift.x, float(m_blocker.y + height - 1) + shift.y));
             m_blocker.set_sprite(copy);
         }
     }

@@ -2,7 +2,8 @@
 // reaching the quest with the pointed zone's caption as the tooltip, the
 // blocker while scripts run and the talk that nothing is left to do, the
 // cursors while a thing is held (the badge placed for either hand and
-// each device), the keys, and the screen's own hint codes.
+// each device), the keys, the screen's own hint codes, the book on the
+// blocker under touch and the held thing drawn at the pointer.
 #include "locationframetest.h"
 
 #include "../switchesscope.h"
@@ -258,6 +259,60 @@ TEST_F(LocationFrameInputTest, HintCodesFindTheCloseButtonTheZoneAndTheKnapsackS
         std::vector<Vector2<int>> path;
         location_frame->parse_hint_path(c.path, path);
         EXPECT_EQ(path, c.points);
+    }
+}
+
+TEST_F(LocationFrameInputTest, UnderTouchTheBlockerShowsTheBookAtItsBottomLeft)
+{
+    SharedPtr<Sprite> book(new Sprite);
+    book->set_name(StrCache("book"));
+    Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("cursors/book.spr", 0)), ResRecord::from_resource(book));
+    struct Case {
+        const char* control;
+        const char* device;
+        bool shown;
+        Vector2<float> at;
+    } cases[] = {
+        {"mouse", "desktop", false, {}},
+        {"touch", "ipad", true, {80, 767 - 160}},
+        {"touch", "iphone", true, {90, 767 - 190}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.device);
+        global_config().set("control", c.control);
+        global_config().set("device", c.device);
+        enter();
+        const SharedPtr<Sprite>& sprite = location_frame->blocker().sprite();
+        ASSERT_EQ(sprite != nullptr, c.shown);
+        if (sprite) {
+            EXPECT_NE(sprite.get(), book.get());
+            EXPECT_EQ(sprite->name(), StrCache("book"));
+            EXPECT_EQ(sprite->position(), c.at);
+        }
+        global_config().set("control", "mouse");
+        leave();
+    }
+}
+
+TEST_F(LocationFrameInputTest, TheHeldThingFollowsThePointerOnlyForItsOwnCursors)
+{
+    struct Case {
+        const char* asked;
+        bool drawn;
+    } cases[] = {{"action", true}, {"default", true}, {"mission", true}, {"take", false}};
+    enter();
+    quest().select_thing(StrCache("lantern"));
+    pump();
+    Vector2<int> at(600, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Sprite& held = *location_frame->held_sprite();
+        held.set_position({-1, -1});
+        at.x += 10;
+        point(at);
+        quest().m_cursor_changed.emit(StrCache(c.asked));
+        walk(20);
+        EXPECT_EQ(held.position() == Vector2<float>(float(at.x), float(at.y)), c.drawn);
     }
 }
 
