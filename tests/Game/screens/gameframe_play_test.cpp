@@ -34,35 +34,7 @@ protected:
         m_profile.m_gold = 0;
     }
 
-    // Mission 2's map, 3 x 3 with a plate at the top middle: one swap of
-    // the middle column's top two makes two rows and wins.
-    //   r g r        r r r
-    //   g r g   ->   g g g
-    //   b g b        b g b
-    void put_map(int mission_time)
-    {
-        Field field;
-        field.set_map_id(2);
-        field.make_board(Vector2<int>(3, 3));
-        const char* rows[] = {"rgr", "grg", "bgb"};
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x) {
-                const Vector2<int> cell(x, y);
-                field.create_cell(cell);
-                const char letter = rows[y][x];
-                SharedPtr<Token> token =
-                    field.make_token(StrCache(letter == 'r' ? "red" : letter == 'g' ? "green" : "blue"));
-                token->set_cell(cell);
-                field.add_object(token.get());
-            }
-        field.cell_at(Vector2<int>(1, 0))->set_plate(1);
-        field.refile_objects();
-        field.kinds() = {{StrCache("red"), 100}, {StrCache("green"), 100}, {StrCache("blue"), 100}};
-        field.set_kind_count(3);
-        field.set_mission_time(mission_time);
-        m_folder.put("maps/m2.map");
-        ASSERT_TRUE(write_map_file(field, m_folder / "maps/m2.map"));
-    }
+    void put_map(int mission_time) { put_plate_map(mission_time); }
 
     // Drags the pointer from one cell to the other with the button held,
     // then lets the board settle.

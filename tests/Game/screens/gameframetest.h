@@ -11,6 +11,9 @@
 
 #include "../pieces/records.h"
 
+#include "Game/pieces/cell.h"
+#include "Game/pieces/token.h"
+
 #include "Game/screens/gameframe.h"
 
 #include "base/bstream.h"
@@ -96,6 +99,37 @@ protected:
         pump();
     }
     bool on_stack() const { return game->frame_manager().contains(game_frame.get()); }
+
+    // Mission 2's map (with the room's "demons_limit" at 0, the plates are
+    // its only goal), 3 x 3 with a plate at the top middle: one swap of
+    // the middle column's top two makes two rows and wins.
+    //   r g r        r r r
+    //   g r g   ->   g g g
+    //   b g b        b g b
+    void put_plate_map(int mission_time)
+    {
+        Field field;
+        field.set_map_id(2);
+        field.make_board(Vector2<int>(3, 3));
+        const char* rows[] = {"rgr", "grg", "bgb"};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const Vector2<int> cell(x, y);
+                field.create_cell(cell);
+                const char letter = rows[y][x];
+                SharedPtr<Token> token =
+                    field.make_token(StrCache(letter == 'r' ? "red" : letter == 'g' ? "green" : "blue"));
+                token->set_cell(cell);
+                field.add_object(token.get());
+            }
+        field.cell_at(Vector2<int>(1, 0))->set_plate(1);
+        field.refile_objects();
+        field.kinds() = {{StrCache("red"), 100}, {StrCache("green"), 100}, {StrCache("blue"), 100}};
+        field.set_kind_count(3);
+        field.set_mission_time(mission_time);
+        m_folder.put("maps/m2.map");
+        ASSERT_TRUE(write_map_file(field, m_folder / "maps/m2.map"));
+    }
 
     // The bytes a field of the map writes into the profile's block; a map
     // without a mission is only numbered.

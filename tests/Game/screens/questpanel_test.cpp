@@ -42,19 +42,7 @@ protected:
         for (const char* node : {"panels.quest", "effects.pickup_thing", "effects.hint_ready"})
             if (skin_has_node(SkinPath(node), false))
                 skin.remove_node(SkinPath(node));
-        skin.add_text(SkinPath("panels"),
-                      "quest : control { y 0 y_snap bottom sx 0 sx_snap relative sy 112\n"
-                      "  knapsack : control { x 16 y 16 sx 640 sy 80\n"
-                      "    thing_caption \"class vek::TextSprite\" : screentest.text { } }\n"
-                      "  hint : button { x 917 y 9 sx 96 sy 96\n"
-                      "    sprite \"class vek::Sprite\" : screentest.node { size \"(96, 96)\"\n"
-                      "      gauge <child> \"class vek::Sprite\" : screentest.node { position \"(36, 84)\" inherit 33\n"
-                      "        filler <child> " +
-                          std::string(image_sprite()) +
-                          " } } }\n"
-                          "  notepad : control { x 676 y 8 sx 224 sy 96\n"
-                          "    sprite \"class vek::Sprite\" : screentest.node { size \"(224, 96)\" }\n"
-                          "    task \"class vek::TextSprite\" : screentest.text { } } }");
+        skin.add_text(SkinPath("panels"), quest_panel_node());
         // Each effect is known by the child it brings along.
         std::string effects = "pickup_thing {\n";
         for (const char* kind : {"appear", "disappear", "add", "complete"})

@@ -68,6 +68,24 @@ public:
     std::function<void()> on_detaching;
 };
 
+// The quest panel along the bottom of a 1024 x 768 frame: the knapsack,
+// the hint button with its gauge and the notepad.
+inline std::string quest_panel_node()
+{
+    return "quest : control { y 0 y_snap bottom sx 0 sx_snap relative sy 112\n"
+           "  knapsack : control { x 16 y 16 sx 640 sy 80\n"
+           "    thing_caption \"class vek::TextSprite\" : screentest.text { } }\n"
+           "  hint : button { x 917 y 9 sx 96 sy 96\n"
+           "    sprite \"class vek::Sprite\" : screentest.node { size \"(96, 96)\"\n"
+           "      gauge <child> \"class vek::Sprite\" : screentest.node { position \"(36, 84)\" inherit 33\n"
+           "        filler <child> " +
+           std::string(image_sprite()) +
+           " } } }\n"
+           "  notepad : control { x 676 y 8 sx 224 sy 96\n"
+           "    sprite \"class vek::Sprite\" : screentest.node { size \"(224, 96)\" }\n"
+           "    task \"class vek::TextSprite\" : screentest.text { } } }";
+}
+
 class ScreenFixture : public QuestFixture {
 protected:
     ScreenFixture()
