@@ -12,6 +12,8 @@
 
 #include "Art/draw.h"
 
+#include "sprite/spritetimer.h"
+
 #include "res/res.h"
 
 #include <gtest/gtest.h>
@@ -211,13 +213,18 @@ TEST_F(GameFrameClockTest, TheWarningPlaysInTheLastHalfMinuteExceptUnderATalk)
     EXPECT_TRUE(warning_visible());
     walk(1000);
     EXPECT_FALSE(warning_visible());
+    SpriteTimer* pulse = game_frame->warning_sprite->timer();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_TRUE(pulse->is_finished());
 
-    // Back with the first step after the talk.
+    // Back with the first step after the talk, its pulse from the start.
     game->close_talk();
     walk(10);
     EXPECT_TRUE(game_frame->warning_active);
     EXPECT_TRUE(warning_sounding());
     EXPECT_TRUE(warning_visible());
+    EXPECT_FALSE(pulse->is_finished());
+    EXPECT_LT(pulse->position(), 100);
     // While on, the pulse's end leaves it shown.
     walk(2000);
     EXPECT_TRUE(warning_visible());
