@@ -657,13 +657,6 @@ void GameFrame::show_menu()
     }
 }
 
-void GameFrame::on_warning_event(const SpriteLogic::Event&) {}
-
-// Clock and time warning: drawn and switched by their own unit.
-void GameFrame::set_warning(bool) {}
-void GameFrame::update_warning() {}
-void GameFrame::draw_clock(Artist&) {}
-
 // Informers and prize lock.
 bool GameFrame::informer_active(InformerType) const { return false; }
 int GameFrame::informer_value(InformerType) const { return 0; }

@@ -108,10 +108,16 @@ public:
     // The panel areas the field keeps clear, for the field's rules.
     std::vector<Rect<int>> screen_rects(GameRules rules) const;
 
-    // --- Clock and time warning.
+    // --- Clock and time warning (gameframe_clock.cpp).
     void set_warning(bool on);
     void update_warning();
     void draw_clock(Artist& artist);
+    // Only missions with a time limit: not a fight, not a relaxed player.
+    bool clock_wanted() const;
+    // The dial's segments for the share of ten minutes left, 0 when none.
+    static int clock_segments(float share);
+    // The pie's colour for a share of at most 0.75.
+    Color pie_color(float share) const;
 
     // --- Informers and prize lock.
     bool informer_active(InformerType type) const;
