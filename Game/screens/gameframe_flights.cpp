@@ -206,9 +206,11 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
                 flight.from = indicator->world_position();
         flight.to = to_float(field_to_screen(prize->position()));
         const WeakPtr<Prize> box(prize);
+        // A box taken off the board while its key flies has nowhere to
+        // open: its block would land on a board it no longer stands on.
         flight.done = [box] {
             const SharedPtr<Prize> target(box);
-            if (target)
+            if (!vanished(target))
                 target->open();
         };
         break;

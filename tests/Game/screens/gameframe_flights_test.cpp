@@ -332,6 +332,8 @@ TEST_F(GameFrameFlightsTest, APrizeBoxOpensWhenItsKeyLandsAndNotOnceItIsGone)
     };
     const Case cases[] = {
         {"stays", "desktop", 0, false, true, true, false},
+        {"taken off while the key flies", "desktop", 1, false, true, false, false},
+        {"freed while the key flies", "desktop", 2, false, true, false, false},
         {"taken off before", "desktop", 1, true, false, false, true},
         {"freed before", "desktop", 2, true, false, false, true},
         {"iphone", "iphone", 0, false, false, true, false},
