@@ -668,10 +668,4 @@ void GameFrame::update_lock() {}
 void GameFrame::on_unlocked() {}
 void GameFrame::on_lock_pointed(bool) {}
 
-// Flights and power-ups.
-void GameFrame::on_field_mode(int) {}
-void GameFrame::on_cargo(Field::CargoInfo) {}
-void GameFrame::on_powerup_reward(int, int, Vector2<float>) {}
-void GameFrame::on_powerup_chosen(Powerup) {}
-
 } // namespace vek

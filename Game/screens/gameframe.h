@@ -135,6 +135,12 @@ public:
     void on_cargo(Field::CargoInfo info);
     void on_powerup_reward(int powerup, int amount, Vector2<float> point);
     void on_powerup_chosen(Powerup powerup);
+    // The centre of the power-up's indicator on the screen; the panel's
+    // corner when the skin gives it none.
+    Vector2<float> indicator_point(Powerup p);
+    // Where an item for the rival lands: a point of its sprite, or with
+    // `anywhere` off the sprite's own position; the fallback without one.
+    Vector2<float> rival_point(int rival, const Vector2<float>& fallback, bool anywhere);
 
     // --- End of mission (gameframe_end.cpp).
     void on_field_state(GameState state);
