@@ -171,6 +171,7 @@ void GameFrame::load()
         warning_sprite->set_hidden(true);
         relay(warning_sprite->get_logic().events, &GameFrame::on_warning_event);
     }
+    load_informers();
     if (touch_control()) {
         read_optional(node, "wait_sprite", wait_sprite);
         if (wait_sprite)
@@ -663,17 +664,6 @@ void GameFrame::on_warning_event(const SpriteLogic::Event&) {}
 void GameFrame::set_warning(bool) {}
 void GameFrame::update_warning() {}
 void GameFrame::draw_clock(Artist&) {}
-
-// Informers and prize lock.
-bool GameFrame::informer_active(InformerType) const { return false; }
-int GameFrame::informer_value(InformerType) const { return 0; }
-void GameFrame::init_informers() {}
-void GameFrame::update_informers() {}
-void GameFrame::on_informer_clicked(int) {}
-void GameFrame::on_informer_pointed(int, bool) {}
-void GameFrame::update_lock() {}
-void GameFrame::on_unlocked() {}
-void GameFrame::on_lock_pointed(bool) {}
 
 // Flights and power-ups.
 void GameFrame::on_field_mode(int) {}

@@ -113,7 +113,12 @@ public:
     void update_warning();
     void draw_clock(Artist& artist);
 
-    // --- Informers and prize lock.
+    // --- Informers and prize lock (gameframe_informers.cpp).
+    // The frame node's children marked "informer", in skin order; more
+    // than there are types are reported and left out.
+    void load_informers();
+    // A Normal mission with prizes whose lock has not opened yet.
+    bool prize_locked() const;
     bool informer_active(InformerType type) const;
     int informer_value(InformerType type) const;
     void init_informers();
