@@ -108,12 +108,16 @@ void each_loaded(Informers& informers, F function)
 
 void GameFrame::load_informers()
 {
+    // A skin loaded again while the frame shows puts the new counters up.
+    bool showing = false;
     for (Informer& informer : informers) {
         if (informer.control) {
             informer.control->clicked.disconnect(this);
             informer.control->pointed.disconnect(this);
-            if (informer.control->parent() == this)
+            if (informer.control->parent() == this) {
                 detach(informer.control.get());
+                showing = true;
+            }
         }
         informer = Informer();
     }
@@ -146,6 +150,8 @@ void GameFrame::load_informers()
             },
             this);
     }
+    if (showing)
+        init_informers();
 }
 
 bool GameFrame::informer_active(InformerType type) const

@@ -190,6 +190,18 @@ TEST_F(GameFrameInformerTest, TheInformersAreTheMarkedNodesInTheSkinsOrder)
     EXPECT_TRUE(game_frame->informers[2].talk.empty());
     EXPECT_NE(game_frame->informers[2].profit, nullptr);
     EXPECT_EQ(game_frame->informers[0].profit, nullptr);
+
+    // A skin loaded again while the frame shows puts up new counters in
+    // place of the old ones, which answer no more.
+    const SharedPtr<Control> old = game_frame->informers[1].control;
+    game_frame->load();
+    EXPECT_NE(game_frame->informers[1].control, old);
+    EXPECT_EQ(old->parent(), nullptr);
+    EXPECT_EQ(game_frame->informers[1].control->parent(), game_frame.get());
+    const std::size_t before = talks().size();
+    old->clicked.emit();
+    pump();
+    EXPECT_EQ(talks().size(), before);
     close();
     for (const GameFrame::Informer& informer : game_frame->informers)
         EXPECT_EQ(informer.control->parent(), nullptr);
