@@ -171,6 +171,7 @@ void GameFrame::load()
         warning_sprite->set_hidden(true);
         relay(warning_sprite->get_logic().events, &GameFrame::on_warning_event);
     }
+    load_informers();
     if (touch_control()) {
         read_optional(node, "wait_sprite", wait_sprite);
         if (wait_sprite)
@@ -656,16 +657,5 @@ void GameFrame::show_menu()
         complete();
     }
 }
-
-// Informers and prize lock.
-bool GameFrame::informer_active(InformerType) const { return false; }
-int GameFrame::informer_value(InformerType) const { return 0; }
-void GameFrame::init_informers() {}
-void GameFrame::update_informers() {}
-void GameFrame::on_informer_clicked(int) {}
-void GameFrame::on_informer_pointed(int, bool) {}
-void GameFrame::update_lock() {}
-void GameFrame::on_unlocked() {}
-void GameFrame::on_lock_pointed(bool) {}
 
 } // namespace vek

@@ -119,7 +119,12 @@ public:
     // The pie's colour for a share of at most 0.75.
     Color pie_color(float share) const;
 
-    // --- Informers and prize lock.
+    // --- Informers and prize lock (gameframe_informers.cpp).
+    // The frame node's children marked "informer", in skin order; more
+    // than there are types are reported and left out.
+    void load_informers();
+    // A Normal mission with prizes whose lock has not opened yet.
+    bool prize_locked() const;
     bool informer_active(InformerType type) const;
     int informer_value(InformerType type) const;
     void init_informers();
