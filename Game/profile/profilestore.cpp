@@ -1,5 +1,7 @@
 #include "Game/profile/profilestore.h"
 
+#include "Game/profile/setaside.h"
+
 #include "base/bstream.h"
 #include "base/filepath.h"
 #include "base/files.h"
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <exception>
 
 namespace vek {
@@ -36,16 +37,6 @@ bool same_folded(const std::string& a, const std::string& b)
 std::string system_reason()
 {
     return errno ? std::strerror(errno) : "unknown reason";
-}
-
-std::string date_time_now()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
 }
 
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
@@ -142,18 +133,7 @@ void ProfileStore::clear()
 
 std::string ProfileStore::move_aside(const std::string& file)
 {
-    const std::string base = file + ".broken-" + date_time_now();
-    std::string target = base;
-    for (int n = 2; api::file_exists(target); ++n)
-        target = base + "-" + std::to_string(n);
-    if (!api::rename_file(file, target)) {
-        log_error() << "profiles: cannot move " << file.c_str() << " aside: " << system_reason().c_str()
-                    << t_io::endl;
-        return std::string();
-    }
-    api::sync_folder(FilePath(file).directory());
-    log_error() << "profiles: moved " << file.c_str() << " aside to " << target.c_str() << t_io::endl;
-    return target;
+    return set_file_aside(file, "profiles");
 }
 
 int ProfileStore::load(const std::string& path)

@@ -1,5 +1,7 @@
 #include "Game/screens/missionstats.h"
 
+#include "Game/profile/setaside.h"
+
 #include "base/filebuffer.h"
 #include "base/filepath.h"
 #include "base/files.h"
@@ -8,9 +10,6 @@
 #include "base/textio.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <exception>
 
 namespace vek {
@@ -100,34 +99,6 @@ void number_line(TStream& stream, const char* label, std::int64_t value)
     stream.write_cstr(label);
     write_number(stream, value);
     end_line(stream);
-}
-
-std::string date_time_now()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
-// Renames the file to the first "<path>.broken-<date-time>[-n]" that is free;
-// the new name, or empty when it could not be moved.
-std::string set_aside(const std::string& path)
-{
-    const std::string base = path + ".broken-" + date_time_now();
-    std::string target = base;
-    for (int n = 2; api::file_exists(target); ++n)
-        target = base + "-" + std::to_string(n);
-    errno = 0;
-    if (!api::rename_file(path, target)) {
-        log_error() << "mission statistics: cannot move " << path.c_str() << " aside: "
-                    << (errno ? std::strerror(errno) : "unknown reason") << t_io::endl;
-        return std::string();
-    }
-    log_error() << "mission statistics: moved " << path.c_str() << " aside to " << target.c_str() << t_io::endl;
-    return target;
 }
 
 } // namespace
@@ -256,7 +227,7 @@ std::string load_mission_stats(const std::string& path, MissionStats& stats)
         // Left in place, the next write would replace every record in it
         // with this game's alone.
         log_error() << "mission statistics: " << path.c_str() << " does not read: " << e.what() << t_io::endl;
-        return set_aside(path);
+        return set_file_aside(path, "mission statistics");
     }
     for (auto& [id, records] : read) {
         std::vector<MissionRecord>& kept = stats[id];
