@@ -247,7 +247,7 @@ bool Profile::has_thing(const StrCache& thing) const
 void Profile::add_cargo(CargoType type, int amount)
 {
     if (type == CargoType::gold) {
-        m_gold += amount;
+        add_gold(amount);
         return;
     }
     if (type != CargoType::powerup) {

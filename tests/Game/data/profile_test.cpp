@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -384,6 +385,12 @@ TEST_F(ProfileTest, CargoSpreadsChargeInSharesCappedByNeed)
     Profile profile;
     profile.add_cargo(CargoType::gold, 25);
     EXPECT_EQ(profile.m_gold, 25);
+    // A profile file can hold any count: gold from the board stops at the
+    // end of int instead of wrapping.
+    Profile rich;
+    rich.m_gold = std::numeric_limits<int>::max() - 10;
+    rich.add_cargo(CargoType::gold, 25);
+    EXPECT_EQ(rich.m_gold, std::numeric_limits<int>::max());
     testing::LogCapture log;
     const Profile before = profile;
     profile.add_cargo(CargoType::mana, 5);
