@@ -78,6 +78,47 @@ TEST_F(LocationFrameInputTest, TheViewsZoomMapsThePointerIntoTheScene)
     location_frame->gesture_end(2);
 }
 
+TEST_F(LocationFrameInputTest, UnderTouchACaptionShowsOnlyOnceTheFingerHasRested)
+{
+    // The blocker's book, which touch control loads.
+    Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("cursors/book.spr", 0)),
+                            ResRecord::from_resource(SharedPtr<Sprite>(new Sprite)));
+    // The finger goes down off the zones, rests there, then slides onto
+    // the lamp.
+    struct Case {
+        const char* label;
+        const char* control;
+        bool pressed;
+        int rest;
+        const char* shown;
+    } cases[] = {
+        {"touch, rested", "touch", true, 400, "a lamp"},
+        {"touch, too short", "touch", true, 390, ""},
+        {"touch, no finger down", "touch", false, 400, ""},
+        {"mouse", "mouse", false, 0, "a lamp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        global_config().set("control", c.control);
+        enter();
+        point({600, 300});
+        if (c.pressed)
+            key(key_mouse_left);
+        walk(c.rest);
+        point({125, 325});
+        EXPECT_EQ(quest().pointed_caption(), "a lamp");
+        EXPECT_EQ(tooltip(), c.shown);
+        if (c.pressed) {
+            // Lifted, the caption goes with the next drawing.
+            key(key_mouse_left, state_up);
+            walk(20);
+            EXPECT_EQ(tooltip(), "");
+        }
+        global_config().set("control", "mouse");
+        leave();
+    }
+}
+
 TEST_F(LocationFrameInputTest, BusyBlocksInputAndOnReleaseThePointerIsSentAgain)
 {
     enter();
@@ -234,6 +275,11 @@ TEST_F(LocationFrameInputTest, SpaceIsSwallowedAndTheDevelopersZMarksTheActiveZo
     EXPECT_EQ(mark->color(), Color(0, 1, 0, 0.5f));
     EXPECT_TRUE(mark->temporary());
     EXPECT_EQ(mark->timer()->period(), 1000);
+    // Gone when their timer ends.
+    walk(900);
+    EXPECT_EQ(marks().size(), 1u);
+    walk(200);
+    EXPECT_TRUE(marks().empty());
 }
 
 TEST_F(LocationFrameInputTest, HintCodesFindTheCloseButtonTheZoneAndTheKnapsackSlot)
