@@ -8,6 +8,7 @@
 
 #include "../switchesscope.h"
 
+#include "Game/data/gamedata.h"
 #include "Game/quest/knapsack.h"
 
 #include "sprite/framesprite.h"
@@ -208,6 +209,47 @@ TEST_F(LocationFrameInputTest, AHeldThingTurnsTheCursorsAndTheKnapsackFollows)
     quest().select_thing(StrCache());
     pump();
     EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+}
+
+TEST_F(LocationFrameInputTest, ACursorTheSetLacksKeepsTheLastAndAThingWithoutSpriteIsNotHeld)
+{
+    enter();
+    quest().m_cursor_changed.emit(StrCache("action"));
+    ASSERT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    quest().m_cursor_changed.emit(StrCache("nowhere"));
+    EXPECT_EQ(location_frame->cursor_name(), StrCache("nowhere"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    EXPECT_EQ(logged("Cursor not found."), 1);
+    // The knapsack still shows the cursor that stays.
+    EXPECT_EQ(location_frame->quest_panel().knapsack().cursor().software,
+              location_frame->cursors().current()->software);
+
+    // Nothing to draw on the cursor: the cursors stay as with nothing held.
+    GameData::instance()->m_things[StrCache("battery2")].sprite = nullptr;
+    quest().select_thing(StrCache("battery2"));
+    pump();
+    EXPECT_EQ(location_frame->held_sprite(), nullptr);
+    quest().m_cursor_changed.emit(StrCache("action"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    quest().m_cursor_changed.emit(StrCache("default"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("default"));
+}
+
+TEST_F(LocationFrameInputTest, TheHeldThingShowsThePointedValueAsItsState)
+{
+    enter();
+    // What the zone under the pointer says of the thing, before it is held.
+    quest().context().pointed_value = 3;
+    quest().select_thing(StrCache("lantern"));
+    pump();
+    ASSERT_NE(location_frame->held_sprite(), nullptr);
+    EXPECT_EQ(location_frame->held_sprite()->state(), 3);
+    quest().m_pointed_value.emit(5);
+    pump();
+    EXPECT_EQ(location_frame->held_sprite()->state(), 5);
+    // Not the thing's own sprite in the game data.
+    EXPECT_NE(location_frame->held_sprite().get(), GameData::instance()->thing(StrCache("lantern")).sprite.get());
+    EXPECT_EQ(GameData::instance()->thing(StrCache("lantern")).sprite->state(), 0);
 }
 
 TEST_F(LocationFrameInputTest, TheBadgeSitsBesideTheHeldThingForEitherHandAndDevice)
