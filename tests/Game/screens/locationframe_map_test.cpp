@@ -78,6 +78,7 @@ protected:
     }
     ~LocationFrameMapTest() override
     {
+        Mainframe::instance()->remove_tasks(&m_left);
         if (game->frame_manager().contains(map.get()))
             game->frame_manager().pop(map.get(), LinearSpline<float, Color>());
         pump();
@@ -94,6 +95,8 @@ protected:
     // screens on top taken off so that the map's loop returns.
     void play(std::vector<Step> steps)
     {
+        Mainframe::instance()->remove_tasks(&m_left);
+        m_left.clear();
         for (Step& step : steps)
             m_left.push_back(std::move(step));
         const std::int64_t deadline = now() + 60000;
@@ -113,7 +116,7 @@ protected:
                 m_left.pop_front();
                 step.act();
             },
-            10, TASK_PERIODIC, &m_script);
+            10, TASK_PERIODIC, &m_left);
     }
     // The first step not taken, or "".
     std::string stuck_at() const { return m_left.empty() ? "" : m_left.front().name; }
