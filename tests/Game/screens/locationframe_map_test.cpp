@@ -160,20 +160,27 @@ const Vector2<int> k_box(320, 420);
 
 TEST_F(LocationFrameMapTest, AHallOpenedFromTheMapIsExploredRunsItsMissionAndIsLeft)
 {
-    // The close button lies at (12, 12), 144 x 56.
+    // Touch control loads the blocker's book.
+    Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("cursors/book.spr", 0)),
+                            ResRecord::from_resource(SharedPtr<Sprite>(new Sprite)));
+    // The close button lies at (12, 12), 144 x 56. Under touch the clicks
+    // are taps.
     struct Case {
         const char* label;
+        const char* control;
         std::function<void()> leave;
         bool lamp_leads_out;
         std::vector<int> rooms;
         std::vector<int> targets;
     } cases[] = {
-        {"escape", [this] { press(key_escape); }, false, {k_hall}, {-1}},
-        {"the close button", [this] { click_at({84, 40}); }, false, {k_hall}, {-1}},
-        {"a script's way to the yard", [this] { click_at(k_lamp); }, true, {k_hall, k_yard}, {k_yard, -1}},
+        {"escape", "mouse", [this] { press(key_escape); }, false, {k_hall}, {-1}},
+        {"the close button", "mouse", [this] { click_at({84, 40}); }, false, {k_hall}, {-1}},
+        {"the close button tapped", "touch", [this] { click_at({84, 40}); }, false, {k_hall}, {-1}},
+        {"a script's way to the yard", "mouse", [this] { click_at(k_lamp); }, true, {k_hall, k_yard}, {k_yard, -1}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.label);
+        global_config().set("control", c.control);
         events.clear();
         clicks.clear();
         won.clear();
@@ -233,6 +240,7 @@ TEST_F(LocationFrameMapTest, AHallOpenedFromTheMapIsExploredRunsItsMissionAndIsL
         EXPECT_EQ(events, expected);
         EXPECT_TRUE(m_profile.m_saved_game.empty());
     }
+    global_config().set("control", "mouse");
 }
 
 } // namespace
