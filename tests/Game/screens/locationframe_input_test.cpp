@@ -8,6 +8,7 @@
 
 #include "../switchesscope.h"
 
+#include "Game/data/gamedata.h"
 #include "Game/quest/knapsack.h"
 
 #include "sprite/framesprite.h"
@@ -76,6 +77,47 @@ TEST_F(LocationFrameInputTest, TheViewsZoomMapsThePointerIntoTheScene)
     point({160, 210});
     EXPECT_EQ(quest().pointed_caption(), "a box");
     location_frame->gesture_end(2);
+}
+
+TEST_F(LocationFrameInputTest, UnderTouchACaptionShowsOnlyOnceTheFingerHasRested)
+{
+    // The blocker's book, which touch control loads.
+    Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("cursors/book.spr", 0)),
+                            ResRecord::from_resource(SharedPtr<Sprite>(new Sprite)));
+    // The finger goes down off the zones, rests there, then slides onto
+    // the lamp.
+    struct Case {
+        const char* label;
+        const char* control;
+        bool pressed;
+        int rest;
+        const char* shown;
+    } cases[] = {
+        {"touch, rested", "touch", true, 400, "a lamp"},
+        {"touch, too short", "touch", true, 390, ""},
+        {"touch, no finger down", "touch", false, 400, ""},
+        {"mouse", "mouse", false, 0, "a lamp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        global_config().set("control", c.control);
+        enter();
+        point({600, 300});
+        if (c.pressed)
+            key(key_mouse_left);
+        walk(c.rest);
+        point({125, 325});
+        EXPECT_EQ(quest().pointed_caption(), "a lamp");
+        EXPECT_EQ(tooltip(), c.shown);
+        if (c.pressed) {
+            // Lifted, the caption goes with the next drawing.
+            key(key_mouse_left, state_up);
+            walk(20);
+            EXPECT_EQ(tooltip(), "");
+        }
+        global_config().set("control", "mouse");
+        leave();
+    }
 }
 
 TEST_F(LocationFrameInputTest, BusyBlocksInputAndOnReleaseThePointerIsSentAgain)
@@ -169,6 +211,47 @@ TEST_F(LocationFrameInputTest, AHeldThingTurnsTheCursorsAndTheKnapsackFollows)
     EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
 }
 
+TEST_F(LocationFrameInputTest, ACursorTheSetLacksKeepsTheLastAndAThingWithoutSpriteIsNotHeld)
+{
+    enter();
+    quest().m_cursor_changed.emit(StrCache("action"));
+    ASSERT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    quest().m_cursor_changed.emit(StrCache("nowhere"));
+    EXPECT_EQ(location_frame->cursor_name(), StrCache("nowhere"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    EXPECT_EQ(logged("Cursor not found."), 1);
+    // The knapsack still shows the cursor that stays.
+    EXPECT_EQ(location_frame->quest_panel().knapsack().cursor().software,
+              location_frame->cursors().current()->software);
+
+    // Nothing to draw on the cursor: the cursors stay as with nothing held.
+    GameData::instance()->m_things[StrCache("battery2")].sprite = nullptr;
+    quest().select_thing(StrCache("battery2"));
+    pump();
+    EXPECT_EQ(location_frame->held_sprite(), nullptr);
+    quest().m_cursor_changed.emit(StrCache("action"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("action"));
+    quest().m_cursor_changed.emit(StrCache("default"));
+    EXPECT_EQ(location_frame->cursors().current_id(), StrCache("default"));
+}
+
+TEST_F(LocationFrameInputTest, TheHeldThingShowsThePointedValueAsItsState)
+{
+    enter();
+    // What the zone under the pointer says of the thing, before it is held.
+    quest().context().pointed_value = 3;
+    quest().select_thing(StrCache("lantern"));
+    pump();
+    ASSERT_NE(location_frame->held_sprite(), nullptr);
+    EXPECT_EQ(location_frame->held_sprite()->state(), 3);
+    quest().m_pointed_value.emit(5);
+    pump();
+    EXPECT_EQ(location_frame->held_sprite()->state(), 5);
+    // Not the thing's own sprite in the game data.
+    EXPECT_NE(location_frame->held_sprite().get(), GameData::instance()->thing(StrCache("lantern")).sprite.get());
+    EXPECT_EQ(GameData::instance()->thing(StrCache("lantern")).sprite->state(), 0);
+}
+
 TEST_F(LocationFrameInputTest, TheBadgeSitsBesideTheHeldThingForEitherHandAndDevice)
 {
     // The lantern is 40 x 20 with its pivot at (4, 2); the badge 20 x 10.
@@ -234,6 +317,11 @@ TEST_F(LocationFrameInputTest, SpaceIsSwallowedAndTheDevelopersZMarksTheActiveZo
     EXPECT_EQ(mark->color(), Color(0, 1, 0, 0.5f));
     EXPECT_TRUE(mark->temporary());
     EXPECT_EQ(mark->timer()->period(), 1000);
+    // Gone when their timer ends.
+    walk(900);
+    EXPECT_EQ(marks().size(), 1u);
+    walk(200);
+    EXPECT_TRUE(marks().empty());
 }
 
 TEST_F(LocationFrameInputTest, HintCodesFindTheCloseButtonTheZoneAndTheKnapsackSlot)

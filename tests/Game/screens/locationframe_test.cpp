@@ -6,14 +6,18 @@
 #include "locationframetest.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gametypes.h"
 
 #include "UI/ui.h"
+
+#include "res/resloader.h"
 
 #include "base/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,63 @@ TEST_F(LocationFrameTest, AttachingConnectsAndTheStartStepEntersFromTheMainLoop)
     EXPECT_TRUE(location_frame->has_music());
     EXPECT_EQ(location_frame->music().sample.id().m_name.str(), "music/hall_music.ogg");
     EXPECT_EQ(location_frame->music().position_ms, -2);
+}
+
+// The hall's scene made again once a stage has dropped it, as a file
+// would be read again.
+class HallSceneLoader : public ResLoader {
+public:
+    SharedPtr<ResRecord> load(ResDesc& desc) override
+    {
+        if (desc.m_id.m_name.str() != k_hall_scene)
+            return SharedPtr<ResRecord>();
+        return ResRecord::from_resource(hall_scene());
+    }
+    bool store(ResRecord*, const ResDesc&) override { return false; }
+};
+
+TEST_F(LocationFrameTest, OnlyALightweightGameLoadsTheLocationsOwnStageOnEntry)
+{
+    SharedPtr<HallSceneLoader> scenes(new HallSceneLoader);
+    Res::instance()->add_loader(scenes, type_of<Sprite>());
+    // The hall's stage drops every other location's pictures and loads
+    // its own; a full-weight game leaves the pictures as they are.
+    const std::string hall = "data/locations/loc2/a.jpg";
+    const std::string yard = "data/locations/loc3/a.jpg";
+    register_pictures({hall, yard});
+    struct Case {
+        const char* weight;
+        std::set<std::string> loaded;
+    } cases[] = {{"lightweight", {hall}}, {"fullweight", {yard}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        config_dataweight.set(StrCache(c.weight));
+        drop_all_pictures();
+        Res::instance()->preload(
+            [&yard](const Type&, const ResID* id, const ResRecord*) { return id && id->m_name.str() == yard; },
+            [](float) { return false; });
+        ASSERT_EQ(loaded_pictures(), (std::set<std::string>{yard}));
+        enter();
+        EXPECT_EQ(loaded_pictures(), c.loaded);
+        // The scene came all the same.
+        EXPECT_NE(location_frame->location().scene(), nullptr);
+        leave();
+    }
+    Res::instance()->remove_loader(scenes.get());
+}
+
+TEST_F(LocationFrameTest, TheAmbientLoopStopsWhenTheQuestAsksForNone)
+{
+    enter();
+    ASSERT_TRUE(location_frame->ambient().is_active());
+    const ResHandle<Sample> hall = quest().context().ambient;
+    quest().set_ambient(ResHandle<Sample>(k_sample_streamed));
+    pump();
+    EXPECT_FALSE(location_frame->ambient().is_active());
+    // And a sample again plays again.
+    quest().set_ambient(hall);
+    pump();
+    EXPECT_TRUE(location_frame->ambient().is_active());
 }
 
 TEST_F(LocationFrameTest, EscapeAndTheCloseButtonLeaveForTheMap)

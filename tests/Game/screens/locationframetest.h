@@ -27,6 +27,17 @@
 namespace vek {
 namespace testing {
 
+constexpr const char* k_hall_scene = "locations/loc2/scene.spr";
+
+// The hall's scene: the lamp and the box.
+inline SharedPtr<Sprite> hall_scene()
+{
+    SharedPtr<Sprite> scene(new Sprite);
+    scene->add_child(scene_sprite("lamp", 100, 300, 50, 50));
+    scene->add_child(scene_sprite("box", 300, 400, 40, 40));
+    return scene;
+}
+
 class LocationFrameTest : public GameFrameTest {
 protected:
     static constexpr int k_hall = 2;
@@ -80,11 +91,8 @@ protected:
         game->m_tooltip.set_sprite(tip);
         m_folder.put("music/hall.ogg", tone_ogg(200.0f));
         m_folder.put("music/hall_music.ogg", tone_ogg(250.0f));
-        SharedPtr<Sprite> scene(new Sprite);
-        scene->add_child(scene_sprite("lamp", 100, 300, 50, 50));
-        scene->add_child(scene_sprite("box", 300, 400, 40, 40));
-        Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID("locations/loc2/scene.spr", 0)),
-                                ResRecord::from_resource(scene));
+        Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID(k_hall_scene, 0)),
+                                ResRecord::from_resource(hall_scene()));
         block.zone("lamp", QuestZone::active, "a lamp");
         block.zone("box", QuestZone::active, "a box");
         install(0, block);
