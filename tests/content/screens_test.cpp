@@ -5,6 +5,7 @@
 // skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
+#include "Game/frontend/creditsdlg.h"
 #include "Game/frontend/newprofiledlg.h"
 #include "Game/frontend/profiledlg.h"
 
@@ -216,6 +217,10 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
           {"sequel", button},
           {"more_games", button}}},
         {"dialogs.sequel", root<Dialog>, {{"menu", button}, {"rate", button}}},
+        // So does the credits dialog, with its text.
+        {"dialogs.credits",
+         [](const SkinPath& p) { return Made(std::make_shared<CreditsDlg>(Control::independent_initer(p).self())); },
+         {}},
         {"dialogs.talk", root<Dialog>, {{"face", plain}, {"balloon", plain}}},
         {"dialogs.talk.balloon.button", root<Button>, {}},
     };
