@@ -4,6 +4,7 @@
 #include "Game/data/gametypes.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
+#include "Game/frontend/titleframe.h"
 #include "Game/service/standins.h"
 
 #include "UI/framemanager.h"
@@ -32,6 +33,12 @@ const ConfigOption config_publisher_zembra(config_publisher, "zembra");
 bool option_on(const ConfigOption& option)
 {
     return config_value(option.variable()->name()) == option.value();
+}
+
+std::string version_text()
+{
+    const Application* application = Application::instance();
+    return application ? application->version().text() : std::string();
 }
 
 namespace {

@@ -45,6 +45,10 @@ constexpr int k_version_build_increment = 0;
 // Whether the variable holds the option's value.
 bool option_on(const ConfigOption& option);
 
+// The application's version as major.minor.build; empty without an
+// application.
+std::string version_text();
+
 class Game : public Shell {
 public:
     using CommandRunner = std::function<void(const std::vector<std::string>&)>;

@@ -14,7 +14,7 @@ namespace vek {
 
 namespace {
 
-std::array<std::deque<StandInAction>, 2> s_scripts;
+std::array<std::deque<StandInAction>, 1> s_scripts;
 
 std::deque<StandInAction>& script_of(StandIn kind)
 {
@@ -71,29 +71,6 @@ void StandInFrame::play_script()
     const StrCache result = action();
     if (result != k_result_none && manager() && manager()->contains(this))
         close(result, LinearSpline<float, Color>());
-}
-
-TitleFrame::TitleFrame(ControlIniter& initer) : StandInFrame(StandIn::title, initer) {}
-
-void TitleFrame::on_attach()
-{
-    StandInFrame::on_attach();
-    if (Game* game = Game::instance())
-        game->m_profiles.changed.connect([this] { show_profile_name(); }, this);
-    show_profile_name();
-}
-
-void TitleFrame::on_detach()
-{
-    if (Game* game = Game::instance())
-        game->m_profiles.changed.disconnect(this);
-    StandInFrame::on_detach();
-}
-
-void TitleFrame::show_profile_name()
-{
-    Game* game = Game::instance();
-    set_data("profile_name", game ? game->m_profiles.current_name() : std::string());
 }
 
 MapFrame::MapFrame(ControlIniter& initer) : StandInFrame(StandIn::map, initer) {}

@@ -1,8 +1,8 @@
-// Stand-ins for the screens the game service runs (the title and the map),
-// until the screens' own units replace them. Each frame is built from its
-// node and, once shown, runs the next action scripted for its kind and
-// closes with the action's result; with nothing scripted it stays until
-// something else ends it (the window closing).
+// Stand-in for the map screen the game service runs, until the screen's own
+// unit replaces it. The frame is built from its node and, once shown, runs
+// the next action scripted for its kind and closes with the action's result;
+// with nothing scripted it stays until something else ends it (the window
+// closing).
 #pragma once
 
 #include "UI/frame.h"
@@ -13,7 +13,7 @@
 
 namespace vek {
 
-enum class StandIn { title, map };
+enum class StandIn { map };
 
 // Runs once the screen is shown; the screen then closes with the result,
 // or stays for "none".
@@ -40,18 +40,6 @@ private:
     void play_script();
 
     StandIn m_kind;
-};
-
-// Shows the current player's name.
-class TitleFrame : public StandInFrame {
-public:
-    explicit TitleFrame(ControlIniter& initer);
-
-    void on_attach() override;
-    void on_detach() override;
-
-private:
-    void show_profile_name();
 };
 
 // Talks may show while it is attached; once shown it loads the stage of

@@ -5,8 +5,12 @@
 // skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
+#include "Game/frontend/creditsdlg.h"
 #include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/profiledlg.h"
+#include "Game/frontend/titleframe.h"
+#include "Game/service/game.h"
 
 #include "UI/button.h"
 #include "UI/checkbox.h"
@@ -30,12 +34,15 @@
 #include "sprite/spriteloader.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spritetypes.h"
+#include "sprite/textsprite.h"
 
 #include "skin/skin.h"
 #include "skin/skindocument.h"
 #include "skin/skinreaders.h"
 
 #include "res/reshandle.h"
+
+#include "mainframe/application.h"
 
 #include "base/exceptions.h"
 
@@ -216,6 +223,10 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
           {"sequel", button},
           {"more_games", button}}},
         {"dialogs.sequel", root<Dialog>, {{"menu", button}, {"rate", button}}},
+        // So does the credits dialog, with its text.
+        {"dialogs.credits",
+         [](const SkinPath& p) { return Made(std::make_shared<CreditsDlg>(Control::independent_initer(p).self())); },
+         {}},
         {"dialogs.talk", root<Dialog>, {{"face", plain}, {"balloon", plain}}},
         {"dialogs.talk.balloon.button", root<Button>, {}},
     };
@@ -253,6 +264,47 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         });
     }
     EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// A text that shows its screen's data reaches the screen through its
+// parents' state: the title's player and version, the credits' and the
+// options' version.
+TEST_F(Screens, DataTextsReadTheirScreensData)
+{
+    const Application application("Maker", "Test", Version{1, 6, 0});
+    struct Case {
+        const char* path;
+        MakeRoot make;
+        // Set on the screen, as it sets it once attached; empty for none.
+        const char* key;
+    };
+    const Case cases[] = {
+        {"frames.title_frame", root<TitleFrame>, ""},
+        {"dialogs.credits",
+         [](const SkinPath& p) { return Made(std::make_shared<CreditsDlg>(Control::independent_initer(p).self())); },
+         "version"},
+        {"dialogs.options",
+         [](const SkinPath& p) {
+             return Made(std::make_shared<OptionsDlg>(false, false, 0, Control::independent_initer(p).self()));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Made screen = c.make(SkinPath(c.path));
+        if (*c.key)
+            screen->set_data(c.key, version_text());
+        std::string shown;
+        screen->sprite()->for_each_child(
+            [&shown](Sprite* sprite) {
+                if (auto* text = dynamic_cast<TextSprite*>(sprite)) {
+                    const std::wstring& wide = text->get_display_text();
+                    shown += std::string(wide.begin(), wide.end()) + " | ";
+                }
+            },
+            true);
+        EXPECT_NE(shown.find("1.6.0"), std::string::npos) << c.path << ": " << shown;
+        EXPECT_EQ(shown.find("!&"), std::string::npos) << c.path << ": " << shown;
+    }
 }
 
 // The play screens' own keys: the zoom limits, every cursor id the screen
