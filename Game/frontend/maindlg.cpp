@@ -250,7 +250,7 @@ void MainDlg::set_parent_hide(int value)
 
 void MainDlg::on_credit_event(const SpriteLogic::Event& event)
 {
-    if (event.name == k_shown && event.value == 0)
+    if (!m_closing && event.name == k_shown && event.value == 0)
         credit_step();
 }
 
@@ -430,7 +430,8 @@ void MainDlg::on_isplash()
 // publisher's, not ours.
 void MainDlg::on_logo()
 {
-    if (Game* game = Game::instance())
+    Game* game = Game::instance();
+    if (!m_closing && game)
         game->open_publisher_file(k_website);
 }
 

@@ -396,6 +396,30 @@ TEST_F(MainDlgTest, AKeyEndsARollOfThreeLines)
     EXPECT_EQ(music(), before) << "and the earlier one comes back";
 }
 
+// A press of a mouse button ends it as well, wherever the pointer is: on
+// the menu's empty middle, or still on a button that the roll hid.
+TEST_F(MainDlgTest, AClickEndsTheRoll)
+{
+    struct Case {
+        const char* where;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"the middle", [this] { send_click_at(600, 400); }},
+        {"the hidden play button", [this] { send_key(key_mouse_left); }},
+    };
+    for (const Case& c : cases) {
+        MainDlg& menu = open_menu();
+        window->m_on_pointer_move.emit(Vector2<float>(50.0f, 55.0f));
+        pump();
+        ASSERT_EQ(ui->pointed(), &menu.play());
+        react({{rolling(), [] {}}, {after(100), c.press}});
+        menu.roll_credits();
+        EXPECT_EQ(menu.next_credit(), 1) << c.where;
+        EXPECT_EQ(line_count(), 0) << c.where;
+    }
+}
+
 // The window closed over the roll: the wait ends, and the menu is left as
 // it was, not waiting for a press that would end a roll long gone.
 TEST_F(MainDlgTest, QuittingEndsTheRoll)
