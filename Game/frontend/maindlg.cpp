@@ -22,7 +22,6 @@
 
 #include "base/buffer.h"
 #include "base/clone.h"
-#include "base/files.h"
 #include "base/log.h"
 #include "base/platform.h"
 
