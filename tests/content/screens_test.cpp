@@ -6,6 +6,7 @@
 #include "contentservices.h"
 
 #include "Game/frontend/creditsdlg.h"
+#include "Game/frontend/maindlg.h"
 #include "Game/frontend/newprofiledlg.h"
 #include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/profiledlg.h"
@@ -214,7 +215,7 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
          },
          {}},
         {"dialogs.main",
-         root<Dialog>,
+         root<MainDlg>,
          {{"play", button},
           {"options", button},
           {"profiles", button},
@@ -360,13 +361,21 @@ TEST_F(Screens, ThePlayScreensHaveTheirZoomCursorsAndRooms)
 struct EffectRun {
     int events = 0;
     bool left = false;
+    // "name=value" of each event, in order.
+    std::vector<std::string> fired;
 };
 
-EffectRun run_effect(const std::string& node, bool merged)
+// A temporary effect goes once its timer ends, as the game marks some.
+EffectRun run_effect(const std::string& node, bool merged, bool temporary = false)
 {
     EffectRun run;
     SharedPtr<Sprite> layer(new Sprite);
-    layer->get_logic().events.connect([&run](SpriteLogic::Event) { ++run.events; }, &run);
+    layer->get_logic().events.connect(
+        [&run](SpriteLogic::Event event) {
+            ++run.events;
+            run.fired.push_back(std::string(event.name.c_str()) + "=" + std::to_string(event.value));
+        },
+        &run);
     SharedPtr<Sprite> effect;
     read_skin_value(SkinPath(node.c_str()), effect);
     if (!effect)
@@ -376,6 +385,7 @@ EffectRun run_effect(const std::string& node, bool merged)
         picture->merge_from(effect);
         effect = picture;
     }
+    effect->set_temporary(temporary);
     layer->add_child(effect);
     for (int clock = 0; clock <= 5000; clock += 10)
         layer->tick({-1, clock});
@@ -416,6 +426,21 @@ TEST_F(Screens, EveryEffectTheGameWaitsForSendsItsEvent)
             m_misses += "  effects.powerup_fill sends no event\n";
     });
     EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// The main menu's credits roll starts each line at the "shown" event, value
+// 0, of the line before and leaves it to go at its end: a line without the
+// event stops the roll, and one that stays piles up under the next.
+TEST_F(Screens, ACreditLineCallsForTheNextAndGoes)
+{
+    const EffectRun line = run_effect("dialogs.main.credit", false, true);
+    EXPECT_EQ(line.fired, (std::vector<std::string>{"shown=0"}));
+    EXPECT_FALSE(line.left);
+    MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+    EXPECT_NE(menu.credit_template(), nullptr);
+    EXPECT_FALSE(menu.credits().empty());
+    for (const std::string& text : menu.credits())
+        EXPECT_FALSE(text.empty());
 }
 
 // The power-up panel adds a level's backdrop and picture to an indicator's
