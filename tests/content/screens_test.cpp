@@ -443,6 +443,15 @@ TEST_F(Screens, ACreditLineCallsForTheNextAndGoes)
         EXPECT_FALSE(text.empty());
 }
 
+// The menu stays open, hidden under the title, while the story's screens are
+// pushed over it: holding the pointer and the keys as an exclusive dialog
+// does, it would leave the map and the board deaf to the player.
+TEST_F(Screens, TheMainMenuDoesNotHoldThePointerFromTheStory)
+{
+    MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+    EXPECT_FALSE(menu.exclusive());
+}
+
 // The power-up panel adds a level's backdrop and picture to an indicator's
 // sprite as its children: they must stand where the indicator's sprite
 // places them, not at the indicator's corner.
