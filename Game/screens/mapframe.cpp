@@ -131,6 +131,7 @@ void MapFrame::load()
     ZoomFrame::load();
     m_blocker.load_skin(skin_path().join_name(StrCache("blocker")));
     m_map = read_sprite(skin_path().join_name(StrCache("map")));
+    m_room_sprites.clear();
     m_mark = read_sprite(skin_path().join_name(StrCache("mark")));
 }
 
@@ -239,10 +240,15 @@ Sprite* MapFrame::room_sprite(int room) const
 {
     if (!m_map)
         return nullptr;
+    const auto known = m_room_sprites.find(room);
+    if (known != m_room_sprites.end())
+        return known->second;
     const std::string id = std::to_string(room);
-    if (Sprite* sprite = m_map->find(StrCache(("room" + id).c_str()), false))
-        return sprite;
-    return m_map->find(StrCache(id.c_str()), false);
+    Sprite* sprite = m_map->find(StrCache(("room" + id).c_str()), false);
+    if (!sprite)
+        sprite = m_map->find(StrCache(id.c_str()), false);
+    m_room_sprites.emplace(room, sprite);
+    return sprite;
 }
 
 Sprite* MapFrame::room_mark(int room)

@@ -122,6 +122,9 @@ private:
     SharedPtr<Sprite> m_mark;
     bool m_appear_effects = false;
     std::map<int, SharedPtr<Sprite>> m_marks;
+    // Each room's sprite once looked up (null for none): the map's tree is
+    // searched once per room, not on every pointer move.
+    mutable std::map<int, Sprite*> m_room_sprites;
     int m_hovered = -1;
     int m_progress = 0;
     // From the attach to the start of the detach.
