@@ -14,12 +14,11 @@
 
 #include "paired.h"
 
+#include "../tests/Game/screens/mapmark.h"
+
 #include "Game/screens/mapframe.h"
 
 #include "UI/control.h"
-
-#include "sprite/framesprite.h"
-#include "sprite/spritelogic.h"
 
 #include "res/res.h"
 #include "res/resrecord.h"
@@ -82,21 +81,6 @@ SharedPtr<Sprite> map_picture()
     return map;
 }
 
-SharedPtr<Sprite> mark_prototype()
-{
-    SharedPtr<FrameSprite> mark(new FrameSprite);
-    mark->set_solid(true);
-    mark->set_size({10, 10});
-    auto* logic = new SpriteLogic;
-    logic->add_variable({StrCache("center"), 1, {}, 0});
-    logic->add_variable({StrCache("circle"), 2, {}, 1});
-    logic->add_variable({StrCache("fish"), 1, {}, 3});
-    logic->add_variable({StrCache("fish_count"), 1, {StrCache("one"), StrCache("two")}, 4});
-    logic->add_variable({StrCache("intrest"), 1, {}, 5});
-    mark->set_logic(logic);
-    return mark;
-}
-
 // The Mainframe and the resource service first; the quest's fixture with
 // its skin; the map's rooms and links, the panels and the frame's node.
 struct MapServices {
@@ -149,7 +133,7 @@ public:
                                       cursors + "} }");
         for (const auto& [name, sprite] :
              {std::pair<const char*, SharedPtr<Sprite>>{"benchmap/map.spr", map_picture()},
-              {"benchmap/mark.spr", mark_prototype()}})
+              {"benchmap/mark.spr", testing::map_mark_prototype()}})
             Res::instance()->insert(ResDesc(type_of<Sprite>(), ResID(name, 0)), ResRecord::from_resource(sprite));
         // The game data again, with the links.
         GameData::create();

@@ -16,12 +16,12 @@
 #pragma once
 
 #include "locationframetest.h"
+#include "mapmark.h"
 
 #include "../switchesscope.h"
 
 #include "Game/screens/mapframe.h"
 
-#include "sprite/framesprite.h"
 #include "sprite/spritelogic.h"
 
 #include <functional>
@@ -72,7 +72,7 @@ protected:
                                        "store_named <room> : room_base { id 91 desc \"the store\" }\n"
                                        "m1 <link> \"(8, 2)\"\nm2 <link> \"(2, 92)\"\n");
         insert_sprite("maptest/map.spr", map_picture());
-        insert_sprite("maptest/mark.spr", mark_prototype());
+        insert_sprite("maptest/mark.spr", map_mark_prototype());
         insert_sprite("maptest/frame.spr", own_sprite());
         SharedPtr<Sprite> home(new Sprite);
         home->add_child(scene_sprite("door", 100, 300, 50, 50));
@@ -124,24 +124,6 @@ protected:
                  {"room92", 450, 450}, {"room5", 550, 600}})
             layer->add_child(room(name, x, y));
         return map;
-    }
-    // A green square of 10 centred on its position, with the variables
-    // the screen sets.
-    static SharedPtr<Sprite> mark_prototype()
-    {
-        SharedPtr<FrameSprite> mark(new FrameSprite);
-        mark->set_solid(true);
-        mark->set_size({10, 10});
-        mark->set_pivot({5, 5});
-        mark->set_color(Color(0, 1, 0, 1));
-        auto* logic = new SpriteLogic;
-        logic->add_variable({StrCache("center"), 1, {}, 0});
-        logic->add_variable({StrCache("circle"), 2, {}, 1});
-        logic->add_variable({StrCache("fish"), 1, {}, 3});
-        logic->add_variable({StrCache("fish_count"), 1, {StrCache("one"), StrCache("two")}, 4});
-        logic->add_variable({StrCache("intrest"), 1, {}, 5});
-        mark->set_logic(logic);
-        return mark;
     }
     // "progress" and "stage", and the badge "progress" at (900, 200).
     static SharedPtr<Sprite> own_sprite()
