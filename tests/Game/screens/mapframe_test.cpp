@@ -218,8 +218,9 @@ TEST_F(MapFrameTest, TheHoveredRoomIsTheFirstReachableWithinSixtyUnits)
         EXPECT_EQ(map_frame->hovered(), c.room) << c.label;
         EXPECT_EQ(map_tooltip(), c.tooltip) << c.label;
         EXPECT_EQ(cursor(), c.cursor) << c.label;
-        if (c.room != -1)
+        if (c.room != -1) {
             EXPECT_EQ(mark_of(c.room).get_var(StrCache("circle")), c.room == k_start ? 2 : 1) << c.label;
+        }
     }
     // The mark of the room left is no longer hovered.
     EXPECT_EQ(mark_of(k_shaman).get_var(StrCache("circle")), 0);
@@ -388,6 +389,20 @@ TEST_F(MapFrameTest, AMissionAScriptStartsRunsOnTheMapOnlyWhileItIsOnTop)
 }
 
 // --- Hints and busy.
+
+TEST_F(MapFrameTest, TheMapsClockFillsTheHintChargeOnlyWhileItIsOnTop)
+{
+    show();
+    m_profile.m_hint_charge = 0;
+    walk(200);
+    const int on_top = m_profile.m_hint_charge;
+    EXPECT_GE(on_top, 180);
+    EXPECT_LE(on_top, 200);
+    push_cover();
+    walk(200);
+    EXPECT_EQ(m_profile.m_hint_charge, on_top);
+    pop_cover();
+}
 
 TEST_F(MapFrameTest, HintPointsFindRoomsAndThings)
 {
