@@ -4,6 +4,7 @@
 #include "Game/data/gametypes.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
+#include "Game/screens/mapframe.h"
 #include "Game/service/standins.h"
 
 #include "UI/framemanager.h"

@@ -14,17 +14,11 @@ namespace vek {
 
 namespace {
 
-std::array<std::deque<StandInAction>, 2> s_scripts;
+std::array<std::deque<StandInAction>, 1> s_scripts;
 
 std::deque<StandInAction>& script_of(StandIn kind)
 {
     return s_scripts[static_cast<std::size_t>(kind)];
-}
-
-void enable_talks(bool on)
-{
-    if (Game* game = Game::instance())
-        game->enable_talks(on);
 }
 
 } // namespace
@@ -94,26 +88,6 @@ void TitleFrame::show_profile_name()
 {
     Game* game = Game::instance();
     set_data("profile_name", game ? game->m_profiles.current_name() : std::string());
-}
-
-MapFrame::MapFrame(ControlIniter& initer) : StandInFrame(StandIn::map, initer) {}
-
-void MapFrame::on_attach()
-{
-    StandInFrame::on_attach();
-    enable_talks(true);
-}
-
-void MapFrame::on_detach()
-{
-    enable_talks(false);
-    StandInFrame::on_detach();
-}
-
-void MapFrame::on_shown()
-{
-    if (Game* game = Game::instance())
-        game->load_stage(0);
 }
 
 } // namespace vek

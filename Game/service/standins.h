@@ -1,5 +1,5 @@
-// Stand-ins for the screens the game service runs (the title and the map),
-// until the screens' own units replace them. Each frame is built from its
+// A stand-in for the title screen the game service runs, until the
+// screen's own unit replaces it. Each frame is built from its
 // node and, once shown, runs the next action scripted for its kind and
 // closes with the action's result; with nothing scripted it stays until
 // something else ends it (the window closing).
@@ -13,7 +13,7 @@
 
 namespace vek {
 
-enum class StandIn { title, map };
+enum class StandIn { title };
 
 // Runs once the screen is shown; the screen then closes with the result,
 // or stays for "none".
@@ -52,22 +52,6 @@ public:
 
 private:
     void show_profile_name();
-};
-
-// Talks may show while it is attached; once shown it loads the stage of
-// the map.
-class MapFrame : public StandInFrame {
-public:
-    explicit MapFrame(ControlIniter& initer);
-
-    // ms of the fade that brings the map in and takes it out.
-    int fade_time() const { return 1000; }
-
-    void on_attach() override;
-    void on_detach() override;
-
-protected:
-    void on_shown() override;
 };
 
 } // namespace vek
