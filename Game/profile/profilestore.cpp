@@ -186,6 +186,11 @@ bool ProfileStore::save()
     return true;
 }
 
+bool ProfileStore::same_name(const std::string& a, const std::string& b)
+{
+    return same_folded(a, b);
+}
+
 Profile* ProfileStore::find(const std::string& name)
 {
     for (Profile& profile : m_profiles)

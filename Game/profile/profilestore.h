@@ -43,6 +43,8 @@ public:
 
     // Names fold case here and in add and select.
     Profile* find(const std::string& name);
+    // Equal once ASCII capitals are folded, as find compares.
+    static bool same_name(const std::string& a, const std::string& b);
     // A copy of the current profile (or a new one) under the name, unless
     // the name is taken.
     void add(const std::string& name);

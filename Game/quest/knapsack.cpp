@@ -197,6 +197,16 @@ Vector2<int> Knapsack::slot_position(int index) const
     return Vector2<int>(index * w + w / 2, size().y / 2);
 }
 
+bool Knapsack::thing_screen_point(const StrCache& thing, Vector2<int>& out) const
+{
+    const int slot = index_of(thing);
+    if (slot < 0)
+        return false;
+    out = slot_position(slot);
+    local_to_screen(out);
+    return true;
+}
+
 Vector2<float> Knapsack::slot_scale(int index) const
 {
     float s = float(slot_width()) / float(base_width());

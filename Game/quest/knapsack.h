@@ -62,6 +62,9 @@ public:
 
     int slot_width() const;
     Vector2<int> slot_position(int index) const;
+    // The centre of the thing's slot on the screen; false when no slot
+    // holds the thing.
+    bool thing_screen_point(const StrCache& thing, Vector2<int>& out) const;
     Vector2<float> slot_scale(int index) const;
     void snap_layout();
     // -1 when no thing's slot is under the local x.

@@ -446,13 +446,9 @@ void LocationFrame::add_hint_point(char code, TStream& rest, std::vector<Vector2
         return;
     }
     case '!': {
-        Knapsack& knapsack = m_quest_panel.knapsack();
-        const int slot = knapsack.index_of(StrCache(rest.read_token().c_str()));
-        if (slot < 0)
-            return;
-        Vector2<int> point = knapsack.slot_position(slot);
-        knapsack.local_to_screen(point);
-        path.push_back(point);
+        Vector2<int> point;
+        if (m_quest_panel.knapsack().thing_screen_point(StrCache(rest.read_token().c_str()), point))
+            path.push_back(point);
         return;
     }
     default:
@@ -497,11 +493,7 @@ void LocationFrame::run_mission(int mission)
         SharedPtr<GameFrame> frame(
             new GameFrame(mission, &m_location, true, independent_initer(SkinPath("frames.game_frame")).self()));
         frame->m_options_changed.connect([this] { on_mission_options(); }, this);
-        FrameManager* manager = this->manager();
-        if (!manager && Game::instance())
-            manager = &Game::instance()->frame_manager();
-        if (manager)
-            manager->run_modal(frame, fade_spline_cross(frame->fade_time()));
+        run_over(frame, fade_spline_cross(frame->fade_time()));
         played = frame->mission;
         result = frame->result;
         if (mutable_ambient && m_ambient_volume != 1.0f)

@@ -463,6 +463,15 @@ void PlayFrame::collect_mission_prizes(int mission)
         data->quest().collect_prize(mission, static_cast<int>(i));
 }
 
+void PlayFrame::run_over(const SharedPtr<Frame>& frame, const LinearSpline<float, Color>& fade)
+{
+    FrameManager* manager = this->manager();
+    if (!manager && Game::instance())
+        manager = &Game::instance()->frame_manager();
+    if (manager)
+        manager->run_modal(frame, fade);
+}
+
 // --- Hints.
 
 void PlayFrame::parse_hint_path(const std::string& text, std::vector<Vector2<int>>& path)

@@ -92,6 +92,9 @@ public:
     bool advance_flight(Flight& flight);
     void parse_hint_path(const std::string& text, std::vector<Vector2<int>>& path);
     void collect_mission_prizes(int mission);
+    // Runs the frame modally on this frame's stack, or on the game's while
+    // this one has none.
+    void run_over(const SharedPtr<Frame>& frame, const LinearSpline<float, Color>& fade);
 
     Sprite& effects() { return m_effects; }
     UICursorSet& cursors() { return m_cursors; }

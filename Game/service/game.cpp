@@ -5,7 +5,7 @@
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/frontend/titleframe.h"
-#include "Game/service/standins.h"
+#include "Game/screens/mapframe.h"
 
 #include "UI/framemanager.h"
 #include "UI/loadframe.h"

@@ -131,7 +131,7 @@ void script_play(GameServiceTest& fixture, Shown& shown, const std::vector<StrCa
         shown.story_in_scene = Game::instance()->m_story;
     });
     for (const StrCache& result : results)
-        script_stand_in(StandIn::map, [&shown, result] {
+        fixture.script_map([&shown, result] {
             shown.screens.push_back("map");
             shown.profile = Game::instance()->m_profiles.current_name();
             return result;
@@ -195,7 +195,7 @@ TEST_F(GameServiceTest, TheMapComesBackAfterRestartAndSuspendOnly)
         EXPECT_EQ(static_cast<int>(shown.screens.size()), c.maps);
         Game::destroy();
         game = nullptr;
-        clear_stand_in_scripts();
+        clear_map_scripts();
     }
 }
 

@@ -15,8 +15,8 @@
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/frontend/titleframe.h"
+#include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
-#include "Game/service/standins.h"
 
 #include "Art/texture.h"
 
@@ -100,14 +100,33 @@ protected:
         for (const char* node : {"frames.title_frame", "frames.scene_frame", "frames.map_frame", "frames.load_frame",
                                  "dialogs.talk", "dialogs.main", "controls.tooltip"})
             Skin::instance()->remove_node(SkinPath(node));
+        for (const char* node : {"panels.main", "panels.quest"})
+            if (skin_has_node(SkinPath(node), false))
+                Skin::instance()->remove_node(SkinPath(node));
         const std::string screen = " : frame { sx 0 sy 0 sx_snap relative sy_snap relative }\n";
         Skin& skin = *Skin::instance();
-        skin.add_text(SkinPath("frames"), "title_frame" + screen + "map_frame" + screen +
+        // The map screen without a picture: no room shows, none is hovered.
+        skin.add_text(SkinPath("frames"), "title_frame" + screen +
+                                              "map_frame : frame { sx 0 sy 0 sx_snap relative sy_snap relative edge_max_zoom 1\n"
+                                              "  stable_max_zoom 1 stable_min_zoom 1 edge_min_zoom 1 stabilization_time 500\n"
+                                              "  blocker : dialog { sx 0 sy 0 sx_snap relative sy_snap relative } }\n" +
                                               "scene_frame : frame { sx 0 sy 0 sx_snap relative sy_snap relative\n"
                                               "  skip : button { } }\n" +
                                               "load_frame : load_frame { quick_sprite " + plain_sprite() +
                                               "\n  progress : share_box { sx 200 sy 10 bar <share> "
                                               "{ name #SN_COMMON sprite \"\" } } }");
+        skin.add_text(SkinPath("gametest"), "text \"class vek::TextSprite\" { state_mask 0 state_value 0\n"
+                                            "  position \"(0, 0)\" pivot \"(0, 0)\" size \"(8, 8)\" rotation 0 scale \"(1, 1)\"\n"
+                                            "  depth 0 color \"(1, 1, 1)\" shape rectangle clickability none blend_type 0\n"
+                                            "  tex_adress 0 inherit 1 font \"\" text \"\" valign center halign center\n"
+                                            "  brilliance 0 font_scale \"(1, 1)\" }");
+        skin.add_text(SkinPath("panels"),
+                      "main : control { sx 0 sy 136 sx_snap relative\n"
+                      "  menu : button { } caption : control { data { caption \"\" } }\n"
+                      "  gems \"\" gold \"class vek::TextSprite\" : gametest.text { } }\n"
+                      "quest : control { y 0 y_snap bottom sx 0 sx_snap relative sy 112\n"
+                      "  knapsack : control { thing_caption \"class vek::TextSprite\" : gametest.text { } }\n"
+                      "  hint : button { } notepad : control { } }");
         skin.add_text(SkinPath("dialogs"), talk_dialog_text());
         // The menu over the whole title, its buttons in a corner; it leaves
         // the pointer and the keys to the screens run above the title.
@@ -141,9 +160,10 @@ protected:
             mainframe->remove_tasks(&m_talks);
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(&m_flow);
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->remove_tasks(&m_map_actions);
         if (Game::instance())
             Game::destroy();
-        clear_stand_in_scripts();
     }
 
     void start_game()
@@ -242,6 +262,35 @@ protected:
     }
 
 public:
+    // Runs the action once the next map screen is on top, started and done
+    // fading in; the map then closes at once with the action's result
+    // ("none" keeps it).
+    void script_map(std::function<StrCache()> action)
+    {
+        m_map_actions.push_back(std::move(action));
+        if (m_map_actions.size() > 1)
+            return;
+        Mainframe::instance()->add_task(
+            [this] {
+                auto* map = dynamic_cast<MapFrame*>(game ? game->frame_manager().top() : nullptr);
+                if (m_map_actions.empty() || !map || game->frame_manager().is_fading() ||
+                    map->result() != k_result_none || (m_acted_on.valid() && m_acted_on.get() == map))
+                    return;
+                m_acted_on = WeakPtr<Frame>(game->frame_manager().frames().back());
+                const std::function<StrCache()> action = std::move(m_map_actions.front());
+                m_map_actions.pop_front();
+                const StrCache result = action();
+                if (result != k_result_none && game->frame_manager().contains(map))
+                    map->close(result, LinearSpline<float, Color>());
+            },
+            10, TASK_PERIODIC, &m_map_actions);
+    }
+    void clear_map_scripts()
+    {
+        m_map_actions.clear();
+        m_acted_on = nullptr;
+    }
+
     // Moves the next story scene on as a player would; once it has shown
     // all its slides, runs the body and closes the scene.
     void script_scene(std::function<void()> body)
@@ -395,6 +444,9 @@ protected:
     std::vector<std::string> loads;
     std::set<std::string> m_registered;
     std::deque<std::function<void()>> m_scenes;
+    std::deque<std::function<StrCache()>> m_map_actions;
+    // The last map an action ran on.
+    WeakPtr<Frame> m_acted_on;
     std::vector<TalkRecord> m_talk_records;
     std::deque<StrCache> m_answers;
     bool m_playing = false;

@@ -157,7 +157,7 @@ TEST_F(LoadStageTest, LightWeightPlayLoadsAroundTheSceneAndBackToTheTitle)
     Names on_map;
     Names after;
     script_scene([&] { in_scene = loaded_pictures(); });
-    script_stand_in(StandIn::map, [&] {
+    script_map([&] {
         on_map = loaded_pictures();
         return StrCache("complete");
     });
@@ -176,7 +176,7 @@ TEST_F(LoadStageTest, LightWeightPlayEndingInAQuitLoadsNoTitle)
     Names after;
     script_scene(nullptr);
     // The map stays: the window's closing ends it.
-    script_stand_in(StandIn::map, [&] {
+    script_map([&] {
         window->close();
         return StrCache("none");
     });
@@ -199,7 +199,7 @@ TEST_F(LoadStageTest, FullWeightFollowsTheStoryAndTheProgress)
     int level_after_progress = -1;
     int level_after_reset = -1;
     script_scene([&] { in_scene = loaded_pictures(); });
-    script_stand_in(StandIn::map, [&] {
+    script_map([&] {
         on_map = loaded_pictures();
         Profile* profile = game->m_profiles.current();
         profile->m_visited[2] = 1;
@@ -235,7 +235,7 @@ TEST_F(LoadStageTest, FullWeightWithAnUnchangedProgressDoesNothing)
 {
     std::size_t loads_before = 0;
     std::int64_t before = 0;
-    script_stand_in(StandIn::map, [&] {
+    script_map([&] {
         load_all_pictures();
         loads_before = loads.size();
         before = now();
