@@ -11,7 +11,6 @@
 #include "skin/skinreaders.h"
 #include "skin/textpreprocessor.h"
 
-#include "mainframe/application.h"
 #include "mainframe/selectors.h"
 
 #include "Math/color.h"
@@ -151,8 +150,7 @@ OptionsDlg::~OptionsDlg()
 bool OptionsDlg::get_data(const std::string& key, std::string& value) const
 {
     if (key == "version_name") {
-        const Application* application = Application::instance();
-        value = application ? application->version().text() : std::string();
+        value = version_text();
         return true;
     }
     return Dialog::get_data(key, value);

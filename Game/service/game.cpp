@@ -4,8 +4,8 @@
 #include "Game/data/gametypes.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
+#include "Game/frontend/titleframe.h"
 #include "Game/screens/mapframe.h"
-#include "Game/service/standins.h"
 
 #include "UI/framemanager.h"
 #include "UI/loadframe.h"
@@ -33,6 +33,12 @@ const ConfigOption config_publisher_zembra(config_publisher, "zembra");
 bool option_on(const ConfigOption& option)
 {
     return config_value(option.variable()->name()) == option.value();
+}
+
+std::string version_text()
+{
+    const Application* application = Application::instance();
+    return application ? application->version().text() : std::string();
 }
 
 namespace {
@@ -161,14 +167,21 @@ void Game::quit()
 // publisher's own program is one for another system.
 void Game::run_publisher_commands()
 {
-    if (api::file_exists(k_play_url))
-        m_run_command({"xdg-open", k_play_url});
+    open_publisher_file(k_play_url);
     if (api::file_exists(k_publisher_program))
         application_log() << "Not run: " << k_publisher_program << " is a Windows program." << t_io::endl;
 }
 
+void Game::open_publisher_file(const std::string& file)
+{
+    if (api::file_exists(file))
+        m_run_command({"xdg-open", file});
+}
+
 StrCache Game::play()
 {
+    if (m_play_story)
+        return m_play_story();
     if (!m_profiles.current())
         m_profiles.select("default");
     Profile* profile = m_profiles.current();

@@ -45,9 +45,14 @@ constexpr int k_version_build_increment = 0;
 // Whether the variable holds the option's value.
 bool option_on(const ConfigOption& option);
 
+// The application's version as major.minor.build; empty without an
+// application.
+std::string version_text();
+
 class Game : public Shell {
 public:
     using CommandRunner = std::function<void(const std::vector<std::string>&)>;
+    using StoryPlayer = std::function<StrCache()>;
 
     // The shell's parts, then the profile store, the tooltip and, last, the
     // talk dialog from "dialogs.talk".
@@ -74,6 +79,10 @@ public:
     // One play; the result of the last map screen.
     StrCache play();
 
+    // Hands one of the publisher's files to the desktop's opener, when it
+    // exists.
+    void open_publisher_file(const std::string& file);
+
     void load_stage(int stage);
     void preload();
     void load_stage_groups(int stage);
@@ -95,6 +104,8 @@ public:
 
     // Tests only: what runs the publisher's commands (api::run_command).
     void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }
+    // Tests only: what play runs in place of the story.
+    void set_story_player(StoryPlayer player) { m_play_story = std::move(player); }
     // Tests only: told every sound id asked for, found or not.
     void set_sound_observer(std::function<void(const StrCache&)> observer) { m_sound_observer = std::move(observer); }
     // Tests only: told of every talk that reaches the dialog, once its pages
@@ -132,6 +143,7 @@ private:
     Locations m_locations;
     ProgressFilters m_progress{m_locations};
     CommandRunner m_run_command;
+    StoryPlayer m_play_story;
     std::function<void(const StrCache&)> m_sound_observer;
     std::function<void(const StrCache&, bool)> m_talk_observer;
 };

@@ -5,8 +5,13 @@
 // skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
+#include "Game/frontend/creditsdlg.h"
+#include "Game/frontend/maindlg.h"
 #include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/profiledlg.h"
+#include "Game/frontend/titleframe.h"
+#include "Game/service/game.h"
 
 #include "UI/button.h"
 #include "UI/checkbox.h"
@@ -30,12 +35,15 @@
 #include "sprite/spriteloader.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spritetypes.h"
+#include "sprite/textsprite.h"
 
 #include "skin/skin.h"
 #include "skin/skindocument.h"
 #include "skin/skinreaders.h"
 
 #include "res/reshandle.h"
+
+#include "mainframe/application.h"
 
 #include "base/exceptions.h"
 
@@ -207,7 +215,7 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
          },
          {}},
         {"dialogs.main",
-         root<Dialog>,
+         root<MainDlg>,
          {{"play", button},
           {"options", button},
           {"profiles", button},
@@ -216,6 +224,10 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
           {"sequel", button},
           {"more_games", button}}},
         {"dialogs.sequel", root<Dialog>, {{"menu", button}, {"rate", button}}},
+        // So does the credits dialog, with its text.
+        {"dialogs.credits",
+         [](const SkinPath& p) { return Made(std::make_shared<CreditsDlg>(Control::independent_initer(p).self())); },
+         {}},
         {"dialogs.talk", root<Dialog>, {{"face", plain}, {"balloon", plain}}},
         {"dialogs.talk.balloon.button", root<Button>, {}},
     };
@@ -253,6 +265,47 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         });
     }
     EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// A text that shows its screen's data reaches the screen through its
+// parents' state: the title's player and version, the credits' and the
+// options' version.
+TEST_F(Screens, DataTextsReadTheirScreensData)
+{
+    const Application application("Maker", "Test", Version{1, 6, 0});
+    struct Case {
+        const char* path;
+        MakeRoot make;
+        // Set on the screen, as it sets it once attached; empty for none.
+        const char* key;
+    };
+    const Case cases[] = {
+        {"frames.title_frame", root<TitleFrame>, ""},
+        {"dialogs.credits",
+         [](const SkinPath& p) { return Made(std::make_shared<CreditsDlg>(Control::independent_initer(p).self())); },
+         "version"},
+        {"dialogs.options",
+         [](const SkinPath& p) {
+             return Made(std::make_shared<OptionsDlg>(false, false, 0, Control::independent_initer(p).self()));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        const Made screen = c.make(SkinPath(c.path));
+        if (*c.key)
+            screen->set_data(c.key, version_text());
+        std::string shown;
+        screen->sprite()->for_each_child(
+            [&shown](Sprite* sprite) {
+                if (auto* text = dynamic_cast<TextSprite*>(sprite)) {
+                    const std::wstring& wide = text->get_display_text();
+                    shown += std::string(wide.begin(), wide.end()) + " | ";
+                }
+            },
+            true);
+        EXPECT_NE(shown.find("1.6.0"), std::string::npos) << c.path << ": " << shown;
+        EXPECT_EQ(shown.find("!&"), std::string::npos) << c.path << ": " << shown;
+    }
 }
 
 // The play screens' own keys: the zoom limits, every cursor id the screen
@@ -308,13 +361,21 @@ TEST_F(Screens, ThePlayScreensHaveTheirZoomCursorsAndRooms)
 struct EffectRun {
     int events = 0;
     bool left = false;
+    // "name=value" of each event, in order.
+    std::vector<std::string> fired;
 };
 
-EffectRun run_effect(const std::string& node, bool merged)
+// A temporary effect goes once its timer ends, as the game marks some.
+EffectRun run_effect(const std::string& node, bool merged, bool temporary = false)
 {
     EffectRun run;
     SharedPtr<Sprite> layer(new Sprite);
-    layer->get_logic().events.connect([&run](SpriteLogic::Event) { ++run.events; }, &run);
+    layer->get_logic().events.connect(
+        [&run](SpriteLogic::Event event) {
+            ++run.events;
+            run.fired.push_back(std::string(event.name.c_str()) + "=" + std::to_string(event.value));
+        },
+        &run);
     SharedPtr<Sprite> effect;
     read_skin_value(SkinPath(node.c_str()), effect);
     if (!effect)
@@ -324,6 +385,7 @@ EffectRun run_effect(const std::string& node, bool merged)
         picture->merge_from(effect);
         effect = picture;
     }
+    effect->set_temporary(temporary);
     layer->add_child(effect);
     for (int clock = 0; clock <= 5000; clock += 10)
         layer->tick({-1, clock});
@@ -364,6 +426,30 @@ TEST_F(Screens, EveryEffectTheGameWaitsForSendsItsEvent)
             m_misses += "  effects.powerup_fill sends no event\n";
     });
     EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// The main menu's credits roll starts each line at the "shown" event, value
+// 0, of the line before and leaves it to go at its end: a line without the
+// event stops the roll, and one that stays piles up under the next.
+TEST_F(Screens, ACreditLineCallsForTheNextAndGoes)
+{
+    const EffectRun line = run_effect("dialogs.main.credit", false, true);
+    EXPECT_EQ(line.fired, (std::vector<std::string>{"shown=0"}));
+    EXPECT_FALSE(line.left);
+    MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+    EXPECT_NE(menu.credit_template(), nullptr);
+    EXPECT_FALSE(menu.credits().empty());
+    for (const std::string& text : menu.credits())
+        EXPECT_FALSE(text.empty());
+}
+
+// The menu stays open, hidden under the title, while the story's screens are
+// pushed over it: holding the pointer and the keys as an exclusive dialog
+// does, it would leave the map and the board deaf to the player.
+TEST_F(Screens, TheMainMenuDoesNotHoldThePointerFromTheStory)
+{
+    MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+    EXPECT_FALSE(menu.exclusive());
 }
 
 // The power-up panel adds a level's backdrop and picture to an indicator's

@@ -3,6 +3,7 @@
 // example sounds of a final change, the music's preview and its undoing,
 // what "ok" writes, and the full-screen box's display-mode rule.
 #include "../service/gameservicetest.h"
+#include "optionsnode.h"
 
 #include "Game/data/gametypes.h"
 #include "Game/frontend/optionsdlg.h"
@@ -20,14 +21,7 @@ class OptionsDlgTest : public testing::GameServiceTest {
 protected:
     OptionsDlgTest()
     {
-        add("optionstest { options : dialog { sx 600 sy 540 effect_example \"sound/greet.ogg\"\n"
-            "  ambient_example \"sound/greet.ogg\" friend_subject \"\" friend_body \"\"\n"
-            "  support_url \"\" privacy_url \"\" terms_url \"\"\n"
-            "  fullscreen : check_box { } hardware_cursors : check_box { } left_handed : check_box { }\n"
-            "  relaxed_mode : check_box { }\n"
-            "  effect_volume : slider { sx 232 } ambient_volume : slider { sx 232 } music_volume : slider { sx 232 }\n"
-            "  credits : button { } ok : button { } cancel : button { }\n"
-            "  support : button { } privacy : button { } terms : button { } tell_a_friend : button { } } }");
+        add("optionstest { " + testing::options_dialog_node("options", "sx 600 sy 540") + " }");
     }
     ~OptionsDlgTest() override
     {

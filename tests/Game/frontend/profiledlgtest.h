@@ -43,7 +43,9 @@ protected:
     static constexpr int k_list_x = 10;
     static constexpr int k_list_y = 10;
 
-    ProfileDialogTest()
+    ProfileDialogTest() : ProfileDialogTest(true) {}
+    // Without a flow: the test runs its own.
+    explicit ProfileDialogTest(bool flow)
     {
         init_art_service();
         m_folder.put("data/fonts/names.fnt", names_font());
@@ -74,7 +76,8 @@ protected:
                           "  cancel <button> : button { x 100 keys \"{ key_escape }\" } }\n");
         // The game's flow runs on the loop's first step: it is over before
         // the dialogs run.
-        run_flow_with(nullptr);
+        if (flow)
+            run_flow_with(nullptr);
     }
     ~ProfileDialogTest() override
     {

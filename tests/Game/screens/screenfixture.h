@@ -6,6 +6,7 @@
 // loops the frame runs.
 #pragma once
 
+#include "../frontend/optionsnode.h"
 #include "../quest/questfixture.h"
 
 #include "Game/screens/playframe.h"
@@ -116,16 +117,8 @@ protected:
         skin.add_text(SkinPath("dialogs"),
                       "menu : message_dialog { sx 400 sy 400 exclusive true\n"
                       "  resume <button> : button { } options <button> : button { } menu <button> : button { }\n"
-                      "  fps <button> : button { hidden true } money <button> : button { hidden true } }\n"
-                      "options : dialog { sx 600 sy 540 exclusive true effect_example \"sound/greet.ogg\"\n"
-                      "  ambient_example \"sound/greet.ogg\" friend_subject \"\" friend_body \"\"\n"
-                      "  support_url \"\" privacy_url \"\" terms_url \"\"\n"
-                      "  fullscreen : check_box { } hardware_cursors : check_box { } left_handed : check_box { }\n"
-                      "  relaxed_mode : check_box { }\n"
-                      "  effect_volume : slider { sx 232 } ambient_volume : slider { sx 232 }\n"
-                      "  music_volume : slider { sx 232 }\n"
-                      "  credits : button { } ok : button { } cancel : button { }\n"
-                      "  support : button { } privacy : button { } terms : button { } tell_a_friend : button { } }");
+                      "  fps <button> : button { hidden true } money <button> : button { hidden true } }\n" +
+                          options_dialog_node("options", "sx 600 sy 540 exclusive true"));
         // Each phase of "pickup_gold" moves on by an event of its own
         // timer: the take from a child's controller, the flight near its end.
         skin.add_text(SkinPath("effects"),

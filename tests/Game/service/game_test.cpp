@@ -195,7 +195,6 @@ TEST_F(GameServiceTest, TheMapComesBackAfterRestartAndSuspendOnly)
         EXPECT_EQ(static_cast<int>(shown.screens.size()), c.maps);
         Game::destroy();
         game = nullptr;
-        clear_stand_in_scripts();
         clear_map_scripts();
     }
 }

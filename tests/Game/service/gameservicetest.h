@@ -1,7 +1,8 @@
 // What the game service tests share: the shell fixture (a driven window,
 // the manual clock, audio on an output rendered by hand) with the game's
 // nodes written small, the game data fixture's sections in place of the
-// shipped ones, a personal folder of its own, scripted stand-in screens,
+// shipped ones, a personal folder of its own, the flow run up to the title's
+// main menu, scripted stand-in maps,
 // story scenes closed by the test, talks recorded as the dialog gets them
 // and answered as a player would, and pictures in the resource register
 // whose loading the tests follow.
@@ -10,11 +11,12 @@
 #include "../../engine/UI/shelltest.h"
 #include "../gamedatafixture.h"
 
+#include "Game/frontend/maindlg.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
+#include "Game/frontend/titleframe.h"
 #include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
-#include "Game/service/standins.h"
 
 #include "Art/texture.h"
 
@@ -96,7 +98,7 @@ protected:
             image_sprite() + " } } }");
         // The shipped screens draw pictures this folder lacks.
         for (const char* node : {"frames.title_frame", "frames.scene_frame", "frames.map_frame", "frames.load_frame",
-                                 "dialogs.talk", "controls.tooltip"})
+                                 "dialogs.talk", "dialogs.main", "controls.tooltip"})
             Skin::instance()->remove_node(SkinPath(node));
         for (const char* node : {"panels.main", "panels.quest"})
             if (skin_has_node(SkinPath(node), false))
@@ -126,6 +128,13 @@ protected:
                       "  knapsack : control { thing_caption \"class vek::TextSprite\" : gametest.text { } }\n"
                       "  hint : button { } notepad : control { } }");
         skin.add_text(SkinPath("dialogs"), talk_dialog_text());
+        // The menu over the whole title, its buttons in a corner; it leaves
+        // the pointer and the keys to the screens run above the title.
+        skin.add_text(SkinPath("dialogs"), "main : dialog { exclusive false sx 0 sy 0 sx_snap relative sy_snap relative\n"
+                                           "  play : button { sx 10 sy 10 }\n"
+                                           "  options : button { y 10 sx 10 sy 10 }\n"
+                                           "  profiles : button { y 20 sx 10 sy 10 }\n"
+                                           "  exit : button { y 30 sx 10 sy 10 } }");
         skin.add_text(SkinPath("controls"), "tooltip : tooltip { }");
         // The game data's sections are the fixture's alone.
         const std::string sections = game_fixture_text();
@@ -150,10 +159,11 @@ protected:
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(&m_talks);
         if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->remove_tasks(&m_flow);
+        if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(&m_map_actions);
         if (Game::instance())
             Game::destroy();
-        clear_stand_in_scripts();
     }
 
     void start_game()
@@ -182,16 +192,30 @@ protected:
         Mainframe::instance()->add_task([this] { play_talk(); }, 10, TASK_PERIODIC, &m_talks);
     }
 
-    // Runs the game's flow, its first step, with the body as the title
-    // screen's action; the title then closes with the body's result ("none"
-    // keeps it), and the flow ends.
+    // Runs the game's flow, its first step, with the body as a step of the
+    // main menu's loop once the menu is up over the title; unless the body
+    // answers "none" the menu then ends as a quit ends it, the title leaves
+    // the stack and the flow ends. A player of the fixture's, current until
+    // the body starts, takes the title straight to the menu when the store
+    // has no current player: the body finds the store, and the current
+    // player, as the test left them.
     void run_flow(std::function<StrCache()> body)
     {
         if (!game)
             start_game();
-        script_stand_in(StandIn::title, std::move(body));
-        pump();
-        Mainframe::instance()->cancel_quit();
+        const bool own_player = !game->m_profiles.current();
+        // A player the test made current outside the store comes back.
+        Profile* const before = Profile::current();
+        if (own_player)
+            game->m_profiles.select(k_flow_player);
+        run_title_flow([this, own_player, before, body] {
+            if (own_player) {
+                game->m_profiles.remove(k_flow_player);
+                if (before)
+                    before->activate();
+            }
+            return body();
+        });
     }
     void run_flow_with(std::function<void()> body)
     {
@@ -200,6 +224,41 @@ protected:
                 body();
             return StrCache("done");
         });
+    }
+    // The same without the fixture's player: the title's own way to the
+    // menu runs first.
+    void run_title_flow(std::function<StrCache()> body)
+    {
+        if (!game)
+            start_game();
+        Mainframe::instance()->add_task(
+            [this, body] {
+                MainDlg* menu = main_menu();
+                if (!menu)
+                    return;
+                Mainframe::instance()->remove_tasks(&m_flow);
+                // The menu's loop runs the body and, below it, holds the menu.
+                Mainframe::instance()->add_task(
+                    [menu, body] {
+                        if (body() != StrCache("none"))
+                            menu->end(StrCache("cancel"));
+                    },
+                    0, TASK_ONCE);
+            },
+            10, TASK_PERIODIC, &m_flow);
+        pump();
+        Mainframe::instance()->remove_tasks(&m_flow);
+        Mainframe::instance()->cancel_quit();
+    }
+
+    // The main menu running over the shown title; null otherwise.
+    MainDlg* main_menu() const
+    {
+        Frame* title = game ? game->frame_manager().bottom() : nullptr;
+        if (!dynamic_cast<TitleFrame*>(title))
+            return nullptr;
+        const Vector2<int> centre(title->size().x / 2, title->size().y / 2);
+        return dynamic_cast<MainDlg*>(title->hit_test(centre));
     }
 
 public:
@@ -392,6 +451,8 @@ protected:
     std::deque<StrCache> m_answers;
     bool m_playing = false;
     int m_talks = 0;
+    int m_flow = 0;
+    static constexpr const char* k_flow_player = "Flow";
 };
 
 } // namespace testing

@@ -1,0 +1,113 @@
+#include "Game/frontend/titleframe.h"
+
+#include "Game/frontend/maindlg.h"
+#include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/profiledlg.h"
+#include "Game/profile/profile.h"
+#include "Game/service/game.h"
+
+#include "UI/framemanager.h"
+#include "UI/messagedialog.h"
+#include "UI/ui.h"
+
+#include "Art/artist.h"
+
+#include "mainframe/mainframe.h"
+#include "mainframe/selectors.h"
+
+namespace vek {
+
+namespace {
+
+const SkinPath k_broken_node("dialogs.profile_broken");
+const SkinPath k_new_profile_node("dialogs.new_profile");
+const SkinPath k_select_profile_node("dialogs.select_profile");
+const SkinPath k_menu_node("dialogs.main");
+
+// A title drawn at this rate or slower is better served by the system's
+// cursor than by a drawn one.
+constexpr int k_slow_fps = 49;
+
+} // namespace
+
+TitleFrame::TitleFrame(ControlIniter& initer) : Frame(initer) {}
+
+TitleFrame::~TitleFrame()
+{
+    if (Game* game = Game::instance())
+        game->m_profiles.changed.disconnect(this);
+    if (Mainframe* mainframe = Mainframe::instance()) {
+        mainframe->remove_tasks(this);
+        // A sequence that never started would find the frame gone.
+        if (m_sequence)
+            mainframe->remove_tasks(m_sequence);
+    }
+}
+
+bool TitleFrame::get_data(const std::string& key, std::string& value) const
+{
+    if (key == "profile_name") {
+        const Game* game = Game::instance();
+        value = game ? game->m_profiles.current_name() : std::string();
+        return true;
+    }
+    if (key == "version_name") {
+        value = version_text();
+        return true;
+    }
+    return Frame::get_data(key, value);
+}
+
+void TitleFrame::on_attach()
+{
+    Frame::on_attach();
+    if (Game* game = Game::instance()) {
+        game->m_profiles.changed.disconnect(this);
+        game->m_profiles.changed.connect_deferred([this] { on_data_changed(); }, this);
+    }
+    // From the loop, once the push is over: the sequence nests the loops of
+    // its dialogs.
+    if (Mainframe* mainframe = Mainframe::instance())
+        m_sequence = mainframe->add_task([this] { run_sequence(); }, 0, TASK_ONCE);
+}
+
+void TitleFrame::run_sequence()
+{
+    m_sequence = nullptr;
+    Game* game = Game::instance();
+    if (!game)
+        return;
+    if (game->m_profiles_broken) {
+        MessageDialog notice(independent_initer(k_broken_node).self());
+        notice.run_modal(this);
+    }
+    ProfileStore& store = game->m_profiles;
+    if (!store.current()) {
+        if (store.profiles().empty()) {
+            NewProfileDlg dialog(true, independent_initer(k_new_profile_node).self());
+            dialog.run_modal(this);
+            choose_cursor();
+        } else {
+            SelectProfileDlg dialog(true, independent_initer(k_select_profile_node).self());
+            dialog.run_modal(this);
+        }
+    }
+    MainDlg menu(independent_initer(k_menu_node).self());
+    menu.run_modal(this);
+    // The menu returns only when the program quits.
+    if (manager() && manager()->contains(this))
+        manager()->pop(this, LinearSpline<float, Color>());
+}
+
+void TitleFrame::choose_cursor()
+{
+    Game* game = Game::instance();
+    Profile* profile = game ? game->m_profiles.current() : nullptr;
+    const Artist* artist = ui() ? ui()->artist() : nullptr;
+    if (!profile || !artist || !option_on(config_control_mouse) || artist->fps() > k_slow_fps)
+        return;
+    profile->m_ui.m_hardware_cursor = true;
+    profile->m_ui.apply(ui());
+}
+
+} // namespace vek

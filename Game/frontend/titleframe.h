@@ -1,0 +1,32 @@
+// The title screen, under every other screen until the game ends. Once
+// attached it tells of a players' file that did not load, has a player made
+// or chosen while none is current, then runs the main menu until the program
+// quits. Its skin's texts read the current player's name ("profile_name")
+// and the version ("version_name").
+#pragma once
+
+#include "UI/frame.h"
+
+#include <string>
+
+namespace vek {
+
+class TitleFrame : public Frame {
+public:
+    explicit TitleFrame(ControlIniter& initer);
+    ~TitleFrame() override;
+
+    bool get_data(const std::string& key, std::string& value) const override;
+    void on_attach() override;
+
+private:
+    void run_sequence();
+    // After a first player was made: a machine that drew the title slowly
+    // gets the hardware cursor.
+    void choose_cursor();
+
+    // The owner of the posted sequence until it starts.
+    const void* m_sequence = nullptr;
+};
+
+} // namespace vek
