@@ -10,6 +10,7 @@
 #include "Game/frontend/newprofiledlg.h"
 #include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/profiledlg.h"
+#include "Game/frontend/sceneframe.h"
 #include "Game/frontend/titleframe.h"
 #include "Game/service/game.h"
 
@@ -278,6 +279,8 @@ TEST_F(Screens, DataTextsReadTheirScreensData)
         MakeRoot make;
         // Set on the screen, as it sets it once attached; empty for none.
         const char* key;
+        // Part of what its texts show.
+        const char* shows = "1.6.0";
     };
     const Case cases[] = {
         {"frames.title_frame", root<TitleFrame>, ""},
@@ -289,6 +292,12 @@ TEST_F(Screens, DataTextsReadTheirScreensData)
              return Made(std::make_shared<OptionsDlg>(false, false, 0, Control::independent_initer(p).self()));
          },
          ""},
+        {"frames.scene_frame",
+         [](const SkinPath& p) { return Made(std::make_shared<SceneFrame>(0, Control::independent_initer(p).self())); },
+         "text"},
+        // A check box's caption is its own data.
+        {"dialogs.options.fullscreen", root<CheckBox>, "", "Full screen"},
+        {"dialogs.main.play", root<Button>, "", "Play"},
     };
     for (const Case& c : cases) {
         const Made screen = c.make(SkinPath(c.path));
@@ -303,7 +312,7 @@ TEST_F(Screens, DataTextsReadTheirScreensData)
                 }
             },
             true);
-        EXPECT_NE(shown.find("1.6.0"), std::string::npos) << c.path << ": " << shown;
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << c.path << ": " << shown;
         EXPECT_EQ(shown.find("!&"), std::string::npos) << c.path << ": " << shown;
     }
 }
