@@ -40,6 +40,8 @@ struct NativeWindow {
     // Null hides the system cursor over the client area.
     const NativeCursor* cursor = nullptr;
     bool pointed = false;
+    // Client position of the last pointer move posted.
+    Vector2<int> moved_to{-1, -1};
     bool active = false;
     // The full-screen chord waits for the characters of its key press,
     // which SDL sends as an event of their own.
@@ -190,6 +192,12 @@ void translate(NativeWindow* window, const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        // A press acts where it happened: some servers (remote desktops,
+        // synthetic input) send no motion before it.
+        if (window->pointed && (event.button.x != window->moved_to.x || event.button.y != window->moved_to.y)) {
+            window->moved_to = {event.button.x, event.button.y};
+            post(window, message_pointer_move, event.button.x, event.button.y);
+        }
         if (const int key = mouse_button_key(event.button.button))
             post(window, message_key, key,
                  event.type == SDL_MOUSEBUTTONDOWN ? state_down : state_up);
@@ -203,8 +211,10 @@ void translate(NativeWindow* window, const SDL_Event& event)
         break;
     }
     case SDL_MOUSEMOTION:
-        if (window->pointed)
+        if (window->pointed) {
+            window->moved_to = {event.motion.x, event.motion.y};
             post(window, message_pointer_move, event.motion.x, event.motion.y);
+        }
         break;
     case SDL_KEYDOWN: {
         const Key key = key_of(event.key.keysym);
@@ -803,7 +813,7 @@ void APIWindow::handle_message(const api::WindowMessage& message)
         m_on_scroll.emit(message.a);
         break;
     case api::message_pointer_move:
-        m_on_pointer_move.emit(client_to_layout(api::mouse_client_position(m_native)));
+        m_on_pointer_move.emit(client_to_layout({message.a, message.b}));
         break;
     case api::message_pointer_enter:
         m_pointer_inside = true;

@@ -340,6 +340,36 @@ TEST_F(NativeWindow, PollingPostsEnterAndLeaveOnce)
     m_window->m_on_pointer_leave.disconnect(&seen);
 }
 
+// A press without a motion before it (remote desktops, synthetic input)
+// still acts where it happened: the pointer moves there first, once.
+TEST_F(NativeWindow, APressMovesThePointerToWhereItHappened)
+{
+    open(settings({1024, 768}, Window::proportional));
+    const Rect<int> area = api::window_rect(m_window->native(), true);
+    SDL_WarpMouseGlobal(area.x + 10, area.y + 10);
+    SDL_PumpEvents();
+    api::poll_window_pointer(m_window->native());
+    pump_events();
+    std::vector<Vector2<float>> moves;
+    m_window->m_on_pointer_move.connect([&](Vector2<float> at) { moves.push_back(at); }, &moves);
+    m_record.clear();
+    const auto press = [&](Uint32 type, int x, int y) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.windowID = m_id;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    press(SDL_MOUSEBUTTONDOWN, 300, 200);
+    press(SDL_MOUSEBUTTONUP, 300, 200);
+    pump_events();
+    EXPECT_EQ(moves, (std::vector<Vector2<float>>{m_window->client_to_layout({300, 200})}));
+    EXPECT_EQ(m_record, (Lines{"key 1 0", "key 1 1"}));
+    m_window->m_on_pointer_move.disconnect(&moves);
+}
+
 // The UI's switch changes nothing: characters keep coming for the root's
 // listeners.
 TEST_F(NativeWindow, TextInputStaysOnWhateverTheSwitchSays)
