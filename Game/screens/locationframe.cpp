@@ -159,17 +159,6 @@ void LocationFrame::on_attached()
             0, TASK_DEFERRED, this);
 }
 
-template <class... Args, class... Params>
-void LocationFrame::relay(Signal<void(Args...)>& signal, void (LocationFrame::*handler)(Params...))
-{
-    signal.connect_deferred(
-        [this, handler](Args... args) {
-            if (m_alive)
-                (this->*handler)(args...);
-        },
-        this);
-}
-
 void LocationFrame::connect_quest()
 {
     Quest& q = quest();

@@ -111,9 +111,6 @@ public:
     static float badge_scale();
 
 private:
-    // A deferred connection to the handler, which a dying frame skips.
-    template <class... Args, class... Params>
-    void relay(Signal<void(Args...)>& signal, void (LocationFrame::*handler)(Params...));
     void connect_quest();
     void disconnect_quest();
     // Marks each fully clickable sprite of the active zones.

@@ -152,7 +152,7 @@ void MapFrame::on_attached()
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->add_task(
             [this] {
-                if (m_alive && m_live)
+                if (takes_queued_calls())
                     start();
             },
             0, TASK_DEFERRED, this);
@@ -166,17 +166,6 @@ void MapFrame::on_detach()
     disconnect_quest();
     remove_key_listener();
     ZoomFrame::on_detach();
-}
-
-template <class... Args, class... Params>
-void MapFrame::relay(Signal<void(Args...)>& signal, void (MapFrame::*handler)(Params...))
-{
-    signal.connect_deferred(
-        [this, handler](Args... args) {
-            if (m_alive && m_live)
-                (this->*handler)(args...);
-        },
-        this);
 }
 
 void MapFrame::connect_quest()

@@ -99,11 +99,9 @@ public:
     int progress() const { return m_progress; }
 
 private:
-    // A deferred connection to the handler, which runs only while the
-    // frame is attached: a request still queued when the map leaves is
-    // dropped, not run inside the detach.
-    template <class... Args, class... Params>
-    void relay(Signal<void(Args...)>& signal, void (MapFrame::*handler)(Params...));
+    // Queued calls run only while the frame is attached: a request still
+    // queued when the map leaves is dropped, not run inside the detach.
+    bool takes_queued_calls() const override { return m_alive && m_live; }
     void connect_quest();
     void disconnect_quest();
     void on_mission_start(int mission);

@@ -110,6 +110,22 @@ protected:
     void on_story_scene(int scene);
     void disconnect_quest();
 
+    // Whether calls queued for the frame still run: not once it is dying.
+    virtual bool takes_queued_calls() const { return m_alive; }
+    // A deferred connection to one of the frame's handlers, skipped once the
+    // frame takes no more queued calls.
+    template <class F, class... Args, class... Params>
+    void relay(Signal<void(Args...)>& signal, void (F::*handler)(Params...))
+    {
+        F* self = static_cast<F*>(this);
+        signal.connect_deferred(
+            [this, self, handler](Args... args) {
+                if (takes_queued_calls())
+                    (self->*handler)(args...);
+            },
+            this);
+    }
+
     // Cleared first in the destructor: calls still queued then do nothing.
     bool m_alive = true;
 
