@@ -699,10 +699,11 @@ class Generator:
                          color=colour_of(f"column{n}"))
             parts.append((f"column{n}", band, (cx, height // 2), (column_width - 8, height), "-"))
             # Down the band, turn about left and right of its middle, so that
-            # a room's flags hang below it clear of its neighbours.
-            step = min(62, (height - 140) // max(1, len(ids) - 1))
+            # a room's flags hang below it clear of its neighbours. The first
+            # row starts below the gold counter, which hangs over the picture.
+            step = min(56, (height - 160) // max(1, len(ids) - 1))
             for row, rid in enumerate(ids):
-                x, y = cx + (-50 if row % 2 == 0 else 50), 38 + row * step
+                x, y = cx + (-50 if row % 2 == 0 else 50), 68 + row * step
                 picture = f"map/rooms/room{rid}.png"
                 self.picture(picture, origin, style="icon", size=[96, 56], label=rooms[rid]["name"],
                              symbol=str(rid), color=colour_of(f"room{rid}"))

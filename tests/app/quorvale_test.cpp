@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +146,17 @@ public:
             ship("data/skin/game/" + entry.path().filename().string());
     }
 
+    // What the game's flow needs from its start to the title and the menu.
+    void ship_game() const
+    {
+        root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng ger }\n");
+        ship("default.root");
+        ship("default.reg");
+        ship("skin/main/dic.xml");
+        ship_skin_documents();
+        ship_folder("baked");
+    }
+
     // A shipped folder whole, as the game is installed with it.
     void ship_folder(const std::string& name) const
     {
@@ -179,13 +195,8 @@ std::vector<std::string> lines_starting(const std::string& text, const std::vect
 TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
 {
     Install install;
-    install.root.put("resources/files_mac/default.cfg", "SELECT language FROM { eng ger }\n");
-    install.ship("default.root");
-    install.ship("default.reg");
-    install.ship("skin/main/dic.xml");
-    install.ship_skin_documents();
     // The game's flow runs from the first step: logos, loading, the title.
-    install.ship_folder("baked");
+    install.ship_game();
     const pid_t pid = install.start(std::string(), true);
     ASSERT_TRUE(install.wait_for_log(pid, "Running...")) << install.output();
     kill(pid, SIGINT);
@@ -226,6 +237,132 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
     // game wrote the players' file there as it stopped.
     EXPECT_TRUE(std::filesystem::is_directory(install.root / "home/.local/share/quorvale"));
     EXPECT_TRUE(std::filesystem::is_regular_file(install.root / "home/.local/share/quorvale/game.cfg"));
+}
+
+// The screen of the virtual X server the program draws on.
+class Screen {
+public:
+    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    ~Screen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    bool open() const { return m_display != nullptr; }
+
+    // The colour of a pixel of the screen as 0xRRGGBB.
+    unsigned long pixel(int x, int y) const
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return ~0ul;
+        const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return value;
+    }
+
+private:
+    Display* m_display;
+};
+
+// A point of the window and the colours it may show.
+struct Spot {
+    const char* what;
+    int x, y;
+    std::vector<unsigned long> colours;
+};
+
+// The window's top left corner on the screen, from its log line
+// "Created: windowed ((x,y), (w,h))."; false before the window exists.
+bool window_origin(const Install& install, int& x, int& y)
+{
+    const std::vector<std::string> lines = lines_starting(install.window_log(), {"Created: windowed (("});
+    return !lines.empty() && std::sscanf(lines.front().c_str(), "Created: windowed ((%d,%d)", &x, &y) == 2;
+}
+
+// Waits until every spot shows one of its colours; false if the program
+// ended first. Bounded by the program's own progress, as the log waits are.
+bool wait_for_spots(const Install& install, pid_t pid, const Screen& screen, const std::vector<Spot>& spots,
+                    std::string& seen)
+{
+    for (int i = 0; i < 6000; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+        int left = 0, top = 0;
+        if (window_origin(install, left, top)) {
+            bool all = true;
+            seen.clear();
+            for (const Spot& spot : spots) {
+                const unsigned long colour = screen.pixel(left + spot.x, top + spot.y);
+                char text[64];
+                std::snprintf(text, sizeof(text), "%s #%06lx; ", spot.what, colour);
+                seen += text;
+                all = all && std::find(spot.colours.begin(), spot.colours.end(), colour) != spot.colours.end();
+            }
+            if (all)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The title and its menu as a player first sees them, grabbed from the
+// screen: the placeholder colours of the skin's pictures where the skin
+// places them. Without players the title asks for a first name; with one
+// (who plays in a window), its main menu shows its four buttons in a column
+// (under the pointer, at the screen's centre, a button is lighter).
+TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.open()) << "no X display";
+    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6e88a4;
+    struct Case {
+        const char* what;
+        bool with_player;
+        std::vector<Spot> spots;
+        // Points where no button stands: the title's backdrop shows there.
+        std::vector<std::pair<int, int>> gaps;
+    };
+    const Case cases[] = {
+        {"no players yet: the title and the new player's dialog",
+         false,
+         {{"logo", 300, 150, {logo}}, {"dialog's OK button", 380, 480, {button, pointed}}},
+         {{390, 343}}},
+        {"a player: the title and the main menu",
+         true,
+         {{"logo", 300, 150, {logo}},
+          {"play", 390, 343, {button, pointed}},
+          {"options", 390, 413, {button, pointed}},
+          {"profiles", 390, 483, {button, pointed}},
+          {"exit", 390, 553, {button, pointed}}},
+         {{390, 362}, {390, 432}, {360, 343}, {670, 553}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install install;
+        install.ship_game();
+        if (c.with_player) {
+            install.root.make_folder("home/.local/share/quorvale");
+            std::filesystem::copy_file(VEK_TEST_DATA "/game/ada.cfg",
+                                       install.root / "home/.local/share/quorvale/game.cfg");
+        }
+        const pid_t pid = install.start(std::string(), true);
+        std::string seen;
+        EXPECT_TRUE(wait_for_spots(install, pid, screen, c.spots, seen)) << seen << "\n" << install.output();
+        int left = 0, top = 0;
+        ASSERT_TRUE(window_origin(install, left, top));
+        for (const auto& [x, y] : c.gaps) {
+            const unsigned long colour = screen.pixel(left + x, top + y);
+            EXPECT_TRUE(colour != button && colour != pointed) << "a button at (" << x << ", " << y << ")";
+        }
+        kill(pid, SIGINT);
+        EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
+    }
 }
 
 TEST(Quorvale, BrokenConfigurationFails)
