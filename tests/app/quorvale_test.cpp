@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -283,17 +283,19 @@ bool window_origin(const Install& install, int& x, int& y)
     return !lines.empty() && std::sscanf(lines.front().c_str(), "Created: windowed ((%d,%d)", &x, &y) == 2;
 }
 
-// Waits until every spot shows one of its colours; false if the program
-// ended first. Bounded by the program's own progress, as the log waits are.
+// Waits until every spot of the window at (left, top) shows one of its
+// colours; false if the program ended first. Bounded by the program's own
+// progress, as the log waits are.
 bool wait_for_spots(const Install& install, pid_t pid, const Screen& screen, const std::vector<Spot>& spots,
-                    std::string& seen)
+                    int& left, int& top, std::string& seen)
 {
+    bool placed = false;
     for (int i = 0; i < 6000; ++i) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid)
             return false;
-        int left = 0, top = 0;
-        if (window_origin(install, left, top)) {
+        placed = placed || window_origin(install, left, top);
+        if (placed) {
             bool all = true;
             seen.clear();
             for (const Spot& spot : spots) {
@@ -353,13 +355,15 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
         }
         const pid_t pid = install.start(std::string(), true);
         std::string seen;
-        EXPECT_TRUE(wait_for_spots(install, pid, screen, c.spots, seen)) << seen << "\n" << install.output();
         int left = 0, top = 0;
-        ASSERT_TRUE(window_origin(install, left, top));
-        for (const auto& [x, y] : c.gaps) {
-            const unsigned long colour = screen.pixel(left + x, top + y);
-            EXPECT_TRUE(colour != button && colour != pointed) << "a button at (" << x << ", " << y << ")";
-        }
+        const bool shown = wait_for_spots(install, pid, screen, c.spots, left, top, seen);
+        EXPECT_TRUE(shown) << seen << "\n" << install.output();
+        if (shown)
+            for (const auto& [x, y] : c.gaps) {
+                const unsigned long colour = screen.pixel(left + x, top + y);
+                EXPECT_TRUE(colour != button && colour != pointed) << "a button at (" << x << ", " << y << ")";
+            }
+        // Stopped whatever was seen: a failed case leaves no program running.
         kill(pid, SIGINT);
         EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
     }
