@@ -12,12 +12,16 @@ function(vek_sources variable)
 endfunction()
 
 # vek_library(<name> [DEPS <lib>...] [PACKAGES <imported target>...] [SUBDIRS <folder>...])
-# One static library per source folder, made of every .cpp in that folder
-# and in its named subfolders.
+# One library per source folder, made of every .cpp in that folder and in its
+# named subfolders: static, or shared where VEK_SHARED_LIBS is on.
 function(vek_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PACKAGES;SUBDIRS" ${ARGN})
   vek_sources(sources ${ARG_SUBDIRS})
-  add_library(${name} STATIC ${sources})
+  if(VEK_SHARED_LIBS)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/engine ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PACKAGES})
   set_property(GLOBAL APPEND PROPERTY VEK_LIBRARIES ${name})
@@ -28,6 +32,11 @@ endfunction()
 # would be dropped by the linker from a static library; programs therefore
 # take the engine libraries whole.
 function(vek_link_whole target)
+  if(VEK_SHARED_LIBS)
+    # A shared library is loaded whole, its initialisers with it.
+    target_link_libraries(${target} PRIVATE ${ARGN})
+    return()
+  endif()
   set(files)
   foreach(lib IN LISTS ARGN)
     list(APPEND files "$<TARGET_FILE:${lib}>")
