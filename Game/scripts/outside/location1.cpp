@@ -219,8 +219,10 @@ bool location1(Run& run)
             });
         evaluate(breakfast_on_troll, run, k_location, k_main, uncounted(),
                  [&](TriggerFlags&) { quest.say(StrCache("common_use_breakfask_troll")); });
+        // Its hint names the thing, which data without it cannot look up.
         evaluate_mission(
-            tambourine_on_troll, run, k_location, k_main, k_troll_mission, keep(),
+            tambourine_on_troll, run, k_location, k_main, k_troll_mission,
+            [](TriggerFlags& flags) { flags.pending = flags.pending && known_thing(StrCache("tambourine")); },
             [&] {
                 quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
                 quest.say(StrCache("common_use_tambourine_mountain_spirit"));

@@ -264,6 +264,23 @@ TEST_F(Location1Test, EachZoneShowsItsCursorForWhatIsHeld)
         check(c);
 }
 
+// The bag's zone follows its own close-up's tag, found by its full name,
+// and not another location's tag of the same short name.
+TEST_F(Location1Test, TheBagZoneFollowsItsOwnCloseUpTagOnly)
+{
+    new_game();
+    set_tag("quest.1.zoom1_aviable", 1);
+    build_location1();
+    ASSERT_EQ(zone_state("zoom1_zone"), 2);
+    set_tag("quest.1.zoom1_zone.state", 1);
+    QuestTag other("quest.2", "zoom1_active", 0);
+    quest().set_tag(other, 1);
+    EXPECT_EQ(zone_state("zoom1_zone"), 1);
+    QuestTag same_name("quest.1", "zoom1_active", 0);
+    quest().set_tag(same_name, 1);
+    EXPECT_EQ(zone_state("zoom1_zone"), 2);
+}
+
 // An event of the queries reaches the zones but no trigger.
 TEST_F(Location1Test, APointerQueryTakesNothing)
 {

@@ -283,6 +283,9 @@ TEST_F(OutsideOverForeignDataTest, LocationOneWithoutItsCatacombsNeverOpensThePa
     EXPECT_EQ(quest().context().cursor, StrCache("move"));
     EXPECT_NO_THROW(click("stick1"));
     EXPECT_EQ(count_of("wood"), 0);
+    std::multimap<int, std::string> hints;
+    EXPECT_NO_THROW(quest().collect_hints(hints));
+    EXPECT_NO_THROW(quest().is_location_usable(1, -1, true));
 }
 
 } // namespace
