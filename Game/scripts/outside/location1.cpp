@@ -7,6 +7,7 @@
 #include "Game/profile/profile.h"
 
 #include <optional>
+#include <utility>
 
 namespace vek {
 namespace outside {
@@ -172,7 +173,10 @@ bool location1(Run& run)
                     flags.pending = !visited(k_catacombs);
                     flags.counted = false;
                 },
-                [&](TriggerFlags&) { quest.go_to_location(k_catacombs); });
+                [&](TriggerFlags&) {
+                    if (known_room(k_catacombs))
+                        quest.go_to_location(k_catacombs);
+                });
 
         b.snowheap.process(event, record, run.context);
         if (run.pointed_at(b.snowheap) && run.nothing_held())
@@ -247,6 +251,13 @@ bool location1(Run& run)
 
     // Read again: a click of the main view may just have opened the bag.
     if (quest.zoom_filter(k_bag, quest.get_tag(b.zoom1_active) == 1, event, record)) {
+        // The things' own descriptions, from the game data of this build:
+        // the zones may have been made before that data was read.
+        if (event == build) {
+            for (auto [zone, thing] : {std::pair<QuestZone*, const char*>{&b.breakfast, "breakfast"}, {&b.photo, "photo"}})
+                if (known_thing(StrCache(thing)))
+                    quest.set_zone_caption(*zone, thing_desc(thing));
+        }
         b.zoom1_close.process(event, record, run.context);
         if (run.pointed_at(b.zoom1_close) && run.nothing_held())
             run.set_cursor(cursors().normal);

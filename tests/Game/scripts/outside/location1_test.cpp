@@ -281,6 +281,20 @@ TEST_F(Location1Test, TheBagZoneFollowsItsOwnCloseUpTagOnly)
     EXPECT_EQ(zone_state("zoom1_zone"), 2);
 }
 
+// The close-up's things are named by their descriptions in the game data.
+TEST_F(Location1Test, TheBagsThingsAreCaptionedByTheirDescriptions)
+{
+    new_game();
+    set_tag("quest.1.zoom1_active", 1);
+    build_location1();
+    for (const char* zone : {"breakfast", "photo"}) {
+        point(zone);
+        EXPECT_EQ(quest().pointed_caption(), std::string("the ") + zone);
+    }
+    point("zoom1_close");
+    EXPECT_EQ(quest().pointed_caption(), "{#zones.close}");
+}
+
 // An event of the queries reaches the zones but no trigger.
 TEST_F(Location1Test, APointerQueryTakesNothing)
 {
