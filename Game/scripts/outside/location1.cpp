@@ -254,7 +254,8 @@ bool location1(Run& run)
         // The things' own descriptions, from the game data of this build:
         // the zones may have been made before that data was read.
         if (event == build) {
-            for (auto [zone, thing] : {std::pair<QuestZone*, const char*>{&b.breakfast, "breakfast"}, {&b.photo, "photo"}})
+            using Named = std::pair<QuestZone*, const char*>;
+            for (auto [zone, thing] : {Named{&b.breakfast, "breakfast"}, Named{&b.photo, "photo"}})
                 if (known_thing(StrCache(thing)))
                     quest.set_zone_caption(*zone, thing_desc(thing));
         }

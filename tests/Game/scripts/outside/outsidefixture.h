@@ -66,8 +66,8 @@ protected:
             Skin& skin = *Skin::instance();
             std::string talks;
             for (const char* id : outside_talks())
-                talks += std::string(id) + " { once false sound \"\" complete false p0 <phrase> : phrase_base { text \"" +
-                         id + "\" } }\n";
+                talks += std::string(id) + " { once false sound \"\" complete false\n" +
+                         "  p0 <phrase> : phrase_base { text \"" + id + "\" } }\n";
             skin.add_text(SkinPath("talks"), talks);
             std::string things;
             for (const char* id : {"wood", "breakfast", "photo", "tambourine", "map"})
