@@ -32,11 +32,19 @@ std::int64_t now_ms()
     return static_cast<std::int64_t>(api::time_ms());
 }
 
-SharedPtr<Sprite> build_effect(const char* path)
+// Null for a skin without it: a task's line never stops the quest that
+// added the task.
+SharedPtr<Sprite> build_sprite(const SkinPath& path)
 {
     SharedPtr<Sprite> sprite;
-    read_skin_value(SkinPath(path), sprite);
+    if (skin_has_node(path, false))
+        read_skin_value(path, sprite);
     return sprite;
+}
+
+SharedPtr<Sprite> build_effect(const char* path)
+{
+    return build_sprite(SkinPath(path));
 }
 
 } // namespace
@@ -73,10 +81,9 @@ std::string Notepad::line_text(const StrCache& task)
 int Notepad::add_line(const StrCache& task)
 {
     const int index = static_cast<int>(m_lines.size());
-    SharedPtr<Sprite> built;
     SkinPath path(skin_path());
     path.insert(path.size(), StrCache("task"));
-    read_skin_value(path, built);
+    const SharedPtr<Sprite> built = build_sprite(path);
     SharedPtr<TextSprite> text(dynamic_cast<TextSprite*>(built.get()));
     if (!text)
         text = SharedPtr<TextSprite>(new TextSprite);
@@ -124,7 +131,8 @@ void Notepad::add_task(const StrCache& task)
         layout();
         return;
     }
-    m_lines[static_cast<std::size_t>(index)].sprite->merge_from(build_effect("effects.task_appear"));
+    if (const SharedPtr<Sprite> effect = build_effect("effects.task_appear"))
+        m_lines[static_cast<std::size_t>(index)].sprite->merge_from(effect);
 }
 
 void Notepad::remove_task(const StrCache& task)
@@ -135,12 +143,12 @@ void Notepad::remove_task(const StrCache& task)
         Line& line = m_lines[i];
         if (line.task != task)
             continue;
-        if (!is_shown()) {
+        const SharedPtr<Sprite> effect = is_shown() ? build_effect("effects.task_disappear") : SharedPtr<Sprite>();
+        if (!effect) {
             drop_line(i);
             layout();
             return;
         }
-        const SharedPtr<Sprite> effect = build_effect("effects.task_disappear");
         // The line dies with the effect's timer.
         line.sprite->set_timer(effect->timer());
         effect->set_timer(nullptr);

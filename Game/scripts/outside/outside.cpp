@@ -1,8 +1,147 @@
+// The outside's area script: the global part with the area's room links,
+// counters and map flags, then the location blocks with the global
+// triggers between them, and the block "outside_global" last.
+#include "Game/scripts/outside/outside.h"
+
+#include "Game/data/gamedata.h"
+#include "Game/profile/profile.h"
 #include "Game/scripts/scripts.h"
 
-namespace vek {
+#include <optional>
 
-// No content yet: the area's blocks come with its own issue.
-void outside_script(Quest&, const std::string&, int, int, QuestContext&, int, QuestData*) {}
+namespace vek {
+namespace outside {
+
+GlobalTags& global_tags(const std::string& prefix)
+{
+    static GlobalTags tags(prefix);
+    return tags;
+}
+
+const Cursors& cursors()
+{
+    static const Cursors names;
+    return names;
+}
+
+bool known_thing(const StrCache& thing)
+{
+    const GameData* data = GameData::instance();
+    return data && data->m_things.count(thing) != 0;
+}
+
+bool known_room(int room)
+{
+    const GameData* data = GameData::instance();
+    return data && data->m_rooms.count(room) != 0;
+}
+
+bool has_thing(Quest& quest, const StrCache& thing)
+{
+    return known_thing(thing) && quest.has_thing(thing);
+}
+
+void give_thing(Quest& quest, const StrCache& thing, Sprite* from)
+{
+    if (known_thing(thing))
+        quest.give_thing(thing, SharedPtr<Sprite>(from));
+}
+
+bool visited(int location)
+{
+    const Profile* profile = Profile::current();
+    if (!profile)
+        return false;
+    const auto flag = profile->m_visited.find(location);
+    return flag != profile->m_visited.end() && flag->second != 0;
+}
+
+bool has_own_mission(int room)
+{
+    return known_room(room) && GameData::instance()->room(room).mission;
+}
+
+std::string thing_desc(const char* thing)
+{
+    const StrCache id(thing);
+    return known_thing(id) ? GameData::instance()->thing(id).desc : std::string();
+}
+
+namespace {
+
+// Each tag processed, then bound: the links answer the room query, the map
+// flags follow on the map sprite.
+void global_part(const Run& run)
+{
+    Quest& quest = run.quest;
+    const int event = run.event;
+    QuestData* record = run.record;
+    auto* rooms = event == 22 ? run.data<QDRoomsConnected>() : nullptr;
+    GlobalTags& tags = global_tags(run.prefix);
+    tags.way8to_shaman.process(event);
+    quest.link_rooms(event, rooms, tags.way8to_shaman, 8, Quest::shaman_location_id);
+    tags.way1to10.process(event);
+    quest.link_rooms(event, rooms, tags.way1to10, 1, 10);
+    tags.way2to5.process(event);
+    quest.link_rooms(event, rooms, tags.way2to5, 2, 5);
+    tags.way2to7.process(event);
+    quest.link_rooms(event, rooms, tags.way2to7, 2, 7);
+    tags.way5to6.process(event);
+    quest.link_rooms(event, rooms, tags.way5to6, 5, 6);
+    tags.open_spirit_stones_count.process(event);
+    tags.dispel_spirit_stones_count.process(event);
+    tags.cave_mini_back_f.process(event);
+    quest.bind_map_state(event, record, tags.cave_mini_back_f, StrCache("cave_mini_back_f"));
+    tags.caves_back_f.process(event);
+    quest.bind_map_state(event, record, tags.caves_back_f, StrCache("caves_back_f"));
+    tags.stone_4_f.process(event);
+    quest.bind_map_state(event, record, tags.stone_4_f, StrCache("stone_4_f"));
+    tags.spirit_1_f.process(event);
+    quest.bind_map_state(event, record, tags.spirit_1_f, StrCache("spirit_1_f"));
+    tags.stone_2_f.process(event);
+    quest.bind_map_state(event, record, tags.stone_2_f, StrCache("stone_2_f"));
+    tags.head_5_f.process(event);
+    quest.bind_map_state(event, record, tags.head_5_f, StrCache("head_5_f"));
+}
+
+// The wood prize of a mission's game, wherever the player is. Its done
+// tag only counts: the wood comes with every prize.
+void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* remark)
+{
+    EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, "wood"));
+    if (!run.triggers())
+        return;
+    evaluate(trigger, run, run.location, -1, keep(), [&](TriggerFlags&) {
+        run.quest.play_sound(StrCache("take_thing"));
+        give_thing(run.quest, StrCache("wood"));
+        if (remark)
+            run.quest.say(StrCache(remark));
+    });
+}
+
+} // namespace
+} // namespace outside
+
+void outside_script(Quest& quest, const std::string& name, int location, int first_global, QuestContext& context,
+                    int event, QuestData* record)
+{
+    using namespace outside;
+    static TriggerNames names;
+    static std::optional<EventTrigger> first_wood;
+    static std::optional<EventTrigger> second_wood;
+    TriggerCount globals(names, name, first_global);
+    Run run{quest, name, location, context, event, record, names, globals};
+
+    global_part(run);
+    if (!location1(run))
+        return;
+    wood_prize(run, first_wood, 2, "loc2_take_first_wood");
+    if (!location2(run))
+        return;
+    wood_prize(run, second_wood, 3, nullptr);
+    if (!location3(run) || !location4(run) || !location5(run) || !location7(run))
+        return;
+    outside_global(run);
+}
 
 } // namespace vek

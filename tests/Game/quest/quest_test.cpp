@@ -103,8 +103,12 @@ TEST_F(QuestTest, PrizesAreTagsThatCollectOnceAndReset)
         EXPECT_FALSE(quest().is_prize_collected(c.mission, c.prize)) << c.tag;
         EXPECT_EQ(m_profile.m_tags.at(c.tag), 0);
     }
-    // Prizes of other missions and numbers were never touched.
-    EXPECT_EQ(m_profile.m_tags.size(), std::size(cases));
+    // Prizes of other missions and numbers were never touched; the area
+    // scripts that heard the prize events keep tags of their own.
+    std::size_t prizes = 0;
+    for (const auto& [name, value] : m_profile.m_tags)
+        prizes += name.rfind("quest.prize.", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(prizes, std::size(cases));
 }
 
 TEST_F(QuestTest, ANewGameStartsWithOnlyTheStartRoomVisited)

@@ -170,6 +170,20 @@ TEST_F(NotepadTest, ATaskTheGameDataLacksShowsItsKeyAndIsReportedOnce)
     EXPECT_EQ(logged("No task \"lost\""), 1);
 }
 
+// A skin without the line's template or the effects still gets its lines:
+// plain texts that come and go at once.
+TEST_F(NotepadTest, WithoutTheLineTemplateAndEffectsTasksStillComeAndGo)
+{
+    for (const char* node : {"panels.notepad.task", "effects.task_appear", "effects.task_disappear"})
+        Skin::instance()->remove_node(SkinPath(node));
+    ASSERT_NO_THROW(notepad->add_task(StrCache("t1")));
+    ASSERT_NO_THROW(notepad->add_task(StrCache("t2")));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"- task t1", "- task t2"}));
+    ASSERT_NO_THROW(notepad->remove_task(StrCache("t1")));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"- task t2"}));
+    EXPECT_EQ(ys(), (std::vector<float>{0}));
+}
+
 TEST_F(NotepadTest, OnTheIphoneAClickTellsTheTasksInATalk)
 {
     global_config().set("device", "iphone");

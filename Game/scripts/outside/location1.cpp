@@ -1,0 +1,306 @@
+// Location 1, the troll's pass: wood, the snow heap's game that uncovers
+// the leather bag, the bag's close-up with the breakfast and the photo, and
+// the troll driven off with the tambourine, which opens the way to the
+// catacombs.
+#include "Game/scripts/outside/outside.h"
+
+#include "Game/profile/profile.h"
+
+#include <optional>
+#include <utility>
+
+namespace vek {
+namespace outside {
+
+namespace {
+
+constexpr int k_location = 1;
+constexpr int k_main = -1;
+constexpr int k_bag = 1;
+constexpr int k_catacombs = 10;
+constexpr int k_snowheap_mission = 101;
+constexpr int k_troll_mission = 100;
+
+struct Location1 {
+    explicit Location1(const std::string& script) : prefix(script + "." + std::to_string(k_location)) {}
+
+    std::string prefix;
+    QuestTag monster{prefix, "monster", 0};
+    QuestTag zoom1_aviable{prefix, "zoom1_aviable", 0};
+    QuestTag zoom1_active{prefix, "zoom1_active", 0};
+
+    // Main view.
+    QuestZone zoom1_zone{prefix, "zoom1_zone", QuestZone::shown, "{#zones.leather_bag}"};
+    QuestZone troll{prefix, "troll", QuestZone::active, "{#zones.troll}"};
+    QuestZone stick1{prefix, "stick1", QuestZone::active, "{#zones.wood}"};
+    QuestZone stick2{prefix, "stick2", QuestZone::active, "{#zones.wood}"};
+    QuestZone pass10{prefix, "pass10", QuestZone::shown, "{#zones.catacombs}"};
+    QuestZone snowheap{prefix, "snowheap", QuestZone::active, "{#zones.snowheap}"};
+    // The bag's close-up.
+    QuestZone zoom1_close{prefix, "zoom1_close", QuestZone::active, "{#zones.close}"};
+    QuestZone breakfast{prefix, "breakfast", QuestZone::active, thing_desc("breakfast")};
+    QuestZone photo{prefix, "photo", QuestZone::active, thing_desc("photo")};
+
+    std::optional<ClickTrigger> take_stick1;
+    std::optional<ClickTrigger> take_stick2;
+    std::optional<ClickTrigger> go_catacombs;
+    std::optional<EnterTrigger> alert;
+    std::optional<ClickTrigger> open_bag;
+    std::optional<ClickTrigger> first_troll_click;
+    std::optional<ClickTrigger> troll_click;
+    std::optional<ClickTrigger> dig_snowheap;
+    std::optional<UseTrigger> breakfast_on_troll;
+    std::optional<UseTrigger> tambourine_on_troll;
+    std::optional<MissionTrigger> troll_fight_lost;
+    std::optional<ClickTrigger> take_breakfast;
+    std::optional<ClickTrigger> take_photo;
+    std::optional<LeaveTrigger> leave_closes;
+    std::optional<ClickTrigger> close_bag;
+    std::optional<ClickTrigger> empty_bag_closes;
+};
+
+// The thing a click took from the scene: its zone hidden, the thing flown
+// in from the zone's sprite.
+void take_from(const Run& run, QuestZone& zone, const char* thing)
+{
+    run.quest.play_sound(StrCache("take_thing"));
+    run.quest.set_zone_state(zone, QuestZone::hidden);
+    give_thing(run.quest, StrCache(thing), zone.sprite());
+}
+
+void take_cursor(const Run& run, const QuestZone& zone)
+{
+    if (run.pointed_at(zone) && run.nothing_held())
+        run.set_cursor(cursors().take);
+}
+
+} // namespace
+
+bool location1(Run& run)
+{
+    Quest& quest = run.quest;
+    const int event = run.event;
+    QuestData* record = run.record;
+    if (!quest.location_filter(event, record, k_location))
+        return true;
+    static Location1 b(run.prefix);
+    GlobalTags& globals = global_tags(run.prefix);
+
+    // Every trigger takes its number here, whichever view is on screen.
+    TriggerCount count(run.names, b.prefix);
+    ClickTrigger& take_stick1 = count.declare(b.take_stick1, &b.stick1);
+    ClickTrigger& take_stick2 = count.declare(b.take_stick2, &b.stick2);
+    ClickTrigger& go_catacombs = count.declare(b.go_catacombs, &b.pass10);
+    EnterTrigger& alert = count.declare(b.alert);
+    ClickTrigger& open_bag = count.declare(b.open_bag, &b.zoom1_zone);
+    ClickTrigger& first_troll_click = count.declare(b.first_troll_click, &b.troll);
+    ClickTrigger& troll_click = count.declare(b.troll_click, &b.troll);
+    ClickTrigger& dig_snowheap = count.declare(b.dig_snowheap, &b.snowheap);
+    UseTrigger& breakfast_on_troll =
+        count.declare(b.breakfast_on_troll, &b.troll, nullptr, nullptr, StrCache("breakfast"));
+    UseTrigger& tambourine_on_troll =
+        count.declare(b.tambourine_on_troll, &b.troll, nullptr, nullptr, StrCache("tambourine"));
+    MissionTrigger& troll_fight_lost = count.declare(b.troll_fight_lost, k_troll_mission, k_mission_lost);
+    ClickTrigger& take_breakfast = count.declare(b.take_breakfast, &b.breakfast);
+    ClickTrigger& take_photo = count.declare(b.take_photo, &b.photo);
+    LeaveTrigger& leave_closes = count.declare(b.leave_closes);
+    ClickTrigger& close_bag = count.declare(b.close_bag, &b.zoom1_close);
+    ClickTrigger& empty_bag_closes = count.declare(b.empty_bag_closes);
+
+    b.monster.process(event);
+    quest.bind_scene_state(event, record, b.monster, StrCache("troll"));
+    QuestTag& snow = *quest.global_tag(Quest::global_snow);
+    quest.bind_ambient(event, record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+    quest.bind_scene_state(event, record, snow, StrCache("snow"));
+    b.zoom1_aviable.process(event);
+    quest.bind_scene_state(event, record, b.zoom1_aviable, StrCache("zoom1_aviable"));
+    b.zoom1_active.process(event);
+    quest.bind_scene_state(event, record, b.zoom1_active, StrCache("zoom1_active"));
+
+    // The view of the bag is entered only while it still has something to
+    // do.
+    auto bag_rule = [&] {
+        const bool bag_changed =
+            event == tag_change && run.data<QDTagChange>()->tag->name() == b.zoom1_active.name();
+        if (event != build && !bag_changed)
+            return;
+        const bool usable = quest.get_tag(b.zoom1_aviable) == 1 && quest.is_location_usable(k_location, k_bag, false);
+        quest.set_zone_state(b.zoom1_zone, usable ? QuestZone::active : QuestZone::shown);
+    };
+    // Once open, the passage stays open only while the catacombs can be
+    // entered.
+    auto passage_rule = [&] {
+        if (event != build)
+            return;
+        const int state = quest.get_zone_state(b.pass10);
+        if (state == QuestZone::active && !(known_room(k_catacombs) && quest.can_enter_location(k_catacombs)))
+            quest.set_zone_state(b.pass10, QuestZone::shown);
+        else
+            quest.set_zone_state(b.pass10, state);
+    };
+
+    if (quest.zoom_filter(k_main, quest.get_tag(b.zoom1_active) != 1, event, record)) {
+        b.zoom1_zone.process(event, record, run.context);
+        if (run.pointed_at(b.zoom1_zone) && run.nothing_held())
+            run.set_cursor(cursors().zoom);
+        bag_rule();
+
+        b.troll.process(event, record, run.context);
+        if (run.pointed_at(b.troll) && run.context.held_thing == StrCache("tambourine"))
+            run.set_cursor(cursors().mission);
+
+        b.stick1.process(event, record, run.context);
+        take_cursor(run, b.stick1);
+        if (run.triggers())
+            evaluate(take_stick1, run, k_location, k_main, keep(),
+                     [&](TriggerFlags&) { take_from(run, b.stick1, "wood"); });
+
+        b.stick2.process(event, record, run.context);
+        take_cursor(run, b.stick2);
+        if (run.triggers())
+            evaluate(take_stick2, run, k_location, k_main, keep(),
+                     [&](TriggerFlags&) { take_from(run, b.stick2, "wood"); });
+
+        b.pass10.process(event, record, run.context);
+        passage_rule();
+        if (run.pointed_at(b.pass10) && run.nothing_held())
+            run.set_cursor(has_own_mission(k_catacombs) && !visited(k_catacombs) ? cursors().mission_move
+                                                                                  : cursors().move);
+        if (run.triggers())
+            evaluate(
+                go_catacombs, run, k_location, k_main,
+                [](TriggerFlags& flags) {
+                    flags.pending = !visited(k_catacombs);
+                    flags.counted = false;
+                },
+                [&](TriggerFlags&) {
+                    if (known_room(k_catacombs))
+                        quest.go_to_location(k_catacombs);
+                });
+
+        b.snowheap.process(event, record, run.context);
+        if (run.pointed_at(b.snowheap) && run.nothing_held())
+            run.set_cursor(cursors().mission);
+        if (!run.triggers())
+            return true;
+
+        evaluate(alert, run, k_location, k_main, once(alert),
+                 [&](TriggerFlags&) { quest.play_sound(StrCache("demon_alert")); });
+        evaluate(
+            open_bag, run, k_location, k_main,
+            [&](TriggerFlags& flags) {
+                flags.pending = quest.is_location_usable(k_location, k_bag, true);
+                flags.counted = false;
+            },
+            [&](TriggerFlags&) {
+                quest.play_sound(StrCache("inspect_bag"));
+                quest.set_tag(b.zoom1_active, 1);
+            });
+        // The first word with the troll is all that click does: the rest
+        // of the outside waits for the next event.
+        if (evaluate(first_troll_click, run, k_location, k_main, once(first_troll_click), [&](TriggerFlags&) {
+                quest.say(StrCache("loc1_click_troll"));
+                quest.add_task(StrCache("catacombs"));
+            }))
+            return false;
+        evaluate(troll_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+            if (has_thing(quest, StrCache("tambourine"))) {
+                quest.say(StrCache("loc1_need_tambourine"));
+            } else {
+                quest.play_sound(StrCache("demon_alert"));
+                quest.say(StrCache("common_click_mountain_spirit"));
+            }
+        });
+        evaluate_mission(
+            dig_snowheap, run, k_location, k_main, k_snowheap_mission, keep(),
+            [&] { quest.say(StrCache("loc1_click_snowheap")); },
+            [&] {
+                quest.set_zone_state(b.snowheap, QuestZone::shown);
+                quest.set_tag(b.zoom1_aviable, 1);
+                quest.set_zone_state(b.zoom1_zone, QuestZone::active);
+                quest.wait(800);
+                quest.say(StrCache("loc1_bag"));
+            });
+        evaluate(breakfast_on_troll, run, k_location, k_main, uncounted(),
+                 [&](TriggerFlags&) { quest.say(StrCache("common_use_breakfask_troll")); });
+        // Its hint names the thing, which data without it cannot look up.
+        evaluate_mission(
+            tambourine_on_troll, run, k_location, k_main, k_troll_mission,
+            [](TriggerFlags& flags) { flags.pending = flags.pending && known_thing(StrCache("tambourine")); },
+            [&] {
+                quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
+                quest.say(StrCache("common_use_tambourine_mountain_spirit"));
+            },
+            [&] {
+                quest.set_zone_state(b.troll, QuestZone::shown);
+                quest.set_tag(b.monster, 1);
+                quest.wait(2300);
+                quest.set_tag(globals.way1to10, 1);
+                quest.set_tag(globals.caves_back_f, 1);
+                quest.set_tag(globals.spirit_1_f, 1);
+                quest.say(StrCache("loc1_remove_troll"));
+                quest.set_zone_state(b.pass10, QuestZone::active);
+                // Healing comes with the win itself, without the new
+                // token's talk.
+                if (Profile* profile = Profile::current())
+                    profile->m_tokens.insert(StrCache("heal"));
+            });
+        evaluate(troll_fight_lost, run, k_location, k_main, uncounted(),
+                 [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+    }
+
+    // Read again: a click of the main view may just have opened the bag.
+    if (quest.zoom_filter(k_bag, quest.get_tag(b.zoom1_active) == 1, event, record)) {
+        // The things' own descriptions, from the game data of this build:
+        // the zones may have been made before that data was read.
+        if (event == build) {
+            using Named = std::pair<QuestZone*, const char*>;
+            for (auto [zone, thing] : {Named{&b.breakfast, "breakfast"}, Named{&b.photo, "photo"}})
+                if (known_thing(StrCache(thing)))
+                    quest.set_zone_caption(*zone, thing_desc(thing));
+        }
+        b.zoom1_close.process(event, record, run.context);
+        if (run.pointed_at(b.zoom1_close) && run.nothing_held())
+            run.set_cursor(cursors().normal);
+        // Closing is no find worth a glint.
+        if (event == quest_start)
+            b.zoom1_close.set_hintable(false);
+
+        b.breakfast.process(event, record, run.context);
+        take_cursor(run, b.breakfast);
+        if (run.triggers())
+            evaluate(take_breakfast, run, k_location, k_bag, keep(),
+                     [&](TriggerFlags&) { take_from(run, b.breakfast, "breakfast"); });
+
+        b.photo.process(event, record, run.context);
+        take_cursor(run, b.photo);
+        if (!run.triggers())
+            return true;
+        evaluate(take_photo, run, k_location, k_bag, keep(), [&](TriggerFlags&) {
+            take_from(run, b.photo, "photo");
+            quest.add_task(StrCache("photo"));
+            quest.say(StrCache("loc1_take_photo"));
+        });
+        evaluate(leave_closes, run, k_location, k_bag, uncounted(),
+                 [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
+        evaluate(
+            close_bag, run, k_location, k_bag,
+            [&](TriggerFlags& flags) {
+                flags.counted = false;
+                // The view's own usable query would ask itself again.
+                const bool own_query = event == usable_query && run.data<QDLocationUsable>()->zoom == k_bag;
+                flags.pending = !own_query && !quest.is_location_usable(k_location, k_bag, true);
+            },
+            [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
+        evaluate(empty_bag_closes, run, k_location, k_bag, uncounted(), [&](TriggerFlags&) {
+            if (!quest.is_location_usable(k_location, k_bag, false)) {
+                quest.wait(1500);
+                quest.set_tag(b.zoom1_active, 0);
+            }
+        });
+    }
+    return true;
+}
+
+} // namespace outside
+} // namespace vek

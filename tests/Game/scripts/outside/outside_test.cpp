@@ -1,0 +1,293 @@
+// The outside script's frame, its global part and the block
+// "outside_global": the keys a new game stores, the room links, the wood
+// prizes, the map's talks, and a run over game data that lacks the
+// outside.
+#include "outsidefixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class OutsideScriptTest : public OutsideFixture {};
+
+// The names are the saved profiles' format: every key a new game stores,
+// with its default.
+TEST_F(OutsideScriptTest, ANewGameStoresEveryKeyWithItsDefault)
+{
+    new_game();
+    std::map<std::string, int> expected;
+    for (const char* engine :
+         {"global_snow", "store_task1_t", "store_commodities", "sham_task5", "grapnel", "radio_taken",
+          "use_scissors_count", "queen_task3", "grandfather", "trap", "mother", "hiding", "queen",
+          "kill_king_progress", "gabriel", "way8to_store", "way22to26"})
+        expected[std::string("quest.") + engine] = 0;
+    for (const char* global : {"way8to_shaman", "way1to10", "way2to5", "way2to7", "way5to6",
+                               "open_spirit_stones_count", "dispel_spirit_stones_count", "cave_mini_back_f",
+                               "caves_back_f", "stone_4_f", "spirit_1_f", "stone_2_f", "head_5_f", "tag0", "tag1"})
+        expected[std::string("quest.") + global] = 0;
+    for (const char* local : {"monster", "zoom1_aviable", "zoom1_active"})
+        expected[std::string("quest.1.") + local] = 0;
+    const std::pair<const char*, int> zones[] = {{"zoom1_zone", 1}, {"troll", 2},       {"stick1", 2},
+                                                 {"stick2", 2},     {"pass10", 1},      {"snowheap", 2},
+                                                 {"zoom1_close", 2}, {"breakfast", 2}, {"photo", 2}};
+    for (const auto& [zone, state] : zones)
+        expected[std::string("quest.1.") + zone + ".state"] = state;
+    for (int n = 0; n <= 15; ++n)
+        expected["quest.1.tag" + std::to_string(n)] = 0;
+    for (int n = 0; n <= 6; ++n)
+        expected["quest.outside_global.tag" + std::to_string(n)] = 0;
+
+    EXPECT_EQ(m_profile.m_tags, expected);
+    // Queries made on the way write no visited flags.
+    EXPECT_EQ(m_profile.m_visited, (std::map<int, std::uint8_t>{{8, 1}}));
+}
+
+TEST_F(OutsideScriptTest, EachLinkJoinsItsRoomsOnlyWhileItsTagIsAboveZero)
+{
+    struct Case {
+        const char* tag;
+        int a;
+        int b;
+    };
+    const Case cases[] = {
+        {"quest.way8to_shaman", 8, 90}, {"quest.way1to10", 1, 10}, {"quest.way2to5", 2, 5},
+        {"quest.way2to7", 2, 7},        {"quest.way5to6", 5, 6},
+    };
+    quest().reset();
+    auto connected = [&](int a, int b) {
+        QDRoomsConnected query(a, b);
+        quest().process(22, &query);
+        return query.connected;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_FALSE(connected(c.a, c.b));
+        EXPECT_FALSE(connected(c.b, c.a));
+        set_tag(c.tag, 1);
+        EXPECT_TRUE(connected(c.a, c.b));
+        EXPECT_TRUE(connected(c.b, c.a));
+    }
+    EXPECT_TRUE(connected(1, 2)) << "a pair without a link tag stays open";
+}
+
+// The wood of each prize arrives whatever the trigger's done tag says.
+TEST_F(OutsideScriptTest, EveryWoodPrizeGivesWoodEvenWhenItsTagIsDone)
+{
+    struct Case {
+        int mission;
+        const char* done_tag;
+        int done;
+        Strings talks;
+    };
+    const Case cases[] = {
+        {2, "quest.tag0", 0, {"loc2_take_first_wood"}},
+        {2, "quest.tag0", 1, {"loc2_take_first_wood"}},
+        {3, "quest.tag1", 0, {}},
+        {3, "quest.tag1", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mission) + " done " + std::to_string(c.done));
+        new_game();
+        said();
+        heard();
+        set_tag(c.done_tag, c.done);
+        quest().fire_event(Quest::mission_event(c.mission, "wood"));
+        EXPECT_EQ(count_of("wood"), 1);
+        EXPECT_EQ(heard(), Strings{"take_thing"});
+        EXPECT_EQ(said(), c.talks);
+        EXPECT_EQ(tag(c.done_tag), 1);
+        quest().take_thing(StrCache("wood"));
+    }
+}
+
+// The prize of the game itself fires the event the trigger waits for.
+TEST_F(OutsideScriptTest, TheFirstWoodComesWithMissionTwosPrize)
+{
+    new_game();
+    quest().collect_prize(2, 0);
+    EXPECT_EQ(count_of("wood"), 1);
+    EXPECT_EQ(said(), Strings{"loc2_take_first_wood"});
+}
+
+TEST_F(OutsideScriptTest, MapTalksComeOnceEachWhenTheirConditionHoldsInOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        Strings talks;
+        Strings again;
+    };
+    const auto greeted = [this] { set_tag("quest.outside_global.tag0", 1); };
+    const Case cases[] = {
+        {"first entry", [] {}, {"loc8_enter"}, {}},
+        {"first entry with the map", [this] { give("map"); }, {"loc8_enter", "map2"}, {}},
+        {"way to the shaman",
+         [&] {
+             greeted();
+             set_tag("quest.way8to_shaman", 1);
+         },
+         {"map3"},
+         {}},
+        {"way to the shaman past 1",
+         [&] {
+             greeted();
+             set_tag("quest.way8to_shaman", 2);
+         },
+         {},
+         {}},
+        {"location 4 visited with the map",
+         [&] {
+             greeted();
+             give("map");
+             quest().mark_location_visited(4);
+         },
+         {"map2", "map4"},
+         {}},
+        {"way to the store",
+         [&] {
+             greeted();
+             set_tag("quest.way8to_store", 1);
+         },
+         {"map5"},
+         {}},
+        {"way from 2 to 5",
+         [&] {
+             greeted();
+             set_tag("quest.way2to5", 1);
+         },
+         {"map6"},
+         {}},
+    };
+    play([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            new_game();
+            said();
+            c.before();
+            quest().on_map_enter();
+            EXPECT_EQ(said(), c.talks);
+            quest().on_map_enter();
+            EXPECT_EQ(said(), c.again);
+        }
+    });
+}
+
+TEST_F(OutsideScriptTest, TheGreetingGivesItsTaskAndTheFourthTalkTakesTheMap)
+{
+    play([&] {
+        new_game();
+        give("map");
+        const std::int64_t start = now();
+        quest().on_map_enter();
+        EXPECT_GE(now() - start, 1000) << "two talks after their pauses";
+        EXPECT_TRUE(has_task("goto_castle"));
+        EXPECT_EQ(count_of("map"), 1);
+
+        // A condition that fails stays pending and is tried again.
+        quest().on_map_enter();
+        EXPECT_EQ(said(), (Strings{"loc8_enter", "map2"}));
+        quest().mark_location_visited(4);
+        quest().on_map_enter();
+        EXPECT_EQ(said(), Strings{"map4"});
+        EXPECT_EQ(count_of("map"), 0);
+    });
+}
+
+TEST_F(OutsideScriptTest, AClickOnTheMapThingIsAnsweredEveryTimeAndDoesNotHoldIt)
+{
+    new_game();
+    give("map");
+    said();
+    for (int i = 0; i < 2; ++i) {
+        quest().on_thing_click(StrCache("map"), 0, true);
+        EXPECT_EQ(said(), Strings{"common_click_map"});
+        EXPECT_TRUE(quest().context().held_thing.empty());
+    }
+    EXPECT_EQ(tag("quest.outside_global.tag6"), 1);
+}
+
+// The completion counts the steps of location 1 and the wood prizes, and
+// the six map talks, done or not; never the remarks.
+TEST_F(OutsideScriptTest, TheCompletionCountsTheStepsNotTheRemarks)
+{
+    new_game();
+    QDGetCompletion fresh;
+    quest().process(17, &fresh);
+    // Location 1: both sticks, the snow heap, the tambourine, the
+    // breakfast and the photo; the two wood prizes; the six map talks.
+    EXPECT_EQ(fresh.total, 14);
+    EXPECT_EQ(fresh.done, 0);
+    set_tag("quest.outside_global.tag0", 1);
+    set_tag("quest.outside_global.tag6", 1);
+    set_tag("quest.1.tag5", 1);
+    QDGetCompletion later;
+    quest().process(17, &later);
+    EXPECT_EQ(later.total, 14);
+    EXPECT_EQ(later.done, 1);
+}
+
+// Over game data without the outside's rooms, things and talks the script
+// answers no and skips its actions: the game goes on.
+class OutsideOverForeignDataTest : public OutsideFixture {
+protected:
+    OutsideOverForeignDataTest() : OutsideFixture(false) {}
+};
+
+TEST_F(OutsideOverForeignDataTest, TheScriptRunsWithoutTheOutsidesData)
+{
+    play([&] {
+        const auto steps = [&] {
+            new_game();
+            quest().on_map_enter();
+            // The fixture's room 2 has a wood prize: no wood thing to give.
+            quest().collect_prize(2, 0);
+            quest().fire_event(Quest::mission_event(3, "wood"));
+            quest().completion_percent();
+            std::multimap<int, std::string> hints;
+            quest().collect_all_hints(hints);
+            quest().on_thing_click(StrCache("key"), 0, true);
+        };
+        EXPECT_NO_THROW(steps());
+        EXPECT_TRUE(has_task("goto_castle"));
+        EXPECT_EQ(count_of("wood"), 0);
+        EXPECT_EQ(m_profile.m_visited.count(4), 0u);
+    });
+}
+
+// Location 1 whose catacombs the data lacks: the passage is a plain move
+// and does not open.
+TEST_F(OutsideOverForeignDataTest, LocationOneWithoutItsCatacombsNeverOpensThePassage)
+{
+    Skin::instance()->add_text(SkinPath("map"), "pass <room> : room_base { id 1 }\nl5 <link> \"(8, 1)\"\n");
+    GameData::destroy();
+    GameData::create();
+    prepare_quest();
+    install();
+    new_game();
+    set_tag("quest.1.pass10.state", 2);
+    EXPECT_NO_THROW(build_location1());
+    EXPECT_EQ(zone_state("pass10"), 1);
+    set_tag("quest.1.pass10.state", 2);
+    // A state changed without an event reaches the sprite on the next
+    // build only; the pointer finds the zone by its state.
+    point("pass10");
+    EXPECT_EQ(quest().context().cursor, StrCache("move"));
+    EXPECT_NO_THROW(click("stick1"));
+    EXPECT_EQ(count_of("wood"), 0);
+    std::multimap<int, std::string> hints;
+    EXPECT_NO_THROW(quest().collect_hints(hints));
+    EXPECT_NO_THROW(quest().is_location_usable(1, -1, true));
+}
+
+} // namespace
+} // namespace testing
+} // namespace vek

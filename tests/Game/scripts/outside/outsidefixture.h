@@ -1,0 +1,203 @@
+// The outside script alone over the quest fixture: the game data's rooms 1,
+// 4 and 10 (10 with a mission of its own) linked to the start room and to
+// each other, the outside's things and talks, a location 1 scene built in
+// code with a sprite per zone and the variables the block binds, and a map
+// sprite with the area's flag variables.
+#pragma once
+
+#include "../../quest/questfixture.h"
+
+#include "Game/scripts/scripts.h"
+
+#include "sprite/spritelogic.h"
+
+#include "mainframe/mainframe.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace testing {
+
+inline const std::vector<const char*>& outside_talks()
+{
+    static const std::vector<const char*> ids = {
+        "loc2_take_first_wood",
+        "loc1_click_troll",
+        "loc1_need_tambourine",
+        "common_click_mountain_spirit",
+        "loc1_click_snowheap",
+        "loc1_bag",
+        "common_use_breakfask_troll",
+        "common_use_tambourine_mountain_spirit",
+        "loc1_remove_troll",
+        "common_fight_mountain_spirit_fail",
+        "loc1_take_photo",
+        "loc8_enter",
+        "map2",
+        "map3",
+        "map4",
+        "map5",
+        "map6",
+        "common_click_map",
+    };
+    return ids;
+}
+
+// The zones of location 1 in a row, 40 wide: the main view's, then the
+// close-up's.
+inline const std::vector<const char*>& location1_zones()
+{
+    static const std::vector<const char*> names = {"zoom1_zone", "troll",       "stick1",    "stick2", "pass10",
+                                                   "snowheap",   "zoom1_close", "breakfast", "photo"};
+    return names;
+}
+
+class OutsideFixture : public QuestFixture {
+protected:
+    // with_outside: the outside's rooms, things and talks join the game
+    // data; without them the script runs over data that lacks them.
+    explicit OutsideFixture(bool with_outside = true)
+    {
+        if (with_outside) {
+            Skin& skin = *Skin::instance();
+            std::string talks;
+            for (const char* id : outside_talks())
+                talks += std::string(id) + " { once false sound \"\" complete false\n" +
+                         "  p0 <phrase> : phrase_base { text \"" + id + "\" } }\n";
+            skin.add_text(SkinPath("talks"), talks);
+            std::string things;
+            for (const char* id : {"wood", "breakfast", "photo", "tambourine", "map"})
+                things += std::string(id) + " { sprite " + plain_sprite() + " desc \"the " + id +
+                          "\" components 0 selectable true }\n";
+            skin.add_text(SkinPath("things"), things);
+            skin.add_text(SkinPath("map"), "pass <room> : room_base { id 1 }\n"
+                                           "mountain <room> : room_base { id 4 }\n"
+                                           "catacombs <room> : room_base { id 10 mission : mission_base { } }\n"
+                                           "l5 <link> \"(8, 1)\"\nl6 <link> \"(1, 10)\"\n");
+            GameData::destroy();
+            GameData::create();
+            prepare_quest();
+        }
+        install();
+        quest().m_start_mission.connect([this](int mission) { missions.push_back(mission); }, this);
+    }
+    ~OutsideFixture() override
+    {
+        if (GameData::instance())
+            quest().m_start_mission.disconnect(this);
+    }
+
+    void install() { quest().scripts()[0] = outside_script; }
+
+    // The body inside the game's flow, where waits run the main loop.
+    void play(const std::function<void()>& body)
+    {
+        in_flow([&] {
+            install();
+            quest().m_start_mission.disconnect(this);
+            quest().m_start_mission.connect([this](int mission) { missions.push_back(mission); }, this);
+            body();
+        });
+    }
+
+    // A new game, from a player with no progress at all, that has started
+    // on the map.
+    void new_game()
+    {
+        m_profile.m_tags.clear();
+        m_profile.m_visited.clear();
+        m_profile.m_things.clear();
+        m_profile.m_tasks.clear();
+        m_profile.m_tokens.clear();
+        quest().reset();
+        map = SharedPtr<Sprite>(new Sprite);
+        for (const char* flag :
+             {"cave_mini_back_f", "caves_back_f", "stone_4_f", "spirit_1_f", "stone_2_f", "head_5_f"})
+            add_variable(*map, flag);
+        quest().on_quest_start(map.get());
+    }
+
+    void build_location1()
+    {
+        location.id = 1;
+        location.scene = SharedPtr<Sprite>(new Sprite);
+        float x = 0.0f;
+        for (const char* zone : location1_zones()) {
+            location.scene->add_child(scene_sprite(zone, x, 0.0f, 40.0f, 40.0f));
+            x += 50.0f;
+        }
+        for (const char* var : {"troll", "snow", "zoom1_aviable", "zoom1_active"})
+            add_variable(*location.scene, var);
+        quest().on_location_build(location);
+    }
+
+    // From the map into location 1.
+    void enter_location1()
+    {
+        build_location1();
+        quest().on_location_enter();
+    }
+
+    static void add_variable(Sprite& sprite, const char* name)
+    {
+        SpriteLogic::Variable variable;
+        variable.name = StrCache(name);
+        variable.width = 2;
+        variable.offset = sprite.get_logic().end_bit();
+        sprite.get_logic().add_variable(variable);
+    }
+
+    void point(const char* zone)
+    {
+        Sprite* sprite = location.scene->find(StrCache(zone), false);
+        ASSERT_NE(sprite, nullptr) << zone;
+        quest().on_mouse_move(sprite->world_center());
+    }
+    void click(const char* zone)
+    {
+        point(zone);
+        quest().on_click();
+    }
+    void use(const char* thing, const char* zone)
+    {
+        quest().select_thing(StrCache(thing));
+        click(zone);
+    }
+
+    int tag(const std::string& name) { return m_profile.get_tag(name, -1); }
+    int zone_state(const char* zone) { return tag(std::string("quest.1.") + zone + ".state"); }
+    void set_tag(const std::string& name, int value) { m_profile.set_tag(name, value); }
+    int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
+    bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
+    int scene_var(const char* name) const { return location.scene->get_var(StrCache(name)); }
+    int map_var(const char* name) const { return map->get_var(StrCache(name)); }
+    void give(const char* thing) { quest().give_thing(StrCache(thing), SharedPtr<Sprite>()); }
+    // The talks said since the last call.
+    std::vector<std::string> said()
+    {
+        std::vector<std::string> all = talk_ids();
+        std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(m_talks_seen), all.end());
+        m_talks_seen = all.size();
+        return out;
+    }
+    std::vector<std::string> heard()
+    {
+        std::vector<std::string> out(sounds.begin() + static_cast<std::ptrdiff_t>(m_sounds_seen), sounds.end());
+        m_sounds_seen = sounds.size();
+        return out;
+    }
+
+    SharedPtr<Sprite> map;
+    std::vector<int> missions;
+
+private:
+    std::size_t m_talks_seen = 0;
+    std::size_t m_sounds_seen = 0;
+};
+
+} // namespace testing
+} // namespace vek
