@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -103,8 +104,11 @@ TEST_F(QuestTest, PrizesAreTagsThatCollectOnceAndReset)
         EXPECT_FALSE(quest().is_prize_collected(c.mission, c.prize)) << c.tag;
         EXPECT_EQ(m_profile.m_tags.at(c.tag), 0);
     }
-    // Prizes of other missions and numbers were never touched.
-    EXPECT_EQ(m_profile.m_tags.size(), std::size(cases));
+    // Prizes of other missions and numbers were never touched. The prize
+    // events reach the area scripts, whose triggers store their own tags.
+    const auto prizes = std::count_if(m_profile.m_tags.begin(), m_profile.m_tags.end(),
+                                      [](const auto& tag) { return tag.first.rfind("quest.prize.", 0) == 0; });
+    EXPECT_EQ(static_cast<std::size_t>(prizes), std::size(cases));
 }
 
 TEST_F(QuestTest, ANewGameStartsWithOnlyTheStartRoomVisited)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -317,6 +319,60 @@ TEST_F(StoreScriptTest, CombinationsThatWorkAnywhere)
         // The welding apparatus's remark puts the battery back.
         if (std::string(c.clicked) == "weldingapparatus") {
             EXPECT_TRUE(quest().context().held_thing.empty());
+        }
+    }
+}
+
+TEST_F(StoreScriptTest, HintsComeOnlyFromGoodsThatAreNeededAndAffordable)
+{
+    struct Case {
+        const char* name;
+        int gold;
+        Strings hints;
+    };
+    // The clocks and the last frog are never needed.
+    const Case cases[] = {
+        {"rich", 5000, {"*powerup1 at 91", "*powerup3 at 91", "*powerup4 at 91", "*powerup5 at 91", "*powerup6 at 91"}},
+        {"enough for the pick and the dynamite", 800, {"*powerup1 at 91", "*powerup3 at 91"}},
+        {"poor", 99, {}},
+    };
+    in_flow([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            install_store();
+            set_store_tag("tag9", 1);
+            for (int k = 1; k <= 8; ++k)
+                set_store_tag("paper" + std::to_string(k) + ".state", 0);
+            m_profile.set_tag("quest.store_task1_t", 1);
+            m_profile.m_gold = c.gold;
+            m_profile.m_visited[13] = 1;
+            m_profile.m_visited[19] = 1;
+            enter_store();
+            std::multimap<int, std::string> hints;
+            quest().collect_hints(hints);
+            Strings goods;
+            for (const auto& [location, text] : hints)
+                if (text.rfind("*powerup", 0) == 0)
+                    goods.push_back(text + " at " + std::to_string(location));
+            EXPECT_EQ(goods, c.hints);
+            quest().on_location_leave();
+        }
+    });
+}
+
+TEST_F(StoreScriptTest, TheRadioIsHintedOnlyWhileNoRadioWasTaken)
+{
+    for (int taken : {0, 1}) {
+        quest().reset();
+        m_profile.m_things = {{StrCache("battery"), 1}, {StrCache("radiooff"), 1}};
+        m_profile.set_tag("quest.radio_taken", taken);
+        std::multimap<int, std::string> hints;
+        quest().collect_hints(hints);
+        const auto radio = std::find_if(hints.begin(), hints.end(),
+                                        [](const auto& hint) { return hint.second == "!radiooff !battery"; });
+        EXPECT_EQ(radio != hints.end(), taken == 0) << taken;
+        if (radio != hints.end()) {
+            EXPECT_EQ(radio->first, -1);
         }
     }
 }
