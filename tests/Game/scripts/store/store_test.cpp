@@ -198,6 +198,49 @@ TEST_F(StoreScriptTest, MainChain)
     });
 }
 
+// Which trigger done tags an event reached: a trigger's matcher stores its
+// tag when the profile lacks it.
+TEST_F(StoreScriptTest, TheMerchantsFirstWordAndTheQueriesReachNoLaterTrigger)
+{
+    set_store_tag("tag9", 1);
+    enter_store();
+    const auto reached = [&](const std::string& key) { return m_profile.m_tags.count(key) != 0; };
+    const auto forget_done_tags = [&] {
+        for (auto it = m_profile.m_tags.begin(); it != m_profile.m_tags.end();)
+            it = it->first.find(".tag") != std::string::npos && it->first.rfind("quest.91.tag9", 0) != 0 &&
+                         it->first != "quest.91.tag15"
+                     ? m_profile.m_tags.erase(it)
+                     : std::next(it);
+    };
+
+    for (int event = 19; event <= 22; ++event) {
+        forget_done_tags();
+        QDGetPointedZone pointed(StrCache("default"), centre("merchant"));
+        QDGetGlintZones glint;
+        QDGetAllZones all;
+        QDRoomsConnected rooms(8, 91);
+        QuestData* records[] = {&pointed, &glint, &all, &rooms};
+        quest().process(event, records[event - 19]);
+        EXPECT_FALSE(reached("quest.91.tag0")) << event;
+        EXPECT_FALSE(reached("quest.91.tag42")) << event;
+        EXPECT_FALSE(reached("quest.store_global.tag0")) << event;
+    }
+
+    forget_done_tags();
+    click("merchant");
+    EXPECT_EQ(said(), (std::vector<std::string>{"store_first_click_merchant"}));
+    EXPECT_TRUE(reached("quest.91.tag14"));
+    EXPECT_FALSE(reached("quest.91.tag16"));
+    EXPECT_FALSE(reached("quest.91.tag42"));
+    EXPECT_FALSE(reached("quest.store_global.tag0"));
+
+    forget_done_tags();
+    click("merchant");
+    EXPECT_EQ(said(), (std::vector<std::string>{"store_click_merchant1"}));
+    EXPECT_TRUE(reached("quest.91.tag42"));
+    EXPECT_TRUE(reached("quest.store_global.tag4"));
+}
+
 } // namespace
 } // namespace testing
 } // namespace vek

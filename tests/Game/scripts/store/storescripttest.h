@@ -152,8 +152,9 @@ protected:
         std::vector<std::string> out;
         for (int l = 1; l <= 6; ++l) {
             const std::string n = std::to_string(l);
-            out.push_back(std::to_string(zone_state("powerup" + n)) + "/" + std::to_string(store_tag("p" + n + "_level")) +
-                          "/" + std::to_string(store_tag("p" + n + "_enough_money")));
+            out.push_back(std::to_string(zone_state("powerup" + n)) + "/" +
+                          std::to_string(store_tag("p" + n + "_level")) + "/" +
+                          std::to_string(store_tag("p" + n + "_enough_money")));
         }
         return out;
     }
