@@ -479,6 +479,11 @@ void Sprite::resolver_changed()
     each_child([](Sprite& child) { child.resolver_changed(); });
 }
 
+void Sprite::handler_changed()
+{
+    each_child([](Sprite& child) { child.handler_changed(); });
+}
+
 // --- Tree.
 
 void Sprite::add_child(const SharedPtr<Sprite>& child, const Sprite* before)

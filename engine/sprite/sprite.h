@@ -105,6 +105,9 @@ public:
     virtual void visibility_changed(bool visible);
     virtual void on_killed() {}
     virtual void resolver_changed();
+    // Something the texts below read from has changed: each child in order
+    // hears it, and the texts lay themselves out again.
+    virtual void handler_changed();
     virtual void draw_self(Artist&) {}
     virtual void after_children(Artist&) {}
     // Asked after draw_self: false leaves the children undrawn this time.

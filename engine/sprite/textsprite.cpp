@@ -162,6 +162,12 @@ void TextSprite::resolver_changed()
     invalidate(valid_layout);
 }
 
+void TextSprite::handler_changed()
+{
+    Sprite::handler_changed();
+    invalidate(valid_layout);
+}
+
 // --- Layout.
 
 void TextSprite::on_invalidate(int mask)

@@ -31,6 +31,7 @@ public:
     void read_skin(const SkinPath& path) override;
     int property(unsigned operation, int id, void* data) override;
     void resolver_changed() override;
+    void handler_changed() override;
     void draw_self(Artist& artist) override;
     void recompute(int mask) override;
     void rebuild_geometry(int& mask) override;

@@ -200,6 +200,57 @@ TEST_F(TextSpriteTest, DisplayTextFollowsTextAndResolver)
     EXPECT_EQ(sprite->get_display_text(), L"a{&n}");
 }
 
+// A change in what the texts read (a price behind a macro) reaches every text
+// below the sprite told of it, in child order, without a new resolver.
+struct HeardSprite : Sprite {
+    HeardSprite(std::vector<std::string>& heard, const char* name) : heard(heard) { set_name(StrCache(name)); }
+    void handler_changed() override
+    {
+        heard.push_back(name().c_str());
+        Sprite::handler_changed();
+    }
+    std::vector<std::string>& heard;
+};
+
+TEST_F(TextSpriteTest, HandlerChangedLaysOutEveryTextBelowAgain)
+{
+    std::vector<std::string> heard;
+    SharedPtr<Sprite> scene(new HeardSprite(heard, "scene"));
+    SharedPtr<Sprite> panel(new HeardSprite(heard, "panel"));
+    SharedPtr<Sprite> last(new HeardSprite(heard, "last"));
+    SharedPtr<TextSprite> nested(new TextSprite);
+    nested->set_font(held.handle);
+    std::string price = "ab";
+    scene->set_resolver([&](const std::string& name, std::string& out) {
+        out = price;
+        return name == "p";
+    });
+    scene->add_child(SharedPtr<Sprite>(sprite));
+    scene->add_child(panel);
+    panel->add_child(SharedPtr<Sprite>(nested));
+    scene->add_child(last);
+    sprite->set_text("{&p}");
+    nested->set_text("x{&p}");
+    sprite->set_size({100, 100});
+    EXPECT_EQ(sprite->get_display_text(), L"ab");
+    EXPECT_EQ(nested->get_display_text(), L"xab");
+    EXPECT_EQ(sprite->vertices().size(), 2u);
+
+    // The value alone changes: the laid-out texts keep the old one.
+    price = "abc";
+    EXPECT_EQ(sprite->get_display_text(), L"ab");
+    scene->handler_changed();
+    EXPECT_EQ(heard, (std::vector<std::string>{"scene", "panel", "last"}));
+    EXPECT_EQ(sprite->get_display_text(), L"abc");
+    EXPECT_EQ(nested->get_display_text(), L"xabc");
+    EXPECT_EQ(sprite->vertices().size(), 3u);
+
+    // A sprite without children hears it and passes nothing on.
+    heard.clear();
+    last->handler_changed();
+    EXPECT_EQ(heard, (std::vector<std::string>{"last"}));
+}
+
 TEST_F(TextSpriteTest, ChangesInvalidateTheQuads)
 {
     sprite->set_text("ab");
