@@ -17,8 +17,13 @@ Profile& profile()
     return *Profile::current();
 }
 
+// A thing the game data lacks is not held: the hints of every area's steps
+// are asked over any game's data.
 bool has(const StrCache& thing)
 {
+    const GameData* data = GameData::instance();
+    if (!data || data->m_things.count(thing) == 0)
+        return false;
     return profile().has_thing(thing);
 }
 

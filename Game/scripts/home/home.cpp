@@ -1,8 +1,36 @@
+#include "Game/scripts/home/home.h"
 #include "Game/scripts/scripts.h"
 
 namespace vek {
 
-// No content yet: the area's blocks come with its own issue.
-void home_script(Quest&, const std::string&, int, int, QuestContext&, int, QuestData*) {}
+namespace home {
+
+std::string thing_caption(const char* thing)
+{
+    const ThingData* data = script::find_thing(thing);
+    return data ? data->desc : std::string();
+}
+
+} // namespace home
+
+void home_script(Quest& quest, const std::string& prefix, int global_location, int, QuestContext& context,
+                 int event, QuestData* record)
+{
+    // No step of the home answers a mission's end or a named event; passing
+    // them by leaves a profile that never saw the home as it is.
+    if (event == script::k_mission_complete || event == script::k_named_event)
+        return;
+    const script::Call c{quest, context, event, record};
+    if (quest.location_filter(event, record, home::k_location)) {
+        // The main view is always worth a visit: the family is there.
+        if (c.asks_usable(home::k_main_view))
+            static_cast<QDLocationUsable*>(record)->usable = true;
+        static home::Home objects(prefix);
+        home::tags(objects, c);
+        home::main_view(objects, c);
+        home::shelf_views(objects, c);
+    }
+    home::global_block(prefix, global_location, c);
+}
 
 } // namespace vek

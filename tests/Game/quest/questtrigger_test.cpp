@@ -192,6 +192,11 @@ TEST_F(QuestTriggerTest, HintTextsNameWhatToPointAt)
     CombineTrigger i("i", StrCache("battery"), StrCache("goldset"));
     EnterTrigger j("j");
     TimerTrigger k("k", StrCache("ring"));
+    // Things the game data lacks are not had: every script's hints are
+    // asked over any game's data.
+    UseTrigger l("l", &door, nullptr, nullptr, StrCache("homekey"), StrCache("battery"));
+    ThingClickTrigger m("m", StrCache("homekey"));
+    CombineTrigger n("n", StrCache("homekey"), StrCache("battery"));
     struct Case {
         const char* what;
         QuestTrigger* trigger;
@@ -209,6 +214,9 @@ TEST_F(QuestTriggerTest, HintTextsNameWhatToPointAt)
         {"combine, one missing", &i, ""},
         {"entry", &j, "m"},
         {"timer", &k, ""},
+        {"use: an unknown thing before a had one", &l, "!battery *door"},
+        {"thing click: an unknown thing", &m, ""},
+        {"combine: an unknown thing", &n, ""},
     };
     for (const Case& t : cases)
         EXPECT_EQ(t.trigger->hint_text(), t.hint) << t.what;

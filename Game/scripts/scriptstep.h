@@ -1,0 +1,260 @@
+// What the area scripts share: the events they name, one call's arguments,
+// the step of one trigger with its flag words, the zone step, and lookups
+// that answer "no" for content the game data lacks, since every script runs
+// over every game's data, also data without the area's things.
+#pragma once
+
+#include "Game/data/gamedata.h"
+#include "Game/profile/profile.h"
+#include "Game/quest/quest.h"
+#include "Game/quest/questdata.h"
+#include "Game/quest/questtag.h"
+#include "Game/quest/questtrigger.h"
+
+#include "base/sharedobject.h"
+#include "base/strcache.h"
+
+#include "sprite/sprite.h"
+#include "sprite/spriterandom.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace vek {
+namespace script {
+
+// The quest's event codes that the scripts tell apart.
+enum Event : int {
+    k_reset = 0,
+    k_quest_start = 1,
+    k_build = 3,
+    k_enter = 4,
+    k_leave = 5,
+    k_click = 6,
+    k_tag_change = 9,
+    k_mission_complete = 11,
+    k_thing_give = 12,
+    k_named_event = 13,
+    k_usable = 15,
+    k_hints = 16,
+    k_completion = 17,
+    // Queries from here on reach zones only, never a trigger.
+    k_pointed_zone = 19,
+    k_rooms_connected = 22,
+};
+
+// One call of an area script.
+struct Call {
+    Quest& quest;
+    QuestContext& context;
+    int event;
+    QuestData* record;
+
+    bool runs_triggers() const { return event < k_pointed_zone; }
+    // Event 9 for the tag, compared by name: another object may stand for
+    // the same key.
+    bool changes(const QuestTag& tag) const
+    {
+        if (event != k_tag_change)
+            return false;
+        const QuestTag* changed = static_cast<QDTagChange*>(record)->tag;
+        return changed && changed->name() == tag.name();
+    }
+    // Event 15 asking about the view.
+    bool asks_usable(int zoom) const
+    {
+        return event == k_usable && static_cast<QDLocationUsable*>(record)->zoom == zoom;
+    }
+};
+
+// Flag words of a step.
+enum Words : unsigned {
+    k_plain = 0,
+    // Enabled only while its key is 0.
+    k_once = 1u << 0,
+    // Never hinted, never makes its view usable.
+    k_not_pending = 1u << 1,
+    // Left out of the completion count.
+    k_not_counted = 1u << 2,
+};
+
+struct Step {
+    Step(unsigned words = k_plain, std::function<bool()> condition = {})
+        : words(words), condition(std::move(condition))
+    {
+    }
+
+    unsigned words;
+    // Enabled only when it holds; asked only of an enabled step.
+    std::function<bool()> condition;
+    // The engine's pending flag kept only while it holds.
+    std::function<bool()> pending_while;
+    // Replaces the pending flag.
+    std::function<bool()> pending_is;
+};
+
+inline Step pending_while(unsigned words, std::function<bool()> test)
+{
+    Step step(words);
+    step.pending_while = std::move(test);
+    return step;
+}
+
+inline Step pending_is(unsigned words, std::function<bool()> expression)
+{
+    Step step(words);
+    step.pending_is = std::move(expression);
+    return step;
+}
+
+// Where the flag words go among the modifiers: the areas differ.
+enum class Order {
+    // once, condition, then pending and counted.
+    once_first,
+    // pending and counted, then once, condition.
+    pending_first,
+};
+
+inline void apply_pending(const Step& step, TriggerFlags& flags)
+{
+    if (step.words & k_not_pending)
+        flags.pending = false;
+    else if (step.pending_while)
+        flags.pending = flags.pending && step.pending_while();
+    else if (step.pending_is)
+        flags.pending = step.pending_is();
+    if (step.words & k_not_counted)
+        flags.counted = false;
+}
+
+// One trigger on one event; true when it acted. Queries skip it.
+template <class T, class Actions>
+bool run_step(T& trigger, const Call& c, int location, int zoom, Order order, const Step& step, Actions&& actions)
+{
+    if (!c.runs_triggers())
+        return false;
+    TriggerFlags flags;
+    trigger.match(c.event, c.record, c.context, flags);
+    if (order == Order::pending_first)
+        apply_pending(step, flags);
+    if ((step.words & k_once) && flags.enabled && trigger.is_done())
+        flags.enabled = false;
+    if (flags.enabled && step.condition && !step.condition())
+        flags.enabled = false;
+    if (order == Order::once_first)
+        apply_pending(step, flags);
+    const bool acts = flags.enabled && flags.matched;
+    if (acts)
+        actions();
+    trigger.finish(c.event, c.record, c.context, flags, location, zoom);
+    return acts;
+}
+
+// The tag's own processing, then its binding to the scene sprite's
+// variable of that name.
+inline void bind_scene_state(QuestTag& tag, const Call& c, const StrCache& var)
+{
+    tag.process(c.event);
+    c.quest.bind_scene_state(c.event, c.record, tag, var);
+}
+
+enum Hint : bool { k_not_hintable = false, k_hintable = true };
+
+// The zone's own processing, then its hintable flag on the quest start and
+// its cursor for the pointed-zone answer when nothing is held.
+inline void zone_step(QuestZone& zone, const Call& c, Hint hint = k_hintable, const char* cursor = nullptr)
+{
+    zone.process(c.event, c.record, c.context);
+    if (c.event == k_quest_start && hint == k_not_hintable)
+        zone.set_hintable(false);
+    if (c.event == k_pointed_zone && cursor) {
+        auto* query = static_cast<QDGetPointedZone*>(c.record);
+        if (query->zone == &zone && c.context.held_thing.empty())
+            query->cursor = StrCache(cursor);
+    }
+}
+
+// Null for a thing the game data lacks.
+inline const ThingData* find_thing(const StrCache& thing)
+{
+    const GameData* data = GameData::instance();
+    if (!data)
+        return nullptr;
+    const auto found = data->m_things.find(thing);
+    return found == data->m_things.end() ? nullptr : &found->second;
+}
+
+// Flies in from the zone's sprite, or shows in the knapsack without a
+// flight when there is no zone or sprite. A thing the game data lacks is
+// not given.
+inline void give(Quest& quest, const StrCache& thing, QuestZone* from)
+{
+    if (!find_thing(thing))
+        return;
+    quest.give_thing(thing, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
+}
+
+// The pickup of a thing lying in a zone: the sound, the zone hidden, the
+// thing given from it.
+inline void pick_up(Quest& quest, QuestZone& zone, const StrCache& thing)
+{
+    quest.play_sound("take_thing");
+    quest.set_zone_state(zone, QuestZone::hidden);
+    give(quest, thing, &zone);
+}
+
+// A thing the game data lacks is not held.
+inline bool holds(const Quest& quest, const StrCache& thing)
+{
+    return find_thing(thing) && quest.has_thing(thing);
+}
+
+// Read without creating the flag: a query must not add to the profile.
+inline bool visited(int location)
+{
+    const Profile* player = Profile::current();
+    if (!player)
+        return false;
+    const auto flag = player->m_visited.find(location);
+    return flag != player->m_visited.end() && flag->second != 0;
+}
+
+inline int global(Quest& quest, Quest::GlobalTag tag)
+{
+    return quest.global_value(tag);
+}
+
+// A step's condition on one of the engine's tags.
+inline std::function<bool()> global_is(Quest& quest, Quest::GlobalTag tag, int value)
+{
+    return [&quest, tag, value] { return global(quest, tag) == value; };
+}
+
+// Said while the mask has a clear bit among the first `lines`; the draws
+// skip the lines already said. A full mask (a damaged profile or the
+// console can fill it) says the finishing line instead of drawing for ever.
+inline void random_line(Quest& quest, QuestTag& count, QuestTag& mask, int lines, const char* key,
+                        const char* finish)
+{
+    if (quest.get_tag(count) > 1) {
+        quest.say(finish);
+        return;
+    }
+    const int said = quest.get_tag(mask);
+    const int all = (1 << lines) - 1;
+    if ((said & all) == all) {
+        quest.say(finish);
+        return;
+    }
+    int k = 0;
+    do
+        k = sprite_random() % 32768 * lines / 32768;
+    while (said & (1 << k));
+    quest.say_numbered(key, k + 1);
+    quest.increment_tag(count);
+    quest.set_tag(mask, said | (1 << k));
+}
+
+} // namespace script
+} // namespace vek
