@@ -13,6 +13,7 @@
 #include "Game/profile/profilestore.h"
 #include "Game/screens/gameframe.h"
 #include "Game/service/game.h"
+#include "Game/service/switches.h"
 
 #include "UI/controliniter.h"
 #include "UI/framemanager.h"
@@ -34,6 +35,7 @@
 
 #include "base/clone.h"
 #include "base/filepath.h"
+#include "base/files.h"
 #include "base/log.h"
 #include "base/membuffer.h"
 #include "base/numconvert.h"
@@ -155,6 +157,7 @@ EditorFrame::EditorFrame(int map, ControlIniter& initer)
 
 EditorFrame::~EditorFrame()
 {
+    m_alive = false;
     m_menu.m_selected.disconnect(this);
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->remove_tasks(this);
@@ -442,7 +445,7 @@ bool EditorFrame::on_key(Key key, KeyState state)
             update_cursor();
             return true;
         case key_f2:
-            m_field->save_map();
+            save_map();
             return true;
         case k_f5:
             on_command(k_test);
@@ -510,9 +513,10 @@ bool EditorFrame::selection_key(Key key)
 
 void EditorFrame::on_command(const StrCache& id)
 {
+    if (!m_alive)
+        return;
     if (id == k_save) {
-        if (m_field)
-            m_field->save_map();
+        save_map();
     } else if (id == k_properties) {
         if (m_field) {
             SharedPtr<PropertyDialog> dialog(
@@ -539,6 +543,18 @@ void EditorFrame::on_command(const StrCache& id)
     }
 }
 
+void EditorFrame::save_map()
+{
+    if (!m_field || !m_field->save_map())
+        return;
+    const char* kept = switches().kept_maps;
+    if (!kept || !*kept)
+        return;
+    const std::string path = std::string(kept) + "/m" + std::to_string(m_map_number) + ".map";
+    if (api::make_dirs(FilePath(path)))
+        write_map_file(*m_field, path);
+}
+
 void EditorFrame::center_view()
 {
     const bool iphone = option_on(config_device_iphone);
@@ -556,7 +572,7 @@ void EditorFrame::test_map()
     Game* game = Game::instance();
     if (!m_field || !game)
         return;
-    m_field->save_map();
+    save_map();
     ProfileStore& store = game->m_profiles;
     // The store removes by exact name but selects ignoring case: a player's
     // profile named so in other letters would be played on.

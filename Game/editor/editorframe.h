@@ -53,6 +53,9 @@ public:
     void on_command(const StrCache& id);
     // Saves, then plays the map on a copy of the current profile.
     void test_map();
+    // The map file where the game loads it, and a kept copy where the map
+    // baker takes it, when the build names that folder.
+    void save_map();
     Vector2<float> to_map_point(const Vector2<int>& p) const;
     void update_cursor();
     void scroll_view(const Vector2<float>& delta);
@@ -83,6 +86,9 @@ private:
     void center_view();
     void draw_map(Artist& artist);
 
+    // Cleared first thing in the destructor: a command still queued then is
+    // dropped.
+    bool m_alive = true;
     int m_map_number;
     SharedPtr<Field> m_field;
     WeakPtr<Item> m_selection;

@@ -3,16 +3,20 @@
 // saving, and the test run on a copy of the player's profile.
 #include "editortest.h"
 
+#include "../switchesscope.h"
+
 #include "Game/editor/propertydialog.h"
 #include "Game/profile/profile.h"
 #include "Game/profile/profilestore.h"
 #include "Game/service/game.h"
+#include "Game/service/switches.h"
 
 #include "sprite/textsprite.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace vek {
@@ -294,6 +298,28 @@ TEST_F(EditorTest, ASavedMapReadsBackAsEdited)
     key(key_f7);
     EXPECT_EQ(map().cell_at({2, 2})->token(), nullptr);
     EXPECT_NE(map().cell_at({1, 1})->token(), nullptr);
+}
+
+TEST_F(EditorTest, ABuildThatKeepsMapsWritesEachSavedMapThereToo)
+{
+    put_map(2, 3, 3);
+    open_editor(2);
+    key(key_c);
+    click_cell({3, 1});
+    const std::string kept = m_folder / "content/maps";
+    Switches values = switches();
+    values.kept_maps = "";
+    {
+        testing::SwitchesScope scope(values);
+        key(key_f2);
+        EXPECT_FALSE(std::filesystem::exists(kept)) << "the shipped build keeps none";
+    }
+    values.kept_maps = kept.c_str();
+    testing::SwitchesScope scope(values);
+    editor->on_command(StrCache("save"));
+    const std::string saved = testing::read_all(m_folder / "maps/m2.map");
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(testing::read_all(kept + "/m2.map"), saved);
 }
 
 class EditorTestRun : public EditorTest {
