@@ -79,7 +79,6 @@ const StrCache k_decors("decors");
 const StrCache k_caption("caption");
 const StrCache k_editor_group("editor_group");
 const StrCache k_sprite("sprite");
-const StrCache k_option_sprite_path("option");
 
 // The sprite of the node; null for a missing or empty node.
 SharedPtr<Sprite> read_sprite(const SkinPath& path)
@@ -221,15 +220,15 @@ void EditorFrame::fill_palettes()
     if (brushes && data) {
         Menu* plates = brushes->submenu(k_plates);
         Menu* chains = brushes->submenu(k_chains);
+        std::vector<std::vector<SharedPtr<Sprite>>> plate_icons;
+        for (const PlateData& plate : data->m_plates)
+            plate_icons.push_back(plate.icons);
         for (int level = 0; level <= Cell::k_max_level; ++level) {
-            const auto first = [level](const auto& table) -> const Sprite* {
-                return static_cast<std::size_t>(level) < table.size() && !table[level].empty()
-                           ? table[level].front().get()
-                           : nullptr;
+            // The first picture of the level's art.
+            const auto first = [level](const std::vector<std::vector<SharedPtr<Sprite>>>& table) -> const Sprite* {
+                const std::size_t at = static_cast<std::size_t>(level);
+                return at < table.size() && !table[at].empty() ? table[at].front().get() : nullptr;
             };
-            std::vector<std::vector<SharedPtr<Sprite>>> plate_icons;
-            for (const PlateData& plate : data->m_plates)
-                plate_icons.push_back(plate.icons);
             if (plates)
                 add_tool_option(plates, copy_sprite(first(plate_icons)),
                                 SharedPtr<Tool>(new PlateTool(level)));
