@@ -268,6 +268,9 @@ void Field::set_view_position(const Vector2<float>& view)
     if (view == m_view)
         return;
     m_view = view;
+    // A board without cells has no centre to measure against.
+    if (m_size.x < 1 || m_size.y < 1)
+        return;
     const float width = static_cast<float>(m_size.x) * k_cell_size;
     const float height = static_cast<float>(m_size.y) * k_cell_size;
     set_view_centre(Vector2<float>((k_screen_width / m_zoom / 2 + view.x) / width,

@@ -311,6 +311,14 @@ public:
     // Every existing cell, row by row.
     void for_each_cell(const std::function<void(const Vector2<int>&)>& function) const;
     void for_each_cell_in(const Rect<int>& rect, const std::function<void(const Vector2<int>&)>& function) const;
+    // The grid becomes the rectangle of the old one: the cells inside keep
+    // their places, the objects and the Trail start move by minus its
+    // origin, the tokens of the cells left outside go. The whole grid
+    // changes nothing; a rectangle of -1 x -1 leaves no cell, and the size
+    // then reads -1 x -1 (fieldedit.cpp).
+    void resize(const Rect<int>& rect);
+    // The cell and its token go; the roads around take their shape anew.
+    void remove_cell(const Vector2<int>& cell);
 
     // --- Objects.
     const std::list<SharedPtr<Item>>& objects() const { return m_objects; }

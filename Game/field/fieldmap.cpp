@@ -79,7 +79,8 @@ void Field::write_map(BStream& stream) const
     BinaryIO::write_version(stream, k_map_version);
     stream.write_int(static_cast<int>(m_rules));
     stream.write_int(m_mission_time);
-    write_pair(stream, m_size);
+    // A grid without cells reads -1 x -1 in the editor and is stored empty.
+    write_pair(stream, Vector2<int>(std::max(m_size.x, 0), std::max(m_size.y, 0)));
     stream.write_int(m_cells.width);
     stream.write_int(m_cells.height);
     stream.write_int(static_cast<int>(m_cells.cells.size()));

@@ -3,6 +3,7 @@
 #include "Game/data/gamedata.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
+#include "Game/editor/editorframe.h"
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
 #include "Game/screens/gameframe.h"
@@ -531,9 +532,13 @@ int MapFrame::run_location(int room)
     return frame->target();
 }
 
-void MapFrame::open_editor(int)
+void MapFrame::open_editor(int map)
 {
-    application_log() << "Editor not built." << t_io::endl;
+    FrameManager* frames = manager();
+    if (!frames)
+        return;
+    SharedPtr<EditorFrame> editor(new EditorFrame(map, independent_initer(SkinPath("frames.editor_frame")).self()));
+    frames->run_modal(editor, LinearSpline<float, Color>());
 }
 
 // --- Ends.

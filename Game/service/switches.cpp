@@ -7,7 +7,7 @@ namespace {
 // Set by the build (Game/CMakeLists.txt) from the QUORVALE_* options.
 constexpr Switches k_build{
     QUORVALE_DEVELOPER_MODE != 0, QUORVALE_SKIP_MISSIONS != 0, QUORVALE_HIDE_INTEREST_MARKS != 0,
-    QUORVALE_TALKS_OFF != 0,      QUORVALE_MISSION_STATISTICS != 0,
+    QUORVALE_TALKS_OFF != 0,      QUORVALE_MISSION_STATISTICS != 0, QUORVALE_KEPT_MAPS,
 };
 
 Switches g_current = k_build;

@@ -22,6 +22,9 @@ struct Switches {
     bool talks_off;
     // "stats.txt" is read and rewritten at the end of every match-3 game.
     bool mission_statistics;
+    // Where the level editor keeps a copy of each map it saves, the folder
+    // the map baker takes kept maps from; empty for none.
+    const char* kept_maps;
 };
 
 // The values of this build.

@@ -6,6 +6,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/field/field.h"
+#include "Game/pieces/decor.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/prize.h"
@@ -762,6 +763,40 @@ TEST_F(Content, EveryBoardPieceBuilds)
             misses.add(path.dotted() + ": " + e.what());
         }
     }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Every piece placed in the level editor's palettes has a palette of its
+// group under the editor's "items" (tokens) or "decors" (decor), and a
+// picture for its option: the editor leaves the others out with a report.
+TEST_F(Content, EveryEditorGroupHasItsPaletteAndEveryPieceItsPicture)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    Misses misses;
+    std::list<StrCache> ids;
+    skin_enum_ids(SkinPath("items"), "", ids);
+    int placed = 0;
+    for (const StrCache& id : ids) {
+        const SkinPath path = SkinPath("items").join_name(id);
+        const SkinPath group_node = path.join_name(StrCache("editor_group"));
+        if (!skin_has_node(group_node, false))
+            continue;
+        ++placed;
+        StrCache group;
+        skin_read_strcache(group_node, group);
+        Item* item = nullptr;
+        create_item_from_skin(path, item);
+        const SharedPtr<Item> held(item);
+        const char* const palette = dynamic_cast<Decor*>(item) ? "decors" : "items";
+        const SkinPath menu = SkinPath("frames.editor_frame.menu").join_name(StrCache(palette)).join_text("submenu");
+        if (!skin_has_node(menu.join_name(group).join_text("submenu"), false))
+            misses.add(path.dotted() + ": no palette \"" + group.c_str() + "\" under " + palette);
+        if (!item || !item->sprite())
+            misses.add(path.dotted() + ": no picture for its option");
+    }
+    EXPECT_GT(placed, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

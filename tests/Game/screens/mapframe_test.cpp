@@ -7,7 +7,10 @@
 // application's pause; the developer keys.
 #include "mapframetest.h"
 
+#include "../editor/editorskin.h"
 #include "../switchesscope.h"
+
+#include "Game/editor/editorframe.h"
 
 #include "UI/shell.h"
 
@@ -443,7 +446,7 @@ TEST_F(MapFrameTest, DeveloperKeysActOnlyInDeveloperMode)
         {"R off", false, key_r, nullptr},
         {"C", true, key_c, "complete"},
         {"R", true, key_r, "restart"},
-        {"E", true, key_e, nullptr},
+        {"E off", false, key_e, nullptr},
         {"S", true, key_s, nullptr},
     };
     for (const Case& c : cases) {
@@ -465,18 +468,26 @@ TEST_F(MapFrameTest, DeveloperKeysActOnlyInDeveloperMode)
     }
 }
 
-TEST_F(MapFrameTest, TheEditorKeyOnlyTellsThatThereIsNoEditorYet)
+TEST_F(MapFrameTest, TheEditorKeyRunsTheEditorWithoutAMapOverTheMap)
 {
     SwitchesScope scope;
     switch_to(&Switches::developer_mode, true);
-    testing::LogCapture application("application");
+    testing::add_editor_skin(*Skin::instance());
     show();
+    std::string summary;
+    bool over_the_map = false;
+    script({[&] {
+        EditorFrame* editor = dynamic_cast<EditorFrame*>(game->frame_manager().top());
+        ASSERT_NE(editor, nullptr);
+        over_the_map = game->frame_manager().contains(map_frame.get());
+        summary = editor->summary();
+        editor->on_command(StrCache("exit"));
+    }});
     key(key_e);
-    int told = 0;
-    for (const std::string& line : application.lines())
-        told += line.find("Editor not built.") != std::string::npos;
-    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(over_the_map);
+    EXPECT_EQ(summary, "No map");
     EXPECT_EQ(game->frame_manager().top(), map_frame.get());
+    EXPECT_EQ(map_frame->result(), StrCache("none"));
 }
 
 class MapProfileKeysTest : public MapFrameTest {
