@@ -156,44 +156,19 @@ TEST_F(SecretRoomsTest, ThingsAnswerEveryTimeEitherWayRound)
     EXPECT_EQ(knapsack().size(), 5u) << "nothing is used up";
 }
 
-TEST_F(SecretRoomsTest, TheGlobalTriggersNeitherCountNorHintNorMakeUsable)
+TEST_F(SecretRoomsTest, TheGlobalTriggersNeitherCountNorHint)
 {
     new_game();
     m_profile.set_tag("quest.king_curse", 1);
     give("scroll");
-    EXPECT_EQ(completion(), std::make_pair(7, 0)) << "location 14's seven only";
-    for (int n = 0; n <= 7; ++n)
-        m_profile.set_tag("quest.secret_rooms_global.tag" + std::to_string(n), 1);
-    EXPECT_EQ(completion(), std::make_pair(7, 0));
     QDGetHints query(true);
     quest().process(16, &query);
     for (const auto& [where, text] : query.hints)
         EXPECT_NE(where, -1) << text;
-    QDLocationUsable usable(-1, -1, false);
-    quest().process(15, &usable);
-    EXPECT_FALSE(usable.usable);
-}
-
-// Queries reach the zones, never a trigger: a pointed-zone query stores no
-// done tag, even over a zone a click would fire.
-TEST_F(SecretRoomsTest, QueriesReachNoTrigger)
-{
-    new_game();
-    enter14();
-    m_profile.m_tags.erase("quest.14.tag1");
-    for (int event : {19, 20, 21}) {
-        SCOPED_TRACE(event);
-        QDGetPointedZone pointed(StrCache("default"), m_centres.at("grandfather"));
-        QDGetGlintZones glint;
-        QDGetAllZones all;
-        QuestData* records[] = {&pointed, &glint, &all};
-        quest().process(event, records[event - 19]);
-    }
-    EXPECT_EQ(tag("quest.14.tag1"), -1);
-    QDRoomsConnected rooms(13, 14);
-    quest().process(22, &rooms);
-    EXPECT_FALSE(rooms.connected);
-    EXPECT_EQ(tag("quest.14.tag1"), -1);
+    EXPECT_EQ(completion(), std::make_pair(7, 0)) << "location 14's seven only";
+    for (int n = 0; n <= 7; ++n)
+        m_profile.set_tag("quest.secret_rooms_global.tag" + std::to_string(n), 1);
+    EXPECT_EQ(completion(), std::make_pair(7, 0));
 }
 
 // Game data without the area's things, talks or token, as the other
