@@ -128,12 +128,10 @@ inline void apply_pending(const Step& step, TriggerFlags& flags)
         flags.counted = false;
 }
 
-// One trigger on one event; true when it acted. Queries skip it.
-template <class T, class Actions>
-bool run_step(T& trigger, const Call& c, int location, int zoom, Order order, const Step& step, Actions&& actions)
+// The matcher's flags with the step's words and condition applied.
+template <class T>
+TriggerFlags match_step(T& trigger, const Call& c, Order order, const Step& step)
 {
-    if (!c.runs_triggers())
-        return false;
     TriggerFlags flags;
     trigger.match(c.event, c.record, c.context, flags);
     if (order == Order::pending_first)
@@ -144,11 +142,58 @@ bool run_step(T& trigger, const Call& c, int location, int zoom, Order order, co
         flags.enabled = false;
     if (order == Order::once_first)
         apply_pending(step, flags);
+    return flags;
+}
+
+// One trigger on one event; true when it acted. Queries skip it.
+template <class T, class Actions>
+bool run_step(T& trigger, const Call& c, int location, int zoom, Order order, const Step& step, Actions&& actions)
+{
+    if (!c.runs_triggers())
+        return false;
+    TriggerFlags flags = match_step(trigger, c, order, step);
     const bool acts = flags.enabled && flags.matched;
     if (acts)
         actions();
     trigger.finish(c.event, c.record, c.context, flags, location, zoom);
     return acts;
+}
+
+// Of a match-3 mission's end.
+constexpr int k_mission_won = 5;
+
+inline bool mission_won(const Call& c, int mission)
+{
+    if (c.event != k_mission_complete)
+        return false;
+    const auto* end = static_cast<QDCompleteMission*>(c.record);
+    return end->mission == mission && end->result == k_mission_won;
+}
+
+// A trigger that plays a mission: its match says the lead-in and starts the
+// mission, consuming the event while the trigger stays pending; the
+// mission's win runs the completion whatever the step's flags say, and
+// books the trigger done only while it is enabled. The win arrives as an
+// event of its own, so nothing after the start may rely on the result.
+template <class T, class LeadIn, class Completion>
+bool run_mission_step(T& trigger, const Call& c, int location, int zoom, Order order, const Step& step, int mission,
+                      LeadIn&& lead_in, Completion&& completion)
+{
+    if (!c.runs_triggers())
+        return false;
+    TriggerFlags flags = match_step(trigger, c, order, step);
+    if (flags.enabled && flags.matched) {
+        lead_in();
+        c.quest.start_mission(mission);
+        flags.matched = false;
+        c.context.handled = true;
+    }
+    if (mission_won(c, mission)) {
+        flags.matched = true;
+        completion();
+    }
+    trigger.finish(c.event, c.record, c.context, flags, location, zoom);
+    return flags.enabled && flags.matched;
 }
 
 // The tag's own processing, then its binding to the scene sprite's

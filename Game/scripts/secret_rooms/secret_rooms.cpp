@@ -1,8 +1,48 @@
+// The secret rooms' area script: the area's tags with the lake path and its
+// map picture, the blocks of locations 14, 22, 23 and 26, and the block
+// "secret_rooms_global" last.
+#include "Game/scripts/secret_rooms/secret_rooms.h"
+
 #include "Game/scripts/scripts.h"
 
 namespace vek {
+namespace secret_rooms {
 
-// No content yet: the area's blocks come with its own issue.
-void secret_rooms_script(Quest&, const std::string&, int, int, QuestContext&, int, QuestData*) {}
+AreaTags& area_tags(const std::string& prefix)
+{
+    static AreaTags tags(prefix);
+    return tags;
+}
+
+void give_token(Quest& quest, const char* kind)
+{
+    const GameData* data = GameData::instance();
+    const StrCache id(kind);
+    if (data && data->m_cargo.count(id))
+        quest.give_token(id, SharedPtr<Sprite>());
+}
+
+} // namespace secret_rooms
+
+void secret_rooms_script(Quest& quest, const std::string& prefix, int location, int counter, QuestContext& context,
+                         int event, QuestData* record)
+{
+    using namespace secret_rooms;
+    static TriggerNames names;
+    AreaTags& tags = area_tags(prefix);
+    tags.way13to14.process(event);
+    quest.link_rooms(event, event == script::k_rooms_connected ? static_cast<QDRoomsConnected*>(record) : nullptr,
+                     tags.way13to14, 13, 14);
+    quest.bind_map_state(event, record, tags.way13to14, StrCache("lake_path_f"));
+    tags.king_curse.process(event);
+
+    TriggerCount area(names, tags.prefix, counter);
+    const Run run{script::Call{quest, context, event, record}, tags.prefix, location, area};
+    location14(run);
+    location22(run);
+    location23(run);
+    location26(run);
+    secret_rooms_global(run);
+}
 
 } // namespace vek

@@ -13,6 +13,7 @@
 #include "Game/quest/quest.h"
 
 #include "sprite/sprite.h"
+#include "sprite/spritelogic.h"
 
 #include <deque>
 #include <functional>
@@ -32,6 +33,17 @@ inline SharedPtr<Sprite> scene_sprite(const char* name, float x, float y, float 
     sprite->set_size({w, h});
     sprite->set_clickability(Sprite::Clickability::full);
     return sprite;
+}
+
+// A state variable of the sprite, placed after those it has; three bits
+// hold the scripts' picture values.
+inline void add_variable(Sprite& sprite, const char* name)
+{
+    SpriteLogic::Variable variable;
+    variable.name = StrCache(name);
+    variable.width = 3;
+    variable.offset = sprite.get_logic().end_bit();
+    sprite.get_logic().add_variable(variable);
 }
 
 class QuestFixture : public GameServiceTest {

@@ -9,8 +9,6 @@
 
 #include "Game/scripts/scripts.h"
 
-#include "sprite/spritelogic.h"
-
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
@@ -140,15 +138,6 @@ protected:
     {
         build_location1();
         quest().on_location_enter();
-    }
-
-    static void add_variable(Sprite& sprite, const char* name)
-    {
-        SpriteLogic::Variable variable;
-        variable.name = StrCache(name);
-        variable.width = 2;
-        variable.offset = sprite.get_logic().end_bit();
-        sprite.get_logic().add_variable(variable);
     }
 
     void point(const char* zone)
