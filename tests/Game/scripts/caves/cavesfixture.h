@@ -98,8 +98,9 @@ protected:
 
     void enter10()
     {
-        enter(10, location10_zones(), {"morok", "cat_rope"});
+        // Seen, as after the map's walk into it: its passages can then open.
         m_profile.m_visited[10] = 1;
+        enter(10, location10_zones(), {"morok", "cat_rope"});
     }
 
     void set(const std::string& key, int value) { m_profile.set_tag(key, value); }
