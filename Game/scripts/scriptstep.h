@@ -249,6 +249,18 @@ inline void pick_up(Quest& quest, QuestZone& zone, const StrCache& thing)
     give(quest, thing, &zone);
 }
 
+inline bool known_room(int room)
+{
+    const GameData* data = GameData::instance();
+    return data && data->m_rooms.count(room) != 0;
+}
+
+// The room has a match-3 mission of its own; no for a room the data lacks.
+inline bool has_own_mission(int room)
+{
+    return known_room(room) && GameData::instance()->room(room).mission;
+}
+
 // A thing the game data lacks is not held.
 inline bool holds(const Quest& quest, const StrCache& thing)
 {

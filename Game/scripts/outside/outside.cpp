@@ -6,6 +6,7 @@
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
 #include "Game/scripts/scripts.h"
+#include "Game/scripts/scriptstep.h"
 
 #include <optional>
 
@@ -32,8 +33,7 @@ bool known_thing(const StrCache& thing)
 
 bool known_room(int room)
 {
-    const GameData* data = GameData::instance();
-    return data && data->m_rooms.count(room) != 0;
+    return script::known_room(room);
 }
 
 bool has_thing(Quest& quest, const StrCache& thing)
@@ -49,16 +49,12 @@ void give_thing(Quest& quest, const StrCache& thing, Sprite* from)
 
 bool visited(int location)
 {
-    const Profile* profile = Profile::current();
-    if (!profile)
-        return false;
-    const auto flag = profile->m_visited.find(location);
-    return flag != profile->m_visited.end() && flag->second != 0;
+    return script::visited(location);
 }
 
 bool has_own_mission(int room)
 {
-    return known_room(room) && GameData::instance()->room(room).mission;
+    return script::has_own_mission(room);
 }
 
 std::string thing_desc(const char* thing)

@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,19 @@ inline void add_variable(Sprite& sprite, const char* name)
     variable.width = 3;
     variable.offset = sprite.get_logic().end_bit();
     sprite.get_logic().add_variable(variable);
+}
+
+// The keys of the quest's own global tags with their defaults, as a new
+// game stores them whatever the area scripts add.
+inline std::map<std::string, int> engine_tag_defaults()
+{
+    std::map<std::string, int> keys;
+    for (const char* engine :
+         {"global_snow", "store_task1_t", "store_commodities", "sham_task5", "grapnel", "radio_taken",
+          "use_scissors_count", "queen_task3", "grandfather", "trap", "mother", "hiding", "queen",
+          "kill_king_progress", "gabriel", "way8to_store", "way22to26"})
+        keys[std::string("quest.") + engine] = 0;
+    return keys;
 }
 
 class QuestFixture : public GameServiceTest {

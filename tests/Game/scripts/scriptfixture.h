@@ -83,28 +83,33 @@ protected:
         quest().on_quest_start(nullptr);
     }
 
-    // The location over a scene with one sprite per zone, entered.
-    void enter(int id, const std::vector<std::string>& zones)
+    // The location over a scene with one sprite per zone and the logic
+    // variables the block binds, entered.
+    void enter(int id, const std::vector<std::string>& zones, const std::vector<std::string>& variables = {})
     {
-        std::vector<SharedPtr<Sprite>> sprites;
         m_centres.clear();
+        location.id = id;
+        location.scene = SharedPtr<Sprite>(new Sprite);
         for (std::size_t i = 0; i < zones.size(); ++i) {
             const float x = static_cast<float>(i % 10) * 100.0f;
             const float y = static_cast<float>(i / 10) * 70.0f;
-            sprites.push_back(scene_sprite(zones[i].c_str(), x, y, 90.0f, 60.0f));
+            location.scene->add_child(scene_sprite(zones[i].c_str(), x, y, 90.0f, 60.0f));
             m_centres[zones[i]] = {x + 45.0f, y + 30.0f};
         }
-        build(id, sprites);
+        for (const std::string& name : variables)
+            add_variable(*location.scene, name.c_str());
+        quest().on_location_build(location);
         quest().on_location_enter();
     }
 
     // Of a table of zones with their defaults.
-    void enter(int id, const std::vector<std::pair<std::string, int>>& zone_table)
+    void enter(int id, const std::vector<std::pair<std::string, int>>& zone_table,
+               const std::vector<std::string>& variables = {})
     {
         std::vector<std::string> zones;
         for (const auto& zone : zone_table)
             zones.push_back(zone.first);
-        enter(id, zones);
+        enter(id, zones, variables);
     }
 
     void leave() { quest().on_location_leave(); }

@@ -24,12 +24,7 @@ class OutsideScriptTest : public OutsideFixture {};
 TEST_F(OutsideScriptTest, ANewGameStoresEveryKeyWithItsDefault)
 {
     new_game();
-    std::map<std::string, int> expected;
-    for (const char* engine :
-         {"global_snow", "store_task1_t", "store_commodities", "sham_task5", "grapnel", "radio_taken",
-          "use_scissors_count", "queen_task3", "grandfather", "trap", "mother", "hiding", "queen",
-          "kill_king_progress", "gabriel", "way8to_store", "way22to26"})
-        expected[std::string("quest.") + engine] = 0;
+    std::map<std::string, int> expected = engine_tag_defaults();
     for (const char* global : {"way8to_shaman", "way1to10", "way2to5", "way2to7", "way5to6",
                                "open_spirit_stones_count", "dispel_spirit_stones_count", "cave_mini_back_f",
                                "caves_back_f", "stone_4_f", "spirit_1_f", "stone_2_f", "head_5_f", "tag0", "tag1"})

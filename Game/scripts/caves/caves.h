@@ -1,0 +1,58 @@
+// What the caves script's blocks share: one run's arguments with the
+// global triggers' count, the area's global tags and the cursor names.
+#pragma once
+
+#include "Game/scripts/scriptstep.h"
+
+#include <string>
+
+namespace vek {
+namespace caves {
+
+// One call of the script. The global count lives in the call, since an
+// action re-enters the script before the call has finished.
+struct Run {
+    script::Call call;
+    // "quest"
+    const std::string& prefix;
+    // The location the global triggers book under: -1.
+    int location;
+    TriggerNames& names;
+    TriggerCount& globals;
+};
+
+// The area's own global tags, "quest." + name, in the order they are
+// processed and bound on every call.
+struct GlobalTags {
+    explicit GlobalTags(const std::string& prefix) : prefix(prefix) {}
+
+    std::string prefix;
+    QuestTag way10to11{prefix, "way10to11", 0};
+    QuestTag way10to19{prefix, "way10to19", 0};
+    QuestTag way11to13{prefix, "way11to13", 0};
+    QuestTag way8to_home{prefix, "way8to_home", 0};
+    QuestTag castle_back_f{prefix, "castle_back_f", 0};
+    QuestTag father_16_f{prefix, "father_16_f", 0};
+};
+
+// Built by the script's global part on its first call.
+GlobalTags& global_tags(const std::string& prefix);
+
+extern const StrCache k_take_cursor;
+extern const StrCache k_mission_cursor;
+extern const StrCache k_mission_move_cursor;
+extern const StrCache k_move_cursor;
+extern const StrCache k_tell_cursor;
+
+// --- The blocks, in the order the script runs them; each tests its own
+// location filter. A block answers false when a trigger ended the run.
+bool location10(Run& run);
+bool location11(Run& run);
+bool location12(Run& run);
+bool location13(Run& run);
+bool location16(Run& run);
+bool location27(Run& run);
+void caves_global(Run& run);
+
+} // namespace caves
+} // namespace vek

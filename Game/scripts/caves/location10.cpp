@@ -1,0 +1,198 @@
+// Location 10, the catacombs: mushrooms, the morok driven off with the
+// staff in mission 1000, which opens the way to location 11, and the broken
+// ladder that the rope grapnel climbs to location 19.
+#include "Game/scripts/caves/caves.h"
+
+#include <string>
+
+namespace vek {
+namespace caves {
+
+namespace {
+
+using namespace script;
+
+constexpr int k_location = 10;
+constexpr int k_main = -1;
+constexpr int k_forward = 11;
+constexpr int k_upward = 19;
+constexpr int k_morok_mission = 1000;
+
+struct Location10 {
+    explicit Location10(const std::string& script) : prefix(script + "." + std::to_string(k_location)) {}
+    Location10(const Location10&) = delete;
+    Location10& operator=(const Location10&) = delete;
+
+    const std::string& name(int n) { return names.add(prefix, n); }
+
+    std::string prefix;
+    TriggerNames names;
+
+    QuestTag morok{prefix, "morok", 0};
+    QuestTag rope_thrown{prefix, "rope_thrown", 0};
+
+    QuestZone broken_ladder{prefix, "broken_ladder", QuestZone::active, "{#zones.ladder_remains}"};
+    QuestZone ledder_remains{prefix, "ledder_remains", QuestZone::active, "{#zones.ladder_remains}"};
+    QuestZone pass11{prefix, "pass11", QuestZone::shown, "{#zones.passage_forward}"};
+    QuestZone pass19{prefix, "pass19", QuestZone::shown, "{#zones.passage_upward}"};
+    QuestZone mushroom1{prefix, "mushroom1", QuestZone::active, "{#zones.mushrom}"};
+    QuestZone mushroom2{prefix, "mushroom2", QuestZone::active, "{#zones.mushrom}"};
+    QuestZone mushroom3{prefix, "mushroom3", QuestZone::active, "{#zones.mushrom}"};
+    QuestZone mushroom4{prefix, "mushroom4", QuestZone::shown, ""};
+    QuestZone mushroom5{prefix, "mushroom5", QuestZone::active, "{#zones.mushrom}"};
+    QuestZone morok_zone{prefix, "morok_zone", QuestZone::active, "{#zones.morok}"};
+
+    ClickTrigger t0{name(0), &pass11};
+    ClickTrigger t1{name(1), &pass19};
+    ClickTrigger t2{name(2), &mushroom1};
+    ClickTrigger t3{name(3), &mushroom2};
+    ClickTrigger t4{name(4), &mushroom3};
+    ClickTrigger t5{name(5), &mushroom5};
+    EnterTrigger t6{name(6)};
+    ClickTrigger t7{name(7), &morok_zone};
+    ClickTrigger t8{name(8), &broken_ladder, &ledder_remains};
+    ClickTrigger t9{name(9), &broken_ladder};
+    UseTrigger t10{name(10), &broken_ladder, nullptr, nullptr, StrCache("rope")};
+    UseTrigger t11{name(11), &broken_ladder, nullptr, nullptr, StrCache("grapnel")};
+    UseTrigger t12{name(12), &broken_ladder, nullptr, nullptr, StrCache("ropegrapnel")};
+    UseTrigger t13{name(13), &morok_zone, nullptr, nullptr, StrCache("staff")};
+};
+
+void set_cursor(const Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
+{
+    if (c.event != k_pointed_zone || !rule)
+        return;
+    auto* query = static_cast<QDGetPointedZone*>(c.record);
+    if (query->zone == &zone)
+        query->cursor = cursor;
+}
+
+// An open passage stays open only while its target can be entered.
+void passage_state(const Call& c, QuestZone& zone, int target)
+{
+    if (c.event != k_build || c.quest.get_zone_state(zone) != QuestZone::active)
+        return;
+    if (!(known_room(target) && c.quest.can_enter_location(target)))
+        c.quest.set_zone_state(zone, QuestZone::shown);
+}
+
+void passage(const Call& c, QuestZone& zone, int target, ClickTrigger& trigger)
+{
+    zone.process(c.event, c.record, c.context);
+    passage_state(c, zone, target);
+    set_cursor(c, zone, c.context.held_thing.empty(),
+               has_own_mission(target) && !visited(target) ? k_mission_move_cursor : k_move_cursor);
+    // Hinted until the target is seen; never counted.
+    run_step(trigger, c, k_location, k_main, Order::once_first,
+             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
+                 if (known_room(target))
+                     c.quest.go_to_location(target);
+             });
+}
+
+void mushroom(const Call& c, QuestZone& zone, ClickTrigger& trigger)
+{
+    zone.process(c.event, c.record, c.context);
+    set_cursor(c, zone, c.context.held_thing.empty(), k_take_cursor);
+    run_step(trigger, c, k_location, k_main, Order::once_first, {}, [&] { pick_up(c.quest, zone, "mushrooms"); });
+}
+
+// The ladder's task, told once whichever way the player meets it first.
+void need_grapnel(Quest& quest)
+{
+    quest.add_task(StrCache("grapnel"));
+    QuestTag& grapnel = *quest.global_tag(Quest::grapnel);
+    if (quest.get_tag(grapnel) == 0)
+        quest.set_tag(grapnel, 1);
+}
+
+} // namespace
+
+bool location10(Run& run)
+{
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    if (!quest.location_filter(event, c.record, k_location))
+        return true;
+    static Location10 b(run.prefix);
+    GlobalTags& globals = global_tags(run.prefix);
+
+    b.morok.process(event);
+    quest.bind_scene_state(event, c.record, b.morok, StrCache("morok"));
+    b.rope_thrown.process(event);
+    quest.bind_scene_state(event, c.record, b.rope_thrown, StrCache("cat_rope"));
+
+    b.broken_ladder.process(event, c.record, c.context);
+    b.ledder_remains.process(event, c.record, c.context);
+
+    passage(c, b.pass11, k_forward, b.t0);
+    // Never glints: the way opens with the morok's mission.
+    if (event == k_quest_start)
+        b.pass11.set_hintable(false);
+    passage(c, b.pass19, k_upward, b.t1);
+
+    mushroom(c, b.mushroom1, b.t2);
+    mushroom(c, b.mushroom2, b.t3);
+    mushroom(c, b.mushroom3, b.t4);
+    b.mushroom4.process(event, c.record, c.context);
+    mushroom(c, b.mushroom5, b.t5);
+
+    zone_step(b.morok_zone, c, k_not_hintable);
+    set_cursor(c, b.morok_zone, c.context.held_thing == StrCache("staff"), k_mission_cursor);
+
+    if (!c.runs_triggers())
+        return true;
+
+    run_step(b.t6, c, k_location, k_main, Order::once_first, {}, [&] {
+        quest.remove_task(StrCache("catacombs"));
+        quest.set_tag(*quest.global_tag(Quest::way8to_store), 1);
+    });
+    run_step(b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+             [&] { quest.say(StrCache("loc10_click_morok")); });
+    // The ladder's story is all that click does in the caves.
+    const bool story = run_step(b.t8, c, k_location, k_main, Order::once_first,
+                                {k_once | k_not_pending | k_not_counted}, [&] {
+                                    quest.say(StrCache("loc10_leadder_story"));
+                                    quest.set_zone_state(b.ledder_remains, QuestZone::shown);
+                                    need_grapnel(quest);
+                                });
+    if (story)
+        return false;
+    run_step(b.t9, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+             [&] { quest.say(StrCache("loc10_broken_ladder")); });
+    run_step(b.t10, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted}, [&] {
+        quest.say(StrCache("loc10_use_rope_leadder"));
+        need_grapnel(quest);
+    });
+    run_step(b.t11, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+             [&] { quest.say(StrCache("loc10_use_grapnel_leadder")); });
+    run_step(b.t12, c, k_location, k_main, Order::once_first, {}, [&] {
+        quest.take_thing(StrCache("ropegrapnel"));
+        quest.play_sound_and_wait(StrCache("thrust_wood"), 1000);
+        quest.remove_task(StrCache("grapnel"));
+        quest.set_zone_state(b.ledder_remains, QuestZone::shown);
+        quest.set_zone_state(b.broken_ladder, QuestZone::shown);
+        quest.set_zone_state(b.pass19, QuestZone::active);
+        quest.set_tag(b.rope_thrown, 1);
+        quest.set_tag(globals.way10to19, 1);
+        quest.set_tag(globals.castle_back_f, 1);
+    });
+    run_mission_step(b.t13, c, k_location, k_main, Order::once_first, {}, k_morok_mission, [] {}, [&] {
+        quest.take_thing(StrCache("staff"));
+        quest.set_tag(globals.way10to11, 1);
+        quest.set_tag(b.morok, 1);
+        quest.set_zone_state(b.morok_zone, QuestZone::shown);
+        quest.wait(1000);
+        quest.play_sound(StrCache("take_thing"));
+        quest.set_zone_state(b.mushroom4, QuestZone::hidden);
+        // The win reaches the block anywhere: the mushroom flies from the
+        // scene only while the scene is the catacombs.
+        give(quest, StrCache("mushrooms"), quest.is_current_location(k_location) ? &b.mushroom4 : nullptr);
+        quest.set_zone_state(b.pass11, QuestZone::active);
+    });
+    return true;
+}
+
+} // namespace caves
+} // namespace vek

@@ -1,0 +1,14 @@
+// Location 11: its block comes with its own change; until then the location
+// has no zones or steps.
+#include "Game/scripts/caves/caves.h"
+
+namespace vek {
+namespace caves {
+
+bool location11(Run&)
+{
+    return true;
+}
+
+} // namespace caves
+} // namespace vek

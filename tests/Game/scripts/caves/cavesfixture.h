@@ -1,0 +1,140 @@
+// The caves script alone over the quest fixture: the game data's rooms 9,
+// 10, 11, 19 and 92 linked to each other and to the start room (11 with a
+// mission of its own), the caves' talks and things, a location 10 scene
+// built in code with a sprite per zone and the variables the block binds,
+// and a map sprite with the area's flag variables.
+#pragma once
+
+#include "../scriptfixture.h"
+
+#include "Game/scripts/scripts.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vek {
+namespace testing {
+
+constexpr int k_caves_slot = 1;
+
+inline const std::vector<std::string>& caves_talks()
+{
+    static const std::vector<std::string> ids = {
+        "loc9_take_chestkeye",  "loc9_enter",         "loc10_take_rope",           "loc10_take_first_mushroom",
+        "loc10_click_morok",    "loc10_leadder_story", "loc10_broken_ladder",      "loc10_use_rope_leadder",
+        "loc10_use_grapnel_leadder", "map1",          "common_ropegrapnel",
+    };
+    return ids;
+}
+
+// Location 10's zones with their defaults, in declaration order.
+inline const std::vector<std::pair<std::string, int>>& location10_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"broken_ladder", 2}, {"ledder_remains", 2}, {"pass11", 1},    {"pass19", 1},    {"mushroom1", 2},
+        {"mushroom2", 2},     {"mushroom3", 2},      {"mushroom4", 1}, {"mushroom5", 2}, {"morok_zone", 2},
+    };
+    return zones;
+}
+
+class CavesFixture : public ScriptFixture {
+protected:
+    CavesFixture()
+    {
+        load(caves_talks(),
+             {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0}},
+             {9, 10, 19, 92},
+             "r11 <room> : room_base { id 11 mission : mission_base { } }\n"
+             "c1 <link> \"(8, 10)\"\nc2 <link> \"(10, 11)\"\nc3 <link> \"(10, 19)\"\nc4 <link> \"(8, 92)\"\n"
+             "c5 <link> \"(90, 92)\"\nc6 <link> \"(91, 92)\"\nc7 <link> \"(8, 9)\"\n",
+             k_caves_slot, caves_script);
+        quest().scripts()[k_caves_slot] = caves_script;
+        listen();
+    }
+    ~CavesFixture() override
+    {
+        if (GameData::instance())
+            unlisten();
+    }
+
+    // The missions started, the moves asked for and the map refreshes.
+    void listen()
+    {
+        unlisten();
+        quest().m_start_mission.connect([this](int mission) { missions.push_back(mission); }, this);
+        quest().m_change_location.connect([this](int room) { moves.push_back(room); }, this);
+        quest().m_map_refresh.connect([this] { ++map_refreshes; }, this);
+    }
+    void unlisten()
+    {
+        quest().m_start_mission.disconnect(this);
+        quest().m_change_location.disconnect(this);
+        quest().m_map_refresh.disconnect(this);
+    }
+
+    // A new game from a player with no progress, started on the map.
+    void new_game()
+    {
+        m_profile.m_tags.clear();
+        m_profile.m_visited.clear();
+        m_profile.m_things.clear();
+        m_profile.m_tasks.clear();
+        quest().reset();
+        map = SharedPtr<Sprite>(new Sprite);
+        for (const char* flag : {"blockage_11_f", "castle_back_f", "father_16_f"})
+            add_variable(*map, flag);
+        quest().on_quest_start(map.get());
+    }
+
+    // In play, the missions recorded there too.
+    void play(const std::function<void()>& body)
+    {
+        in_play([&] {
+            listen();
+            body();
+        });
+    }
+
+    void enter10()
+    {
+        // Seen, as after the map's walk into it: its passages can then open.
+        m_profile.m_visited[10] = 1;
+        enter(10, location10_zones(), {"morok", "cat_rope"});
+    }
+
+    void set(const std::string& key, int value) { m_profile.set_tag(key, value); }
+    int state(const std::string& zone) const { return tag("quest.10." + zone + ".state"); }
+    int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
+    bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
+    int scene_var(const char* name) const { return location.scene->get_var(StrCache(name)); }
+    int map_var(const char* name) const { return map->get_var(StrCache(name)); }
+
+    // The cursor shown over the zone with the thing held ("" for none).
+    std::string cursor_over(const std::string& zone, const char* held)
+    {
+        if (*held)
+            quest().select_thing(StrCache(held));
+        else
+            quest().unselect_thing();
+        point(zone);
+        return quest().context().cursor.c_str();
+    }
+
+    void finish_mission(int mission, int result) { quest().on_mission_complete(mission, result); }
+
+    bool connected(int a, int b)
+    {
+        QDRoomsConnected query(a, b);
+        quest().process(22, &query);
+        return query.connected;
+    }
+
+    SharedPtr<Sprite> map;
+    std::vector<int> missions;
+    std::vector<int> moves;
+    int map_refreshes = 0;
+};
+
+} // namespace testing
+} // namespace vek
