@@ -59,21 +59,6 @@ struct Location1 {
     std::optional<ClickTrigger> empty_bag_closes;
 };
 
-// The thing a click took from the scene: its zone hidden, the thing flown
-// in from the zone's sprite.
-void take_from(const Run& run, QuestZone& zone, const char* thing)
-{
-    run.quest.play_sound(StrCache("take_thing"));
-    run.quest.set_zone_state(zone, QuestZone::hidden);
-    give_thing(run.quest, StrCache(thing), zone.sprite());
-}
-
-void take_cursor(const Run& run, const QuestZone& zone)
-{
-    if (run.pointed_at(zone) && run.nothing_held())
-        run.set_cursor(cursors().take);
-}
-
 } // namespace
 
 bool location1(Run& run)
@@ -146,20 +131,11 @@ bool location1(Run& run)
         bag_rule();
 
         b.troll.process(event, record, run.context);
-        if (run.pointed_at(b.troll) && run.context.held_thing == StrCache("tambourine"))
-            run.set_cursor(cursors().mission);
+        held_cursor(run, b.troll, "tambourine", cursors().mission);
 
-        b.stick1.process(event, record, run.context);
-        take_cursor(run, b.stick1);
-        if (run.triggers())
-            evaluate(take_stick1, run, k_location, k_main, keep(),
-                     [&](TriggerFlags&) { take_from(run, b.stick1, "wood"); });
+        pickup_zone(run, b.stick1, take_stick1, "wood", k_location, k_main);
 
-        b.stick2.process(event, record, run.context);
-        take_cursor(run, b.stick2);
-        if (run.triggers())
-            evaluate(take_stick2, run, k_location, k_main, keep(),
-                     [&](TriggerFlags&) { take_from(run, b.stick2, "wood"); });
+        pickup_zone(run, b.stick2, take_stick2, "wood", k_location, k_main);
 
         b.pass10.process(event, record, run.context);
         passage_rule();
@@ -266,11 +242,7 @@ bool location1(Run& run)
         if (event == quest_start)
             b.zoom1_close.set_hintable(false);
 
-        b.breakfast.process(event, record, run.context);
-        take_cursor(run, b.breakfast);
-        if (run.triggers())
-            evaluate(take_breakfast, run, k_location, k_bag, keep(),
-                     [&](TriggerFlags&) { take_from(run, b.breakfast, "breakfast"); });
+        pickup_zone(run, b.breakfast, take_breakfast, "breakfast", k_location, k_bag);
 
         b.photo.process(event, record, run.context);
         take_cursor(run, b.photo);

@@ -100,11 +100,46 @@ void global_part(const Run& run)
     quest.bind_map_state(event, record, tags.head_5_f, StrCache("head_5_f"));
 }
 
-// The wood prize of a mission's game, wherever the player is. Its done
-// tag only counts: the wood comes with every prize.
-void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* remark)
+} // namespace
+
+void take_from(const Run& run, QuestZone& zone, const char* thing)
 {
-    EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, "wood"));
+    run.quest.play_sound(StrCache("take_thing"));
+    run.quest.set_zone_state(zone, QuestZone::hidden);
+    give_thing(run.quest, StrCache(thing), zone.sprite());
+}
+
+void take_cursor(const Run& run, const QuestZone& zone)
+{
+    if (run.pointed_at(zone) && run.nothing_held())
+        run.set_cursor(cursors().take);
+}
+
+void pickup_zone(const Run& run, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom)
+{
+    zone.process(run.event, run.record, run.context);
+    take_cursor(run, zone);
+    if (run.triggers())
+        evaluate(pickup, run, location, zoom, keep(), [&](TriggerFlags&) { take_from(run, zone, thing); });
+}
+
+void morok_zone(const Run& run, QuestZone& zone)
+{
+    zone.process(run.event, run.record, run.context);
+    if (run.event == quest_start)
+        zone.set_hintable(false);
+    held_cursor(run, zone, "staff", cursors().mission);
+}
+
+void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const StrCache& cursor)
+{
+    if (run.pointed_at(zone) && run.context.held_thing == StrCache(thing))
+        run.set_cursor(cursor);
+}
+
+void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark)
+{
+    EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, prize));
     if (!run.triggers())
         return;
     evaluate(trigger, run, run.location, -1, keep(), [&](TriggerFlags&) {
@@ -115,7 +150,6 @@ void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const 
     });
 }
 
-} // namespace
 } // namespace outside
 
 void outside_script(Quest& quest, const std::string& name, int location, int first_global, QuestContext& context,
@@ -131,10 +165,10 @@ void outside_script(Quest& quest, const std::string& name, int location, int fir
     global_part(run);
     if (!location1(run))
         return;
-    wood_prize(run, first_wood, 2, "loc2_take_first_wood");
+    wood_prize(run, first_wood, 2, "wood", "loc2_take_first_wood");
     if (!location2(run))
         return;
-    wood_prize(run, second_wood, 3, nullptr);
+    wood_prize(run, second_wood, 3, "wood", nullptr);
     if (!location3(run) || !location4(run) || !location5(run) || !location7(run))
         return;
     outside_global(run);

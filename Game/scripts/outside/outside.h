@@ -12,6 +12,7 @@
 #include "base/sharedobject.h"
 #include "base/strcache.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -120,6 +121,21 @@ bool has_own_mission(int room);
 // The thing's description, "" when the data lacks it.
 std::string thing_desc(const char* thing);
 
+// --- Steps the blocks share.
+// The thing a click took from the scene: its zone hidden, the thing flown
+// in from the zone's sprite.
+void take_from(const Run& run, QuestZone& zone, const char* thing);
+// "take" over the zone when nothing is held.
+void take_cursor(const Run& run, const QuestZone& zone);
+// A zone where a thing lies: processed, "take" over it, and on a trigger
+// event its click picking the thing up.
+void pickup_zone(const Run& run, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom);
+// A morok: processed, never glinting (it is met by talking), and "mission"
+// over it with the staff held.
+void morok_zone(const Run& run, QuestZone& zone);
+// The cursor over the zone while the thing is held.
+void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const StrCache& cursor);
+
 // --- One trigger's evaluation: the matcher, the block's flag rule, the
 // actions while enabled and matched, then the booking. Answers whether the
 // trigger acted, which a trigger that ends the run needs.
@@ -188,6 +204,11 @@ bool evaluate_mission(T& trigger, const Run& run, int location, int zoom, int mi
             run.context.handled = true;
         });
 }
+
+// A global trigger: the wood of a mission's prize event, wherever the
+// player is. Its done tag only counts: the wood comes with every prize.
+// It takes its number on every call, queries included.
+void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark);
 
 // --- The blocks, in the order the script runs them. A location block tests
 // its own location filter; the global triggers that stand behind a block

@@ -188,8 +188,9 @@ TEST_F(LoadStageTest, LightWeightPlayEndingInAQuitLoadsNoTitle)
 }
 
 // The start loads all but the game's folders; the opening scene its own
-// pictures; the map the game's folders. A higher progress drops the story,
-// and a lower one loads nothing again.
+// pictures; the map the game's folders. A higher progress drops the story
+// and brings the places with steps left up to its level; a lower one loads
+// nothing again.
 TEST_F(LoadStageTest, FullWeightFollowsTheStoryAndTheProgress)
 {
     Names at_title;
@@ -225,6 +226,9 @@ TEST_F(LoadStageTest, FullWeightFollowsTheStoryAndTheProgress)
     EXPECT_EQ(on_map, map) << "the game's folders; no location before the quest starts";
     Names later = map;
     later.erase(k_story0);
+    // Location 2, visited and with steps of the outside script left, comes
+    // with the progress.
+    later.insert(k_loc2);
     EXPECT_EQ(progressed, later);
     EXPECT_EQ(level_after_progress, 3);
     EXPECT_EQ(level_after_reset, 3);

@@ -27,7 +27,8 @@ TEST_F(OutsideScriptTest, ANewGameStoresEveryKeyWithItsDefault)
     std::map<std::string, int> expected = engine_tag_defaults();
     for (const char* global : {"way8to_shaman", "way1to10", "way2to5", "way2to7", "way5to6",
                                "open_spirit_stones_count", "dispel_spirit_stones_count", "cave_mini_back_f",
-                               "caves_back_f", "stone_4_f", "spirit_1_f", "stone_2_f", "head_5_f", "tag0", "tag1"})
+                               "caves_back_f", "stone_4_f", "spirit_1_f", "stone_2_f", "head_5_f", "tag0", "tag1",
+                               "tag2", "tag3"})
         expected[std::string("quest.") + global] = 0;
     for (const char* local : {"monster", "zoom1_aviable", "zoom1_active"})
         expected[std::string("quest.1.") + local] = 0;
@@ -38,6 +39,24 @@ TEST_F(OutsideScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected[std::string("quest.1.") + zone + ".state"] = state;
     for (int n = 0; n <= 15; ++n)
         expected["quest.1.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"demon", "morok"})
+        expected[std::string("quest.2.") + local] = 0;
+    const std::pair<const char*, int> zones2[] = {{"doorkey", 1}, {"stone", 2},  {"troll", 1},  {"stick1", 2},
+                                                  {"stick2", 2},  {"stick3", 2}, {"stick4", 2}, {"stick5", 2},
+                                                  {"stick6", 2},  {"morok_zone", 2}};
+    for (const auto& [zone, state] : zones2)
+        expected[std::string("quest.2.") + zone + ".state"] = state;
+    for (int n = 0; n <= 17; ++n)
+        expected["quest.2.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"morok", "ball", "pylon1_f", "pylon2_f", "pylon3_f", "pylon4_f"})
+        expected[std::string("quest.3.") + local] = 0;
+    const std::pair<const char*, int> zones3[] = {
+        {"altar", 2},  {"pylon1", 1}, {"pylon2", 1}, {"pylon3", 1}, {"pylon4", 1},     {"sunglassball", 1},
+        {"stick1", 2}, {"stick2", 2}, {"stick5", 2}, {"stick6", 1}, {"morok_zone", 2}, {"king", 1}};
+    for (const auto& [zone, state] : zones3)
+        expected[std::string("quest.3.") + zone + ".state"] = state;
+    for (int n = 0; n <= 35; ++n)
+        expected["quest.3.tag" + std::to_string(n)] = 0;
     for (int n = 0; n <= 6; ++n)
         expected["quest.outside_global.tag" + std::to_string(n)] = 0;
 
@@ -210,23 +229,26 @@ TEST_F(OutsideScriptTest, AClickOnTheMapThingIsAnsweredEveryTimeAndDoesNotHoldIt
     EXPECT_EQ(tag("quest.outside_global.tag6"), 1);
 }
 
-// The completion counts the steps of location 1 and the wood prizes, and
-// the six map talks, done or not; never the remarks.
+// The completion counts the steps of locations 1 to 3 and the wood
+// prizes, and the six map talks, done or not; never the remarks.
 TEST_F(OutsideScriptTest, TheCompletionCountsTheStepsNotTheRemarks)
 {
     new_game();
     QDGetCompletion fresh;
     quest().process(17, &fresh);
     // Location 1: both sticks, the snow heap, the tambourine, the
-    // breakfast and the photo; the two wood prizes; the six map talks.
-    EXPECT_EQ(fresh.total, 14);
+    // breakfast and the photo; location 2: the key, six sticks, the way to
+    // the shaman, the staff, the sup and the tambourine; location 3: the
+    // sun ball, three sticks, the pylons' waking, the king, the staff and
+    // the dark ball; the four wood prizes; the six map talks.
+    EXPECT_EQ(fresh.total, 35);
     EXPECT_EQ(fresh.done, 0);
     set_tag("quest.outside_global.tag0", 1);
     set_tag("quest.outside_global.tag6", 1);
     set_tag("quest.1.tag5", 1);
     QDGetCompletion later;
     quest().process(17, &later);
-    EXPECT_EQ(later.total, 14);
+    EXPECT_EQ(later.total, 35);
     EXPECT_EQ(later.done, 1);
 }
 
@@ -255,6 +277,33 @@ TEST_F(OutsideOverForeignDataTest, TheScriptRunsWithoutTheOutsidesData)
         EXPECT_TRUE(has_task("goto_castle"));
         EXPECT_EQ(count_of("wood"), 0);
         EXPECT_EQ(m_profile.m_visited.count(4), 0u);
+    });
+}
+
+// Locations 2 and 3 over data without their things: the pickups give
+// nothing, the pylons and the morok answer no, and nothing throws.
+TEST_F(OutsideOverForeignDataTest, LocationsTwoAndThreeRunWithoutTheOutsidesData)
+{
+    play([&] {
+        new_game();
+        EXPECT_NO_THROW(enter_location2());
+        for (const char* zone : {"doorkey", "stick1", "morok_zone", "stone"})
+            EXPECT_NO_THROW(click(zone)) << zone;
+        EXPECT_EQ(tag("quest.way8to_shaman"), 1) << "the errand needs no staff in the data";
+        quest().on_location_leave();
+        set_tag("quest.3.pylon1_f", 2);
+        set_tag("quest.3.pylon1.state", 2);
+        EXPECT_NO_THROW(enter_location3());
+        EXPECT_EQ(zone_state(3, "pylon2"), 1) << "no crystal wakes the pylons";
+        for (const char* zone : {"pylon1", "stick1", "altar", "morok_zone"})
+            EXPECT_NO_THROW(click(zone)) << zone;
+        EXPECT_EQ(tag("quest.3.pylon1_f"), 0);
+        EXPECT_TRUE(quest().context().held_thing.empty());
+        EXPECT_NO_THROW(quest().fire_event(Quest::mission_event(4, "wood1")));
+        std::multimap<int, std::string> hints;
+        EXPECT_NO_THROW(quest().collect_hints(hints));
+        EXPECT_NO_THROW(quest().is_location_usable(3, -1, true));
+        EXPECT_TRUE(m_profile.m_things.empty());
     });
 }
 

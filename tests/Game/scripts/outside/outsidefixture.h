@@ -41,6 +41,19 @@ inline const std::vector<const char*>& outside_talks()
         "map5",
         "map6",
         "common_click_map",
+        "loc2_wood_complete",
+        "loc2_click_morok",
+        "common_need_staff",
+        "loc2_click_stone",
+        "loc2_dispel_gloom",
+        "common_leave_room",
+        "common_stone_mountain_spirit_met",
+        "loc3_click_king",
+        "loc3_click_pylon2",
+        "loc3_click_altar",
+        "loc3_click_altar2",
+        "loc3_click_pylon",
+        "loc3_use_crystal_altar",
     };
     return ids;
 }
@@ -51,6 +64,20 @@ inline const std::vector<const char*>& location1_zones()
 {
     static const std::vector<const char*> names = {"zoom1_zone", "troll",       "stick1",    "stick2", "pass10",
                                                    "snowheap",   "zoom1_close", "breakfast", "photo"};
+    return names;
+}
+
+inline const std::vector<const char*>& location2_zones()
+{
+    static const std::vector<const char*> names = {"doorkey", "stone",  "troll",  "stick1", "stick2",
+                                                   "stick3",  "stick4", "stick5", "stick6", "morok_zone"};
+    return names;
+}
+
+inline const std::vector<const char*>& location3_zones()
+{
+    static const std::vector<const char*> names = {"altar",  "pylon1", "pylon2", "pylon3",     "pylon4", "sunglassball",
+                                                   "stick1", "stick2", "stick5", "morok_zone", "king",   "stick6"};
     return names;
 }
 
@@ -68,7 +95,8 @@ protected:
                          "  p0 <phrase> : phrase_base { text \"" + id + "\" } }\n";
             skin.add_text(SkinPath("talks"), talks);
             std::string things;
-            for (const char* id : {"wood", "breakfast", "photo", "tambourine", "map"})
+            for (const char* id : {"wood", "breakfast", "photo", "tambourine", "map", "doorkey", "staff", "sup",
+                                   "sunglassball", "darkglassball", "crystal1", "crystal2", "crystal3", "crystal4"})
                 things += std::string(id) + " { sprite " + plain_sprite() + " desc \"the " + id +
                           "\" components 0 selectable true }\n";
             skin.add_text(SkinPath("things"), things);
@@ -119,18 +147,30 @@ protected:
         quest().on_quest_start(map.get());
     }
 
-    void build_location1()
+    // A scene of the location's zones in a row, 40 wide, with the
+    // variables its block binds.
+    void build_location(int id, const std::vector<const char*>& zones, const std::vector<const char*>& vars)
     {
-        location.id = 1;
+        location.id = id;
         location.scene = SharedPtr<Sprite>(new Sprite);
         float x = 0.0f;
-        for (const char* zone : location1_zones()) {
+        for (const char* zone : zones) {
             location.scene->add_child(scene_sprite(zone, x, 0.0f, 40.0f, 40.0f));
             x += 50.0f;
         }
-        for (const char* var : {"troll", "snow", "zoom1_aviable", "zoom1_active"})
+        for (const char* var : vars)
             add_variable(*location.scene, var);
         quest().on_location_build(location);
+    }
+
+    void build_location1()
+    {
+        build_location(1, location1_zones(), {"troll", "snow", "zoom1_aviable", "zoom1_active"});
+    }
+    void build_location2() { build_location(2, location2_zones(), {"demon", "morok", "snow"}); }
+    void build_location3()
+    {
+        build_location(3, location3_zones(), {"morok", "ball", "pylon1_f", "pylon2_f", "pylon3_f", "pylon4_f", "snow"});
     }
 
     // From the map into location 1.
@@ -139,12 +179,29 @@ protected:
         build_location1();
         quest().on_location_enter();
     }
+    void enter_location2()
+    {
+        build_location2();
+        quest().on_location_enter();
+    }
+    void enter_location3()
+    {
+        build_location3();
+        quest().on_location_enter();
+    }
 
     void point(const char* zone)
     {
         Sprite* sprite = location.scene->find(StrCache(zone), false);
         ASSERT_NE(sprite, nullptr) << zone;
         quest().on_mouse_move(sprite->world_center());
+    }
+    // The cursor over the zone with the thing held ("" for none).
+    std::string cursor_over(const char* zone, const char* held)
+    {
+        quest().select_thing(StrCache(held));
+        point(zone);
+        return quest().context().cursor.c_str();
     }
     void click(const char* zone)
     {
@@ -158,7 +215,11 @@ protected:
     }
 
     int tag(const std::string& name) { return m_profile.get_tag(name, -1); }
-    int zone_state(const char* zone) { return tag(std::string("quest.1.") + zone + ".state"); }
+    int zone_state(const char* zone) { return zone_state(1, zone); }
+    int zone_state(int location, const char* zone)
+    {
+        return tag("quest." + std::to_string(location) + "." + zone + ".state");
+    }
     void set_tag(const std::string& name, int value) { m_profile.set_tag(name, value); }
     int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
     bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
