@@ -538,6 +538,14 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         Sprite* hit = scene->pick(zone->world_center());
         if (!hit || (hit != zone && !hit->has_ancestor(zone)))
             misses.add("zone " + row.id + ": not hit at its centre");
+        // The location screen draws the scene as it stands: a zone must be
+        // on the screen.
+        RectF rect;
+        float angle = 0;
+        zone->get_world_rect(rect, angle);
+        if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > 1024 || rect.y + rect.height > 768)
+            misses.add("zone " + row.id + ": off the screen at " + std::to_string(int(rect.x)) + ", " +
+                       std::to_string(int(rect.y)));
     });
     each("scenevar", [&](const Row& row) {
         std::string name;

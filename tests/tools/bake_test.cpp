@@ -236,6 +236,15 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
     SharedPtr<Sprite> scene = load_sprite(file("locations/loc1/scene.spr"), "locations/loc1/scene.spr");
     ASSERT_NO_FATAL_FAILURE(expect_picture(scene, "locations/loc1/back.png", {1024, 768}));
     EXPECT_EQ(scene->pick(scene->world_center()), nullptr) << "the backdrop is hit";
+    // The location screen draws the scene as it stands: the backdrop covers
+    // the screen from its top left corner.
+    RectF backdrop;
+    float angle = 0;
+    scene->get_world_rect(backdrop, angle);
+    EXPECT_EQ(backdrop.x, 0);
+    EXPECT_EQ(backdrop.y, 0);
+    EXPECT_EQ(backdrop.width, 1024);
+    EXPECT_EQ(backdrop.height, 768);
     for (const char* zone : {"troll", "pass10", "stick1", "stick2", "bag", "heap"}) {
         SCOPED_TRACE(zone);
         Sprite* found = scene->find(StrCache(zone), false);

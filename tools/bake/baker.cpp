@@ -166,10 +166,14 @@ std::string scene_bytes(const Entry& entry)
     const Size zone_size = entry.size("zone_size", {150, 84});
     const Size state_size = entry.size("state_size", {150, 36});
 
-    // The root's pivot is its centre, as for any picture's sprite; children
-    // stand by their top left corner on the backdrop.
+    // The root's pivot is its centre, as for any picture's sprite, and it
+    // stands there, so that the backdrop covers the screen from its top left
+    // corner as the location screen draws it. Children stand by their top
+    // left corner on the backdrop; a sprite file's children do not take
+    // their parent's transform, so their places are the screen's.
     const Point centre{size.w / 2.0f, size.h / 2.0f};
     vek::SharedPtr<vek::ImageSprite> root = image_sprite(backdrop, size, centre);
+    root->set_position({centre.x, centre.y});
     // The backdrop itself is never hit, only what stands on it.
     root->set_clickability(vek::Sprite::Clickability::childs);
     std::set<std::string> names;
@@ -178,7 +182,7 @@ std::string scene_bytes(const Entry& entry)
             entry.fail("scene part \"" + name + "\" comes twice");
         vek::SharedPtr<vek::ImageSprite> child = image_sprite(parts + "/" + name + ".png", part, {0, 0});
         child->set_name(vek::StrCache(name.c_str()));
-        child->set_position({at.x - centre.x, at.y - centre.y});
+        child->set_position({at.x, at.y});
         root->add_child(vek::SharedPtr<vek::Sprite>(child));
         return child;
     };
@@ -230,7 +234,7 @@ std::string scene_bytes(const Entry& entry)
         text->set_text("{&" + name + "}");
         text->set_size({static_cast<float>(state_size.w), static_cast<float>(state_size.h)});
         text->set_pivot({0, 0});
-        text->set_position({at.x - centre.x, at.y - centre.y});
+        text->set_position({at.x, at.y});
         root->add_child(vek::SharedPtr<vek::Sprite>(text));
     });
     return file_bytes(vek::SharedPtr<vek::Sprite>(root));
