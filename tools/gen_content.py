@@ -375,10 +375,16 @@ class Generator:
     def sprite_of(self, picture, origin, logic=None):
         """The sprite file showing a picture, made beside it; `logic` adds
         the baker's sprite keys vars, base_bit and events."""
-        size = self.pictures[picture][1]["size"]
+        keys = self.pictures[picture][1]
+        size = keys["size"]
         spr = picture[:-4] + ".spr"
-        self.sprites[spr] = (origin, {"texture": picture, "size": size,
-                                       "pivot": [size[0] // 2, size[1] // 2], **(logic or {})})
+        pivot = [size[0] // 2, size[1] // 2]
+        more = dict(logic or {})
+        # A backdrop is drawn where its sprite stands, untransformed: it
+        # stands at its pivot, so that it covers the screen from its corner.
+        if keys.get("style") == "backdrop":
+            more["position"] = pivot
+        self.sprites[spr] = (origin, {"texture": picture, "size": size, "pivot": pivot, **more})
         return spr
 
     def icon(self, path, origin, size, style, label, color, **more):

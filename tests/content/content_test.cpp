@@ -496,6 +496,30 @@ TEST_F(Content, TheGameDataReadsAndFindsEveryListedId)
 // finds it, a logic variable for every variable the scripts bind, wide
 // enough for each of its states, and a text sprite for each text the game
 // fills in.
+// The match-3 screen draws its background untransformed, where its sprite
+// stands: the picture must cover the screen from its corner.
+TEST_F(Content, TheMatchBackgroundCoversTheScreen)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    ResHandle<Sprite> handle(ResID("field/back/board.spr", 0));
+    const Sprite* pristine = handle.get();
+    ASSERT_NE(pristine, nullptr);
+    SharedPtr<Sprite> copy;
+    {
+        CloneScope scope;
+        copy = SharedPtr<Sprite>(clone<Sprite>(pristine));
+    }
+    RectF rect;
+    float angle = 0;
+    copy->get_world_rect(rect, angle);
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 0);
+    EXPECT_EQ(rect.width, 1024);
+    EXPECT_EQ(rect.height, 768);
+}
+
 TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
 {
     const GameDataScope game;

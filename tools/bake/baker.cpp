@@ -143,6 +143,8 @@ std::string sprite_bytes(const Entry& entry)
     const Point pivot = entry.point("pivot", {size.w / 2.0f, size.h / 2.0f});
 
     vek::SharedPtr<vek::ImageSprite> sprite = image_sprite(texture, size, pivot);
+    const Point position = entry.point("position", {0, 0});
+    sprite->set_position({position.x, position.y});
     if (!entry.text("vars", std::string()).empty()) {
         vek::SpriteLogic* logic = new vek::SpriteLogic;
         sprite->set_logic(logic);

@@ -22,7 +22,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
         {"font", {"size", "face"}},
         {"picture", {"style", "size", "color", "label", "symbol", "states", "kind", "variants", "pattern",
                      "index", "shape"}},
-        {"sprite", {"texture", "size", "pivot", "vars", "base_bit", "events"}},
+        {"sprite", {"texture", "size", "pivot", "position", "vars", "base_bit", "events"}},
         {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size"}},
         {"tree", {"texture", "size", "pivot", "position", "click", "inherit", "vars", "parts", "clickable", "events"}},
         {"sound", {"synth", "pitch", "ms", "seed"}},
