@@ -88,7 +88,7 @@ SCHEMA = {
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
              "links": (list, [])},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
-    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, [])},
+    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, []), "zooms": (dict, {})},
     "mapflag": {"room": (int, REQUIRED), "states": (int, 2)},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
@@ -435,6 +435,7 @@ class Generator:
         self.build_pictures_and_fonts()
         self.build_skins()
         self.check_cargo_sprites()
+        self.check_text_references()
         self.link_sprite_names()
 
     def build_words(self):
@@ -854,10 +855,24 @@ class Generator:
             if not isinstance(text, str) or not ID.match(text) or text in names:
                 fail(f"{where} text {text!r}: a name of letters, digits and '_' that no zone has")
             self.manifest.append(("scenetext", f"{rid}.{text}", ""))
+        zooms, zoomed = [], set()
+        for var, members in rec["zooms"].items():
+            if var not in rec["vars"]:
+                fail(f"{where} close-up '{var}': a variable of the scene shows it")
+            if not isinstance(members, list) or not members or any(
+                    m not in names or m in zoomed for m in members):
+                fail(f"{where} close-up '{var}': a list of the scene's zones, each in one close-up")
+            zoomed.update(members)
+            self.manifest.extend(("closeup", f"{rid}.{m}", var) for m in members)
+            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=[960, 462],
+                         label=f"Close-up ({var})", color=shade(colour_of(f"{rid}.{var}"), 0, 3))
+            zooms.append(f"{var}:{','.join(members)}")
         path = f"{folder}/scene.spr"
         keys = {"backdrop": f"{folder}/back.png", "size": [1024, 768], "parts": f"{folder}/parts",
                 "zones": " ".join(rec["zones"]), "vars": " ".join(vars_), "zone_size": zone_size,
                 "state_size": [150, 36]}
+        if zooms:
+            keys["zooms"] = " ".join(zooms)
         if rec["texts"]:
             keys.update(texts=" ".join(rec["texts"]), font="fonts/sans20.fnb")
             self.need("font", "sans20", where)
@@ -1051,6 +1066,19 @@ class Generator:
             if "sprite" not in items.children[rid].children:
                 fail(f"{rec.origin}: [cargo.{rid}] has no sprite, nor does the skin's items.{rid}")
 
+    def check_text_references(self):
+        """A child sprite's "{&name}" is asked of the control above it only
+        through the sprites whose state it shares: an inherit without the
+        state bit (32) leaves it unresolved on screen."""
+        for name, doc in sorted(self.docs.items()):
+            for node, path in all_nodes(doc, ""):
+                text, inherit = node.children.get("text"), node.children.get("inherit")
+                if node.mark != "child" or text is None or inherit is None or "{&" not in (text.value or ""):
+                    continue
+                if NUMBER.fullmatch(inherit.value or "") and not int(float(inherit.value)) & 32:
+                    fail(f"{text.origin}: game/{name}.sdt {path} names data but its inherit "
+                         f"{inherit.value} does not share the state with its control")
+
     def link_sprite_names(self):
         """A skin naming "x.spr" where a picture "x.png" is made gets that
         sprite file; any other resource name must be made here."""
@@ -1175,6 +1203,13 @@ def all_values(node):
         if child.value is not None:
             yield child.value
         yield from all_values(child)
+
+
+def all_nodes(node, path):
+    for child in node.children.values():
+        cpath = f"{path}.{child.name}" if path else child.name
+        yield child, cpath
+        yield from all_nodes(child, cpath)
 
 
 def bake_line(kind, path, keys):

@@ -353,6 +353,9 @@ class Mistakes(unittest.TestCase):
           "[link.a]\nrooms = [1, 2]\ntag = 't'\n[link.b]\nrooms = [2, 1]\ntag = 't'\n"],
          "linked by [link.a] already"),
         ("an id with a dot", ["[task.'a.b']\ntext = 'x'\n"], "letters, digits"),
+        ("a child's data text that cannot reach its control",
+         ["[skin.\"game/frames.sdt\".frames.title.sprite.count]\n_mark = 'child'\ninherit = 16\n"
+          "text = '{&count}'\n"], "does not share the state"),
         ("a board without its mission", ["[map.3]\nsize = [4, 4]\n"], "no [mission.3]"),
         ("a board's box missing", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [4, 4]\n"], "0 prize boxes for the mission's 1"),
         ("a mask row too short", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [2, 2]\nprizes = [[0, 0]]\nplates = ['..', '.']\n"],
@@ -388,6 +391,12 @@ class Mistakes(unittest.TestCase):
             ("a text named as a zone", "zones = { a = 1 }\ntexts = ['a']\n", "text 'a'"),
             ("a state drawn under a zone's name", "zones = { a_1 = 1 }\nvars = { a = 2 }\n",
              "as 'a_1', a zone's name"),
+            ("a close-up no variable shows", "zones = { a = 1 }\nzooms = { z = ['a'] }\n",
+             "a variable of the scene shows it"),
+            ("a close-up of no zone", "zones = { a = 1 }\nvars = { z = 2 }\nzooms = { z = ['b'] }\n",
+             "each in one close-up"),
+            ("a zone in two close-ups", "zones = { a = 1 }\nvars = { y = 2, z = 2 }\n"
+             "zooms = { y = ['a'], z = ['a'] }\n", "each in one close-up"),
         ]
     ]
 

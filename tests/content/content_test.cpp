@@ -549,6 +549,9 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
             misses.add(row.id + ": the room has no scene");
         return found->second.get();
     };
+    // A close-up's zone is hit while its variable opens the close-up.
+    std::map<std::string, std::string> closeup;
+    each("closeup", [&](const Row& row) { closeup[row.id] = row.detail; });
     each("zone", [&](const Row& row) {
         std::string name;
         Sprite* scene = scene_of(row, name);
@@ -559,9 +562,14 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
             misses.add("zone " + row.id + ": no sprite of its name");
             return;
         }
+        const auto opens = closeup.find(row.id);
+        if (opens != closeup.end())
+            scene->set_var(StrCache(opens->second.c_str()), 1);
         Sprite* hit = scene->pick(zone->world_center());
         if (!hit || (hit != zone && !hit->has_ancestor(zone)))
             misses.add("zone " + row.id + ": not hit at its centre");
+        if (opens != closeup.end())
+            scene->set_var(StrCache(opens->second.c_str()), 0);
         // The location screen draws the scene as it stands: a zone must be
         // on the screen.
         RectF rect;

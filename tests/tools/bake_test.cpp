@@ -45,8 +45,8 @@ const char* const k_fixture =
     "sound \"sound/ui/click.ogg\" synth blip pitch 880 ms 120 seed 17\n"
     "music \"music/title.ogg\" mood calm seconds 2 seed 3\n"
     "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
-    " zones \"troll pass10 stick1 stick2 bag heap\" vars \"troll:2 snow:3\""
-    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\"\n"
+    " zones \"troll pass10 stick1 stick2 bag heap cup\" vars \"troll:2 snow:3 zoom:2\""
+    " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\" zooms \"zoom:bag,cup\"\n"
     "tree \"map/map.spr\" texture \"map/back.png\" size \"(400, 300)\" position \"(2, 96)\""
     " vars \"gate:3 lit:2:off,on\" parts \"room1:map/r1.png:100:50:60:40:- gate_2:map/g2.png:100:80:60:20:gate=2"
     " lamp:map/l.png:200:50:20:20:gate=1,lit=1\" clickable \"room1\"\n"
@@ -245,7 +245,7 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
     EXPECT_EQ(backdrop.y, 0);
     EXPECT_EQ(backdrop.width, 1024);
     EXPECT_EQ(backdrop.height, 768);
-    for (const char* zone : {"troll", "pass10", "stick1", "stick2", "bag", "heap"}) {
+    for (const char* zone : {"troll", "pass10", "stick1", "stick2", "heap"}) {
         SCOPED_TRACE(zone);
         Sprite* found = scene->find(StrCache(zone), false);
         ASSERT_NE(found, nullptr);
@@ -289,6 +289,37 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
     scene->set_var(StrCache("snow"), 2);
     scene->set_var(StrCache("troll"), 1);
     EXPECT_EQ(scene->get_var(StrCache("snow")), 2);
+}
+
+// A close-up's zones stand on its panel, below the gold counter: shown and
+// hit only while its variable is 1, and then over the main view's zones.
+TEST_F(Baked, ACloseUpShowsItsZonesOnlyWhileOpen)
+{
+    SharedPtr<Sprite> scene = load_sprite(file("locations/loc1/scene.spr"), "locations/loc1/scene.spr");
+    Sprite* panel = scene->find(StrCache("zoom_view"), false);
+    ASSERT_NE(panel, nullptr);
+    const RectI main = scene->find(StrCache("troll"), false)->get_rect_int();
+    EXPECT_GE(main.y, 130) << "a zone under the gold counter";
+    for (int open : {0, 1, 0}) {
+        SCOPED_TRACE(open);
+        scene->set_var(StrCache("zoom"), open);
+        EXPECT_EQ(panel->is_active(true), open == 1);
+        for (const char* zone : {"bag", "cup"}) {
+            Sprite* found = scene->find(StrCache(zone), false);
+            ASSERT_NE(found, nullptr) << zone;
+            EXPECT_EQ(found->parent(), panel) << zone;
+            EXPECT_EQ(scene->pick(found->world_center()), open ? found : nullptr) << zone;
+            const RectI r = found->get_rect_int();
+            const RectI p = panel->get_rect_int();
+            EXPECT_TRUE(r.x >= p.x && r.y >= p.y && r.x + r.width <= p.x + p.width &&
+                        r.y + r.height <= p.y + p.height) << zone;
+        }
+    }
+    // The panel covers the main view's zones and is itself never hit.
+    const RectI p = panel->get_rect_int();
+    EXPECT_TRUE(p.x <= main.x && p.y <= main.y && p.x + p.width >= main.x + main.width);
+    scene->set_var(StrCache("zoom"), 1);
+    EXPECT_EQ(scene->pick({float(p.x + p.width - 4), float(p.y + p.height - 4)}), nullptr);
 }
 
 // A tree's parts stand where the entry puts them, show in their states only
@@ -555,6 +586,12 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
          "\"cost\" comes twice"},
         {"scene \"s.spr\" backdrop \"b.png\" size \"(400, 200)\" parts \"p\" zones \"a b c\" vars \"d:2 e:2 f:2\"",
          "do not fit"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" vars \"z:2\" zooms \"z\"",
+         "is no \"variable:zone,zone\""},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" vars \"z:2\" zooms \"y:a\"",
+         "\"y\", none of the scene's vars"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" vars \"z:2\" zooms \"z:b\"",
+         "none of the scene's zones"},
         {"tree \"t.spr\" texture \"a.png\"", "tree needs size"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a\"", "\"a\" is no name:states[:names]"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a:1\"", "\"a\" states: \"1\" is no number in 2..256"},

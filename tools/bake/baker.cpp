@@ -179,33 +179,62 @@ std::string scene_bytes(const Entry& entry)
     // The backdrop itself is never hit, only what stands on it.
     root->set_clickability(vek::Sprite::Clickability::childs);
     std::set<std::string> names;
-    auto place = [&](const std::string& name, Size part, Point at) {
+    auto place_on = [&](vek::Sprite& parent, const std::string& name, Size part, Point at) {
         if (!names.insert(name).second)
             entry.fail("scene part \"" + name + "\" comes twice");
         vek::SharedPtr<vek::ImageSprite> child = image_sprite(parts + "/" + name + ".png", part, {0, 0});
         child->set_name(vek::StrCache(name.c_str()));
         child->set_position({at.x, at.y});
-        root->add_child(vek::SharedPtr<vek::Sprite>(child));
+        parent.add_child(vek::SharedPtr<vek::Sprite>(child));
         return child;
     };
+    auto place = [&](const std::string& name, Size part, Point at) { return place_on(*root, name, part, at); };
 
-    // A grid below the title, row by row as wide as the backdrop allows;
-    // the variables' row starts below the zones'.
-    const int margin = 32, gap = 10;
-    float y = 96;
-    auto grid = [&](const std::vector<std::string>& items, Size part, auto&& lay) {
-        const int columns = std::max(1, (size.w - 2 * margin + gap) / (part.w + gap));
+    // A grid below the title and the gold counter, row by row as wide as
+    // the backdrop allows; the variables' row starts below the zones'.
+    const int margin = 32, gap = 10, top = 136;
+    float y = top;
+    auto grid_in = [&](float left, float width, float& row, const std::vector<std::string>& items, Size part,
+                       auto&& lay) {
+        const int columns = std::max(1, (static_cast<int>(width) + gap) / (part.w + gap));
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const float x = static_cast<float>(margin + static_cast<int>(i % columns) * (part.w + gap));
-            lay(items[i], Point{x, y + static_cast<float>(i / columns) * (part.h + gap)});
+            const float x = left + static_cast<float>(static_cast<int>(i % columns) * (part.w + gap));
+            lay(items[i], Point{x, row + static_cast<float>(i / columns) * (part.h + gap)});
         }
         const std::size_t rows = (items.size() + columns - 1) / columns;
-        y += static_cast<float>(rows) * (part.h + gap) + gap;
+        row += static_cast<float>(rows) * (part.h + gap) + gap;
+    };
+    auto grid = [&](const std::vector<std::string>& items, Size part, auto&& lay) {
+        grid_in(static_cast<float>(margin), static_cast<float>(size.w - 2 * margin), y, items, part, lay);
         if (y - 2 * gap > static_cast<float>(size.h))
             entry.fail("the scene's parts do not fit on its backdrop");
     };
 
-    grid(words(entry.text("zones", std::string())), zone_size, [&](const std::string& zone, Point at) {
+    // A close-up: its zones stand on a panel shown while its variable is 1,
+    // over the main view's parts. "var:zone,zone ..." per close-up.
+    std::vector<std::pair<std::string, std::vector<std::string>>> zooms;
+    std::set<std::string> zoomed;
+    for (const std::string& word : words(entry.text("zooms", std::string()))) {
+        const std::size_t colon = word.find(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == word.size())
+            entry.fail("zooms \"" + word + "\" is no \"variable:zone,zone\"");
+        std::vector<std::string> members;
+        std::istringstream list(word.substr(colon + 1));
+        for (std::string zone; std::getline(list, zone, ',');)
+            if (!zone.empty())
+                members.push_back(zone);
+        zoomed.insert(members.begin(), members.end());
+        zooms.emplace_back(word.substr(0, colon), members);
+    }
+    std::vector<std::string> main_zones;
+    const std::vector<std::string> zones = words(entry.text("zones", std::string()));
+    for (const std::string& zone : zones)
+        if (!zoomed.count(zone))
+            main_zones.push_back(zone);
+    if (main_zones.size() + zoomed.size() != zones.size())
+        entry.fail("zooms names a zone that is none of the scene's zones");
+
+    grid(main_zones, zone_size, [&](const std::string& zone, Point at) {
         place(zone, zone_size, at)->set_clickability(vek::Sprite::Clickability::full);
     });
 
@@ -239,6 +268,23 @@ std::string scene_bytes(const Entry& entry)
         text->set_position({at.x, at.y});
         root->add_child(vek::SharedPtr<vek::Sprite>(text));
     });
+
+    // Close-ups last, so that an open one covers the main view.
+    const Size panel{size.w - 2 * margin, size.h - top - 170};
+    for (const auto& [var, members] : zooms) {
+        if (std::none_of(vars.begin(), vars.end(), [&](const auto& v) { return v.first == var; }))
+            entry.fail("zooms names \"" + var + "\", none of the scene's vars");
+        vek::SharedPtr<vek::ImageSprite> view = place(var + "_view", panel, Point{float(margin), float(top)});
+        view->set_var_condition(vek::StrCache(var.c_str()), 1);
+        view->set_clickability(vek::Sprite::Clickability::childs);
+        float row = static_cast<float>(top + 48);
+        grid_in(static_cast<float>(margin + 24), static_cast<float>(panel.w - 48), row, members, zone_size,
+                [&](const std::string& zone, Point at) {
+                    place_on(*view, zone, zone_size, at)->set_clickability(vek::Sprite::Clickability::full);
+                });
+        if (row - gap > static_cast<float>(top + panel.h))
+            entry.fail("the close-up \"" + var + "\" does not fit its zones");
+    }
     return file_bytes(vek::SharedPtr<vek::Sprite>(root));
 }
 
