@@ -40,6 +40,7 @@ KIND_KEYS = ["player_health", "enemy_health", "enemy_iq", "liana_growth", "initi
 AREAS = {"ui", "home", "shaman", "store", "outside", "caves", "castle", "secret", "match",
          "common", "map", "story", "engine"}
 ALIGNS = {"left", "center", "right"}
+TALK_Y = 136
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
@@ -472,8 +473,13 @@ class Generator:
             if rec["align"] not in ALIGNS:
                 fail(f"{rec.origin}: [speaker.{sid}] align '{rec['align']}' is none of {sorted(ALIGNS)}")
             self.word(f"speakers.{sid}", rec["name"], rec.origin)
-            portraits[sid] = self.icon(f"talks/{sid}.png", rec.origin, (160, 200), "portrait",
-                                       rec["name"], colour_of(sid, rec["color"]))
+            # The balloon starts at the face's pivot: on the face's inner
+            # edge, at its top, so that face and balloon stand side by side.
+            picture = f"talks/{sid}.png"
+            self.picture(picture, rec.origin, style="portrait", size=[160, 200], label=rec["name"],
+                         color=colour_of(sid, rec["color"]))
+            portraits[sid] = self.sprite_of(picture, rec.origin,
+                                            {"pivot": [160 if rec["align"] == "left" else 0, 0]})
         node = self.docs["talks"].child("talks")
         node.comment = ("The talks: each page's text is left empty, so the game names the\n"
                         "dictionary's words talks.<id>, talks.<id>.p1 ...")
@@ -519,7 +525,8 @@ class Generator:
                 p.leaf("sprite", portraits.get(speaker, ""))
                 p.leaf("focus", "")
                 p.leaf("align", speakers[speaker]["align"] if speaker in speakers else "center")
-                p.leaf("y", 0)
+                # Below the screens' top bar and the gold counter.
+                p.leaf("y", TALK_Y)
                 p.leaf("sound", "")
                 p.leaf("mouseprompt", False)
             for n, reply in enumerate(rec["replies"]):

@@ -66,7 +66,9 @@ class Records(unittest.TestCase):
         self.assertIn("<p2>The shaman says hello. (3/3)</p2>", dic)
         bake = files["resources/bake/content.bake"]
         self.assertIn('picture "talks/shaman.png" style portrait', bake)
-        self.assertIn('sprite "talks/shaman.spr" texture "talks/shaman.png"', bake)
+        # Right-aligned, the face's pivot is its left edge, where the balloon ends.
+        self.assertIn('sprite "talks/shaman.spr" texture "talks/shaman.png" size "(160, 200)" pivot "(0, 0)"', bake)
+        self.assertIn("y 136", talks)
 
     def test_missions_go_under_their_rooms(self):
         files = generate("""
