@@ -871,7 +871,7 @@ class Generator:
                 fail(f"{where} close-up '{var}': a list of the scene's zones, each in one close-up")
             zoomed.update(members)
             self.manifest.extend(("closeup", f"{rid}.{m}", var) for m in members)
-            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=[960, 462],
+            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=[980, 482],
                          label=f"Close-up ({var})", color=shade(colour_of(f"{rid}.{var}"), 0, 3))
             zooms.append(f"{var}:{','.join(members)}")
         path = f"{folder}/scene.spr"

@@ -270,11 +270,15 @@ std::string scene_bytes(const Entry& entry)
     });
 
     // Close-ups last, so that an open one covers the main view.
-    const Size panel{size.w - 2 * margin, size.h - top - 170};
+    // A little wider than the main grid, so that its rounded corners hide
+    // the zones' corners too.
+    const int rim = 10;
+    const Size panel{size.w - 2 * (margin - rim), size.h - top - 170 + 2 * rim};
     for (const auto& [var, members] : zooms) {
         if (std::none_of(vars.begin(), vars.end(), [&](const auto& v) { return v.first == var; }))
             entry.fail("zooms names \"" + var + "\", none of the scene's vars");
-        vek::SharedPtr<vek::ImageSprite> view = place(var + "_view", panel, Point{float(margin), float(top)});
+        vek::SharedPtr<vek::ImageSprite> view =
+            place(var + "_view", panel, Point{float(margin - rim), float(top - rim)});
         view->set_var_condition(vek::StrCache(var.c_str()), 1);
         view->set_clickability(vek::Sprite::Clickability::childs);
         float row = static_cast<float>(top + 48);
