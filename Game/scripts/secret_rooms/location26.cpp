@@ -25,10 +25,16 @@ std::string cargo_caption(const char* kind)
     return found == data->m_cargo.end() ? std::string() : found->second.name;
 }
 
+// "fragment1" to "fragment12".
+std::string fragment_name(std::size_t k)
+{
+    return "fragment" + std::to_string(k);
+}
+
 template <std::size_t... K>
 std::array<QuestZone, sizeof...(K)> fragment_zones(const std::string& prefix, std::index_sequence<K...>)
 {
-    return {{QuestZone(prefix, "fragment" + std::to_string(K + 1), QuestZone::shown, "{#zones.mirrordebris}")...}};
+    return {{QuestZone(prefix, fragment_name(K + 1), QuestZone::shown, "{#zones.mirrordebris}")...}};
 }
 
 template <std::size_t... K>
