@@ -421,8 +421,8 @@ TEST_F(Location26Test, TheEntriesFollowTheVisitAndTheTrap)
     });
 }
 
-// The entry after the trap hints only while the trap is 2, and is never
-// counted; before the trap it is off.
+// The entry after the trap hints only while the trap is 2; before the trap
+// it is off.
 TEST_F(Location26Test, TheEntryAfterTheTrapHintsOnlyAtTrapTwo)
 {
     struct Case {
@@ -557,14 +557,8 @@ TEST_F(Location26Test, TheEmbroideryTakesWhatIsStillInTheKnapsack)
     struct Case {
         bool sewing_placed;
         bool portrait_placed;
-        Strings left;
     };
-    const std::vector<Case> cases = {
-        {false, false, {"ring:1"}},
-        {true, false, {"ring:1"}},
-        {false, true, {"ring:1"}},
-        {true, true, {"ring:1"}},
-    };
+    const std::vector<Case> cases = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sewing_placed) + std::to_string(c.portrait_placed));
         new_game();
@@ -580,7 +574,7 @@ TEST_F(Location26Test, TheEmbroideryTakesWhatIsStillInTheKnapsack)
         quest().m_thing_taken.connect([&](StrCache thing) { taken.push_back(thing.c_str()); }, this);
         quest().on_mission_complete(2601, 5);
         quest().m_thing_taken.disconnect(this);
-        EXPECT_EQ(knapsack(), c.left);
+        EXPECT_EQ(knapsack(), Strings{"ring:1"});
         Strings expected = {"goldneedle"};
         if (!c.sewing_placed)
             expected.push_back("sewing");
