@@ -7,12 +7,16 @@
 // every fifth step): a click (event 6) on the busiest block, the completion
 // count (17) and the hints of every visited location (16). Beside each the
 // floor: as many profile lookups as the event makes, with keys built
-// beforehand. Each reports the heap allocations of one event.
+// beforehand. Each reports the heap allocations of one event. The last
+// runs the pointed-zone query through the secret rooms' own script in the
+// queen's chamber.
 #include "questbench.h"
 
 #include "../tests/engine/skin/alloccount.h"
 
 #include "paired.h"
+
+#include "Game/scripts/scripts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,5 +175,42 @@ void QuestGameHints(benchmark::State& state)
     state.counters["hints"] = double(hints.size());
 }
 BENCHMARK(QuestGameHints)->UseRealTime();
+
+// The pointed-zone query through the secret rooms' script in location 26,
+// the queen's chamber, with its 21 zones active, over its last fragment:
+// every zone before it is tried, and the fragment's cursor hook answers.
+// The floor reads each zone's state once.
+void QuestPointedZoneChamber(benchmark::State& state)
+{
+    constexpr int k_chamber = 26;
+    constexpr int k_secret_rooms_slot = 3;
+    bench::QuestBench fixture({k_chamber});
+    Quest& quest = fixture.quest();
+    for (AreaScript& script : quest.scripts())
+        script = nullptr;
+    quest.scripts()[k_secret_rooms_slot] = secret_rooms_script;
+    quest.reset();
+    quest.on_quest_start(nullptr);
+    std::vector<std::string> names = {"star", "queen", "mirror_place", "embroider_stand", "embroider_stand_cloth",
+                                      "bed", "bulkhead_chains", "bulkhead_closed", "bulkhead_open"};
+    for (int k = 1; k <= 12; ++k)
+        names.push_back("fragment" + std::to_string(k));
+    std::vector<std::string> keys;
+    for (const std::string& name : names) {
+        keys.push_back("quest.26." + name + ".state");
+        fixture.m_profile.set_tag(keys.back(), 2);
+    }
+    // The entries have been, so that building the scene says nothing.
+    fixture.m_profile.set_tag("quest.26.tag13", 1);
+    fixture.m_profile.set_tag("quest.26.tag14", 1);
+    fixture.build(k_chamber, bench::QuestBench::grid_scene(names));
+    const int last = static_cast<int>(names.size()) - 1;
+    quest.on_mouse_move({float(last % 8) * 100 + 10, float(last / 8) * 80 + 10});
+    if (!quest.context().pointed_zone || quest.context().pointed_zone->name() != names.back())
+        state.SkipWithError("the last fragment is not under the pointer");
+
+    against_floor(state, fixture.m_profile, keys, [&] { quest.update_pointed_zone(); });
+}
+BENCHMARK(QuestPointedZoneChamber)->UseRealTime();
 
 } // namespace

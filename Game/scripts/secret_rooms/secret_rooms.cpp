@@ -14,12 +14,12 @@ AreaTags& area_tags(const std::string& prefix)
     return tags;
 }
 
-void give_token(Quest& quest, const char* kind)
+void give_token(Quest& quest, const char* kind, QuestZone* from)
 {
     const GameData* data = GameData::instance();
     const StrCache id(kind);
     if (data && data->m_cargo.count(id))
-        quest.give_token(id, SharedPtr<Sprite>());
+        quest.give_token(id, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
 }
 
 } // namespace secret_rooms

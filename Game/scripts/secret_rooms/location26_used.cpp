@@ -1,0 +1,185 @@
+// Location 26, things used in the queen's chamber: the scissors on the
+// silver chain, and the queen's four tasks, the mirror mended with the glue
+// and its fragments, the pendulum, the embroidered cloth and the ring; a few
+// talks answer the rest.
+#include "Game/scripts/secret_rooms/location26.h"
+
+namespace vek {
+namespace secret_rooms {
+
+using namespace script;
+
+namespace {
+
+using B = Location26;
+
+struct UsedTriggers {
+    explicit UsedTriggers(B& b)
+        : scissors_on_chain(b.name(25), &b.bulkhead_chains, nullptr, nullptr, StrCache("metalscissors")),
+          pendulumoff_on_queen(b.name(26), &b.queen, nullptr, nullptr, StrCache("pendulumoff")),
+          pendulum_too_early(b.name(27), &b.queen, nullptr, nullptr, StrCache("pendulum")),
+          pendulum_on_queen(b.name(28), &b.queen, nullptr, nullptr, StrCache("pendulum")),
+          glue_on_frame(b.name(29), &b.mirror_place, nullptr, nullptr, StrCache("glue")),
+          fragments_before_glue(b.name(30), &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris")),
+          fragments_on_glue(b.name(31), &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris")),
+          needle_on_queen(b.name(32), &b.queen, nullptr, nullptr, StrCache("goldneedle")),
+          needle_on_bare_stand(b.name(33), &b.embroider_stand, nullptr, nullptr, StrCache("goldneedle")),
+          cloth_on_stand(b.name(34), &b.embroider_stand, &b.queen, nullptr, StrCache("silkcloth")),
+          place_sewing(b.name(35), &b.embroider_stand, &b.embroider_stand_cloth, &b.queen, StrCache("sewing")),
+          place_portrait(b.name(36), &b.embroider_stand, &b.embroider_stand_cloth, &b.queen,
+                         StrCache("portrait")),
+          needle_with_something_missing(b.name(37), &b.embroider_stand_cloth, nullptr, nullptr,
+                                        StrCache("goldneedle")),
+          needle_on_cloth(b.name(38), &b.embroider_stand_cloth, nullptr, nullptr, StrCache("goldneedle")),
+          frog_on_queen(b.name(39), &b.queen, nullptr, nullptr, StrCache("frog"), StrCache("frog2"),
+                        StrCache("frog3")),
+          ring_on_queen(b.name(40), &b.queen, nullptr, nullptr, StrCache("ring"))
+    {
+    }
+
+    UseTrigger scissors_on_chain;
+    UseTrigger pendulumoff_on_queen;
+    UseTrigger pendulum_too_early;
+    UseTrigger pendulum_on_queen;
+    UseTrigger glue_on_frame;
+    UseTrigger fragments_before_glue;
+    UseTrigger fragments_on_glue;
+    UseTrigger needle_on_queen;
+    UseTrigger needle_on_bare_stand;
+    UseTrigger cloth_on_stand;
+    UseTrigger place_sewing;
+    UseTrigger place_portrait;
+    // The two exclude each other: the mission needs the sewing and the
+    // portrait at hand, the talk tells which is missing.
+    UseTrigger needle_with_something_missing;
+    UseTrigger needle_on_cloth;
+    UseTrigger frog_on_queen;
+    UseTrigger ring_on_queen;
+};
+
+} // namespace
+
+void location26_used(const Run& run, Location26& b)
+{
+    static UsedTriggers t(b);
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    QuestTag& queen_task3 = *quest.global_tag(Quest::queen_task3);
+
+    constexpr unsigned talk = k_not_pending | k_not_counted;
+    const auto step = [&](auto& trigger, const Step& words, auto actions) {
+        location26_step(trigger, c, words, actions);
+    };
+    const auto mission_step = [&](auto& trigger, const Step& words, int mission, auto lead_in, auto completion) {
+        location26_mission(trigger, c, words, mission, lead_in, completion);
+    };
+    const auto is = [&quest](QuestTag& tag, int value) {
+        return [&quest, &tag, value] { return quest.get_tag(tag) == value; };
+    };
+    const auto all_at_hand = [&] { return sewing_at_hand(quest, b) && portrait_at_hand(quest, b); };
+
+    mission_step(
+        t.scissors_on_chain, Step(), B::k_chain_mission, [] {},
+        [&] {
+            quest.set_zone_state(b.bulkhead_chains, QuestZone::shown);
+            quest.set_zone_state(b.bulkhead_closed, QuestZone::active);
+            quest.set_tag(b.bulkhead_f, 1);
+        });
+    step(t.pendulumoff_on_queen, Step(talk), [&] { quest.say("loc26_use_pendulumoff_queen"); });
+    step(t.pendulum_too_early, Step(talk, [&] { return quest.get_tag(b.task2) != 1; }),
+         [&] { quest.say("loc26_use_pendulum_queen_early"); });
+    step(t.pendulum_on_queen, Step(k_plain, is(b.task2, 1)), [&] {
+        quest.take_thing("pendulum");
+        quest.say("loc26_use_pendulum_queen");
+        quest.remove_task("strange_thing");
+        quest.set_tag(b.task2, 2);
+        quest.set_tag(queen_task3, 1);
+        if (!holds(quest, StrCache("goldneedle")))
+            quest.add_task("find_goldneedle");
+        quest.add_task("embroider_king");
+        quest.set_zone_state(b.embroider_stand, QuestZone::active);
+    });
+    step(t.glue_on_frame, Step(), [&] {
+        quest.take_thing("glue");
+        quest.set_tag(b.glue_f, 1);
+    });
+    step(t.fragments_before_glue, Step(talk, is(b.glue_f, 0)),
+         [&] { quest.say("loc26_fail_mirrordebris_mirror_place"); });
+    mission_step(
+        t.fragments_on_glue, Step(k_plain, is(b.glue_f, 1)), B::k_mirror_mission,
+        [&] { quest.say("loc26_use_mirrordebris_mirror_place0"); },
+        [&] {
+            // The whole knapsack entry, however many fragments were held.
+            quest.take_thing("mirrordebris");
+            quest.set_zone_state(b.mirror_place, QuestZone::shown);
+            quest.set_tag(b.task1, 2);
+            quest.remove_task("mirror");
+            quest.wait(1500);
+            quest.say("loc26_use_mirrordebris_mirror_place");
+            quest.set_tag(b.task2, 1);
+            quest.add_task("strange_thing");
+        });
+    step(t.needle_on_queen, Step(talk, is(queen_task3, 1)), [&] { quest.say("loc26_use_goldneedle_queen"); });
+    step(t.needle_on_bare_stand, Step(talk), [&] {
+        quest.say("loc26_click_embroider_stand");
+        quest.add_task("silk_cloth");
+    });
+    step(t.cloth_on_stand, Step(k_plain, is(queen_task3, 1)), [&] {
+        quest.take_thing("silkcloth");
+        quest.remove_task("silk_cloth");
+        quest.set_tag(b.silkcloth_f, 1);
+        quest.set_zone_state(b.embroider_stand, QuestZone::shown);
+        quest.set_zone_state(b.embroider_stand_cloth, QuestZone::active);
+    });
+    step(t.place_sewing, Step(talk, is(queen_task3, 1)), [&] {
+        quest.take_thing("sewing");
+        quest.set_tag(b.sewing_f, 1);
+    });
+    step(t.place_portrait, Step(talk), [&] {
+        quest.say("loc26_use_portrait");
+        quest.take_thing("portrait");
+        quest.set_tag(b.portrait_f, 1);
+    });
+    step(t.needle_with_something_missing, Step(talk, [&] { return !all_at_hand(); }), [&] {
+        if (!sewing_at_hand(quest, b)) {
+            quest.say("loc26_no_sewing");
+            quest.add_task("sewing");
+        } else {
+            quest.say("loc26_no_portrait");
+            quest.add_task("find_portrait");
+        }
+    });
+    mission_step(
+        t.needle_on_cloth, Step(k_plain, all_at_hand), B::k_embroidery_mission, [] {},
+        [&] {
+            quest.take_thing("goldneedle");
+            // What was placed on the stand is no longer in the knapsack.
+            if (holds(quest, StrCache("sewing")))
+                quest.take_thing("sewing");
+            if (holds(quest, StrCache("portrait")))
+                quest.take_thing("portrait");
+            quest.set_zone_state(b.embroider_stand_cloth, QuestZone::shown);
+            quest.set_tag(b.silkcloth_f, 2);
+            quest.set_tag(queen_task3, 2);
+            quest.remove_task("embroider_king");
+            quest.say("loc26_complete3");
+            quest.set_tag(b.task4, 1);
+            quest.set_tag(area_tags(run.prefix).way13to14, 1);
+            quest.add_task("ring");
+        });
+    step(t.frog_on_queen, Step(talk), [&] { quest.say("loc26_use_frog_queen"); });
+    step(t.ring_on_queen, Step(), [&] {
+        quest.take_thing("ring");
+        quest.remove_task("ring");
+        quest.set_tag(b.task4, 2);
+        quest.say("loc26_use_ring_queen");
+        quest.play_sound("take_thing");
+        give(quest, "bunchkeys", nullptr);
+        quest.add_task("free_mother");
+        quest.wait(1200);
+        quest.say("loc26_use_ring_queen2");
+    });
+}
+
+} // namespace secret_rooms
+} // namespace vek
