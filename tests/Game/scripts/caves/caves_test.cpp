@@ -36,6 +36,26 @@ TEST_F(CavesScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.10.tag" + std::to_string(n)] = 0;
     for (int n = 0; n <= 1; ++n)
         expected["quest.caves_global.tag" + std::to_string(n)] = 0;
+    struct Block {
+        int location;
+        std::vector<const char*> tags;
+        const std::vector<std::pair<std::string, int>>& zones;
+        int triggers;
+    };
+    const Block deeper[] = {
+        {11, {"stone_t", "expl", "dynamite", "drip_mode"}, location11_zones(), 11},
+        {12, {"stones", "stone1", "stone2", "stone3", "troll_f"}, location12_zones(), 15},
+        {13, {"moth_catch_count", "fail_catch_count", "stone_cover"}, location13_zones(), 18},
+    };
+    for (const Block& block : deeper) {
+        const std::string prefix = "quest." + std::to_string(block.location) + ".";
+        for (const char* local : block.tags)
+            expected[prefix + local] = 0;
+        for (const auto& [zone, state] : block.zones)
+            expected[prefix + zone + ".state"] = state;
+        for (int n = 0; n < block.triggers; ++n)
+            expected[prefix + "tag" + std::to_string(n)] = 0;
+    }
 
     EXPECT_EQ(m_profile.m_tags, expected);
     // Queries made on the way write no visited flags.
