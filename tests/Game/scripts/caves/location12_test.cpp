@@ -257,7 +257,8 @@ TEST_F(Location12Test, TheMinesPendingAndHint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::map<std::string, int> set_before = {{"quest.store_task1_t", c.store_open}, {"quest.12.mine.state", c.mine}};
+        std::map<std::string, int> set_before = {{"quest.store_task1_t", c.store_open},
+                                                 {"quest.12.mine.state", c.mine}};
         if (!c.others) {
             set_before["quest.12.mushroom2.state"] = 0;
             set_before["quest.12.mushroom3.state"] = 0;

@@ -145,26 +145,43 @@ TEST_F(Location13Test, TheNetOnEachZone)
         bool kept;
         bool net_left;
         int caught_after;
+        // Where the moths fly in from: "centre" as one moth from the zone's
+        // centre, "zone" from the zone's own sprite.
+        const char* from;
     };
     const Strings catch_sounds = {"butterfly_net", "butterfly_net", "take_thing"};
     const Strings catch_talk = {"loc13_use_butterflynet_moth"};
     const Case cases[] = {
-        {"moth1", 0, catch_sounds, catch_talk, 1, true, true, 1},
-        {"moth3", 2, catch_sounds, catch_talk, 1, true, true, 3},
+        {"moth1", 0, catch_sounds, catch_talk, 1, true, true, 1, "centre"},
+        {"moth3", 2, catch_sounds, catch_talk, 1, true, true, 3, "centre"},
         // The fourth flying moth, whichever it is, uses the net up.
-        {"moth2", 3, catch_sounds, catch_talk, 1, false, false, 4},
-        {"moth_ground", 3, catch_sounds, catch_talk, 1, true, true, 3},
-        {"moth_ground2", 0, catch_sounds, catch_talk, 1, true, true, 0},
+        {"moth2", 3, catch_sounds, catch_talk, 1, false, false, 4, "centre"},
+        {"moth_ground", 3, catch_sounds, catch_talk, 1, true, true, 3, "zone"},
+        {"moth_ground2", 0, catch_sounds, catch_talk, 1, true, true, 0, "zone"},
         // Only the net's swish: handled, so no bad-use talk, and dropped.
-        {"mushroom1", 0, {"butterfly_net"}, {}, 0, false, true, 0},
-        {"stone_cover_zone", 0, {"butterfly_net"}, {}, 0, false, true, 0},
-        {"", 0, {"butterfly_net"}, {}, 0, false, true, 0},
+        {"mushroom1", 0, {"butterfly_net"}, {}, 0, false, true, 0, ""},
+        {"stone_cover_zone", 0, {"butterfly_net"}, {}, 0, false, true, 0, ""},
+        {"", 0, {"butterfly_net"}, {}, 0, false, true, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("net on ") + c.zone + " after " + std::to_string(c.caught_before));
         start({{"quest.13.moth_catch_count", c.caught_before}});
         hold("butterflynet", 1);
+        std::string source;
+        quest().m_thing_given.connect(
+            [&](StrCache thing, unsigned long, SharedPtr<Sprite> from) {
+                if (!from)
+                    source = "none";
+                else if (from.get() == location.scene->find(StrCache(c.zone), false))
+                    source = "zone";
+                else if (from->hidden() && from->position() == m_centres.at(c.zone))
+                    source = "centre";
+                EXPECT_EQ(thing, StrCache("moths"));
+            },
+            this);
         net_on(c.zone);
+        quest().m_thing_given.disconnect(this);
+        EXPECT_EQ(source, c.from);
         EXPECT_EQ(take_sounds(), c.sounds);
         EXPECT_EQ(take_said(), c.talks);
         EXPECT_EQ(count_of("moths"), c.moths);
