@@ -267,8 +267,9 @@ TEST_F(Location12Test, TheMinesPendingAndHint)
         m_profile.m_gold = c.gold;
         const Strings hints = hints_at(12);
         EXPECT_EQ(std::count(hints.begin(), hints.end(), "*mine"), c.hinted ? 1 : 0);
-        if (!c.others)
+        if (!c.others) {
             EXPECT_EQ(hints.size(), c.hinted ? 1u : 0u);
+        }
     }
 }
 
