@@ -249,6 +249,26 @@ inline void pick_up(Quest& quest, QuestZone& zone, const StrCache& thing)
     give(quest, thing, &zone);
 }
 
+// A token kind the game data lacks is not given.
+inline void give_token(Quest& quest, const StrCache& kind, QuestZone* from)
+{
+    const GameData* data = GameData::instance();
+    if (data && data->m_cargo.count(kind))
+        quest.give_token(kind, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
+}
+
+// Flies in from the point as the look thing's picture; without the look's
+// record, as the thing itself without a flight.
+inline void give_shown_as(Quest& quest, const StrCache& thing, const StrCache& look, const Vector2<float>& point)
+{
+    if (!find_thing(thing))
+        return;
+    if (find_thing(look))
+        quest.give_thing_as(thing, look, point);
+    else
+        quest.give_thing(thing, nullptr);
+}
+
 inline bool known_room(int room)
 {
     const GameData* data = GameData::instance();

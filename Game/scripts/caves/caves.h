@@ -44,6 +44,54 @@ extern const StrCache k_mission_move_cursor;
 extern const StrCache k_move_cursor;
 extern const StrCache k_tell_cursor;
 
+// --- Steps the location blocks share; every trigger of the caves finishes
+// with its block's location and the main view.
+
+// The cursor for the zone under the pointer while the rule holds.
+inline void set_cursor(const script::Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
+{
+    if (c.event != script::k_pointed_zone || !rule)
+        return;
+    auto* query = static_cast<QDGetPointedZone*>(c.record);
+    if (query->zone == &zone)
+        query->cursor = cursor;
+}
+
+// A passage to the target: an open passage stays open only while its
+// target can be entered; its click goes there on every click and is hinted
+// until the target is seen, never counted.
+inline void passage(const script::Call& c, int location, QuestZone& zone, int target, ClickTrigger& trigger)
+{
+    using namespace script;
+    zone.process(c.event, c.record, c.context);
+    if (c.event == k_build && c.quest.get_zone_state(zone) == QuestZone::active &&
+        !(known_room(target) && c.quest.can_enter_location(target)))
+        c.quest.set_zone_state(zone, QuestZone::shown);
+    set_cursor(c, zone, c.context.held_thing.empty(),
+               has_own_mission(target) && !visited(target) ? k_mission_move_cursor : k_move_cursor);
+    run_step(trigger, c, location, -1, Order::once_first,
+             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
+                 if (known_room(target))
+                     c.quest.go_to_location(target);
+             });
+}
+
+// A mission's win reaches its block anywhere: what it gives flies from the
+// zone only while the zone's location is on screen.
+inline QuestZone* from_scene(Quest& quest, int location, QuestZone& zone)
+{
+    return quest.is_current_location(location) ? &zone : nullptr;
+}
+
+// A mushroom picked by hand.
+inline void mushroom(const script::Call& c, int location, QuestZone& zone, ClickTrigger& trigger)
+{
+    using namespace script;
+    zone.process(c.event, c.record, c.context);
+    set_cursor(c, zone, c.context.held_thing.empty(), k_take_cursor);
+    run_step(trigger, c, location, -1, Order::once_first, {}, [&] { pick_up(c.quest, zone, "mushrooms"); });
+}
+
 // --- The blocks, in the order the script runs them; each tests its own
 // location filter. A block answers false when a trigger ended the run.
 bool location10(Run& run);

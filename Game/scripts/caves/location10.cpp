@@ -58,45 +58,6 @@ struct Location10 {
     UseTrigger t13{name(13), &morok_zone, nullptr, nullptr, StrCache("staff")};
 };
 
-void set_cursor(const Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
-{
-    if (c.event != k_pointed_zone || !rule)
-        return;
-    auto* query = static_cast<QDGetPointedZone*>(c.record);
-    if (query->zone == &zone)
-        query->cursor = cursor;
-}
-
-// An open passage stays open only while its target can be entered.
-void passage_state(const Call& c, QuestZone& zone, int target)
-{
-    if (c.event != k_build || c.quest.get_zone_state(zone) != QuestZone::active)
-        return;
-    if (!(known_room(target) && c.quest.can_enter_location(target)))
-        c.quest.set_zone_state(zone, QuestZone::shown);
-}
-
-void passage(const Call& c, QuestZone& zone, int target, ClickTrigger& trigger)
-{
-    zone.process(c.event, c.record, c.context);
-    passage_state(c, zone, target);
-    set_cursor(c, zone, c.context.held_thing.empty(),
-               has_own_mission(target) && !visited(target) ? k_mission_move_cursor : k_move_cursor);
-    // Hinted until the target is seen; never counted.
-    run_step(trigger, c, k_location, k_main, Order::once_first,
-             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
-                 if (known_room(target))
-                     c.quest.go_to_location(target);
-             });
-}
-
-void mushroom(const Call& c, QuestZone& zone, ClickTrigger& trigger)
-{
-    zone.process(c.event, c.record, c.context);
-    set_cursor(c, zone, c.context.held_thing.empty(), k_take_cursor);
-    run_step(trigger, c, k_location, k_main, Order::once_first, {}, [&] { pick_up(c.quest, zone, "mushrooms"); });
-}
-
 // The ladder's task, told once whichever way the player meets it first.
 void need_grapnel(Quest& quest)
 {
@@ -126,17 +87,17 @@ bool location10(Run& run)
     b.broken_ladder.process(event, c.record, c.context);
     b.ledder_remains.process(event, c.record, c.context);
 
-    passage(c, b.pass11, k_forward, b.t0);
+    passage(c, k_location, b.pass11, k_forward, b.t0);
     // Never glints: the way opens with the morok's mission.
     if (event == k_quest_start)
         b.pass11.set_hintable(false);
-    passage(c, b.pass19, k_upward, b.t1);
+    passage(c, k_location, b.pass19, k_upward, b.t1);
 
-    mushroom(c, b.mushroom1, b.t2);
-    mushroom(c, b.mushroom2, b.t3);
-    mushroom(c, b.mushroom3, b.t4);
+    mushroom(c, k_location, b.mushroom1, b.t2);
+    mushroom(c, k_location, b.mushroom2, b.t3);
+    mushroom(c, k_location, b.mushroom3, b.t4);
     b.mushroom4.process(event, c.record, c.context);
-    mushroom(c, b.mushroom5, b.t5);
+    mushroom(c, k_location, b.mushroom5, b.t5);
 
     zone_step(b.morok_zone, c, k_not_hintable);
     set_cursor(c, b.morok_zone, c.context.held_thing == StrCache("staff"), k_mission_cursor);
@@ -186,9 +147,7 @@ bool location10(Run& run)
         quest.wait(1000);
         quest.play_sound(StrCache("take_thing"));
         quest.set_zone_state(b.mushroom4, QuestZone::hidden);
-        // The win reaches the block anywhere: the mushroom flies from the
-        // scene only while the scene is the catacombs.
-        give(quest, StrCache("mushrooms"), quest.is_current_location(k_location) ? &b.mushroom4 : nullptr);
+        give(quest, StrCache("mushrooms"), from_scene(quest, k_location, b.mushroom4));
         quest.set_zone_state(b.pass11, QuestZone::active);
     });
     return true;

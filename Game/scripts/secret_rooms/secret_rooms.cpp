@@ -16,10 +16,7 @@ AreaTags& area_tags(const std::string& prefix)
 
 void give_token(Quest& quest, const char* kind, QuestZone* from)
 {
-    const GameData* data = GameData::instance();
-    const StrCache id(kind);
-    if (data && data->m_cargo.count(id))
-        quest.give_token(id, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
+    script::give_token(quest, StrCache(kind), from);
 }
 
 } // namespace secret_rooms

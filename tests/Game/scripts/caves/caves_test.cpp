@@ -36,6 +36,26 @@ TEST_F(CavesScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.10.tag" + std::to_string(n)] = 0;
     for (int n = 0; n <= 1; ++n)
         expected["quest.caves_global.tag" + std::to_string(n)] = 0;
+    struct Block {
+        int location;
+        std::vector<const char*> tags;
+        const std::vector<std::pair<std::string, int>>& zones;
+        int triggers;
+    };
+    const Block deeper[] = {
+        {11, {"stone_t", "expl", "dynamite", "drip_mode"}, location11_zones(), 11},
+        {12, {"stones", "stone1", "stone2", "stone3", "troll_f"}, location12_zones(), 15},
+        {13, {"moth_catch_count", "fail_catch_count", "stone_cover"}, location13_zones(), 18},
+    };
+    for (const Block& block : deeper) {
+        const std::string prefix = "quest." + std::to_string(block.location) + ".";
+        for (const char* local : block.tags)
+            expected[prefix + local] = 0;
+        for (const auto& [zone, state] : block.zones)
+            expected[prefix + zone + ".state"] = state;
+        for (int n = 0; n < block.triggers; ++n)
+            expected[prefix + "tag" + std::to_string(n)] = 0;
+    }
 
     EXPECT_EQ(m_profile.m_tags, expected);
     // Queries made on the way write no visited flags.
@@ -270,6 +290,40 @@ TEST_F(CavesOverOtherDataTest, MissingRoomsThingsAndTalksThrowNothing)
     });
     EXPECT_TRUE(m_profile.m_things.empty());
     EXPECT_EQ(tag("quest.10.tag13"), 1) << "the win is booked though no mushroom came";
+}
+
+// Locations 11 to 13 over rooms without their things and talks: every
+// zone clicked, the missions won, the mine's event and queries.
+class DeeperCavesOverOtherDataTest : public ScriptFixture {
+protected:
+    DeeperCavesOverOtherDataTest() { load({}, {}, {11, 12, 13}, "", k_caves_slot, caves_script); }
+};
+
+TEST_F(DeeperCavesOverOtherDataTest, MissingThingsAndTalksThrowNothing)
+{
+    in_play([&] {
+        new_game();
+        m_profile.set_tag("quest.store_task1_t", 1);
+        const std::pair<int, const std::vector<std::pair<std::string, int>>*> blocks[] = {
+            {11, &location11_zones()}, {12, &location12_zones()}, {13, &location13_zones()}};
+        for (const auto& [room, zones] : blocks) {
+            SCOPED_TRACE(room);
+            for (const auto& [zone, state] : *zones)
+                m_profile.set_tag("quest." + std::to_string(room) + "." + zone + ".state", 2);
+            enter(room, *zones);
+            for (const auto& [zone, state] : *zones)
+                click(zone);
+            quest().fire_event(StrCache("loc12_mining"));
+            for (int mission : {1200, 1201, 1202, 1203, 1204, 1300})
+                quest().on_mission_complete(mission, 5);
+            completion();
+            hints_at(room);
+            quest().is_location_usable(room, -1, false);
+            leave();
+        }
+    });
+    EXPECT_TRUE(m_profile.m_things.empty());
+    EXPECT_EQ(tag("quest.13.tag4"), 1) << "the win is booked though no mushroom came";
 }
 
 } // namespace

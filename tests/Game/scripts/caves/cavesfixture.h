@@ -24,6 +24,11 @@ inline const std::vector<std::string>& caves_talks()
         "loc9_take_chestkeye",  "loc9_enter",         "loc10_take_rope",           "loc10_take_first_mushroom",
         "loc10_click_morok",    "loc10_leadder_story", "loc10_broken_ladder",      "loc10_use_rope_leadder",
         "loc10_use_grapnel_leadder", "map1",          "common_ropegrapnel",
+        // Locations 11 to 13; "loc12_click_mine" comes with its replies.
+        "loc11_click_blockage", "loc11_use_dynamite", "loc12_mine_win", "loc12_click_troll", "loc12_click_quarry",
+        "common_use_breakfask_troll", "common_use_tambourine_mountain_spirit", "common_fight_mountain_spirit_fail",
+        "loc12_use_quarry_ice_pick", "loc12_cant_pickup_bigstone", "loc12_use_quarry_ice_pick3", "loc13_enter",
+        "loc13_click_flying_moth", "loc13_click_flying_moth2", "loc13_use_butterflynet_moth",
     };
     return ids;
 }
@@ -38,16 +43,54 @@ inline const std::vector<std::pair<std::string, int>>& location10_zones()
     return zones;
 }
 
+inline const std::vector<std::pair<std::string, int>>& location11_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"blockage", 2},  {"gold", 1},      {"gems_glow", 1}, {"stone", 2},     {"pass13", 1}, {"mushroom1", 2},
+        {"mushroom2", 2}, {"mushroom3", 2}, {"mushroom4", 2}, {"mushroom5", 2}, {"pot", 2},
+    };
+    return zones;
+}
+
+inline const std::vector<std::pair<std::string, int>>& location12_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"goldstone", 0}, {"mine", 1},   {"mushroom1", 1}, {"mushroom2", 2}, {"mushroom3", 2},
+        {"troll", 2},     {"quarry", 2}, {"Stone1", 1},    {"Stone2", 1},    {"Stone3", 1},
+    };
+    return zones;
+}
+
+inline const std::vector<std::pair<std::string, int>>& location13_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"mushroom1", 2}, {"mushroom2", 2}, {"mushroom3", 2}, {"mushroom4", 1},   {"stone_cover_zone", 2},
+        {"moth1", 2},     {"moth2", 2},     {"moth3", 2},     {"moth4", 2},       {"moth_ground", 2},
+        {"moth_ground2", 2},
+    };
+    return zones;
+}
+
 class CavesFixture : public ScriptFixture {
 protected:
     CavesFixture()
     {
+        if (!skin_has_node(SkinPath("talks.loc12_click_mine"), false))
+            Skin::instance()->add_text(SkinPath("talks"),
+                                       "loc12_click_mine { once false sound \"\" complete false p0 <phrase> : "
+                                       "phrase_base { text \"loc12_click_mine\" }\n"
+                                       "  yes <reply> { id yes text \"Yes\" } no <reply> { id no text \"No\" } }\n");
         load(caves_talks(),
-             {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0}},
-             {9, 10, 19, 92},
+             {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0},
+              // Locations 11 to 13.
+              {"pot", 0}, {"dynamite", 0}, {"bigstone", 0}, {"pick", 0}, {"pick2", 0}, {"pick3", 0},
+              {"tambourine", 0}, {"breakfast", 0}, {"moths", 0}, {"moth", 0}, {"butterflynet", 0}},
+             {9, 10, 12, 19, 92},
              "r11 <room> : room_base { id 11 mission : mission_base { } }\n"
+             "r13 <room> : room_base { id 13 mission : mission_base { } }\n"
              "c1 <link> \"(8, 10)\"\nc2 <link> \"(10, 11)\"\nc3 <link> \"(10, 19)\"\nc4 <link> \"(8, 92)\"\n"
-             "c5 <link> \"(90, 92)\"\nc6 <link> \"(91, 92)\"\nc7 <link> \"(8, 9)\"\n",
+             "c5 <link> \"(90, 92)\"\nc6 <link> \"(91, 92)\"\nc7 <link> \"(8, 9)\"\nc8 <link> \"(11, 13)\"\n"
+             "c9 <link> \"(11, 12)\"\n",
              k_caves_slot, caves_script);
         quest().scripts()[k_caves_slot] = caves_script;
         listen();
