@@ -240,6 +240,25 @@ inline void give(Quest& quest, const StrCache& thing, QuestZone* from)
     quest.give_thing(thing, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
 }
 
+// A token kind of the match-3 game unlocked, flying in from the zone's
+// sprite when there is one; nothing for a kind the game data lacks.
+inline void give_token(Quest& quest, const StrCache& kind, QuestZone* from = nullptr)
+{
+    const GameData* data = GameData::instance();
+    if (data && data->m_cargo.count(kind))
+        quest.give_token(kind, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
+}
+
+// The power-up's level set without a flight; nothing when the game data's
+// tables lack that level.
+inline void give_powerup_level(Quest& quest, Powerup powerup, int level)
+{
+    const GameData* data = GameData::instance();
+    if (data && level >= 0 &&
+        level < static_cast<int>(data->powerup_levels(static_cast<int>(powerup)).levels.size()))
+        quest.give_powerup(powerup, level, SharedPtr<Sprite>());
+}
+
 // The pickup of a thing lying in a zone: the sound, the zone hidden, the
 // thing given from it.
 inline void pick_up(Quest& quest, QuestZone& zone, const StrCache& thing)
@@ -247,14 +266,6 @@ inline void pick_up(Quest& quest, QuestZone& zone, const StrCache& thing)
     quest.play_sound("take_thing");
     quest.set_zone_state(zone, QuestZone::hidden);
     give(quest, thing, &zone);
-}
-
-// A token kind the game data lacks is not given.
-inline void give_token(Quest& quest, const StrCache& kind, QuestZone* from)
-{
-    const GameData* data = GameData::instance();
-    if (data && data->m_cargo.count(kind))
-        quest.give_token(kind, SharedPtr<Sprite>(from ? from->sprite() : nullptr));
 }
 
 // Flies in from the point as the look thing's picture; without the look's

@@ -112,18 +112,6 @@ bool location1(Run& run)
         const bool usable = quest.get_tag(b.zoom1_aviable) == 1 && quest.is_location_usable(k_location, k_bag, false);
         quest.set_zone_state(b.zoom1_zone, usable ? QuestZone::active : QuestZone::shown);
     };
-    // Once open, the passage stays open only while the catacombs can be
-    // entered.
-    auto passage_rule = [&] {
-        if (event != build)
-            return;
-        const int state = quest.get_zone_state(b.pass10);
-        if (state == QuestZone::active && !(known_room(k_catacombs) && quest.can_enter_location(k_catacombs)))
-            quest.set_zone_state(b.pass10, QuestZone::shown);
-        else
-            quest.set_zone_state(b.pass10, state);
-    };
-
     if (quest.zoom_filter(k_main, quest.get_tag(b.zoom1_active) != 1, event, record)) {
         b.zoom1_zone.process(event, record, run.context);
         if (run.pointed_at(b.zoom1_zone) && run.nothing_held())
@@ -137,22 +125,7 @@ bool location1(Run& run)
 
         pickup_zone(run, b.stick2, take_stick2, "wood", k_location, k_main);
 
-        b.pass10.process(event, record, run.context);
-        passage_rule();
-        if (run.pointed_at(b.pass10) && run.nothing_held())
-            run.set_cursor(has_own_mission(k_catacombs) && !visited(k_catacombs) ? cursors().mission_move
-                                                                                  : cursors().move);
-        if (run.triggers())
-            evaluate(
-                go_catacombs, run, k_location, k_main,
-                [](TriggerFlags& flags) {
-                    flags.pending = !visited(k_catacombs);
-                    flags.counted = false;
-                },
-                [&](TriggerFlags&) {
-                    if (known_room(k_catacombs))
-                        quest.go_to_location(k_catacombs);
-                });
+        passage_zone(run, b.pass10, go_catacombs, k_catacombs, k_location, k_main);
 
         b.snowheap.process(event, record, run.context);
         if (run.pointed_at(b.snowheap) && run.nothing_held())

@@ -162,33 +162,13 @@ bool location2(Run& run)
             quest.say(StrCache("loc2_dispel_gloom"));
             quest.say(StrCache("common_leave_room"));
         });
-    evaluate(sup_on_stone, run, k_location, k_main, keep(), [&](TriggerFlags&) {
-        quest.play_sound_and_wait(StrCache("spill"), 500);
-        quest.increment_tag(globals.open_spirit_stones_count);
-        // The other stone has had its share: the last one keeps the sup.
-        if (quest.get_tag(globals.open_spirit_stones_count) >= 2) {
-            quest.take_thing(StrCache("sup"));
-            quest.remove_task(StrCache("spirit_stones"));
-        }
-        quest.play_sound(StrCache("demon_alert"));
-        quest.set_tag(b.demon, 1);
-        quest.set_tag(globals.stone_2_f, 1);
-        quest.set_zone_state(b.stone, QuestZone::shown);
-        quest.wait(3500);
-        quest.set_zone_state(b.troll, QuestZone::active);
-        if (quest.get_tag(globals.open_spirit_stones_count) == 1)
-            quest.say(StrCache("common_stone_mountain_spirit_met"));
-    });
+    evaluate(sup_on_stone, run, k_location, k_main, keep(),
+             [&](TriggerFlags&) { open_spirit_stone(run, b.demon, globals.stone_2_f, b.stone, b.troll); });
     evaluate_mission(
         tambourine_on_troll, run, k_location, k_main, k_spirit_mission, keep(),
+        [&] { play_tambourine(run); },
         [&] {
-            quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
-            quest.say(StrCache("common_use_tambourine_mountain_spirit"));
-        },
-        [&] {
-            quest.increment_tag(globals.dispel_spirit_stones_count);
-            if (quest.get_tag(globals.dispel_spirit_stones_count) >= 2)
-                quest.take_thing(StrCache("tambourine"));
+            spirit_driven_off(run);
             quest.set_zone_state(b.troll, QuestZone::shown);
             quest.set_tag(b.demon, 2);
             quest.wait(2300);

@@ -1,12 +1,302 @@
-// Location 5: its block comes with its own change; until then the location
-// has no zones or steps, and the global triggers behind it none either.
+// Location 5, the old fire place below the stone head: wood and matches
+// light the fire, the fire wakes the head that opens the way to location 6
+// and the second stone pile, the pot boils on it and takes two ingredients
+// for the potion an empty bottle scoops up; each stone pile's game yields
+// its find. Behind the block stand the prizes of the games of rooms 6 and
+// 7, which have no block of their own here.
 #include "Game/scripts/outside/outside.h"
+
+#include "Game/scripts/scriptstep.h"
+
+#include <array>
+#include <optional>
 
 namespace vek {
 namespace outside {
 
-bool location5(Run&)
+namespace {
+
+constexpr int k_location = 5;
+constexpr int k_main = -1;
+constexpr int k_next_room = 6;
+constexpr int k_cranium_mission = 500;
+constexpr int k_crystal_mission = 501;
+constexpr int k_flower_mission = 6;
+constexpr int k_pick_mission = 7;
+// The pot's water is on the fire, then boils after its wait.
+constexpr int k_pot_on_fire = 1;
+constexpr int k_pot_boiling = 2;
+constexpr int k_ingredients = 2;
+
+struct Location5 {
+    explicit Location5(const std::string& script) : prefix(script + "." + std::to_string(k_location)) {}
+
+    std::string prefix;
+    QuestTag fire{prefix, "fire", 0};
+    QuestTag idol_pos{prefix, "idol_pos", 0};
+    // Its sprite is "branches", the name of the zone.
+    QuestTag branches_t{prefix, "branches_t", 0};
+    QuestTag pot{prefix, "pot", 0};
+    QuestTag potion{prefix, "potion", 0};
+    QuestTag ingredients_count{prefix, "ingredients_count", 0};
+    QuestTag stonepile1{prefix, "stonepile1", 0};
+    QuestTag stonepile2{prefix, "stonepile2", 0};
+
+    QuestZone fire1{prefix, "fire1", QuestZone::active, "{#zones.old_fire}"};
+    QuestZone fire2{prefix, "fire2", QuestZone::shown, "{#zones.fire}"};
+    QuestZone branches{prefix, "branches", QuestZone::shown, "{#zones.firewood}"};
+    QuestZone idol{prefix, "idol", QuestZone::shown, "{#zones.stone_head}"};
+    QuestZone pot2{prefix, "pot2", QuestZone::shown, "{#zones.boil_water}"};
+    QuestZone pot3{prefix, "pot3", QuestZone::shown, "{#zones.boil_potion}"};
+    // These two only lend their sprites to the finds that fly from them.
+    QuestZone deercranium{prefix, "deercranium", QuestZone::shown, ""};
+    QuestZone crystal{prefix, "crystal", QuestZone::shown, ""};
+    QuestZone pass6{prefix, "pass6", QuestZone::shown, "{#zones.passage}"};
+    QuestZone stone_pile1_big{prefix, "stone_pile1_big", QuestZone::active, "{#zones.stonepile}"};
+    QuestZone stonepile2_big{prefix, "stonepile2_big", QuestZone::shown, "{#zones.stonepile}"};
+
+    std::optional<ClickTrigger> go_on;
+    std::optional<EnterTrigger> greeting;
+    std::optional<ClickTrigger> first_pile;
+    std::optional<ClickTrigger> second_pile;
+    std::optional<EventTrigger> crystal_remark;
+    std::optional<ClickTrigger> fire_place_click;
+    std::optional<ClickTrigger> branches_click;
+    std::optional<ClickTrigger> fire_click;
+    std::optional<ClickTrigger> pot_click;
+    std::optional<ClickTrigger> potion_click;
+    std::optional<ClickTrigger> idol_click;
+    std::optional<UseTrigger> wood_on_fire_place;
+    std::optional<UseTrigger> matches_on_branches;
+    std::optional<UseTrigger> breakfast_on_fire;
+    std::optional<UseTrigger> photo_on_fire;
+    std::optional<UseTrigger> breakfast_in_pot;
+    std::optional<UseTrigger> pot_on_fire;
+    std::optional<UseTrigger> moths_in_pot;
+    std::optional<UseTrigger> spicery_in_pot;
+    std::optional<UseTrigger> bottle_in_potion;
+    std::optional<UseTrigger> moths_on_fire;
+    std::optional<UseTrigger> spicery_on_fire;
+};
+
+// The global triggers behind the block.
+struct Prizes {
+    std::optional<EventTrigger> crystalflower;
+    std::optional<MissionTrigger> flower_game_won;
+    std::optional<EventTrigger> pick;
+};
+
+void block(Run& run)
 {
+    Quest& quest = run.quest;
+    const int event = run.event;
+    QuestData* record = run.record;
+    static Location5 b(run.prefix);
+    GlobalTags& globals = global_tags(run.prefix);
+
+    TriggerCount count(run.names, b.prefix);
+    ClickTrigger& go_on = count.declare(b.go_on, &b.pass6);
+    EnterTrigger& greeting = count.declare(b.greeting);
+    ClickTrigger& first_pile = count.declare(b.first_pile, &b.stone_pile1_big);
+    ClickTrigger& second_pile = count.declare(b.second_pile, &b.stonepile2_big);
+    EventTrigger& crystal_remark = count.declare(b.crystal_remark, Quest::mission_event(k_crystal_mission, "crystal"));
+    ClickTrigger& fire_place_click = count.declare(b.fire_place_click, &b.fire1);
+    ClickTrigger& branches_click = count.declare(b.branches_click, &b.branches);
+    ClickTrigger& fire_click = count.declare(b.fire_click, &b.fire2);
+    ClickTrigger& pot_click = count.declare(b.pot_click, &b.pot2);
+    ClickTrigger& potion_click = count.declare(b.potion_click, &b.pot3);
+    ClickTrigger& idol_click = count.declare(b.idol_click, &b.idol);
+    const auto use = [&](std::optional<UseTrigger>& slot, QuestZone& zone, const char* thing) -> UseTrigger& {
+        return count.declare(slot, &zone, nullptr, nullptr, StrCache(thing));
+    };
+    UseTrigger& wood_on_fire_place = use(b.wood_on_fire_place, b.fire1, "wood");
+    UseTrigger& matches_on_branches = use(b.matches_on_branches, b.branches, "matches");
+    UseTrigger& breakfast_on_fire = use(b.breakfast_on_fire, b.fire2, "breakfast");
+    UseTrigger& photo_on_fire = use(b.photo_on_fire, b.fire2, "photo");
+    UseTrigger& breakfast_in_pot = use(b.breakfast_in_pot, b.pot2, "breakfast");
+    UseTrigger& pot_on_fire = use(b.pot_on_fire, b.fire2, "pot");
+    UseTrigger& moths_in_pot = use(b.moths_in_pot, b.pot2, "moths");
+    UseTrigger& spicery_in_pot = use(b.spicery_in_pot, b.pot2, "spicery");
+    UseTrigger& bottle_in_potion = use(b.bottle_in_potion, b.pot3, "emptybottle");
+    UseTrigger& moths_on_fire = use(b.moths_on_fire, b.fire2, "moths");
+    UseTrigger& spicery_on_fire = use(b.spicery_on_fire, b.fire2, "spicery");
+
+    const script::Call call{quest, run.context, event, record};
+    script::bind_scene_state(b.fire, call, StrCache("fire"));
+    script::bind_scene_state(b.idol_pos, call, StrCache("idol_pos"));
+    script::bind_scene_state(b.branches_t, call, StrCache("branches"));
+    script::bind_scene_state(b.pot, call, StrCache("pot"));
+    script::bind_scene_state(b.potion, call, StrCache("potion"));
+    script::bind_scene_state(b.ingredients_count, call, StrCache("ingredients_count"));
+    script::bind_scene_state(b.stonepile1, call, StrCache("stonepile1"));
+    script::bind_scene_state(b.stonepile2, call, StrCache("stonepile2"));
+
+    for (QuestZone* zone : {&b.fire1, &b.fire2, &b.branches, &b.idol, &b.pot2, &b.pot3, &b.deercranium, &b.crystal})
+        zone->process(event, record, run.context);
+    passage_zone(run, b.pass6, go_on, k_next_room, k_location, k_main);
+
+    for (QuestZone* pile : {&b.stone_pile1_big, &b.stonepile2_big}) {
+        pile->process(event, record, run.context);
+        if (run.pointed_at(*pile) && run.nothing_held())
+            run.set_cursor(cursors().mission);
+    }
+    if (!run.triggers())
+        return;
+
+    evaluate(greeting, run, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+        quest.wait(500);
+        quest.say(StrCache("loc5_enter"));
+    });
+    const auto pile_click = [&] { quest.say(StrCache("common_click_stone")); };
+    evaluate_mission(first_pile, run, k_location, k_main, k_cranium_mission, keep(), pile_click, [&] {
+        quest.say(StrCache("loc5_take_deercranium"));
+        take_from(run, b.deercranium, "deercranium");
+        quest.set_zone_state(b.stone_pile1_big, QuestZone::shown);
+        quest.set_tag(b.stonepile1, 1);
+        quest.wait(1000);
+    });
+    evaluate_mission(second_pile, run, k_location, k_main, k_crystal_mission, keep(), pile_click, [&] {
+        quest.set_zone_state(b.stonepile2_big, QuestZone::shown);
+        quest.set_tag(b.stonepile2, 1);
+        quest.wait(1500);
+        quest.play_sound(StrCache("take_thing"));
+        script::give_token(quest, StrCache("crystal"), &b.crystal);
+        quest.set_zone_state(b.crystal, QuestZone::hidden);
+    });
+    // Booked done either way: past location 6 the remark is no news.
+    evaluate(crystal_remark, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        if (!visited(k_next_room))
+            quest.say(StrCache("loc5_take_crystal"));
+    });
+    evaluate(fire_place_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+        quest.say(StrCache("loc5_click_fire_place"));
+        if (visited(3))
+            quest.add_task(StrCache("fire"));
+    });
+    evaluate(branches_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+        quest.say(StrCache(has_thing(quest, StrCache("matches")) ? "loc5_click_fire_place_ready_for_mathes"
+                                                                 : "loc5_click_fire_place_no_mathes"));
+        quest.add_task(StrCache("fire"));
+    });
+    evaluate(fire_click, run, k_location, k_main, uncounted(),
+             [&](TriggerFlags&) { quest.say(StrCache("loc5_click_fire")); });
+    evaluate(pot_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+        quest.say(StrCache(quest.global_value(Quest::sham_task5) != 0 ? "loc5_click_pot_illusion" : "loc5_click_pot"));
+    });
+    evaluate(potion_click, run, k_location, k_main, uncounted(),
+             [&](TriggerFlags&) { quest.say(StrCache("loc5_click_potion")); });
+    evaluate(idol_click, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        quest.set_zone_state(b.idol, QuestZone::shown);
+        quest.set_tag(b.idol_pos, 1);
+        quest.play_sound_and_wait(StrCache("rock_move"), 3000);
+        quest.set_tag(globals.way5to6, 1);
+        quest.set_tag(globals.head_5_f, 1);
+        quest.set_zone_state(b.pass6, QuestZone::active);
+    });
+    evaluate(wood_on_fire_place, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        quest.take_thing(StrCache("wood"));
+        quest.play_sound_and_wait(StrCache("branches_on_fire"), 200);
+        quest.set_tag(b.branches_t, 1);
+        quest.set_zone_state(b.branches, QuestZone::active);
+        quest.set_zone_state(b.fire1, QuestZone::shown);
+    });
+    evaluate(matches_on_branches, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        quest.take_thing(StrCache("matches"));
+        quest.play_sound_and_wait(StrCache("matches"), 1000);
+        quest.set_tag(b.fire, 1);
+        quest.set_tag(globals.cave_mini_back_f, 1);
+        quest.set_zone_state(b.branches, QuestZone::shown);
+        quest.set_zone_state(b.fire2, QuestZone::active);
+        quest.set_zone_state(b.stonepile2_big, QuestZone::active);
+        quest.set_zone_state(b.idol, QuestZone::active);
+        quest.remove_task(StrCache("fire"));
+        quest.wait(1500);
+        quest.say(StrCache("loc5_fire"));
+    });
+    const auto bad_idea = [&](UseTrigger& trigger) {
+        evaluate(trigger, run, k_location, k_main, uncounted(),
+                 [&](TriggerFlags&) { quest.say(StrCache("common_bad_idea")); });
+    };
+    bad_idea(breakfast_on_fire);
+    bad_idea(photo_on_fire);
+    bad_idea(breakfast_in_pot);
+    evaluate(pot_on_fire, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        quest.take_thing(StrCache("pot"));
+        quest.set_zone_state(b.fire2, QuestZone::shown);
+        quest.set_tag(b.pot, k_pot_on_fire);
+        quest.wait(2400);
+        quest.set_tag(b.pot, k_pot_boiling);
+        quest.set_zone_state(b.pot2, QuestZone::active);
+    });
+    // Either ingredient may come first; the second finishes the potion.
+    const auto ingredient = [&](UseTrigger& trigger, const char* thing) {
+        evaluate(trigger, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+            quest.take_thing(StrCache(thing));
+            quest.play_sound(StrCache("throw_in_water"));
+            quest.increment_tag(b.ingredients_count);
+            if (quest.get_tag(b.ingredients_count) != k_ingredients)
+                return;
+            quest.set_tag(b.potion, 1);
+            quest.set_zone_state(b.pot2, QuestZone::shown);
+            quest.set_zone_state(b.pot3, QuestZone::active);
+            quest.say(StrCache("loc5_potion_ready"));
+            quest.remove_task(StrCache("weld_potion"));
+        });
+    };
+    ingredient(moths_in_pot, "moths");
+    ingredient(spicery_in_pot, "spicery");
+    evaluate(bottle_in_potion, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        quest.set_zone_state(b.pot3, QuestZone::shown);
+        quest.take_thing(StrCache("emptybottle"));
+        quest.play_sound(StrCache("scoop_water"));
+        quest.say(StrCache("loc5_take_potion"));
+        // The potion has no sprite of its own in the scene: it flies from
+        // the zone's centre.
+        const StrCache potion("mothpotion");
+        if (known_thing(potion))
+            quest.give_thing_at(potion, b.pot3.center());
+    });
+    bad_idea(moths_on_fire);
+    bad_idea(spicery_on_fire);
+}
+
+// The games of rooms 6 and 7, wherever the player is; each fires again on
+// a repeated event, the done tag only counts.
+void prizes(Run& run)
+{
+    Quest& quest = run.quest;
+    static Prizes p;
+    EventTrigger& crystalflower =
+        run.globals.declare(p.crystalflower, Quest::mission_event(k_flower_mission, "crystalflower"));
+    MissionTrigger& flower_game_won = run.globals.declare(p.flower_game_won, k_flower_mission, k_mission_won);
+    EventTrigger& pick = run.globals.declare(p.pick, Quest::mission_event(k_pick_mission, "pick"));
+    if (!run.triggers())
+        return;
+    evaluate(crystalflower, run, run.location, -1, keep(), [&](TriggerFlags&) {
+        quest.say(StrCache("loc6_take_crystalflower"));
+        quest.play_sound(StrCache("take_thing"));
+        give_thing(quest, StrCache("crystalflower"));
+    });
+    // The snow is over: the snowy places drop it at their next build.
+    evaluate(flower_game_won, run, run.location, -1, keep(), [&](TriggerFlags&) {
+        quest.say(StrCache("loc6_enter"));
+        quest.set_tag(*quest.global_tag(Quest::global_snow), 0);
+    });
+    evaluate(pick, run, run.location, -1, keep(), [&](TriggerFlags&) {
+        quest.play_sound(StrCache("take_thing"));
+        give_thing(quest, StrCache("pick"));
+        script::give_powerup_level(quest, Powerup::hammer, 1);
+        quest.say(StrCache("loc7_take_pick"));
+    });
+}
+
+} // namespace
+
+bool location5(Run& run)
+{
+    if (run.quest.location_filter(run.event, run.record, k_location))
+        block(run);
+    prizes(run);
     return true;
 }
 

@@ -137,6 +137,67 @@ void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const
         run.set_cursor(cursor);
 }
 
+void passage_zone(const Run& run, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom)
+{
+    Quest& quest = run.quest;
+    zone.process(run.event, run.record, run.context);
+    if (run.event == build) {
+        const int state = quest.get_zone_state(zone);
+        if (state == QuestZone::active && !(known_room(room) && quest.can_enter_location(room)))
+            quest.set_zone_state(zone, QuestZone::shown);
+        else
+            quest.set_zone_state(zone, state);
+    }
+    if (run.pointed_at(zone) && run.nothing_held())
+        run.set_cursor(has_own_mission(room) && !visited(room) ? cursors().mission_move : cursors().move);
+    if (!run.triggers())
+        return;
+    evaluate(
+        go, run, location, zoom,
+        [room](TriggerFlags& flags) {
+            flags.pending = !visited(room);
+            flags.counted = false;
+        },
+        [&](TriggerFlags&) {
+            if (known_room(room))
+                quest.go_to_location(room);
+        });
+}
+
+void open_spirit_stone(const Run& run, QuestTag& demon, QuestTag& map_flag, QuestZone& stone, QuestZone& troll)
+{
+    Quest& quest = run.quest;
+    QuestTag& opened = global_tags(run.prefix).open_spirit_stones_count;
+    quest.play_sound_and_wait(StrCache("spill"), 500);
+    quest.increment_tag(opened);
+    if (quest.get_tag(opened) >= 2) {
+        quest.take_thing(StrCache("sup"));
+        quest.remove_task(StrCache("spirit_stones"));
+    }
+    quest.play_sound(StrCache("demon_alert"));
+    quest.set_tag(demon, 1);
+    quest.set_tag(map_flag, 1);
+    quest.set_zone_state(stone, QuestZone::shown);
+    quest.wait(3500);
+    quest.set_zone_state(troll, QuestZone::active);
+    if (quest.get_tag(opened) == 1)
+        quest.say(StrCache("common_stone_mountain_spirit_met"));
+}
+
+void play_tambourine(const Run& run)
+{
+    run.quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
+    run.quest.say(StrCache("common_use_tambourine_mountain_spirit"));
+}
+
+void spirit_driven_off(const Run& run)
+{
+    QuestTag& driven = global_tags(run.prefix).dispel_spirit_stones_count;
+    run.quest.increment_tag(driven);
+    if (run.quest.get_tag(driven) >= 2)
+        run.quest.take_thing(StrCache("tambourine"));
+}
+
 void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark)
 {
     EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, prize));

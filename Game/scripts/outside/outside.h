@@ -136,6 +136,23 @@ void morok_zone(const Run& run, QuestZone& zone);
 // The cursor over the zone while the thing is held.
 void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const StrCache& cursor);
 
+// A passage to another room: processed; once open it stays open on a
+// build only while that room can be entered; its cursor tells whether a
+// game of the room's own waits there; on a trigger event its click goes
+// there, pending until the room is visited.
+void passage_zone(const Run& run, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom);
+
+// --- The strange stones and their mountain spirits, one in location 2 and
+// one in location 4, share two counters: the second stone opened keeps the
+// "sup", the second spirit driven off the "tambourine".
+// The "sup" poured on the stone lets its spirit out; the first stone
+// anywhere greets it.
+void open_spirit_stone(const Run& run, QuestTag& demon, QuestTag& map_flag, QuestZone& stone, QuestZone& troll);
+// The tambourine played to a spirit before the fight.
+void play_tambourine(const Run& run);
+// A spirit's fight won.
+void spirit_driven_off(const Run& run);
+
 // --- One trigger's evaluation: the matcher, the block's flag rule, the
 // actions while enabled and matched, then the booking. Answers whether the
 // trigger acted, which a trigger that ends the run needs.

@@ -14,11 +14,6 @@ AreaTags& area_tags(const std::string& prefix)
     return tags;
 }
 
-void give_token(Quest& quest, const char* kind, QuestZone* from)
-{
-    script::give_token(quest, StrCache(kind), from);
-}
-
 } // namespace secret_rooms
 
 void secret_rooms_script(Quest& quest, const std::string& prefix, int location, int counter, QuestContext& context,

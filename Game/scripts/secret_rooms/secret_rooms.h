@@ -36,10 +36,6 @@ struct AreaTags {
 // Built on the script's first call.
 AreaTags& area_tags(const std::string& prefix);
 
-// A thing or token the game data lacks is not given: the script runs over
-// every game's data. It flies in from the zone's sprite, if any.
-void give_token(Quest& quest, const char* kind, QuestZone* from = nullptr);
-
 // The blocks, each under its own location filter.
 void location14(const Run& run);
 void location22(const Run& run);

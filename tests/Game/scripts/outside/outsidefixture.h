@@ -1,7 +1,7 @@
-// The outside script alone over the quest fixture: the game data's rooms 1,
-// 4 and 10 (10 with a mission of its own) linked to the start room and to
-// each other, the outside's things and talks, a location 1 scene built in
-// code with a sprite per zone and the variables the block binds, and a map
+// The outside script alone over the quest fixture: rooms 1, 4, 7 and 10
+// (10 with a mission of its own) beside the game data's 2, 5 and 6, their
+// links, the outside's things, talks and crystal token, the locations' scenes built in
+// code with a sprite per zone and the variables their blocks bind, and a map
 // sprite with the area's flag variables.
 #pragma once
 
@@ -54,6 +54,38 @@ inline const std::vector<const char*>& outside_talks()
         "loc3_click_altar2",
         "loc3_click_pylon",
         "loc3_use_crystal_altar",
+        "loc4_take_grapnel",
+        "loc4_enter",
+        "loc4_click_man_frozed",
+        "loc4_use_man_frozed_pick",
+        "loc4_take_matches",
+        "loc4_click_man_opened",
+        "loc4_click_stone",
+        "loc4_mountain_spirit_met",
+        "loc4_win",
+        "loc5_enter",
+        "common_click_stone",
+        "loc5_take_deercranium",
+        "loc5_take_crystal",
+        "loc5_click_fire_place",
+        "loc5_click_fire_place_ready_for_mathes",
+        "loc5_click_fire_place_no_mathes",
+        "loc5_click_fire",
+        "loc5_click_pot_illusion",
+        "loc5_click_pot",
+        "loc5_click_potion",
+        "loc5_fire",
+        "common_bad_idea",
+        "loc5_potion_ready",
+        "loc5_take_potion",
+        "loc6_take_crystalflower",
+        "loc6_enter",
+        "loc7_take_pick",
+        "loc7_enter",
+        "loc7_gate",
+        "loc7_sign",
+        "loc7_ice_click",
+        "loc7_use_ice_pick2",
     };
     return ids;
 }
@@ -71,6 +103,27 @@ inline const std::vector<const char*>& location2_zones()
 {
     static const std::vector<const char*> names = {"doorkey", "stone",  "troll",  "stick1", "stick2",
                                                    "stick3",  "stick4", "stick5", "stick6", "morok_zone"};
+    return names;
+}
+
+inline const std::vector<const char*>& location4_zones()
+{
+    static const std::vector<const char*> names = {"grapnel", "stone",  "troll",  "man_frozed", "man_opened",
+                                                   "stick1",  "stick2", "stick3", "stick4"};
+    return names;
+}
+
+inline const std::vector<const char*>& location5_zones()
+{
+    static const std::vector<const char*> names = {"fire1", "fire2",       "branches", "idol",  "pot2",
+                                                   "pot3",  "deercranium", "crystal",  "pass6", "stone_pile1_big",
+                                                   "stonepile2_big"};
+    return names;
+}
+
+inline const std::vector<const char*>& location7_zones()
+{
+    static const std::vector<const char*> names = {"gate", "sign", "ice", "pass2"};
     return names;
 }
 
@@ -96,14 +149,23 @@ protected:
             skin.add_text(SkinPath("talks"), talks);
             std::string things;
             for (const char* id : {"wood", "breakfast", "photo", "tambourine", "map", "doorkey", "staff", "sup",
-                                   "sunglassball", "darkglassball", "crystal1", "crystal2", "crystal3", "crystal4"})
+                                   "sunglassball", "darkglassball", "crystal1", "crystal2", "crystal3", "crystal4", "grapnel",
+                                   "matches", "deercranium", "mothpotion", "pot", "moths", "spicery", "emptybottle",
+                                   "pick", "crystalflower"})
                 things += std::string(id) + " { sprite " + plain_sprite() + " desc \"the " + id +
                           "\" components 0 selectable true }\n";
             skin.add_text(SkinPath("things"), things);
+            // Rooms 2, 5 and 6 are the game data's own: 2 and 6 with a game
+            // of their own.
             skin.add_text(SkinPath("map"), "pass <room> : room_base { id 1 }\n"
                                            "mountain <room> : room_base { id 4 }\n"
+                                           "gate <room> : room_base { id 7 }\n"
                                            "catacombs <room> : room_base { id 10 mission : mission_base { } }\n"
-                                           "l5 <link> \"(8, 1)\"\nl6 <link> \"(1, 10)\"\n");
+                                           "l5 <link> \"(8, 1)\"\nl6 <link> \"(1, 10)\"\n"
+                                           "l7 <link> \"(2, 5)\"\nl8 <link> \"(5, 6)\"\nl9 <link> \"(2, 7)\"\n");
+            if (!skin_has_node(SkinPath("items.crystal"), false))
+                skin.add_text(SkinPath("items"), "crystal <cargo> { type mana count 0 color 0 name \"crystal\" "
+                                                 "desc \"\" sprite \"\" }");
             GameData::destroy();
             GameData::create();
             prepare_quest();
@@ -173,6 +235,15 @@ protected:
         build_location(3, location3_zones(), {"morok", "ball", "pylon1_f", "pylon2_f", "pylon3_f", "pylon4_f", "snow"});
     }
 
+    void build_location4() { build_location(4, location4_zones(), {"demon", "man", "snow"}); }
+    void build_location5()
+    {
+        build_location(5, location5_zones(),
+                       {"fire", "idol_pos", "branches", "pot", "potion", "ingredients_count", "stonepile1",
+                        "stonepile2"});
+    }
+    void build_location7() { build_location(7, location7_zones(), {"ice", "snow"}); }
+
     // From the map into location 1.
     void enter_location1()
     {
@@ -187,6 +258,21 @@ protected:
     void enter_location3()
     {
         build_location3();
+        quest().on_location_enter();
+    }
+    void enter_location4()
+    {
+        build_location4();
+        quest().on_location_enter();
+    }
+    void enter_location5()
+    {
+        build_location5();
+        quest().on_location_enter();
+    }
+    void enter_location7()
+    {
+        build_location7();
         quest().on_location_enter();
     }
 
