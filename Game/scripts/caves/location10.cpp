@@ -58,15 +58,6 @@ struct Location10 {
     UseTrigger t13{name(13), &morok_zone, nullptr, nullptr, StrCache("staff")};
 };
 
-void set_cursor(const Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
-{
-    if (c.event != k_pointed_zone || !rule)
-        return;
-    auto* query = static_cast<QDGetPointedZone*>(c.record);
-    if (query->zone == &zone)
-        query->cursor = cursor;
-}
-
 // An open passage stays open only while its target can be entered.
 void passage_state(const Call& c, QuestZone& zone, int target)
 {
