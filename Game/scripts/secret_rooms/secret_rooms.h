@@ -22,6 +22,25 @@ struct Run {
     TriggerCount& area_triggers;
 };
 
+// The trigger steps of a section, in the main view of its location.
+struct BlockSteps {
+    const script::Call& c;
+    int location;
+
+    // True when the trigger acted.
+    template <class T, class Actions>
+    bool operator()(T& trigger, const script::Step& step, Actions&& actions) const
+    {
+        return script::run_step(trigger, c, location, -1, script::Order::once_first, step, actions);
+    }
+    template <class T, class LeadIn, class Completion>
+    void mission(T& trigger, const script::Step& step, int mission, LeadIn&& lead_in, Completion&& completion) const
+    {
+        script::run_mission_step(trigger, c, location, -1, script::Order::once_first, step, mission, lead_in,
+                                 completion);
+    }
+};
+
 struct AreaTags {
     explicit AreaTags(const std::string& prefix) : prefix(prefix) {}
 
