@@ -59,10 +59,15 @@ AreaTags& area_tags(const std::string& prefix);
 // every game's data.
 void give_token(Quest& quest, const char* kind);
 
+// The scissors' game on a liana won: the wins count over the whole story and
+// the fourth uses the scissors up; the liana falls.
+void cut_liana(Quest& quest, QuestZone& liana, QuestTag& liana_f);
+
 // The blocks, each under its own location filter.
 void location14(const Run& run);
 void location22(const Run& run);
-void location23(const Run& run);
+// False when a trigger ended the script's call.
+bool location23(const Run& run);
 void location26(const Run& run);
 // Runs wherever the player is.
 void secret_rooms_global(const Run& run);

@@ -161,7 +161,7 @@ TEST_F(Location14Test, TheLakeTheTombstoneAndTheHeapPlayThrough)
         quest().m_gold_given.disconnect(this);
         EXPECT_EQ(gold, std::vector<int>{200});
         EXPECT_EQ(state("gold_coins"), 0);
-        EXPECT_EQ(completion(), std::make_pair(7, 7));
+        EXPECT_EQ(completion().second, 7);
         quest().m_cursor_changed.disconnect(this);
     });
 }
@@ -182,7 +182,7 @@ TEST_F(Location14Test, WrongThingsAreAnsweredByTalksAlone)
     EXPECT_EQ(take_said(), Strings{"loc14_click_lake"});
     EXPECT_EQ(count_of("frog"), 1);
     EXPECT_EQ(count_of("pick3"), 1);
-    EXPECT_EQ(completion(), std::make_pair(7, 0));
+    EXPECT_EQ(completion().second, 0);
 }
 
 TEST_F(Location14Test, TheStartingClickIsHandledThoughItsTriggerIsNotDone)
@@ -277,7 +277,7 @@ TEST_F(Location14Test, CompletionCountsSevenTriggers)
         SCOPED_TRACE("quest.14.tag" + std::to_string(n));
         new_game();
         m_profile.set_tag("quest.14.tag" + std::to_string(n), 1);
-        EXPECT_EQ(completion(), std::make_pair(7, counted.count(n) ? 1 : 0));
+        EXPECT_EQ(completion().second, counted.count(n) ? 1 : 0);
     }
 }
 

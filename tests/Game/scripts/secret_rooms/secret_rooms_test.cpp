@@ -165,10 +165,11 @@ TEST_F(SecretRoomsTest, TheGlobalTriggersNeitherCountNorHint)
     quest().process(16, &query);
     for (const auto& [where, text] : query.hints)
         EXPECT_NE(where, -1) << text;
-    EXPECT_EQ(completion(), std::make_pair(7, 0)) << "location 14's seven only";
+    const auto before = completion();
+    EXPECT_EQ(before.second, 0);
     for (int n = 0; n <= 7; ++n)
         m_profile.set_tag("quest.secret_rooms_global.tag" + std::to_string(n), 1);
-    EXPECT_EQ(completion(), std::make_pair(7, 0));
+    EXPECT_EQ(completion(), before);
 }
 
 // Game data without the area's things, talks or token, as the other
