@@ -220,6 +220,20 @@ inline void zone_step(QuestZone& zone, const Call& c, Hint hint = k_hintable, co
     }
 }
 
+// The zone is the answer of this pointed-zone query.
+inline bool pointed_at(const Call& c, const QuestZone& zone)
+{
+    return c.event == k_pointed_zone && static_cast<QDGetPointedZone*>(c.record)->zone == &zone;
+}
+
+// The cursor of the pointed-zone answer, when the answer is the zone and the
+// rule holds.
+inline void set_cursor(const Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
+{
+    if (rule && pointed_at(c, zone))
+        static_cast<QDGetPointedZone*>(c.record)->cursor = cursor;
+}
+
 // Null for a thing the game data lacks.
 inline const ThingData* find_thing(const StrCache& thing)
 {

@@ -47,15 +47,7 @@ extern const StrCache k_tell_cursor;
 // --- Steps the location blocks share; every trigger of the caves finishes
 // with its block's location and the main view.
 
-// The cursor for the zone under the pointer while the rule holds.
-inline void set_cursor(const script::Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
-{
-    if (c.event != script::k_pointed_zone || !rule)
-        return;
-    auto* query = static_cast<QDGetPointedZone*>(c.record);
-    if (query->zone == &zone)
-        query->cursor = cursor;
-}
+using script::set_cursor;
 
 // A passage to the target: an open passage stays open only while its
 // target can be entered; its click goes there on every click and is hinted

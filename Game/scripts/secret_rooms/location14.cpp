@@ -12,7 +12,6 @@ using namespace script;
 namespace {
 
 constexpr int k_location = 14;
-constexpr int k_main = -1;
 constexpr int k_pipe_mission = 1400;
 constexpr int k_ring_mission = 1401;
 constexpr int k_heap_mission = 1402;
@@ -104,12 +103,7 @@ void location14(const Run& run)
         return;
 
     constexpr unsigned talk = k_not_pending | k_not_counted;
-    const auto step = [&](auto& trigger, Step words, auto actions) {
-        run_step(trigger, c, k_location, k_main, Order::once_first, words, actions);
-    };
-    const auto mission_step = [&](auto& trigger, Step words, int mission, auto lead_in, auto completion) {
-        run_mission_step(trigger, c, k_location, k_main, Order::once_first, words, mission, lead_in, completion);
-    };
+    const BlockSteps step{c, k_location};
     const auto submerged = [&](int value) { return [&quest, value] { return quest.get_tag(b.submersion) == value; }; };
 
     step(b.take_coins, Step(), [&] {
@@ -124,7 +118,7 @@ void location14(const Run& run)
     });
     step(b.click_lake, Step(talk), [&] { quest.say("loc14_click_lake"); });
     step(b.click_tombstone, Step(talk), [&] { quest.say("loc14_click_tombstone"); });
-    mission_step(
+    step.mission(
         b.dig_heap, Step(), k_heap_mission, [&] { quest.say("common_click_stone"); },
         [&] {
             quest.play_sound("take_thing");
@@ -147,7 +141,7 @@ void location14(const Run& run)
         quest.add_task("remove_tombstone");
     });
     step(b.frog_on_lake, Step(talk), [&] { quest.say("loc14_use_frog_lake"); });
-    mission_step(
+    step.mission(
         b.dive_for_ring, Step(k_plain, submerged(1)), k_ring_mission, [&] { quest.play_sound("throw_in_water"); },
         [&] {
             quest.increment_tag(b.submersion);
@@ -157,7 +151,7 @@ void location14(const Run& run)
             give(quest, "ring", nullptr);
             give_token(quest, "ring");
         });
-    mission_step(
+    step.mission(
         b.dive_for_pipe, Step(k_plain, submerged(0)), k_pipe_mission, [&] { quest.play_sound("throw_in_water"); },
         [&] {
             quest.increment_tag(b.submersion);

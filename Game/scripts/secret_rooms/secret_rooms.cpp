@@ -14,6 +14,17 @@ AreaTags& area_tags(const std::string& prefix)
     return tags;
 }
 
+void cut_liana(Quest& quest, QuestZone& liana, QuestTag& liana_f)
+{
+    QuestTag& cuts = *quest.global_tag(Quest::use_scissors_count);
+    quest.increment_tag(cuts);
+    if (quest.get_tag(cuts) == 4)
+        quest.take_thing("scissors");
+    quest.set_zone_state(liana, QuestZone::shown);
+    quest.set_tag(liana_f, 1);
+    quest.play_sound_and_wait("scissors3", 3000);
+}
+
 } // namespace secret_rooms
 
 void secret_rooms_script(Quest& quest, const std::string& prefix, int location, int counter, QuestContext& context,
@@ -32,7 +43,8 @@ void secret_rooms_script(Quest& quest, const std::string& prefix, int location, 
     const Run run{script::Call{quest, context, event, record}, tags.prefix, location, area};
     location14(run);
     location22(run);
-    location23(run);
+    if (!location23(run))
+        return;
     location26(run);
     secret_rooms_global(run);
 }
