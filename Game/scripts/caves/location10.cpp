@@ -58,38 +58,6 @@ struct Location10 {
     UseTrigger t13{name(13), &morok_zone, nullptr, nullptr, StrCache("staff")};
 };
 
-void set_cursor(const Call& c, const QuestZone& zone, bool rule, const StrCache& cursor)
-{
-    if (c.event != k_pointed_zone || !rule)
-        return;
-    auto* query = static_cast<QDGetPointedZone*>(c.record);
-    if (query->zone == &zone)
-        query->cursor = cursor;
-}
-
-// An open passage stays open only while its target can be entered.
-void passage_state(const Call& c, QuestZone& zone, int target)
-{
-    if (c.event != k_build || c.quest.get_zone_state(zone) != QuestZone::active)
-        return;
-    if (!(known_room(target) && c.quest.can_enter_location(target)))
-        c.quest.set_zone_state(zone, QuestZone::shown);
-}
-
-void passage(const Call& c, QuestZone& zone, int target, ClickTrigger& trigger)
-{
-    zone.process(c.event, c.record, c.context);
-    passage_state(c, zone, target);
-    set_cursor(c, zone, c.context.held_thing.empty(),
-               has_own_mission(target) && !visited(target) ? k_mission_move_cursor : k_move_cursor);
-    // Hinted until the target is seen; never counted.
-    run_step(trigger, c, k_location, k_main, Order::once_first,
-             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
-                 if (known_room(target))
-                     c.quest.go_to_location(target);
-             });
-}
-
 void mushroom(const Call& c, QuestZone& zone, ClickTrigger& trigger)
 {
     zone.process(c.event, c.record, c.context);
@@ -126,11 +94,11 @@ bool location10(Run& run)
     b.broken_ladder.process(event, c.record, c.context);
     b.ledder_remains.process(event, c.record, c.context);
 
-    passage(c, b.pass11, k_forward, b.t0);
+    passage(c, b.pass11, k_forward, b.t0, k_location, k_main);
     // Never glints: the way opens with the morok's mission.
     if (event == k_quest_start)
         b.pass11.set_hintable(false);
-    passage(c, b.pass19, k_upward, b.t1);
+    passage(c, b.pass19, k_upward, b.t1, k_location, k_main);
 
     mushroom(c, b.mushroom1, b.t2);
     mushroom(c, b.mushroom2, b.t3);

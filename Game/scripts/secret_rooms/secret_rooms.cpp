@@ -14,14 +14,6 @@ AreaTags& area_tags(const std::string& prefix)
     return tags;
 }
 
-void give_token(Quest& quest, const char* kind)
-{
-    const GameData* data = GameData::instance();
-    const StrCache id(kind);
-    if (data && data->m_cargo.count(id))
-        quest.give_token(id, SharedPtr<Sprite>());
-}
-
 } // namespace secret_rooms
 
 void secret_rooms_script(Quest& quest, const std::string& prefix, int location, int counter, QuestContext& context,

@@ -10,17 +10,7 @@
 namespace vek {
 namespace secret_rooms {
 
-// One call of the script. The count lives in the call: an action re-enters
-// the script before the call has finished.
-struct Run {
-    script::Call call;
-    // "quest"
-    const std::string& prefix;
-    // Where the triggers outside a block book: -1.
-    int location;
-    // "quest.tagN", numbered on across the area-level sections.
-    TriggerCount& area_triggers;
-};
+using Run = script::AreaCall;
 
 struct AreaTags {
     explicit AreaTags(const std::string& prefix) : prefix(prefix) {}
@@ -35,10 +25,6 @@ struct AreaTags {
 
 // Built on the script's first call.
 AreaTags& area_tags(const std::string& prefix);
-
-// A thing or token the game data lacks is not given: the script runs over
-// every game's data.
-void give_token(Quest& quest, const char* kind);
 
 // The blocks, each under its own location filter.
 void location14(const Run& run);
