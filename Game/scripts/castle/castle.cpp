@@ -17,6 +17,15 @@ AreaTags& area_tags(const std::string& prefix)
     return tags;
 }
 
+void wear_scissors(Quest& quest)
+{
+    constexpr int k_uses = 4;
+    QuestTag& uses = *quest.global_tag(Quest::use_scissors_count);
+    quest.increment_tag(uses);
+    if (quest.get_tag(uses) == k_uses)
+        quest.take_thing(StrCache("scissors"));
+}
+
 namespace {
 
 using namespace script;

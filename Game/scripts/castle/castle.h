@@ -31,6 +31,10 @@ struct AreaTags {
 // The first call's prefix names them for good.
 AreaTags& area_tags(const std::string& prefix);
 
+// A won cut with the scissors, which wear out with their fourth use over
+// the whole game.
+void wear_scissors(Quest& quest);
+
 // Locations 20, 21 and 24 see an event only when 19's bat has not ended the
 // call (false).
 bool location19(const Run& run);

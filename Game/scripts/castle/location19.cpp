@@ -18,8 +18,6 @@ constexpr int k_main = -1;
 constexpr int k_shelves = 1;
 constexpr int k_corridor_target = 21;
 constexpr int k_liana_mission = 1900;
-// The scissors wear out with their fourth use over the whole game.
-constexpr int k_scissors_uses = 4;
 
 struct Location19 {
     explicit Location19(const std::string& root) : prefix(root + "." + std::to_string(k_location)) {}
@@ -163,10 +161,7 @@ bool main_view(Location19& b, const Call& c)
     run_mission_step(
         b.cut_liana, c, k_location, v, Order::once_first, {}, k_liana_mission, [] {},
         [&] {
-            QuestTag& uses = *q.global_tag(Quest::use_scissors_count);
-            q.increment_tag(uses);
-            if (q.get_tag(uses) == k_scissors_uses)
-                q.take_thing("scissors");
+            wear_scissors(q);
             q.remove_task("cupboard_lians");
             q.set_tag(b.lians_f, 1);
             q.set_zone_state(b.liana, QuestZone::shown);

@@ -31,7 +31,7 @@ TEST_F(CastleScriptTest, ANewGameStoresEveryKeyWithItsDefault)
     for (const char* area : {"way7to20", "way20to24", "way21to22", "loc21_door_open", "loc21_key_set"})
         expected[std::string("quest.") + area] = 0;
     expected["quest.illusion_f"] = 1;
-    for (int n = 0; n <= 4; ++n)
+    for (int n = 0; n <= 6; ++n)
         expected["quest.tag" + std::to_string(n)] = 0;
     for (const char* local :
          {"cupboard_f", "lians_f", "zoom1_aviable", "zoom1_active", "rt_bat_click_count", "rt_bat_talks_mask"})
@@ -40,6 +40,12 @@ TEST_F(CastleScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.19." + zone + ".state"] = default_state;
     for (int n = 0; n <= 21; ++n)
         expected["quest.19.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"door_f", "picture_f", "liana_f", "blackface_f"})
+        expected[std::string("quest.20.") + local] = 0;
+    for (const auto& [zone, default_state] : location20_zones())
+        expected["quest.20." + zone + ".state"] = default_state;
+    for (int n = 0; n <= 18; ++n)
+        expected["quest.20.tag" + std::to_string(n)] = 0;
     expected["quest.lorn_castle_global.tag0"] = 0;
 
     EXPECT_EQ(m_profile.m_tags, expected);
@@ -124,6 +130,8 @@ TEST_F(CastleScriptTest, ThePrizesOfTheMapMissionsArriveWhereverThePlayerIs)
         {15, "pulley", {"take_thing"}, {"loc15_take_pulley"}, "pulley", false, "quest.tag1"},
         {19, "pendant", {}, {"common_new_token", "common_new_token2"}, nullptr, true, "quest.tag3"},
         {19, "lockkey", {"take_thing"}, {"loc19_take_lockkey"}, "lockkey", false, "quest.tag4"},
+        {20, "goldset1", {"take_thing"}, {"loc20_take_goldset"}, "goldset", false, "quest.tag5"},
+        {20, "goldset2", {"take_thing"}, {}, "goldset", false, "quest.tag6"},
     };
     play([&] {
     for (const bool in_location : {false, true}) {
@@ -204,15 +212,16 @@ TEST_F(CastleScriptTest, EveryGiftThatCompletesTheGoldSetIsAnnounced)
 TEST_F(CastleScriptTest, TheAreaLevelTriggersCountButNeverMakeALocationUsable)
 {
     new_game();
-    // Location 19: 0, 4, 8, 12 to 18.
-    const int location19 = 10;
-    EXPECT_EQ(completion(), std::make_pair(4 + location19, 0));
+    // Location 19: 0, 4, 8, 12 to 18; location 20: 1 to 5, 12, 13, 15, 17
+    // and 18.
+    const int blocks = 10 + 10;
+    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 0));
     set("quest.tag2", 1);
     set("quest.lorn_castle_global.tag0", 1);
-    EXPECT_EQ(completion(), std::make_pair(4 + location19, 0));
-    for (const char* done : {"quest.tag0", "quest.tag1", "quest.tag3", "quest.tag4"})
+    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 0));
+    for (const char* done : {"quest.tag0", "quest.tag1", "quest.tag3", "quest.tag4", "quest.tag5", "quest.tag6"})
         set(done, 1);
-    EXPECT_EQ(completion(), std::make_pair(4 + location19, 4));
+    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 6));
 
     new_game();
     for (int location : {-1, 15})
@@ -256,6 +265,8 @@ TEST_F(CastleOverOtherDataTest, NothingThrowsAndNothingIsGiven)
                 prize_event(15, prize);
             for (const char* prize : {"pendant", "lockkey"})
                 prize_event(19, prize);
+            for (const char* prize : {"goldset1", "goldset2"})
+                prize_event(20, prize);
             quest().on_mission_complete(15, 5);
             m_profile.m_visited[21] = 1;
             enter19();
@@ -272,10 +283,24 @@ TEST_F(CastleOverOtherDataTest, NothingThrowsAndNothingIsGiven)
             click("goldset1");
             completion();
             leave();
+            m_profile.m_visited[24] = 1;
+            enter20(true);
+            for (const auto& [zone, default_state] : location20_zones())
+                set("quest.20." + zone + ".state", 2);
+            for (const auto& [zone, default_state] : location20_zones()) {
+                point(zone);
+                click(zone);
+            }
+            set("quest.queen_task3", 1);
+            click("portrait");
+            quest().on_mission_complete(2000, 5);
+            quest().on_mission_complete(2001, 5);
+            quest().on_mission_complete(2001, 4);
+            leave();
         });
-        EXPECT_EQ(knapsack(), Strings{"goldset:2"}) << "only the set's pieces, which every data has";
+        EXPECT_EQ(knapsack(), Strings{"goldset:9"}) << "only the set's pieces, which every data has";
         EXPECT_EQ(m_profile.m_tokens.size(), 0u);
-        EXPECT_EQ(tag("quest.use_scissors_count"), 1);
+        EXPECT_EQ(tag("quest.use_scissors_count"), 2) << "one cut in each room";
     });
 }
 

@@ -28,6 +28,9 @@ inline const std::vector<std::string>& castle_talks()
         "loc19_click_bat",   "loc19_click_bat1",  "loc19_click_bat2",   "loc19_click_bat3",
         "loc19_click_bat4",  "loc19_click_bat5",  "loc19_click_bat6",   "loc19_click_bat_finish",
         "loc19_win0",        "common_use_wrong_key",
+        "loc20_take_goldset", "loc20_enter", "loc20_click_illusion", "loc20_click_illusion2", "loc20_click_door",
+        "loc20_click_lians", "loc20_click_portrait_q", "loc20_click_portrait", "loc20_click_blackface",
+        "common_fight_blackface_fail",
     };
     return ids;
 }
@@ -43,15 +46,27 @@ inline const std::vector<std::pair<std::string, int>>& location19_zones()
     return zones;
 }
 
+// Location 20's zones with their defaults.
+inline const std::vector<std::pair<std::string, int>>& location20_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"doors_open", 1}, {"door", 1},     {"portrait", 1}, {"portrait_q", 1}, {"goldset1", 1},
+        {"goldset2", 1},   {"goldset3", 1}, {"goldset4", 1}, {"goldset5", 1},   {"coins", 1},
+        {"liana", 1},      {"blackface", 1}, {"illusion", 2},
+    };
+    return zones;
+}
+
 class CastleFixture : public ScriptFixture {
 protected:
-    enum Data { with_area, room21_with_mission, without_area };
+    // Rooms 21 and 24 with missions of their own or without.
+    enum Data { with_area, own_missions, without_area };
 
     explicit CastleFixture(Data data = with_area)
     {
         if (data == without_area) {
             // The rooms alone, so that the location can be built.
-            load({}, {}, {19, 21}, "", k_castle_slot, castle_script);
+            load({}, {}, {19, 20, 21}, "", k_castle_slot, castle_script);
             quest().scripts()[k_castle_slot] = m_script;
             record_moves();
             return;
@@ -61,13 +76,15 @@ protected:
                 SkinPath("items"),
                 "pendant <cargo> { type none count 0 color 8 name \"Pendant\" desc \"\" sprite \"\" }\n"
                 "plate <cargo> { type none count 0 color 9 name \"Old plate\" desc \"\" sprite \"\" }\n");
-        const std::string room21 = data == room21_with_mission
-                                       ? "r21 <room> : room_base { id 21 mission : mission_base { } }\n"
-                                       : "r21 <room> : room_base { id 21 }\n";
+        std::string rooms;
+        for (int room : {21, 24})
+            rooms += "r" + std::to_string(room) + " <room> : room_base { id " + std::to_string(room) +
+                     (data == own_missions ? " mission : mission_base { } }\n" : " }\n");
         load(castle_talks(),
              {{"pulley", 0}, {"lockkey", 0}, {"butterflynet", 0}, {"scissors", 0}, {"doorkey", 0},
-              {"chestkey", 0}, {"dresserkey", 0}},
-             {7, 15, 19, 20, 24}, room21 + "k1 <link> \"(19, 21)\"\nk2 <link> \"(7, 20)\"\n", k_castle_slot,
+              {"chestkey", 0}, {"dresserkey", 0}, {"mothpotion", 0}, {"portrait", 0}},
+             {7, 15, 19, 20},
+             rooms + "k1 <link> \"(19, 21)\"\nk2 <link> \"(7, 20)\"\nk3 <link> \"(20, 24)\"\n", k_castle_slot,
              castle_script);
         quest().scripts()[k_castle_slot] = m_script;
         record_moves();
@@ -104,8 +121,18 @@ protected:
         enter19();
     }
 
+    // Entered from the map; the first entry's wait needs the game's flow.
+    void enter20(bool first = false)
+    {
+        if (!first)
+            set("quest.20.tag6", 1);
+        m_profile.m_visited[20] = 1;
+        enter(20, location20_zones(), {"illusion_f", "door_f", "picture_f", "liana_f", "blackface_f"});
+    }
+
     void set(const std::string& key, int value) { m_profile.set_tag(key, value); }
     int state(const std::string& zone) const { return tag("quest.19." + zone + ".state"); }
+    int state20(const std::string& zone) const { return tag("quest.20." + zone + ".state"); }
     int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
     bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
     bool has_token(const char* kind) const { return m_profile.m_tokens.count(StrCache(kind)) != 0; }

@@ -296,7 +296,7 @@ TEST_F(Location19Test, EachZoneShowsItsCursor)
 // Room 21's own mission waits behind the corridor until 21 is seen.
 class Location19MissionRoomTest : public CastleFixture {
 protected:
-    Location19MissionRoomTest() : CastleFixture(room21_with_mission) {}
+    Location19MissionRoomTest() : CastleFixture(own_missions) {}
 };
 
 TEST_F(Location19MissionRoomTest, TheCorridorShowsTheMissionUntilLocation21IsSeen)
