@@ -7,10 +7,13 @@
 // every fifth step): a click (event 6) on the busiest block, the completion
 // count (17) and the hints of every visited location (16). Beside each the
 // floor: as many profile lookups as the event makes, with keys built
-// beforehand. Each reports the heap allocations of one event. The last
-// runs the pointed-zone query through the secret rooms' own script in the
-// queen's chamber.
+// beforehand. Each reports the heap allocations of one event. Two run the
+// pointed-zone query (event 19) through an area's own script, against the
+// lookups of the zones' states: the secret rooms' in the queen's chamber and
+// the castle's in its location 20.
 #include "questbench.h"
+
+#include "Game/scripts/scripts.h"
 
 #include "../tests/engine/skin/alloccount.h"
 
@@ -73,6 +76,32 @@ void QuestPointedZone(benchmark::State& state)
     against_floor(state, fixture.m_profile, fixture.busy_keys(k_busy), [&] { quest.update_pointed_zone(); });
 }
 BENCHMARK(QuestPointedZone)->UseRealTime();
+
+// The same query through the castle's own script in location 20, every zone
+// active, over the illusion (the last zone processed).
+void QuestPointedZoneCastle20(benchmark::State& state)
+{
+    bench::QuestBench fixture({20});
+    Quest& quest = fixture.quest();
+    quest.scripts()[2] = castle_script;
+    quest.reset();
+    quest.on_quest_start(nullptr);
+    const std::vector<std::string> zones = {"doors_open", "door",     "portrait", "portrait_q", "goldset1",
+                                            "goldset2",   "goldset3", "goldset4", "goldset5",   "coins",
+                                            "liana",      "blackface", "illusion"};
+    std::vector<std::string> keys;
+    for (const std::string& zone : zones) {
+        keys.push_back("quest.20." + zone + ".state");
+        fixture.m_profile.set_tag(keys.back(), 2);
+    }
+    fixture.build(20, bench::QuestBench::grid_scene(zones));
+    quest.on_mouse_move({4.0f * 100 + 10, 1.0f * 80 + 10});
+    if (!quest.context().pointed_zone || quest.context().pointed_zone->name() != "illusion")
+        state.SkipWithError("the illusion is not under the pointer");
+
+    against_floor(state, fixture.m_profile, keys, [&] { quest.update_pointed_zone(); });
+}
+BENCHMARK(QuestPointedZoneCastle20)->UseRealTime();
 
 constexpr int k_game_busy = 11;
 constexpr int k_game_zones = 40;

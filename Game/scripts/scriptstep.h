@@ -18,6 +18,7 @@
 #include "sprite/spriterandom.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,19 @@ struct Call {
     {
         return event == k_usable && static_cast<QDLocationUsable*>(record)->zoom == zoom;
     }
+};
+
+// One call of an area script whose triggers outside its blocks share one
+// count. The count lives in the call: an action re-enters the script before
+// the call has finished.
+struct AreaCall {
+    Call call;
+    // "quest"
+    const std::string& prefix;
+    // Where the triggers outside a block book: -1.
+    int location;
+    // "quest.tagN", numbered on across the area-level sections.
+    TriggerCount& area_triggers;
 };
 
 // Flag words of a step.
@@ -333,13 +347,14 @@ inline std::function<bool()> global_is(Quest& quest, Quest::GlobalTag tag, int v
     return [&quest, tag, value] { return global(quest, tag) == value; };
 }
 
-// Said while the mask has a clear bit among the first `lines`; the draws
-// skip the lines already said. A full mask (a damaged profile or the
-// console can fill it) says the finishing line instead of drawing for ever.
-inline void random_line(Quest& quest, QuestTag& count, QuestTag& mask, int lines, const char* key,
+// Said while fewer than `most` lines were said and the mask has a clear bit
+// among the first `lines`; the draws skip the lines already said. A full
+// mask (a damaged profile or the console can fill it) says the finishing
+// line instead of drawing for ever.
+inline void random_line(Quest& quest, QuestTag& count, QuestTag& mask, int lines, int most, const char* key,
                         const char* finish)
 {
-    if (quest.get_tag(count) > 1) {
+    if (quest.get_tag(count) >= most) {
         quest.say(finish);
         return;
     }
@@ -356,6 +371,124 @@ inline void random_line(Quest& quest, QuestTag& count, QuestTag& mask, int lines
     quest.say_numbered(key, k + 1);
     quest.increment_tag(count);
     quest.set_tag(mask, said | (1 << k));
+}
+
+
+// An open passage stays open only while its target can be entered.
+inline void passage_state(const Call& c, QuestZone& zone, int target)
+{
+    if (c.event != k_build || c.quest.get_zone_state(zone) != QuestZone::active)
+        return;
+    if (!(known_room(target) && c.quest.can_enter_location(target)))
+        c.quest.set_zone_state(zone, QuestZone::shown);
+}
+
+// A passage to another location: its zone, "mission_move" over it while the
+// target's own mission waits unseen, and its click, hinted until the target
+// is seen and never counted.
+inline void passage(const Call& c, QuestZone& zone, int target, ClickTrigger& trigger, int location, int zoom)
+{
+    zone.process(c.event, c.record, c.context);
+    passage_state(c, zone, target);
+    set_cursor(c, zone, c.context.held_thing.empty(),
+               StrCache(has_own_mission(target) && !visited(target) ? "mission_move" : "move"));
+    run_step(trigger, c, location, zoom, Order::once_first,
+             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
+                 if (known_room(target))
+                     c.quest.go_to_location(target);
+             });
+}
+
+// "" for a thing the game data lacks.
+inline std::string thing_caption(const char* thing)
+{
+    const ThingData* data = find_thing(StrCache(thing));
+    return data ? data->desc : std::string();
+}
+
+// "" for a cargo kind the game data lacks.
+inline std::string cargo_caption(const char* kind)
+{
+    const GameData* data = GameData::instance();
+    if (!data)
+        return std::string();
+    const auto found = data->m_cargo.find(StrCache(kind));
+    return found == data->m_cargo.end() ? std::string() : found->second.name;
+}
+
+// A zone named after a record takes its caption from it; the record may
+// arrive later than the zone was built.
+inline void fill_caption(const Call& c, QuestZone& zone, std::string (*caption)(const char*), const char* id)
+{
+    if (zone.caption().empty())
+        c.quest.set_zone_caption(zone, caption(id));
+}
+
+// A trigger of the area's count on a mission's prize event, wherever the
+// player is: the thing comes with every prize, the done tag only counts.
+inline void prize(const Call& c, TriggerCount& area, int location, std::optional<EventTrigger>& slot, int mission,
+                  const char* event, const char* thing, const char* before, const char* after)
+{
+    EventTrigger& trigger = area.declare(slot, Quest::mission_event(mission, event));
+    run_step(trigger, c, location, -1, Order::once_first, {}, [&] {
+        if (before)
+            c.quest.say(StrCache(before));
+        c.quest.play_sound(StrCache("take_thing"));
+        give(c.quest, StrCache(thing), nullptr);
+        if (after)
+            c.quest.say(StrCache(after));
+    });
+}
+
+// The entry zone of a close-up is clickable only once the close-up is
+// available and while it has something left to do.
+inline void shelf_rule(const Call& c, int location, QuestZone& zone, QuestTag& aviable, QuestTag& active, int view)
+{
+    if (c.event != k_build && !c.changes(active))
+        return;
+    const bool open = aviable.value() == 1 && c.quest.is_location_usable(location, view, false);
+    c.quest.set_zone_state(zone, open ? QuestZone::active : QuestZone::shown);
+}
+
+// A close-up view: its open tag, its close zone and the triggers that close
+// it.
+struct CloseUp {
+    int location;
+    int view;
+    QuestTag& active;
+    QuestZone& close;
+    LeaveTrigger& leave;
+    ClickTrigger& close_click;
+    ClickTrigger& any_click;
+};
+
+// Pending while nothing hintable is left, so that the hint points at the
+// close zone; the view's own usable query does not ask itself again.
+inline bool close_pending(const Call& c, const CloseUp& view)
+{
+    if (c.asks_usable(view.view))
+        return false;
+    return !c.quest.is_location_usable(view.location, view.view, true);
+}
+
+// The leave, the close zone and the click that closes an emptied view.
+inline void closing_steps(const CloseUp& view, const Call& c)
+{
+    Quest& q = c.quest;
+    const Step reaction(k_not_pending | k_not_counted);
+    const auto step = [&](auto& trigger, const Step& s, auto actions) {
+        run_step(trigger, c, view.location, view.view, Order::once_first, s, actions);
+    };
+    step(view.leave, reaction, [&] { q.set_tag(view.active, 0); });
+    step(view.close_click, pending_is(k_not_counted, [&] { return close_pending(c, view); }),
+         [&] { q.set_tag(view.active, 0); });
+    // The test belongs to the actions: the click counts as handled either way.
+    step(view.any_click, reaction, [&] {
+        if (q.is_location_usable(view.location, view.view, false))
+            return;
+        q.wait(1500);
+        q.set_tag(view.active, 0);
+    });
 }
 
 } // namespace script

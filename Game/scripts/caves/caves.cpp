@@ -50,21 +50,10 @@ void global_part(const Run& run)
     quest.bind_map_state(event, record, tags.father_16_f, StrCache("father_16_f"));
 }
 
-// A global trigger on a mission's prize event, wherever the player is: the
-// thing comes with every prize, the done tag only counts.
 void prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* event, const char* thing,
            const char* before, const char* after)
 {
-    EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, event));
-    script::run_step(trigger, run.call, run.location, -1, script::Order::once_first, {}, [&] {
-        Quest& quest = run.call.quest;
-        if (before)
-            quest.say(StrCache(before));
-        quest.play_sound(StrCache("take_thing"));
-        script::give(quest, StrCache(thing), nullptr);
-        if (after)
-            quest.say(StrCache(after));
-    });
+    script::prize(run.call, run.globals, run.location, slot, mission, event, thing, before, after);
 }
 
 struct Globals {

@@ -49,25 +49,6 @@ extern const StrCache k_tell_cursor;
 
 using script::set_cursor;
 
-// A passage to the target: an open passage stays open only while its
-// target can be entered; its click goes there on every click and is hinted
-// until the target is seen, never counted.
-inline void passage(const script::Call& c, int location, QuestZone& zone, int target, ClickTrigger& trigger)
-{
-    using namespace script;
-    zone.process(c.event, c.record, c.context);
-    if (c.event == k_build && c.quest.get_zone_state(zone) == QuestZone::active &&
-        !(known_room(target) && c.quest.can_enter_location(target)))
-        c.quest.set_zone_state(zone, QuestZone::shown);
-    set_cursor(c, zone, c.context.held_thing.empty(),
-               has_own_mission(target) && !visited(target) ? k_mission_move_cursor : k_move_cursor);
-    run_step(trigger, c, location, -1, Order::once_first,
-             pending_is(k_not_counted, [target] { return !visited(target); }), [&] {
-                 if (known_room(target))
-                     c.quest.go_to_location(target);
-             });
-}
-
 // A mission's win reaches its block anywhere: what it gives flies from the
 // zone only while the zone's location is on screen.
 inline QuestZone* from_scene(Quest& quest, int location, QuestZone& zone)

@@ -87,11 +87,11 @@ bool location10(Run& run)
     b.broken_ladder.process(event, c.record, c.context);
     b.ledder_remains.process(event, c.record, c.context);
 
-    passage(c, k_location, b.pass11, k_forward, b.t0);
+    passage(c, b.pass11, k_forward, b.t0, k_location, k_main);
     // Never glints: the way opens with the morok's mission.
     if (event == k_quest_start)
         b.pass11.set_hintable(false);
-    passage(c, k_location, b.pass19, k_upward, b.t1);
+    passage(c, b.pass19, k_upward, b.t1, k_location, k_main);
 
     mushroom(c, k_location, b.mushroom1, b.t2);
     mushroom(c, k_location, b.mushroom2, b.t3);

@@ -85,7 +85,7 @@ bool location11(Run& run)
     b.gems_glow.process(event, c.record, c.context);
     b.stone.process(event, c.record, c.context);
 
-    passage(c, k_location, b.pass13, k_forward, b.t0);
+    passage(c, b.pass13, k_forward, b.t0, k_location, -1);
     // Never glints: the way opens with the explosion.
     if (event == k_quest_start)
         b.pass13.set_hintable(false);

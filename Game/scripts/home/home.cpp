@@ -3,16 +3,6 @@
 
 namespace vek {
 
-namespace home {
-
-std::string thing_caption(const char* thing)
-{
-    const ThingData* data = script::find_thing(thing);
-    return data ? data->desc : std::string();
-}
-
-} // namespace home
-
 void home_script(Quest& quest, const std::string& prefix, int global_location, int, QuestContext& context,
                  int event, QuestData* record)
 {

@@ -13,9 +13,6 @@ namespace home {
 constexpr int k_location = 92;
 constexpr int k_main_view = -1;
 
-// A missing thing record leaves the caption empty until the data has it.
-std::string thing_caption(const char* thing);
-
 struct Home {
     explicit Home(const std::string& root) : prefix(root + "." + std::to_string(k_location)) {}
     Home(const Home&) = delete;
@@ -64,9 +61,9 @@ struct Home {
 
     // Shelf view 1.
     QuestZone zoom1_close{prefix, "zoom1_close", 2, "{#zones.close}"};
-    QuestZone pendulumoff{prefix, "pendulumoff", 2, thing_caption("pendulumoff")};
-    QuestZone glue{prefix, "glue", 2, thing_caption("glue")};
-    QuestZone silkcloth{prefix, "silkcloth", 2, thing_caption("silkcloth")};
+    QuestZone pendulumoff{prefix, "pendulumoff", 2, script::thing_caption("pendulumoff")};
+    QuestZone glue{prefix, "glue", 2, script::thing_caption("glue")};
+    QuestZone silkcloth{prefix, "silkcloth", 2, script::thing_caption("silkcloth")};
     QuestZone sewing1_1{prefix, "sewing1_1", 2, "{#zones.sewing}"};
     QuestZone sewing1_2{prefix, "sewing1_2", 2, "{#zones.sewing}"};
     // Shelf view 2.

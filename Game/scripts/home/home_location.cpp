@@ -11,16 +11,6 @@ namespace {
 
 const Step k_reaction{k_not_pending | k_not_counted};
 
-// Shelf N's zone is clickable only behind an opened door and while its
-// view has something left to do.
-void shelf_rule(const Call& c, QuestZone& zone, QuestTag& aviable, QuestTag& active, int view)
-{
-    if (c.event != k_build && !c.changes(active))
-        return;
-    const bool open = aviable.value() == 1 && c.quest.is_location_usable(k_location, view, false);
-    c.quest.set_zone_state(zone, open ? QuestZone::active : QuestZone::shown);
-}
-
 } // namespace
 
 void tags(Home& h, const Call& c)
@@ -53,11 +43,11 @@ void main_view(Home& h, const Call& c)
     auto radio_shown = [&h] { return h.radiooff.state() == QuestZone::active; };
 
     zone_step(h.zoom1_zone, c, k_hintable, "zoom");
-    shelf_rule(c, h.zoom1_zone, h.zoom1_aviable, h.zoom1_active, 1);
+    shelf_rule(c, k_location, h.zoom1_zone, h.zoom1_aviable, h.zoom1_active, 1);
     zone_step(h.zoom2_zone, c, k_hintable, "zoom");
-    shelf_rule(c, h.zoom2_zone, h.zoom2_aviable, h.zoom2_active, 2);
+    shelf_rule(c, k_location, h.zoom2_zone, h.zoom2_aviable, h.zoom2_active, 2);
     zone_step(h.zoom3_zone, c, k_hintable, "zoom");
-    shelf_rule(c, h.zoom3_zone, h.zoom3_aviable, h.zoom3_active, 3);
+    shelf_rule(c, k_location, h.zoom3_zone, h.zoom3_aviable, h.zoom3_active, 3);
     zone_step(h.table, c);
     zone_step(h.goldset1, c);
     zone_step(h.door1_zone, c);
@@ -155,7 +145,7 @@ void main_view(Home& h, const Call& c)
         q.set_tag(h.rt_father_zone_talks_mask, 0);
     });
     step(h.t23, c, v, {k_not_pending | k_not_counted, global_is(q, Quest::mother, 0)}, [&] {
-        random_line(q, h.rt_father_zone_click_count, h.rt_father_zone_talks_mask, 4, "home_click_father",
+        random_line(q, h.rt_father_zone_click_count, h.rt_father_zone_talks_mask, 4, 2, "home_click_father",
                     "home_click_father_finish");
     });
     step(h.t24, c, v, k_reaction, [&] { q.say("home_click_grandfather"); });

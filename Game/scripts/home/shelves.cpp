@@ -9,50 +9,10 @@ using namespace script;
 
 namespace {
 
-const Step k_reaction{k_not_pending | k_not_counted};
-
-// The views' zones and steps that differ by view.
-struct View {
-    int n;
-    QuestTag& active;
-    QuestZone& close;
-    LeaveTrigger& leave;
-    ClickTrigger& close_click;
-    ClickTrigger& any_click;
-};
-
-// A thing's caption comes from its record, which may arrive later than the
-// zone was built.
 void caption_step(QuestZone& zone, const Call& c, const char* thing)
 {
-    if (zone.caption().empty())
-        c.quest.set_zone_caption(zone, thing_caption(thing));
+    fill_caption(c, zone, thing_caption, thing);
     zone_step(zone, c, k_hintable, "take");
-}
-
-// Pending while nothing hintable is left, so that the hint points at the
-// close zone; the view's own usable query does not ask itself again.
-bool close_pending(const Call& c, int view)
-{
-    if (c.asks_usable(view))
-        return false;
-    return !c.quest.is_location_usable(k_location, view, true);
-}
-
-// The leave, the close zone and the click that closes an emptied view.
-void closing_steps(const View& view, const Call& c)
-{
-    Quest& q = c.quest;
-    step(view.leave, c, view.n, k_reaction, [&] { q.set_tag(view.active, 0); });
-    step(view.close_click, c, view.n, pending_is(k_not_counted, [&] { return close_pending(c, view.n); }),
-         [&] { q.set_tag(view.active, 0); });
-    // The test belongs to the actions: the click counts as handled either way.
-    step(view.any_click, c, view.n, k_reaction, [&] {
-        if (q.is_location_usable(k_location, view.n, false))
-            return;
-        q.wait(1500);
-        q.set_tag(view.active, 0);
-    });
 }
 
 void view1(Home& h, const Call& c)
@@ -72,13 +32,13 @@ void view1(Home& h, const Call& c)
     step(h.t39, c, 1, {}, [&] { pick_up(q, h.sewing1_1, "sewing"); });
     zone_step(h.sewing1_2, c, k_hintable, "take");
     step(h.t40, c, 1, {}, [&] { pick_up(q, h.sewing1_2, "sewing"); });
-    closing_steps({1, h.zoom1_active, h.zoom1_close, h.t41, h.t42, h.t43}, c);
+    closing_steps({k_location, 1, h.zoom1_active, h.zoom1_close, h.t41, h.t42, h.t43}, c);
 }
 
 // Views 2 and 3 hold the same: two spice places and three sewing pieces,
 // made active on entering.
 struct SpiceShelf {
-    View view;
+    CloseUp view;
     QuestZone* spicery[2];
     QuestZone* sewing[3];
     ClickTrigger* takes[5];
@@ -89,7 +49,7 @@ struct SpiceShelf {
 void spice_view(const SpiceShelf& s, const Call& c)
 {
     Quest& q = c.quest;
-    const int n = s.view.n;
+    const int n = s.view.view;
     zone_step(s.view.close, c, k_not_hintable, "default");
     for (int i = 0; i < 5; ++i) {
         QuestZone& zone = i < 2 ? *s.spicery[i] : *s.sewing[i - 2];
@@ -115,7 +75,7 @@ void shelf_views(Home& h, const Call& c)
     if (q.zoom_filter(1, h.zoom1_active.value() == 1, c.event, c.record))
         view1(h, c);
     if (q.zoom_filter(2, h.zoom2_active.value() == 1, c.event, c.record))
-        spice_view({{2, h.zoom2_active, h.zoom2_close, h.t51, h.t52, h.t53},
+        spice_view({{k_location, 2, h.zoom2_active, h.zoom2_close, h.t51, h.t52, h.t53},
                     {&h.spicery2_1, &h.spicery2_2},
                     {&h.sewing2_1, &h.sewing2_2, &h.sewing2_3},
                     {&h.t44, &h.t45, &h.t46, &h.t47, &h.t48},
@@ -123,7 +83,7 @@ void shelf_views(Home& h, const Call& c)
                     h.t50},
                    c);
     if (q.zoom_filter(3, h.zoom3_active.value() == 1, c.event, c.record))
-        spice_view({{3, h.zoom3_active, h.zoom3_close, h.t61, h.t62, h.t63},
+        spice_view({{k_location, 3, h.zoom3_active, h.zoom3_close, h.t61, h.t62, h.t63},
                     {&h.spicery3_1, &h.spicery3_2},
                     {&h.sewing3_1, &h.sewing3_2, &h.sewing3_3},
                     {&h.t54, &h.t55, &h.t56, &h.t57, &h.t58},

@@ -10,17 +10,7 @@
 namespace vek {
 namespace secret_rooms {
 
-// One call of the script. The count lives in the call: an action re-enters
-// the script before the call has finished.
-struct Run {
-    script::Call call;
-    // "quest"
-    const std::string& prefix;
-    // Where the triggers outside a block book: -1.
-    int location;
-    // "quest.tagN", numbered on across the area-level sections.
-    TriggerCount& area_triggers;
-};
+using Run = script::AreaCall;
 
 // The trigger steps of a section, in the main view of its location.
 struct BlockSteps {

@@ -119,7 +119,7 @@ void location_block(Hut& h, QuestTag& way3to8, const Call& c)
                                global(q, Quest::sham_task5) != 1 && q.get_tag(h.task6) != 1;
                     }};
     step(h.t26, c, chat, [&] {
-        random_line(q, h.rt_shaman_click_count, h.rt_shaman_talks_mask, 3, "sham_click_shaman_random",
+        random_line(q, h.rt_shaman_click_count, h.rt_shaman_talks_mask, 3, 2, "sham_click_shaman_random",
                     "sham_click_shaman_random_finish");
     });
     step(h.t27, c, k_reaction, [&] { q.say("sham_task1_click"); });

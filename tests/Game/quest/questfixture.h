@@ -152,6 +152,17 @@ protected:
         quest().on_location_build(location);
     }
 
+    // The player as before any game: no tags, visited rooms, things, tasks
+    // or tokens.
+    void forget_progress()
+    {
+        m_profile.m_tags.clear();
+        m_profile.m_visited.clear();
+        m_profile.m_things.clear();
+        m_profile.m_tasks.clear();
+        m_profile.m_tokens.clear();
+    }
+
     // "thing:count" of each slot.
     std::vector<std::string> knapsack() const
     {

@@ -83,6 +83,33 @@ protected:
         quest().on_quest_start(nullptr);
     }
 
+    // A new game from a player with no progress, started on a map sprite
+    // with the flag variables.
+    void new_game_on_map(const std::vector<const char*>& flags)
+    {
+        forget_progress();
+        quest().reset();
+        map = SharedPtr<Sprite>(new Sprite);
+        for (const char* flag : flags)
+            add_variable(*map, flag);
+        quest().on_quest_start(map.get());
+    }
+
+    int map_var(const char* name) const { return map->get_var(StrCache(name)); }
+
+    // The missions started and the moves asked for, from now on.
+    void record_moves()
+    {
+        stop_recording_moves();
+        quest().m_start_mission.connect([this](int mission) { missions.push_back(mission); }, this);
+        quest().m_change_location.connect([this](int room) { moves.push_back(room); }, this);
+    }
+    void stop_recording_moves()
+    {
+        quest().m_start_mission.disconnect(this);
+        quest().m_change_location.disconnect(this);
+    }
+
     // The location over a scene with one sprite per zone and the logic
     // variables the block binds, entered.
     void enter(int id, const std::vector<std::string>& zones, const std::vector<std::string>& variables = {})
@@ -113,6 +140,24 @@ protected:
     }
 
     void leave() { quest().on_location_leave(); }
+
+    // The cursor shown over the zone with the thing held ("" for none).
+    std::string cursor_over(const std::string& zone, const char* held)
+    {
+        if (*held)
+            quest().select_thing(StrCache(held));
+        else
+            quest().unselect_thing();
+        point(zone);
+        return quest().context().cursor.c_str();
+    }
+
+    bool connected(int a, int b)
+    {
+        QDRoomsConnected query(a, b);
+        quest().process(22, &query);
+        return query.connected;
+    }
 
     void point(const std::string& zone) { quest().on_mouse_move(m_centres.at(zone)); }
 
@@ -212,6 +257,9 @@ protected:
         return {query.total, query.done};
     }
 
+    SharedPtr<Sprite> map;
+    std::vector<int> missions;
+    std::vector<int> moves;
     std::size_t m_slot = 0;
     AreaScript m_script;
     std::vector<std::string> said;

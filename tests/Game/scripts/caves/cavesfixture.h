@@ -105,30 +105,16 @@ protected:
     void listen()
     {
         unlisten();
-        quest().m_start_mission.connect([this](int mission) { missions.push_back(mission); }, this);
-        quest().m_change_location.connect([this](int room) { moves.push_back(room); }, this);
+        record_moves();
         quest().m_map_refresh.connect([this] { ++map_refreshes; }, this);
     }
     void unlisten()
     {
-        quest().m_start_mission.disconnect(this);
-        quest().m_change_location.disconnect(this);
+        stop_recording_moves();
         quest().m_map_refresh.disconnect(this);
     }
 
-    // A new game from a player with no progress, started on the map.
-    void new_game()
-    {
-        m_profile.m_tags.clear();
-        m_profile.m_visited.clear();
-        m_profile.m_things.clear();
-        m_profile.m_tasks.clear();
-        quest().reset();
-        map = SharedPtr<Sprite>(new Sprite);
-        for (const char* flag : {"blockage_11_f", "castle_back_f", "father_16_f"})
-            add_variable(*map, flag);
-        quest().on_quest_start(map.get());
-    }
+    void new_game() { new_game_on_map({"blockage_11_f", "castle_back_f", "father_16_f"}); }
 
     // In play, the missions recorded there too.
     void play(const std::function<void()>& body)
@@ -151,31 +137,9 @@ protected:
     int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
     bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
     int scene_var(const char* name) const { return location.scene->get_var(StrCache(name)); }
-    int map_var(const char* name) const { return map->get_var(StrCache(name)); }
-
-    // The cursor shown over the zone with the thing held ("" for none).
-    std::string cursor_over(const std::string& zone, const char* held)
-    {
-        if (*held)
-            quest().select_thing(StrCache(held));
-        else
-            quest().unselect_thing();
-        point(zone);
-        return quest().context().cursor.c_str();
-    }
 
     void finish_mission(int mission, int result) { quest().on_mission_complete(mission, result); }
 
-    bool connected(int a, int b)
-    {
-        QDRoomsConnected query(a, b);
-        quest().process(22, &query);
-        return query.connected;
-    }
-
-    SharedPtr<Sprite> map;
-    std::vector<int> missions;
-    std::vector<int> moves;
     int map_refreshes = 0;
 };
 

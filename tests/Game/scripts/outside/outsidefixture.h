@@ -196,11 +196,7 @@ protected:
     // on the map.
     void new_game()
     {
-        m_profile.m_tags.clear();
-        m_profile.m_visited.clear();
-        m_profile.m_things.clear();
-        m_profile.m_tasks.clear();
-        m_profile.m_tokens.clear();
+        forget_progress();
         quest().reset();
         map = SharedPtr<Sprite>(new Sprite);
         for (const char* flag :
