@@ -36,6 +36,12 @@ TEST_F(CavesScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.10.tag" + std::to_string(n)] = 0;
     for (int n = 0; n <= 1; ++n)
         expected["quest.caves_global.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"father_dialog", "father", "stone_pos"})
+        expected[std::string("quest.16.") + local] = 0;
+    for (const auto& [zone, state] : location16_zones())
+        expected["quest.16." + zone + ".state"] = state;
+    for (int n = 0; n <= 16; ++n)
+        expected["quest.16.tag" + std::to_string(n)] = 0;
 
     EXPECT_EQ(m_profile.m_tags, expected);
     // Queries made on the way write no visited flags.

@@ -24,6 +24,15 @@ inline const std::vector<std::string>& caves_talks()
         "loc9_take_chestkeye",  "loc9_enter",         "loc10_take_rope",           "loc10_take_first_mushroom",
         "loc10_click_morok",    "loc10_leadder_story", "loc10_broken_ladder",      "loc10_use_rope_leadder",
         "loc10_use_grapnel_leadder", "map1",          "common_ropegrapnel",
+        // The father's prison and the begemot's cave.
+        "loc16_click_chain", "loc16_father_dialog0", "loc16_father_dialog1", "loc16_father_dialog2",
+        "loc16_click_lock", "loc16_use_key_father", "loc16_use_pot_father", "loc16_use_breakfast_father",
+        "loc16_use_photo_father", "common_use_wrong_key", "loc16_use_lockkey_lock", "loc16_take_chain",
+        "home_use_ironclaws_father", "common_click_chest", "loc27_click_chest1", "loc27_click_begemot1",
+        "loc27_click_begemot2", "loc27_click_begemot3", "loc27_click_bones", "loc27_click_mushroom_ice",
+        "loc27_click_hand", "loc27_use_begemot_ironclaws", "loc27_use_mushroom_ice_pick2",
+        "loc27_use_radio_begemot", "loc27_use_begemot_breakfast", "loc27_use_mushroom_ice_pick",
+        "common_use_radiooff", "loc27_use_frog_begemot",
     };
     return ids;
 }
@@ -38,13 +47,35 @@ inline const std::vector<std::pair<std::string, int>>& location10_zones()
     return zones;
 }
 
+inline const std::vector<std::pair<std::string, int>>& location16_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"chain", 1},     {"chains", 1},    {"father_zone", 2}, {"lock", 2},  {"mushroom1", 2},
+        {"mushroom2", 2}, {"mushroom3", 2}, {"mushroom4", 1},   {"stone", 2},
+    };
+    return zones;
+}
+
+inline const std::vector<std::pair<std::string, int>>& location27_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"begemot", 2}, {"left_hand", 2},    {"bones", 1},        {"mushroom1", 1}, {"mushroom2", 1},    {"ice", 2},
+        {"ice2", 2},    {"chest2_close", 2}, {"chest1_close", 2}, {"gold", 1},      {"patternedkey", 1},
+    };
+    return zones;
+}
+
 class CavesFixture : public ScriptFixture {
 protected:
     CavesFixture()
     {
         load(caves_talks(),
-             {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0}},
-             {9, 10, 19, 92},
+             {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0},
+              // Of locations 16 and 27.
+              {"lockkey", 0}, {"breakfast", 0}, {"pot", 0}, {"photo", 0}, {"doorkey", 0}, {"ironclaws", 0},
+              {"nippers", 0}, {"chains", 0}, {"mushroom", 0}, {"patternedkey", 0}, {"radio", 0},
+              {"radiooff", 0}, {"frog", 0}, {"dresserkey", 0}, {"pick", 0}, {"pick2", 0}},
+             {9, 10, 16, 19, 27, 92},
              "r11 <room> : room_base { id 11 mission : mission_base { } }\n"
              "c1 <link> \"(8, 10)\"\nc2 <link> \"(10, 11)\"\nc3 <link> \"(10, 19)\"\nc4 <link> \"(8, 92)\"\n"
              "c5 <link> \"(90, 92)\"\nc6 <link> \"(91, 92)\"\nc7 <link> \"(8, 9)\"\n",
