@@ -42,6 +42,12 @@ TEST_F(CavesScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.16." + zone + ".state"] = state;
     for (int n = 0; n <= 16; ++n)
         expected["quest.16.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"claws_t", "ice_t", "ice2_t", "chest1", "chest2", "radio"})
+        expected[std::string("quest.27.") + local] = 0;
+    for (const auto& [zone, state] : location27_zones())
+        expected["quest.27." + zone + ".state"] = state;
+    for (int n = 0; n <= 27; ++n)
+        expected["quest.27.tag" + std::to_string(n)] = 0;
 
     EXPECT_EQ(m_profile.m_tags, expected);
     // Queries made on the way write no visited flags.
