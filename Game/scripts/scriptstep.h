@@ -248,6 +248,16 @@ inline void set_cursor(const Call& c, const QuestZone& zone, bool rule, const St
         static_cast<QDGetPointedZone*>(c.record)->cursor = cursor;
 }
 
+// The cursor over the zone while the one thing is held.
+inline void cursor_while_holding(const Call& c, const QuestZone& zone, const StrCache& thing, const StrCache& cursor)
+{
+    if (c.event != k_pointed_zone)
+        return;
+    auto* query = static_cast<QDGetPointedZone*>(c.record);
+    if (query->zone == &zone && c.context.held_thing == thing)
+        query->cursor = cursor;
+}
+
 // Null for a thing the game data lacks.
 inline const ThingData* find_thing(const StrCache& thing)
 {
@@ -256,6 +266,13 @@ inline const ThingData* find_thing(const StrCache& thing)
         return nullptr;
     const auto found = data->m_things.find(thing);
     return found == data->m_things.end() ? nullptr : &found->second;
+}
+
+// Empty for a thing the game data lacks.
+inline std::string thing_desc(const StrCache& thing)
+{
+    const ThingData* data = find_thing(thing);
+    return data ? data->desc : std::string();
 }
 
 // Flies in from the zone's sprite, or shows in the knapsack without a

@@ -65,6 +65,28 @@ inline void mushroom(const script::Call& c, int location, QuestZone& zone, Click
     run_step(trigger, c, location, -1, Order::once_first, {}, [&] { pick_up(c.quest, zone, "mushrooms"); });
 }
 
+// --- Steps of the location blocks.
+// Talks only: never hinted, never counted.
+constexpr unsigned k_remark = script::k_not_pending | script::k_not_counted;
+
+// Enabled only while the tag holds the value.
+inline script::Step while_tag(unsigned words, Quest& quest, QuestTag& tag, int value)
+{
+    return {words, [&quest, &tag, value] { return quest.get_tag(tag) == value; }};
+}
+
+// A step that only answers, with an optional sound before the talk.
+template <class T>
+void remark(T& trigger, const script::Call& c, int location, const script::Step& step, const char* talk,
+            const char* sound = nullptr)
+{
+    script::run_step(trigger, c, location, -1, script::Order::once_first, step, [&] {
+        if (sound)
+            c.quest.play_sound(StrCache(sound));
+        c.quest.say(StrCache(talk));
+    });
+}
+
 // --- The blocks, in the order the script runs them; each tests its own
 // location filter. A block answers false when a trigger ended the run.
 bool location10(Run& run);

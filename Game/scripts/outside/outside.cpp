@@ -59,8 +59,7 @@ bool has_own_mission(int room)
 
 std::string thing_desc(const char* thing)
 {
-    const StrCache id(thing);
-    return known_thing(id) ? GameData::instance()->thing(id).desc : std::string();
+    return script::thing_desc(StrCache(thing));
 }
 
 namespace {

@@ -68,15 +68,6 @@ void blast(Quest& quest, Location14& b, const char* stick, int fuse, int after)
     quest.play_sound_and_wait("explode", 1000);
 }
 
-void cursor_while_holding(const Call& c, const QuestZone& zone, const StrCache& thing, const char* cursor)
-{
-    if (c.event != k_pointed_zone)
-        return;
-    auto* query = static_cast<QDGetPointedZone*>(c.record);
-    if (query->zone == &zone && c.context.held_thing == thing)
-        query->cursor = StrCache(cursor);
-}
-
 } // namespace
 
 void location14(const Run& run)

@@ -2,6 +2,7 @@
 // greetings, chat, first task and exchanges, and six lines of goods, each
 // shown by one zone that offers the line's lowest level on sale.
 #include "Game/scripts/store/storeblocks.h"
+#include "Game/scripts/scriptstep.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/quest/location.h"
@@ -145,16 +146,6 @@ void point_cursor(QuestZone& zone, const StrCache& cursor, QuestContext& context
         pointed->cursor = cursor;
 }
 
-// A thing's description, empty for a thing the game data lacks.
-std::string thing_desc(const StrCache& thing)
-{
-    const GameData* data = GameData::instance();
-    if (!data)
-        return std::string();
-    const auto found = data->m_things.find(thing);
-    return found == data->m_things.end() ? std::string() : found->second.desc;
-}
-
 // The purchase question's picture; none when it does not load.
 SharedPtr<Sprite> goods_picture(StoreGoods& goods)
 {
@@ -188,7 +179,7 @@ void refresh_goods(Quest& quest, Block& block)
             if (!goods.caption.empty())
                 quest.set_zone_caption(line.zone, goods.caption);
             else if (!goods.thing.empty())
-                quest.set_zone_caption(line.zone, thing_desc(goods.thing));
+                quest.set_zone_caption(line.zone, script::thing_desc(goods.thing));
             else
                 quest.set_zone_caption(line.zone, std::string());
             if (quest.is_store_open()) {

@@ -250,6 +250,18 @@ protected:
         return out;
     }
 
+    // The names of the zones that the glint query may list.
+    std::vector<std::string> hintable_zones()
+    {
+        std::vector<QuestZone*> zones;
+        quest().collect_zones(zones);
+        std::vector<std::string> names;
+        for (QuestZone* zone : zones)
+            if (zone->hintable())
+                names.push_back(zone->name());
+        return names;
+    }
+
     std::pair<int, int> completion()
     {
         QDGetCompletion query;

@@ -46,6 +46,8 @@ TEST_F(CavesScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         {11, {"stone_t", "expl", "dynamite", "drip_mode"}, location11_zones(), 11},
         {12, {"stones", "stone1", "stone2", "stone3", "troll_f"}, location12_zones(), 15},
         {13, {"moth_catch_count", "fail_catch_count", "stone_cover"}, location13_zones(), 18},
+        {16, {"father_dialog", "father", "stone_pos"}, location16_zones(), 17},
+        {27, {"claws_t", "ice_t", "ice2_t", "chest1", "chest2", "radio"}, location27_zones(), 28},
     };
     for (const Block& block : deeper) {
         const std::string prefix = "quest." + std::to_string(block.location) + ".";

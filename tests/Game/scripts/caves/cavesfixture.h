@@ -29,6 +29,15 @@ inline const std::vector<std::string>& caves_talks()
         "common_use_breakfask_troll", "common_use_tambourine_mountain_spirit", "common_fight_mountain_spirit_fail",
         "loc12_use_quarry_ice_pick", "loc12_cant_pickup_bigstone", "loc12_use_quarry_ice_pick3", "loc13_enter",
         "loc13_click_flying_moth", "loc13_click_flying_moth2", "loc13_use_butterflynet_moth",
+        // The father's prison and the begemot's cave.
+        "loc16_click_chain", "loc16_father_dialog0", "loc16_father_dialog1", "loc16_father_dialog2",
+        "loc16_click_lock", "loc16_use_key_father", "loc16_use_pot_father", "loc16_use_breakfast_father",
+        "loc16_use_photo_father", "common_use_wrong_key", "loc16_use_lockkey_lock", "loc16_take_chain",
+        "home_use_ironclaws_father", "common_click_chest", "loc27_click_chest1", "loc27_click_begemot1",
+        "loc27_click_begemot2", "loc27_click_begemot3", "loc27_click_bones", "loc27_click_mushroom_ice",
+        "loc27_click_hand", "loc27_use_begemot_ironclaws", "loc27_use_mushroom_ice_pick2",
+        "loc27_use_radio_begemot", "loc27_use_begemot_breakfast", "loc27_use_mushroom_ice_pick",
+        "common_use_radiooff", "loc27_use_frog_begemot",
     };
     return ids;
 }
@@ -52,6 +61,15 @@ inline const std::vector<std::pair<std::string, int>>& location11_zones()
     return zones;
 }
 
+inline const std::vector<std::pair<std::string, int>>& location16_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"chain", 1},     {"chains", 1},    {"father_zone", 2}, {"lock", 2},  {"mushroom1", 2},
+        {"mushroom2", 2}, {"mushroom3", 2}, {"mushroom4", 1},   {"stone", 2},
+    };
+    return zones;
+}
+
 inline const std::vector<std::pair<std::string, int>>& location12_zones()
 {
     static const std::vector<std::pair<std::string, int>> zones = {
@@ -71,6 +89,15 @@ inline const std::vector<std::pair<std::string, int>>& location13_zones()
     return zones;
 }
 
+inline const std::vector<std::pair<std::string, int>>& location27_zones()
+{
+    static const std::vector<std::pair<std::string, int>> zones = {
+        {"begemot", 2}, {"left_hand", 2},    {"bones", 1},        {"mushroom1", 1}, {"mushroom2", 1},    {"ice", 2},
+        {"ice2", 2},    {"chest2_close", 2}, {"chest1_close", 2}, {"gold", 1},      {"patternedkey", 1},
+    };
+    return zones;
+}
+
 class CavesFixture : public ScriptFixture {
 protected:
     CavesFixture()
@@ -84,8 +111,12 @@ protected:
              {{"chestkey", 0}, {"mushrooms", 0}, {"rope", 0}, {"grapnel", 0}, {"ropegrapnel", 0}, {"staff", 0},
               // Locations 11 to 13.
               {"pot", 0}, {"dynamite", 0}, {"bigstone", 0}, {"pick", 0}, {"pick2", 0}, {"pick3", 0},
-              {"tambourine", 0}, {"breakfast", 0}, {"moths", 0}, {"moth", 0}, {"butterflynet", 0}},
-             {9, 10, 12, 19, 92},
+              {"tambourine", 0}, {"breakfast", 0}, {"moths", 0}, {"moth", 0}, {"butterflynet", 0},
+              // Of locations 16 and 27.
+              {"lockkey", 0}, {"photo", 0}, {"doorkey", 0}, {"ironclaws", 0}, {"nippers", 0}, {"chains", 0},
+              {"mushroom", 0}, {"patternedkey", 0}, {"radio", 0}, {"radiooff", 0}, {"frog", 0},
+              {"dresserkey", 0}},
+             {9, 10, 12, 16, 19, 27, 92},
              "r11 <room> : room_base { id 11 mission : mission_base { } }\n"
              "r13 <room> : room_base { id 13 mission : mission_base { } }\n"
              "c1 <link> \"(8, 10)\"\nc2 <link> \"(10, 11)\"\nc3 <link> \"(10, 19)\"\nc4 <link> \"(8, 92)\"\n"

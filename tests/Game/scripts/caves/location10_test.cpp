@@ -263,12 +263,7 @@ TEST_F(Location10Test, TheMoroksMissionWonFromAnotherLocation)
 TEST_F(Location10Test, ThePassageAndTheMorokNeverGlint)
 {
     start();
-    std::vector<QuestZone*> zones;
-    quest().collect_zones(zones);
-    Strings names;
-    for (QuestZone* zone : zones)
-        if (zone->hintable())
-            names.push_back(zone->name());
+    const Strings names = hintable_zones();
     EXPECT_EQ(std::count(names.begin(), names.end(), "pass11"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "morok_zone"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "broken_ladder"), 1);
