@@ -322,7 +322,7 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
 {
     Screen screen;
     ASSERT_TRUE(screen.open()) << "no X display";
-    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6e88a4;
+    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
     struct Case {
         const char* what;
         bool with_player;
