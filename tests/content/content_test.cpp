@@ -520,6 +520,43 @@ TEST_F(Content, TheMatchBackgroundCoversTheScreen)
     EXPECT_EQ(rect.height, 768);
 }
 
+// The notepad stacks its lines 16 apart: a task's line must not wrap into
+// the next one.
+TEST_F(Content, EveryTaskFitsOneLineOfTheNotepad)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> built;
+    read_skin_value(SkinPath("panels.quest.notepad.task"), built);
+    auto* line = dynamic_cast<TextSprite*>(built.get());
+    ASSERT_NE(line, nullptr);
+    Misses misses;
+    for (const auto& [id, task] : GameData::instance()->m_tasks) {
+        line->set_text("- " + task.text);
+        line->vertices();
+        if (line->line_count() != 1)
+            misses.add("task " + std::string(id.c_str()) + " takes " + std::to_string(line->line_count()) +
+                       " lines: " + task.text);
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A scene the scripts zoom ("zoomN_active") lays that close-up's zones on
+// their own panel: standing in the main view, they would be pointed there.
+TEST_F(Content, EveryCloseUpTheScriptsOpenHasItsZones)
+{
+    std::set<std::string> laid;
+    each("closeup", [&](const Row& row) { laid.insert(row.id.substr(0, row.id.find('.') + 1) + row.detail); });
+    Misses misses;
+    const std::regex zoom(R"(\d+\.zoom\d+_active)");
+    each("scenevar", [&](const Row& row) {
+        if (std::regex_match(row.id, zoom) && !laid.count(row.id))
+            misses.add("scene variable " + row.id + " opens a close-up that has no zones");
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
 {
     const GameDataScope game;
