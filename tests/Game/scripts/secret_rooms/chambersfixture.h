@@ -154,19 +154,6 @@ protected:
         }
     }
 
-    // The cursor that the pointed-zone query answers over the zone, with
-    // the thing held ("" for none).
-    std::string cursor_over(const char* held, const std::string& zone)
-    {
-        if (*held)
-            quest().select_thing(StrCache(held));
-        else
-            quest().unselect_thing();
-        QDGetPointedZone query(StrCache("default"), m_centres.at(zone));
-        quest().process(19, &query);
-        return query.cursor.c_str();
-    }
-
     // Each row in a new game: the keys of every row and of the row set, the
     // block's location entered with the things carried, and then the things
     // to hold put into the knapsack, where no entry trigger sees them.

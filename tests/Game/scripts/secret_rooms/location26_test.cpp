@@ -112,17 +112,6 @@ protected:
     int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
     bool has_task(const char* task) const { return m_profile.has_task(StrCache(task)); }
     void set(const std::string& key, int value) { m_profile.set_tag(key, value); }
-
-    std::string cursor_over(const char* held, const std::string& zone)
-    {
-        if (*held)
-            quest().select_thing(StrCache(held));
-        else
-            quest().unselect_thing();
-        QDGetPointedZone query(StrCache("default"), m_centres.at(zone));
-        quest().process(19, &query);
-        return query.cursor.c_str();
-    }
 };
 
 TEST_F(Location26Test, ANewGameStoresEveryKeyOfTheChamberAtItsDefault)

@@ -104,6 +104,19 @@ protected:
         quest().on_location_enter();
     }
 
+    // The cursor that the pointed-zone query answers over the zone at its
+    // centre, with the thing held ("" for none).
+    std::string cursor_over(const char* held, const std::string& zone)
+    {
+        if (*held)
+            quest().select_thing(StrCache(held));
+        else
+            quest().unselect_thing();
+        QDGetPointedZone query(StrCache("default"), m_centres.at(zone));
+        quest().process(19, &query);
+        return query.cursor.c_str();
+    }
+
     int state(const char* zone) const { return tag(std::string("quest.14.") + zone + ".state"); }
     int scene_var(const char* name) const { return location.scene->get_var(StrCache(name)); }
     int count_of(const char* thing) const { return m_profile.thing_count(StrCache(thing)); }
