@@ -7,10 +7,10 @@
 // every fifth step): a click (event 6) on the busiest block, the completion
 // count (17) and the hints of every visited location (16). Beside each the
 // floor: as many profile lookups as the event makes, with keys built
-// beforehand. Each reports the heap allocations of one event. Two run the
+// beforehand. Each reports the heap allocations of one event. Three run the
 // pointed-zone query (event 19) through an area's own script, against the
 // lookups of the zones' states: the secret rooms' in the queen's chamber and
-// the castle's in its location 20.
+// the castle's in its locations 20 and 21.
 #include "questbench.h"
 
 #include "Game/scripts/scripts.h"
@@ -77,31 +77,46 @@ void QuestPointedZone(benchmark::State& state)
 }
 BENCHMARK(QuestPointedZone)->UseRealTime();
 
-// The same query through the castle's own script in location 20, every zone
-// active, over the illusion (the last zone processed).
-void QuestPointedZoneCastle20(benchmark::State& state)
+// The same query through the castle's own script in one of its locations,
+// every zone of the main view active, over the last zone processed.
+void castle_pointed_zone(benchmark::State& state, int location, const std::vector<std::string>& zones)
 {
-    bench::QuestBench fixture({20});
+    bench::QuestBench fixture({location});
     Quest& quest = fixture.quest();
     quest.scripts()[2] = castle_script;
     quest.reset();
     quest.on_quest_start(nullptr);
-    const std::vector<std::string> zones = {"doors_open", "door",     "portrait", "portrait_q", "goldset1",
-                                            "goldset2",   "goldset3", "goldset4", "goldset5",   "coins",
-                                            "liana",      "blackface", "illusion"};
     std::vector<std::string> keys;
     for (const std::string& zone : zones) {
-        keys.push_back("quest.20." + zone + ".state");
+        keys.push_back("quest." + std::to_string(location) + "." + zone + ".state");
         fixture.m_profile.set_tag(keys.back(), 2);
     }
-    fixture.build(20, bench::QuestBench::grid_scene(zones));
-    quest.on_mouse_move({4.0f * 100 + 10, 1.0f * 80 + 10});
-    if (!quest.context().pointed_zone || quest.context().pointed_zone->name() != "illusion")
-        state.SkipWithError("the illusion is not under the pointer");
+    fixture.build(location, bench::QuestBench::grid_scene(zones));
+    const int last = static_cast<int>(zones.size()) - 1;
+    quest.on_mouse_move({float(last % 8) * 100 + 10, float(last / 8) * 80 + 10});
+    if (!quest.context().pointed_zone || quest.context().pointed_zone->name() != zones.back())
+        state.SkipWithError("the last zone is not under the pointer");
 
     against_floor(state, fixture.m_profile, keys, [&] { quest.update_pointed_zone(); });
 }
+
+// Over the illusion.
+void QuestPointedZoneCastle20(benchmark::State& state)
+{
+    castle_pointed_zone(state, 20,
+                        {"doors_open", "door", "portrait", "portrait_q", "goldset1", "goldset2", "goldset3",
+                         "goldset4", "goldset5", "coins", "liana", "blackface", "illusion"});
+}
 BENCHMARK(QuestPointedZoneCastle20)->UseRealTime();
+
+// Over the second hiding place, whose cursor follows the held thing.
+void QuestPointedZoneCastle21(benchmark::State& state)
+{
+    castle_pointed_zone(state, 21,
+                        {"zoom1_zone", "pass22", "door_close", "key_place", "plate", "blackface", "sticks", "chest",
+                         "hiding_place", "hiding_place2"});
+}
+BENCHMARK(QuestPointedZoneCastle21)->UseRealTime();
 
 constexpr int k_game_busy = 11;
 constexpr int k_game_zones = 40;

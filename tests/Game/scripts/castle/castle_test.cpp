@@ -31,7 +31,7 @@ TEST_F(CastleScriptTest, ANewGameStoresEveryKeyWithItsDefault)
     for (const char* area : {"way7to20", "way20to24", "way21to22", "loc21_door_open", "loc21_key_set"})
         expected[std::string("quest.") + area] = 0;
     expected["quest.illusion_f"] = 1;
-    for (int n = 0; n <= 6; ++n)
+    for (int n = 0; n <= 9; ++n)
         expected["quest.tag" + std::to_string(n)] = 0;
     for (const char* local :
          {"cupboard_f", "lians_f", "zoom1_aviable", "zoom1_active", "rt_bat_click_count", "rt_bat_talks_mask"})
@@ -46,6 +46,18 @@ TEST_F(CastleScriptTest, ANewGameStoresEveryKeyWithItsDefault)
         expected["quest.20." + zone + ".state"] = default_state;
     for (int n = 0; n <= 18; ++n)
         expected["quest.20.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"blackface_f", "zoom1_aviable", "zoom1_active"})
+        expected[std::string("quest.21.") + local] = 0;
+    for (const auto& [zone, default_state] : location21_zones())
+        expected["quest.21." + zone + ".state"] = default_state;
+    for (int n = 0; n <= 25; ++n)
+        expected["quest.21.tag" + std::to_string(n)] = 0;
+    for (const char* local : {"stone1", "stone2", "stone3", "handles", "pulley", "chain", "open"})
+        expected[std::string("quest.24.") + local] = 0;
+    for (const auto& [zone, default_state] : location24_zones())
+        expected["quest.24." + zone + ".state"] = default_state;
+    for (int n = 0; n <= 27; ++n)
+        expected["quest.24.tag" + std::to_string(n)] = 0;
     expected["quest.lorn_castle_global.tag0"] = 0;
 
     EXPECT_EQ(m_profile.m_tags, expected);
@@ -132,6 +144,9 @@ TEST_F(CastleScriptTest, ThePrizesOfTheMapMissionsArriveWhereverThePlayerIs)
         {19, "lockkey", {"take_thing"}, {"loc19_take_lockkey"}, "lockkey", false, "quest.tag4"},
         {20, "goldset1", {"take_thing"}, {"loc20_take_goldset"}, "goldset", false, "quest.tag5"},
         {20, "goldset2", {"take_thing"}, {}, "goldset", false, "quest.tag6"},
+        {21, "goldset", {"take_thing"}, {"loc21_take_goldset"}, "goldset", false, "quest.tag7"},
+        {24, "goldset", {"take_thing"}, {}, "goldset", false, "quest.tag8"},
+        {24, "dresserkey", {"take_thing"}, {"loc24_take_dresserkey"}, "dresserkey", false, "quest.tag9"},
     };
     play([&] {
     for (const bool in_location : {false, true}) {
@@ -213,15 +228,19 @@ TEST_F(CastleScriptTest, TheAreaLevelTriggersCountButNeverMakeALocationUsable)
 {
     new_game();
     // Location 19: 0, 4, 8, 12 to 18; location 20: 1 to 5, 12, 13, 15, 17
-    // and 18.
-    const int blocks = 10 + 10;
-    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 0));
+    // and 18; location 21: 1 to 3, 10, 13, 16 to 22; location 24: 0 to 10,
+    // 15, 17, 21 to 25 and 27.
+    const int blocks = 10 + 10 + 12 + 19;
+    const int area = 9;
+    EXPECT_EQ(completion(), std::make_pair(area + blocks, 0));
     set("quest.tag2", 1);
     set("quest.lorn_castle_global.tag0", 1);
-    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 0));
-    for (const char* done : {"quest.tag0", "quest.tag1", "quest.tag3", "quest.tag4", "quest.tag5", "quest.tag6"})
+    EXPECT_EQ(completion(), std::make_pair(area + blocks, 0));
+    for (const char* done :
+         {"quest.tag0", "quest.tag1", "quest.tag3", "quest.tag4", "quest.tag5", "quest.tag6", "quest.tag7",
+          "quest.tag8", "quest.tag9"})
         set(done, 1);
-    EXPECT_EQ(completion(), std::make_pair(6 + blocks, 6));
+    EXPECT_EQ(completion(), std::make_pair(area + blocks, area));
 
     new_game();
     for (int location : {-1, 15})

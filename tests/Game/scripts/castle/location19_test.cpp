@@ -309,6 +309,9 @@ TEST_F(Location19MissionRoomTest, TheCorridorShowsTheMissionUntilLocation21IsSee
     leave();
     // Seen, with nothing left to do there: the corridor closes for good.
     m_profile.m_visited[21] = 1;
+    m_profile.m_visited[22] = 1;
+    for (int n = 0; n <= 25; ++n)
+        set("quest.21.tag" + std::to_string(n), 1);
     enter19_again();
     EXPECT_EQ(state("pass21"), 1);
     EXPECT_EQ(hints_at(19), Strings{});

@@ -252,8 +252,11 @@ TEST_F(Location20Test, ThePassageOnBuildFollowsLocation24)
         new_game();
         set("quest.20.doors_open.state", 2);
         set("quest.way20to24", c.way_open ? 1 : 0);
-        if (c.seen)
+        if (c.seen) {
             m_profile.m_visited[24] = 1;
+            for (int n = 0; n <= 27; ++n)
+                set("quest.24.tag" + std::to_string(n), 1);
+        }
         enter20();
         EXPECT_EQ(state20("doors_open"), c.state);
         leave();
