@@ -41,6 +41,8 @@ AREAS = {"ui", "home", "shaman", "store", "outside", "caves", "castle", "secret"
          "common", "map", "story", "engine"}
 ALIGNS = {"left", "center", "right"}
 TALK_Y = 136
+# A close-up's panel: the screen between the top bar and the quest panel.
+ZOOM_SIZE = [980, 482]
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
@@ -871,7 +873,7 @@ class Generator:
                 fail(f"{where} close-up '{var}': a list of the scene's zones, each in one close-up")
             zoomed.update(members)
             self.manifest.extend(("closeup", f"{rid}.{m}", var) for m in members)
-            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=[980, 482],
+            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=ZOOM_SIZE,
                          label=f"Close-up ({var})", color=shade(colour_of(f"{rid}.{var}"), 0, 3))
             zooms.append(f"{var}:{','.join(members)}")
         path = f"{folder}/scene.spr"
@@ -879,7 +881,7 @@ class Generator:
                 "zones": " ".join(rec["zones"]), "vars": " ".join(vars_), "zone_size": zone_size,
                 "state_size": [150, 36]}
         if zooms:
-            keys["zooms"] = " ".join(zooms)
+            keys.update(zooms=" ".join(zooms), zoom_size=ZOOM_SIZE)
         if rec["texts"]:
             keys.update(texts=" ".join(rec["texts"]), font="fonts/sans20.fnb")
             self.need("font", "sans20", where)

@@ -269,11 +269,11 @@ std::string scene_bytes(const Entry& entry)
         root->add_child(vek::SharedPtr<vek::Sprite>(text));
     });
 
-    // Close-ups last, so that an open one covers the main view.
-    // A little wider than the main grid, so that its rounded corners hide
-    // the zones' corners too.
+    // Close-ups last, so that an open one covers the main view. The panel
+    // starts a little outside the main grid, so that its rounded corners
+    // hide the zones' corners too.
     const int rim = 10;
-    const Size panel{size.w - 2 * (margin - rim), size.h - top - 170 + 2 * rim};
+    const Size panel = entry.size("zoom_size", {size.w - 2 * (margin - rim), size.h - top - 150});
     for (const auto& [var, members] : zooms) {
         if (std::none_of(vars.begin(), vars.end(), [&](const auto& v) { return v.first == var; }))
             entry.fail("zooms names \"" + var + "\", none of the scene's vars");

@@ -23,7 +23,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
         {"picture", {"style", "size", "color", "label", "symbol", "states", "kind", "variants", "pattern",
                      "index", "shape"}},
         {"sprite", {"texture", "size", "pivot", "position", "vars", "base_bit", "events"}},
-        {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size", "zooms"}},
+        {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size", "zooms", "zoom_size"}},
         {"tree", {"texture", "size", "pivot", "position", "click", "inherit", "vars", "parts", "clickable", "events"}},
         {"sound", {"synth", "pitch", "ms", "seed"}},
         {"music", {"mood", "seconds", "seed"}},
