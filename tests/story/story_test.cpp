@@ -32,7 +32,9 @@ TEST(Story, TheWalkthroughPlaysFromANewProfileToTheEnd)
     Options options;
     options.bot_gold = read_bake_gold(read_file(QUORVALE_BAKE_RECORD));
     ASSERT_FALSE(options.bot_gold.empty()) << "no bot games in " << QUORVALE_BAKE_RECORD;
-    Driver driver(read_walkthrough(read_file(QUORVALE_WALKTHROUGH)), options);
+    // QUORVALE_STORY_WALKTHROUGH names another walkthrough file, for a try.
+    const char* other = std::getenv("QUORVALE_STORY_WALKTHROUGH");
+    Driver driver(read_walkthrough(read_file(other ? other : QUORVALE_WALKTHROUGH)), options);
     const Result result = driver.run();
 
     ASSERT_TRUE(write_file(QUORVALE_PLAYTHROUGH_OUT, result.record)) << QUORVALE_PLAYTHROUGH_OUT;
@@ -40,10 +42,10 @@ TEST(Story, TheWalkthroughPlaysFromANewProfileToTheEnd)
         ASSERT_TRUE(write_file(QUORVALE_PLAYTHROUGH, result.record)) << QUORVALE_PLAYTHROUGH;
     }
     EXPECT_EQ(result.failure, "");
-    const std::string expected = read_file(QUORVALE_PLAYTHROUGH);
-    EXPECT_EQ(record_diff(expected, result.record), "")
-        << "the record " << QUORVALE_PLAYTHROUGH_OUT << " differs from " << QUORVALE_PLAYTHROUGH
-        << "; rewrite it with the target story_record";
+    const std::string diff = record_diff(read_file(QUORVALE_PLAYTHROUGH), result.record);
+    EXPECT_TRUE(diff.empty()) << "the record " << QUORVALE_PLAYTHROUGH_OUT << " differs from "
+                              << QUORVALE_PLAYTHROUGH << " (rewrite it with the target story_record):\n"
+                              << diff;
 }
 
 } // namespace
