@@ -17,7 +17,7 @@ namespace testing {
 
 namespace {
 
-// How often the talk watcher looks, in ms of the game's clock.
+// How often the screen watcher looks, in ms of the game's clock.
 constexpr int k_watch_ms = 50;
 
 std::string cell_text(int x, int y)
@@ -48,55 +48,78 @@ bool ready(const GameFrame& frame, const Field& field)
            field.selection() == 0 && frame.running() && !frame.is_disabled() && !(game && game->talk_visible());
 }
 
-// A click on what a talk shows over the game, as a player reads it: the
-// page turned on its balloon, a retry declined on its reply button. A talk
-// that holds the game runs in a loop of its own, inside a tick: this runs
-// from the Mainframe, so it reaches that loop too.
-class TalkWatcher {
+// The clicks a player makes besides the moves: on what a talk shows over
+// the game (a page turned on its balloon, a retry declined on its reply
+// button), and once the board is decided, on the screen to skip the
+// ending's show. The talk that holds the game and the ending's waits run in
+// loops of their own, inside a tick: this runs from the Mainframe, so it
+// reaches those loops too.
+class ScreenWatcher {
 public:
-    explicit TalkWatcher(const MissionBotHost& host) : m_host(host)
+    ScreenWatcher(const MissionBotHost& host, const GameFrame& frame) : m_host(host), m_frame(frame)
     {
         Mainframe::instance()->add_task([this] { look(); }, k_watch_ms, TASK_PERIODIC, this);
     }
-    ~TalkWatcher()
+    ~ScreenWatcher()
     {
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(this);
     }
-    TalkWatcher(const TalkWatcher&) = delete;
-    TalkWatcher& operator=(const TalkWatcher&) = delete;
-
-    int clicks = 0;
+    ScreenWatcher(const ScreenWatcher&) = delete;
+    ScreenWatcher& operator=(const ScreenWatcher&) = delete;
 
 private:
     void look()
     {
-        Game* game = Game::instance();
-        if (!game || !game->talk_visible() || m_clicking)
+        if (m_clicking)
             return;
-        TalkDlg& talk = game->talk_dialog();
+        Game* game = Game::instance();
+        if (game && game->talk_visible()) {
+            answer(game->talk_dialog());
+            return;
+        }
+        // The ending holds the screen disabled while it shows.
+        const Field* field = m_frame.field_ptr();
+        if (field && static_cast<int>(field->state()) > Field::k_state_waiting && m_frame.is_disabled() &&
+            !m_frame.skip)
+            click(centre_on_screen(m_frame));
+    }
+
+    void answer(TalkDlg& talk)
+    {
         Balloon& balloon = talk.balloon();
         if (!balloon.appeared())
             return;
-        Vector2<int> point = centre_on_screen(balloon);
         const std::vector<SharedPtr<Control>>& buttons = balloon.m_buttons;
-        if (!buttons.empty()) {
-            // The last reply, unless one leaves: the bot never retries.
-            std::size_t chosen = buttons.size() - 1;
-            for (std::size_t i = 0; i < buttons.size() && i < talk.m_replies.size(); ++i)
-                if (talk.m_replies[i].id == StrCache("leave"))
-                    chosen = i;
-            point = centre_on_screen(*buttons[chosen]);
+        if (buttons.empty()) {
+            click(centre_on_screen(balloon));
+            return;
         }
+        // The last reply, unless one leaves: the bot never retries.
+        std::size_t chosen = buttons.size() - 1;
+        for (std::size_t i = 0; i < buttons.size() && i < talk.m_replies.size(); ++i)
+            if (talk.m_replies[i].id == StrCache("leave"))
+                chosen = i;
+        click(centre_on_screen(*buttons[chosen]));
+    }
+
+    void click(const Vector2<int>& point)
+    {
         m_clicking = true;
         m_host.drag(point, point);
         m_clicking = false;
-        ++clicks;
     }
 
     const MissionBotHost& m_host;
+    const GameFrame& m_frame;
     bool m_clicking = false;
 };
+
+bool on_screen(const GameFrame& frame, Vector2<int> point)
+{
+    frame.screen_to_local(point);
+    return point.x >= 0 && point.y >= 0 && point.x < frame.size().x && point.y < frame.size().y;
+}
 
 // The stack's own hold on the frame; null for a frame off every stack.
 SharedPtr<GameFrame> stack_hold(GameFrame* frame)
@@ -126,7 +149,7 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
         play.failure = "no mission is running on a frame stack";
         return play;
     }
-    const TalkWatcher watcher(host);
+    const ScreenWatcher watcher(host, *frame);
     int idle = 0;
     for (;;) {
         if (host.game_frame() != frame.get())
@@ -151,6 +174,11 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
                 host.on_move(move);
             const Vector2<int> from = cell_point(*frame, {move.x1, move.y1});
             const Vector2<int> to = cell_point(*frame, {move.x2, move.y2});
+            // No pointer reaches a cell the screen does not show.
+            if (!on_screen(*frame, from) || !on_screen(*frame, to)) {
+                play.failure = "the move " + move_text(move) + " has a cell off the screen";
+                return play;
+            }
             host.drag(from, to);
             ++play.moves;
             idle = 0;

@@ -91,6 +91,11 @@ private:
 // Draws nothing, fast: the sprites still tick as the drawing walks them.
 class NullArtist : public Artist {
 public:
+    void lock_vertices() override
+    {
+        Artist::lock_vertices();
+        set_vertex_buffer(m_storage.data());
+    }
     SharedPtr<Texture> grab_frame() override { return nullptr; }
     RectF viewport_rect() const override { return RectF(0, 0, 1024, 768); }
     void apply_blend(int) override {}
@@ -98,6 +103,9 @@ public:
     bool begin() override { return true; }
     void end() override {}
     void draw_vertices() override {}
+
+private:
+    std::vector<BatchVertex> m_storage = std::vector<BatchVertex>(k_capacity);
 };
 
 // No sound card: the audio service runs without output.
