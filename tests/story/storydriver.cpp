@@ -1,5 +1,7 @@
 #include "storydriver.h"
 
+#include "missionbot.h"
+
 #include "../engine/Art/faketexture.h"
 #include "../engine/Art/nullartist.h"
 #include "../engine/UI/shelltest.h"
@@ -18,6 +20,7 @@
 #include "Game/quest/quest.h"
 #include "Game/quest/questdata.h"
 #include "Game/quest/questtrigger.h"
+#include "Game/screens/gameframe.h"
 #include "Game/screens/locationframe.h"
 #include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
@@ -162,6 +165,14 @@ std::string record_diff(const std::string& expected, const std::string& actual)
 namespace {
 
 constexpr int k_tick_ms = 50;
+// The bot's tick: the field's longest step.
+constexpr int k_bot_tick_ms = 40;
+// A move a talk interrupted is made again at most this often, each time
+// once the talk has gone, waited for at most this many bot ticks.
+constexpr int k_drag_attempts = 3;
+constexpr int k_talk_wait_ticks = 250;
+// Offsets from a cell's centre that stay inside the cell.
+constexpr int k_cell_nudges[] = {0, -12, 12, -20, 20};
 // Consecutive quiet ticks before a screen counts as settled.
 constexpr int k_quiet_ticks = 3;
 constexpr const char* k_player = "Story";
@@ -259,6 +270,11 @@ struct Driver::Impl {
     bool rebuild = false;
     bool name_typed = false;
     bool play_clicked = false;
+    // The mission the bot plays now, 0 for none, and the purse before it.
+    int playing = 0;
+    int purse_before = 0;
+    int bot_moves = 0;
+    bool in_bot = false;
     // The reply the pending step gives to the talk it opens, if any.
     std::string answer;
     // Leaving a location before an "open" step.
@@ -468,6 +484,8 @@ struct Driver::Impl {
         observed = &q;
         q.m_story_end.connect([this, &q](int scene) { on_story_end(q, scene); }, this);
         q.m_progress_cleared.connect([this] { on_progress_cleared(); }, this);
+        // Before the screens' own, deferred, handlers start the mission.
+        q.m_start_mission.connect([this](int mission) { choose_play(mission); }, this);
         AreaScript inner = q.scripts()[0];
         q.scripts()[0] = [this, inner](Quest& quest, const std::string& prefix, int location, int reserved,
                                        QuestContext& context, int event, QuestData* data) {
@@ -478,8 +496,30 @@ struct Driver::Impl {
         };
     }
 
+    // Skip missions stays on but for the missions the bot plays.
+    void choose_play(int mission)
+    {
+        const bool play = options.played.count(mission) != 0;
+        Switches values = vek::switches();
+        values.skip_missions = !play;
+        switch_scope.set(values);
+        if (play) {
+            playing = mission;
+            purse_before = Profile::current() ? Profile::current()->m_gold : 0;
+        }
+    }
+
     void on_mission_end(const QDCompleteMission& mission)
     {
+        if (playing == mission.mission) {
+            const int purse = Profile::current() ? Profile::current()->m_gold : 0;
+            note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
+                 ") played: " + (mission.result == 5 ? "won" : "lost") + " in " + std::to_string(bot_moves) +
+                 " moves, gold " + std::to_string(purse - purse_before));
+            playing = 0;
+            choose_play(0);
+            return;
+        }
         const std::string map = "m" + std::to_string(mission.mission);
         const auto gold = options.bot_gold.find(map);
         const int amount = gold == options.bot_gold.end() ? 0 : gold->second;
@@ -527,9 +567,84 @@ struct Driver::Impl {
 
     // --- The tick.
 
+    // The bot plays the mission screen to its end inside this tick; the
+    // tick's nested runs meanwhile do nothing.
+    void play(GameFrame& frame)
+    {
+        in_bot = true;
+        testing::MissionBotHost host;
+        host.game_frame = [] {
+            Game* game = Game::instance();
+            return game ? dynamic_cast<GameFrame*>(game->frame_manager().top()) : nullptr;
+        };
+        host.drag = [this, host_frame = host.game_frame](Vector2<int> from, Vector2<int> to) {
+            Game* game = Game::instance();
+            const bool for_talk = game->talk_visible();
+            if (GameFrame* frame = host_frame()) {
+                from = visible_point(*frame, from);
+                to = visible_point(*frame, to);
+            }
+            for (int attempt = 0; attempt < k_drag_attempts; ++attempt) {
+                bool interrupted = false;
+                auto send = [&](int kind, int a, int b) {
+                    window->post(kind, a, b);
+                    pump();
+                    interrupted = interrupted || game->talk_visible();
+                };
+                send(api::message_pointer_move, from.x, from.y);
+                send(api::message_key, key_mouse_left, state_down);
+                send(api::message_pointer_move, to.x, to.y);
+                send(api::message_key, key_mouse_left, state_up);
+                // A talk that opens over the board meanwhile (power-ups
+                // full) takes the press: once it is read away the player
+                // makes the move again.
+                GameFrame* frame = host_frame();
+                const Field* field = frame ? frame->field_ptr() : nullptr;
+
+                if (for_talk || !interrupted || !field || field->pending_swaps() != 0 ||
+                    static_cast<int>(field->state()) != Field::k_state_playing)
+                    return;
+                note("  a talk over the board took a move; made again");
+                for (int i = 0; i < k_talk_wait_ticks && game->talk_visible(); ++i) {
+                    clock.advance(k_bot_tick_ms);
+                    pump();
+                }
+            }
+        };
+        host.tick = [this] {
+            clock.advance(k_bot_tick_ms);
+            pump();
+        };
+        const int mission = frame.mission;
+        const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
+        bot_moves = result.moves;
+        in_bot = false;
+        if (!result.won)
+            fail("mission " + std::to_string(mission) + " not won: " + result.failure);
+    }
+
+    // A cell's centre may lie under a control over the board (a power-up
+    // indicator); the player presses the part of the cell that shows.
+    Vector2<int> visible_point(GameFrame& frame, Vector2<int> point)
+    {
+        for (int dy : k_cell_nudges)
+            for (int dx : k_cell_nudges) {
+                const Vector2<int> p(point.x + dx, point.y + dy);
+                if (ui->root()->hit_test(p) == &frame)
+                    return p;
+            }
+        return point;
+    }
+
+    static void pump()
+    {
+        for (int i = 0; i < 1000 && Mainframe::instance()->step(false) == 0; ++i) {
+        }
+    }
+
     void tick()
     {
-        if (done || !failure.empty() || rebuild)
+        if (done || !failure.empty() || rebuild || in_bot)
             return;
         Game* game = Game::instance();
         if (!game)
@@ -550,6 +665,13 @@ struct Driver::Impl {
                 for (const auto& talk : data->m_talks)
                     all_talks.insert(talk.first.c_str());
         Frame* shown = game->frame_manager().top();
+        if (auto* frame = dynamic_cast<GameFrame*>(shown)) {
+            if (playing == 0)
+                fail("mission " + std::to_string(frame->mission) + " runs though it was to be skipped");
+            else
+                play(*frame);
+            return;
+        }
         if (auto* map = dynamic_cast<MapFrame*>(shown))
             if (map->result() == StrCache("complete") && !map_complete) {
                 map_complete = true;
@@ -853,6 +975,9 @@ struct Driver::Impl {
             fail("the map has no sprite for room " + std::to_string(room));
             return false;
         }
+        // A room reached for the first time plays its own mission first.
+        if (q.location_state(room) == 2 && GameData::instance()->room(room).mission)
+            choose_play(room);
         Vector2<int> point = map.scene_to_screen(sprite->world_center());
         map.local_to_screen(point);
         click_at(point);
