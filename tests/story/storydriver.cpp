@@ -810,7 +810,7 @@ struct Driver::Impl {
                 click_control(*button);
                 return;
             }
-        fail("a message dialog the story does not expect");
+        fail("a message dialog the story does not expect: " + dialog.skin_path().dotted());
     }
 
     void main_menu(TitleFrame& title, Control* capture)
@@ -978,7 +978,12 @@ struct Driver::Impl {
         // A room reached for the first time plays its own mission first.
         if (q.location_state(room) == 2 && GameData::instance()->room(room).mission)
             choose_play(room);
-        Vector2<int> point = map.scene_to_screen(sprite->world_center());
+        const Vector2<int> local = map.scene_to_screen(sprite->world_center());
+        if (local.x < 0 || local.y < 0 || local.x >= map.size().x || local.y >= map.size().y) {
+            fail("room " + std::to_string(room) + " lies off the map's screen");
+            return false;
+        }
+        Vector2<int> point = local;
         map.local_to_screen(point);
         click_at(point);
         return true;
@@ -1109,7 +1114,21 @@ struct Driver::Impl {
             fail("the step changed nothing");
             return;
         }
+        if (steps[next].action == "take" && !gained_thing(before, after)) {
+            fail("the take put nothing into the knapsack");
+            return;
+        }
         ++next;
+    }
+
+    static bool gained_thing(const Snapshot& a, const Snapshot& b)
+    {
+        for (const auto& thing : b.things) {
+            const auto was = a.things.find(thing.first);
+            if (was == a.things.end() || was->second < thing.second)
+                return true;
+        }
+        return false;
     }
 
     bool tell_changes(const Snapshot& a, const Snapshot& b)
