@@ -28,6 +28,8 @@
 #include "../Game/switchesscope.h"
 
 #include "UI/messagedialog.h"
+
+#include "sprite/spriterandom.h"
 #include "UI/ui.h"
 
 #include "Art/artservice.h"
@@ -358,6 +360,10 @@ struct Driver::Impl {
     Result run()
     {
         Result result;
+        // The same draws at every run, whatever ran before in the process:
+        // the record is compared line by line.
+        std::srand(1);
+        set_sprite_random_source(nullptr);
         try {
             start_services();
             for (;;) {
