@@ -293,7 +293,6 @@ struct Driver::Impl {
     int last_done = -1;
     int completion_at_end = -1;
     std::vector<std::string> undone;
-    bool undone_read = false;
 
     Impl(std::vector<Step> s, Options o) : steps(std::move(s)), options(std::move(o))
     {
@@ -375,7 +374,7 @@ struct Driver::Impl {
                     break;
                 rebuild = false;
                 Game::destroy();
-                note("rebuild: the game again from " + std::string("game.cfg"));
+                note("rebuild: the game again from the saved game.cfg");
             }
         } catch (const std::exception& e) {
             if (failure.empty())
@@ -415,11 +414,7 @@ struct Driver::Impl {
         return index < steps.size() ? "step " + std::to_string(index + 1) + " \"" + steps[index].name + "\""
                                     : "after the last step";
     }
-    std::string step_place() const
-    {
-        const std::size_t index = pending || next >= steps.size() ? next : next;
-        return step_name(index) + " at " + place();
-    }
+    std::string step_place() const { return step_name(next) + " at " + place(); }
     std::string place() const
     {
         Game* game = Game::instance();
@@ -457,11 +452,6 @@ struct Driver::Impl {
         Vector2<int> centre(control.size().x / 2, control.size().y / 2);
         control.local_to_screen(centre);
         click_at(centre);
-    }
-    void key(Key k)
-    {
-        post(api::message_key, k, state_down);
-        post(api::message_key, k, state_up);
     }
 
     // --- Observers.
@@ -520,7 +510,7 @@ struct Driver::Impl {
         if (playing == mission.mission) {
             const int purse = Profile::current() ? Profile::current()->m_gold : 0;
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
-                 ") played: " + (mission.result == 5 ? "won" : "lost") + " in " + std::to_string(bot_moves) +
+                 ") played: " + (mission.result == Field::k_state_win ? "won" : "lost") + " in " + std::to_string(bot_moves) +
                  " moves, gold " + std::to_string(purse - purse_before));
             playing = 0;
             choose_play(0);
