@@ -54,7 +54,8 @@ bool ready(const GameFrame& frame, const Field& field)
 // button), and once the board is decided, on the screen to skip the
 // ending's show. The talk that holds the game and the ending's waits run in
 // loops of their own, inside a tick: this runs from the Mainframe, so it
-// reaches those loops too.
+// reaches those loops too. It clicks only while the mission's screen is on
+// top.
 class ScreenWatcher {
 public:
     ScreenWatcher(const MissionBotHost& host, const GameFrame& frame) : m_host(host), m_frame(frame)
@@ -72,7 +73,10 @@ public:
 private:
     void look()
     {
-        if (m_clicking)
+        // Once the screen has gone, what follows is the story's, not the
+        // mission's: its talks are left to the caller.
+        const FrameManager* frames = m_frame.manager();
+        if (m_clicking || !frames || frames->top() != &m_frame || m_frame.leaving)
             return;
         Game* game = Game::instance();
         if (game && game->talk_visible()) {
