@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -28,7 +29,23 @@ struct BotCase {
     int clocks = 0;
     // The player's level of the clock.
     int clock_level = 0;
+    // A talk still shows at the end.
+    bool talk_left = false;
 };
+
+// A host that reports the screen a while after it has closed, when the
+// story has shown a talk over what lies below.
+void story_after_the_screen(MissionRig& rig, MissionBotHost& host)
+{
+    GameFrame* const frame = rig.frame();
+    const auto after = std::make_shared<int>(0);
+    host.game_frame = [frame, after] { return *after > 10 ? nullptr : frame; };
+    host.tick = [&rig, after] {
+        rig.tick();
+        if (rig.game().frame_manager().top() == nullptr && (*after)++ == 0)
+            rig.game().show_talk(StrCache("m3_fight_4x"), false);
+    };
+}
 
 // The clock (of the player's level 1) charged, and the time left down to
 // the warning.
@@ -60,6 +77,8 @@ const BotCase k_cases[] = {
     // At the time warning the charged clock is pressed on the panel, before
     // the move.
     {"clock_at_the_warning", near_the_end, 1, false, "not won within 1 moves", false, 1, 1},
+    // The story's talk after the mission is the caller's to read.
+    {"story_talk_after_the_screen", story_after_the_screen, 400, true, "", true, 0, 0, true},
     {"move_bound", [](MissionRig&, MissionBotHost&) {}, 1, false, "not won within 1 moves", false},
     // A pointer that reaches nothing: the move is not taken, and said so.
     {"dead_pointer", [](MissionRig&, MissionBotHost& host) { host.drag = [](Vector2<int>, Vector2<int>) {}; }, 400,
@@ -90,6 +109,7 @@ TEST_P(MissionBot, PlaysOrSaysWhyNot)
     EXPECT_EQ(rig.game().frame_manager().top() == nullptr, c.closed);
     EXPECT_LE(play.moves, c.move_bound);
     EXPECT_EQ(play.clocks, c.clocks);
+    EXPECT_EQ(rig.game().talk_visible(), c.talk_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissionBot, ::testing::ValuesIn(k_cases),
