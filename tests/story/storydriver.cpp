@@ -277,6 +277,7 @@ struct Driver::Impl {
     int playing = 0;
     int purse_before = 0;
     int bot_moves = 0;
+    int bot_clocks = 0;
     bool in_bot = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
@@ -511,7 +512,8 @@ struct Driver::Impl {
             const int purse = Profile::current() ? Profile::current()->m_gold : 0;
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
                  ") played: " + (mission.result == Field::k_state_win ? "won" : "lost") + " in " + std::to_string(bot_moves) +
-                 " moves, gold " + std::to_string(purse - purse_before));
+                 " moves" + (bot_clocks ? ", the clock used " + std::to_string(bot_clocks) + " times" : "") +
+                 ", gold " + std::to_string(purse - purse_before));
             playing = 0;
             choose_play(0);
             return;
@@ -625,6 +627,7 @@ struct Driver::Impl {
         const int mission = frame.mission;
         const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
         bot_moves = result.moves;
+        bot_clocks = result.clocks;
         in_bot = false;
         if (!result.won)
             fail("mission " + std::to_string(mission) + " not won: " + result.failure);
