@@ -273,6 +273,7 @@ struct Driver::Impl {
     bool rebuild = false;
     bool name_typed = false;
     bool play_clicked = false;
+    bool player_noted = false;
     // The mission the bot plays now, 0 for none, and the purse before it.
     int playing = 0;
     int purse_before = 0;
@@ -799,6 +800,10 @@ struct Driver::Impl {
     {
         if (!name_typed) {
             click_control(dialog.name_box());
+            // The name offered first is erased, as a player types over it
+            // (the backspace key posts its control character, 8).
+            for (std::size_t i = 0; i < dialog.name_box().text().size(); ++i)
+                post(api::message_char, key_backspace);
             for (const char* c = k_player; *c; ++c)
                 post(api::message_char, static_cast<unsigned char>(*c));
             name_typed = true;
@@ -862,6 +867,13 @@ struct Driver::Impl {
 
     void start_step(Quest& q, MapFrame* map, LocationFrame* location, bool reply_open)
     {
+        if (!player_noted)
+            if (const Profile* profile = Profile::current()) {
+                player_noted = true;
+                note(std::string("player ") + Game::instance()->m_profiles.current_name() + ", kind " +
+                     (profile->m_kind == GameKind::normal ? "normal" : "relaxed") + ", purse " +
+                     std::to_string(profile->m_gold));
+            }
         if (next >= steps.size()) {
             end_of_walkthrough(&q);
             return;
