@@ -279,6 +279,7 @@ struct Driver::Impl {
     int purse_before = 0;
     int bot_moves = 0;
     int bot_clocks = 0;
+    int bot_restarts = 0;
     bool in_bot = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
@@ -514,6 +515,7 @@ struct Driver::Impl {
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
                  ") played: " + (mission.result == Field::k_state_win ? "won" : "lost") + " in " + std::to_string(bot_moves) +
                  " moves" + (bot_clocks ? ", the clock used " + std::to_string(bot_clocks) + " times" : "") +
+                 (bot_restarts ? ", retried " + std::to_string(bot_restarts) + " times" : "") +
                  ", gold " + std::to_string(purse - purse_before));
             playing = 0;
             choose_play(0);
@@ -625,10 +627,13 @@ struct Driver::Impl {
             clock.advance(k_bot_tick_ms);
             pump();
         };
+        // Won at the first try: a fail's retry offer is declined.
+        host.retries = 0;
         const int mission = frame.mission;
         const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
         bot_moves = result.moves;
         bot_clocks = result.clocks;
+        bot_restarts = result.restarts;
         in_bot = false;
         if (!result.won)
             fail("mission " + std::to_string(mission) + " not won: " + result.failure);
