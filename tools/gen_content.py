@@ -10,6 +10,8 @@ this writes, deterministically:
   resources/bake/content.bake                what tools/bake makes
   resources/bake/maps.txt                    the boards tools/mapbake builds
   tests/data/content/manifest.txt            what the coverage test checks
+  tests/data/story/walkthrough.txt           the story test's steps, from
+                                             walkthrough.toml
 
   python3 tools/gen_content.py           write the files
   python3 tools/gen_content.py --check   fail when a written file would change
@@ -121,6 +123,15 @@ SCHEMA = {
 }
 COMMON_KEYS = {"area": (str, None), "note": (str, None)}
 
+# The player's actions through the story, read apart from the records.
+WALKTHROUGH = "walkthrough.toml"
+STEP_KEYS = {"name": str, "action": str, "room": int, "zone": str, "thing": str, "thing2": str,
+             "goods": str, "reply": int}
+# The keys each action needs besides the optional room and name.
+STEP_NEEDS = {"open": ["room"], "click": ["zone"], "take": ["zone"], "use": ["zone", "thing"],
+              "combine": ["thing", "thing2"], "buy": ["goods"], "reply": ["reply"], "leave": []}
+STORE_ROOM = "91"
+
 
 def fail(message):
     raise ContentError(message)
@@ -141,7 +152,7 @@ def load_description(folder):
     """Every TOML file under folder, in path order, merged by kind."""
     records = {kind: {} for kind in SCHEMA}
     skins = []
-    files = sorted(p for p in folder.rglob("*.toml"))
+    files = sorted(p for p in folder.rglob("*.toml") if p.name != WALKTHROUGH)
     if not files:
         fail(f"{folder}: no description files")
     for path in files:
@@ -1248,6 +1259,64 @@ def int_id(key, rec):
     return int(key)
 
 
+def location_zones(records, room):
+    rec = records["location"].get(str(room))
+    return set(rec["zones"]) if rec else set()
+
+
+def walkthrough_text(records, path):
+    """The steps as lines of eight '|'-separated fields: action, room (0 for
+    none), zone, thing, thing2, goods, reply (0 for none), name."""
+    if not path.exists():
+        return ""
+    try:
+        with open(path, "rb") as f:
+            data = tomllib.load(f)
+    except tomllib.TOMLDecodeError as e:
+        fail(f"{WALKTHROUGH}: {e}")
+    unknown = set(data) - {"step"}
+    if unknown:
+        fail(f"{WALKTHROUGH}: unknown table {sorted(unknown)[0]}")
+    every_zone = set()
+    for rid in records["location"]:
+        every_zone |= location_zones(records, rid)
+    lines = []
+    for n, step in enumerate(data.get("step", []), 1):
+        name = step.get("name", f"step {n}")
+        where = f"{WALKTHROUGH}: {name}"
+        for key, value in step.items():
+            if key not in STEP_KEYS:
+                fail(f"{where}: unknown key {key}")
+            if not isinstance(value, STEP_KEYS[key]) or isinstance(value, bool):
+                fail(f"{where}: {key} has the wrong type")
+        action = step.get("action")
+        if action not in STEP_NEEDS:
+            fail(f"{where}: unknown action {action!r}")
+        for key in STEP_NEEDS[action]:
+            if key not in step:
+                fail(f"{where}: {action} needs {key}")
+        if "|" in name or "\n" in name:
+            fail(f"{where}: a name holds no '|' or line break")
+        room = step.get("room", 0)
+        if room and str(room) not in records["room"]:
+            fail(f"{where}: unknown room {room}")
+        zone = step.get("zone", "")
+        if zone:
+            known = location_zones(records, room) if room else every_zone
+            if zone not in known:
+                fail(f"{where}: unknown zone {zone}" + (f" of room {room}" if room else ""))
+        for key in ("thing", "thing2"):
+            if key in step and step[key] not in records["thing"]:
+                fail(f"{where}: unknown thing {step[key]}")
+        goods = step.get("goods", "")
+        if goods and goods not in location_zones(records, STORE_ROOM):
+            fail(f"{where}: unknown goods {goods}")
+        fields = [action, str(room), zone, step.get("thing", ""), step.get("thing2", ""), goods,
+                  str(step.get("reply", 0)), name]
+        lines.append("|".join(fields) + "\n")
+    return "".join(lines)
+
+
 def generate(content=CONTENT):
     records, skins = load_description(content)
     gen = Generator(records, skins)
@@ -1259,6 +1328,9 @@ def generate(content=CONTENT):
     files["resources/bake/content.bake"] = gen.bake()
     files["resources/bake/maps.txt"] = gen.boards
     files["tests/data/content/manifest.txt"] = gen.manifest_text()
+    walk = walkthrough_text(records, content / WALKTHROUGH)
+    if walk:
+        files["tests/data/story/walkthrough.txt"] = walk
     return files
 
 
