@@ -1265,8 +1265,10 @@ def location_zones(records, room):
 
 
 def walkthrough_text(records, path):
-    """The steps as lines of eight '|'-separated fields: action, room (0 for
-    none), zone, thing, thing2, goods, reply (0 for none), name."""
+    """The steps as lines of nine '|'-separated fields: action, room (0 for
+    none), zone, thing, thing2, goods, reply (0 for none), name, and the
+    area of the room (empty without one), by which the test knows where
+    the story leaves an area."""
     if not path.exists():
         return ""
     try:
@@ -1312,7 +1314,8 @@ def walkthrough_text(records, path):
         if goods and goods not in location_zones(records, STORE_ROOM):
             fail(f"{where}: unknown goods {goods}")
         fields = [action, str(room), zone, step.get("thing", ""), step.get("thing2", ""), goods,
-                  str(step.get("reply", 0)), name]
+                  str(step.get("reply", 0)), name,
+                  (records["room"][str(room)].v.get("area") or "") if room else ""]
         lines.append("|".join(fields) + "\n")
     return "".join(lines)
 

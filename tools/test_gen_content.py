@@ -410,5 +410,82 @@ class Mistakes(unittest.TestCase):
                 self.assertIn(message, str(caught.exception))
 
 
+WALK_BASE = """
+[room.1]
+name = "Pass"
+level = 1
+area = "outside"
+location = true
+[location.1.zones]
+snowheap = 2
+[room.91]
+name = "Store"
+level = 1
+area = "store"
+location = true
+[location.91.zones]
+powerup1 = 0
+[thing.pick]
+name = "Pick"
+desc = "A pick."
+"""
+
+
+def generate_walk(walk):
+    """The generated files of a description with the walkthrough."""
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder)
+        (root / "base.toml").write_text(BASE)
+        (root / "rooms.toml").write_text(WALK_BASE)
+        (root / gen_content.WALKTHROUGH).write_text(textwrap.dedent(walk))
+        return gen_content.generate(root)
+
+
+class Walkthrough(unittest.TestCase):
+    def test_steps_become_lines_with_the_rooms_area_and_a_name_for_each(self):
+        files = generate_walk("""
+            [[step]]
+            action = "open"
+            room = 1
+            [[step]]
+            name = "dig"
+            action = "use"
+            room = 1
+            zone = "snowheap"
+            thing = "pick"
+            [[step]]
+            action = "buy"
+            goods = "powerup1"
+            [[step]]
+            action = "reply"
+            reply = 2
+            """)
+        self.assertEqual(files["tests/data/story/walkthrough.txt"].splitlines(), [
+            "open|1|||||0|step 1|outside",
+            "use|1|snowheap|pick|||0|dig|outside",
+            "buy|0||||powerup1|0|step 3|",
+            "reply|0|||||2|step 4|",
+        ])
+
+    CASES = [
+        ("an unknown room", 'action = "open"\nroom = 5\n', "unknown room 5"),
+        ("a zone of another room", 'action = "click"\nroom = 91\nzone = "snowheap"\n',
+         "unknown zone snowheap of room 91"),
+        ("a zone of no room", 'action = "click"\nzone = "altar"\n', "unknown zone altar"),
+        ("an unknown thing", 'action = "use"\nzone = "snowheap"\nthing = "axe"\n', "unknown thing axe"),
+        ("unknown goods", 'action = "buy"\ngoods = "snowheap"\n', "unknown goods snowheap"),
+        ("an unknown action", 'action = "jump"\n', "unknown action 'jump'"),
+        ("a missing key", 'action = "combine"\nthing = "pick"\n', "combine needs thing2"),
+        ("an unknown key", 'action = "leave"\nroute = 1\n', "unknown key route"),
+    ]
+
+    def test_a_wrong_step_stops_the_generator_naming_the_step(self):
+        for name, step, message in self.CASES:
+            with self.subTest(name):
+                with self.assertRaises(gen_content.ContentError) as caught:
+                    generate_walk('[[step]]\nname = "the step"\n' + step)
+                self.assertIn("the step: " + message, str(caught.exception))
+
+
 if __name__ == "__main__":
     unittest.main()

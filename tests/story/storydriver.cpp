@@ -1,0 +1,983 @@
+#include "storydriver.h"
+
+#include "../engine/Art/faketexture.h"
+#include "../engine/Art/nullartist.h"
+#include "../engine/UI/shelltest.h"
+#include "../engine/audio/audiorig.h"
+#include "../engine/base/tempdir.h"
+#include "../content/contentservices.h"
+
+#include "Game/data/gamedata.h"
+#include "Game/frontend/maindlg.h"
+#include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/sceneframe.h"
+#include "Game/frontend/talkdlg.h"
+#include "Game/frontend/titleframe.h"
+#include "Game/profile/profile.h"
+#include "Game/quest/knapsack.h"
+#include "Game/quest/quest.h"
+#include "Game/quest/questdata.h"
+#include "Game/screens/locationframe.h"
+#include "Game/screens/mapframe.h"
+#include "Game/service/game.h"
+#include "Game/service/switches.h"
+#include "../Game/switchesscope.h"
+
+#include "UI/messagedialog.h"
+#include "UI/ui.h"
+
+#include "Art/artservice.h"
+#include "Art/texture.h"
+#include "audio/audio.h"
+
+#include "skin/dictionary.h"
+#include "skin/skin.h"
+#include "skin/textpreprocessor.h"
+
+#include "res/res.h"
+#include "res/reshandle.h"
+
+#include "mainframe/config.h"
+#include "mainframe/mainframe.h"
+
+#include "base/files.h"
+#include "base/platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+namespace vek {
+namespace story {
+
+// --- The walkthrough, the bake record and the record's comparison.
+
+std::vector<Step> read_walkthrough(const std::string& text)
+{
+    std::vector<Step> out;
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t bar = line.find('|', start);
+            fields.push_back(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        if (fields.size() != 9)
+            throw std::runtime_error("walkthrough line " + std::to_string(number) + ": 9 fields expected");
+        Step step;
+        step.action = fields[0];
+        step.zone = fields[2];
+        step.thing = fields[3];
+        step.thing2 = fields[4];
+        step.goods = fields[5];
+        step.name = fields[7];
+        step.area = fields[8];
+        try {
+            step.room = std::stoi(fields[1]);
+            step.reply = std::stoi(fields[6]);
+        } catch (const std::exception&) {
+            throw std::runtime_error("walkthrough line " + std::to_string(number) + ": room and reply are numbers");
+        }
+        out.push_back(step);
+    }
+    return out;
+}
+
+std::map<std::string, int> read_bake_gold(const std::string& text)
+{
+    std::map<std::string, int> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '/' || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string map, kind;
+        long seed = 0, moves = 0, time = 0;
+        int gold = 0, bonus = 0;
+        if (fields >> map >> kind >> seed >> moves >> time >> gold >> bonus && kind == "normal")
+            out[map] = gold + bonus;
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+std::string record_diff(const std::string& expected, const std::string& actual)
+{
+    const std::vector<std::string> a = split_lines(expected);
+    const std::vector<std::string> b = split_lines(actual);
+    // The longest common subsequence, so that a line put in or left out
+    // shows alone instead of shifting every line after it.
+    const std::size_t n = a.size(), m = b.size();
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;)
+            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+    std::string out;
+    std::size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
+            out += "+" + std::to_string(j + 1) + ": " + b[j] + "\n";
+            ++j;
+        } else {
+            out += "-" + std::to_string(i + 1) + ": " + a[i] + "\n";
+            ++i;
+        }
+    }
+    return out;
+}
+
+// --- The driver.
+
+namespace {
+
+constexpr int k_tick_ms = 50;
+// Consecutive quiet ticks before a screen counts as settled.
+constexpr int k_quiet_ticks = 3;
+constexpr const char* k_player = "Story";
+
+// A window without a native one that takes whole messages.
+class StoryWindow : public testing::DrivenWindow {
+public:
+    void post(int kind, int a = 0, int b = 0, int c = 0)
+    {
+        api::WindowMessage message;
+        message.kind = kind;
+        message.a = a;
+        message.b = b;
+        message.c = c;
+        handle_message(message);
+    }
+};
+
+// Grabs give a picture, so that fades run until their last key.
+class StoryArtist : public testing::NullArtist {
+public:
+    SharedPtr<Texture> grab_frame() override { return grabbed; }
+    SharedPtr<Texture> grabbed{new testing::FakeTexture({1024, 1024}, {1024, 768}, 7)};
+};
+
+// What a step must change, and what the record tells of it.
+struct Snapshot {
+    std::map<std::string, int> tags;
+    std::map<std::string, int> things;
+    std::set<std::string> tasks;
+    int room = 0;
+    bool in_location = false;
+    int location = -1;
+    int gold = 0;
+    std::set<int> reachable;
+    bool reply_open = false;
+};
+
+std::string talk_words(const std::string& text, Game& game)
+{
+    std::wstring wide;
+    preprocess_text(text, wide, [&game](const std::string& name, std::string& value) {
+        return game.talk_dialog().get_data(name, value);
+    });
+    std::string out;
+    api::wide_to_utf8(wide, out);
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
+Quest* current_quest()
+{
+    GameData* data = GameData::instance();
+    return data ? &data->quest() : nullptr;
+}
+
+} // namespace
+
+struct Driver::Impl {
+    std::vector<Step> steps;
+    Options options;
+
+    // Services, in the order they are made.
+    testing::WorkingDirGuard working_dir;
+    std::string folder;
+    Config saved_config;
+    api::ManualClock clock{1000};
+    testing::TempDir personal;
+    SharedPtr<StoryWindow> window{new StoryWindow};
+    StoryArtist artist;
+    UI* ui = nullptr;
+    testing::SwitchesScope switch_scope;
+
+    // The run.
+    std::size_t next = 0;
+    bool pending = false;
+    int pending_ticks = 0;
+    int idle_ticks = 0;
+    int quiet = 0;
+    Snapshot before;
+    std::string failure;
+    std::vector<std::string> record;
+    std::string last_talk = "(none)";
+    std::set<std::string> talks_shown;
+    std::set<std::string> zones_seen;
+    std::set<std::string> zones_clicked;
+    int completion = 0;
+    bool done = false;
+    bool rebuild = false;
+    bool name_typed = false;
+    bool play_clicked = false;
+    // Leaving a location before an "open" step.
+    bool leaving = false;
+    std::string area;
+    std::set<std::string> areas_ended;
+    Quest* observed = nullptr;
+    const bool trace = std::getenv("QUORVALE_STORY_TRACE") != nullptr;
+    bool game_completed = false;
+    bool end_seen = false;
+    int gabriel = -1;
+    int completion_at_end = -1;
+
+    Impl(std::vector<Step> s, Options o) : steps(std::move(s)), options(std::move(o))
+    {
+        saved_config.assign(global_config());
+    }
+    ~Impl() { global_config().assign(saved_config); }
+
+    // --- Services.
+
+    void start_services()
+    {
+        control_types_anchor();
+        sprite_anchor();
+        api::set_personal_dir(FilePath(personal.path() + "/"));
+        start_content_services(folder);
+        if (!Skin::instance())
+            throw std::runtime_error(std::string("no resource folder ") + QUORVALE_RESOURCES);
+        testing::init_manual_audio_service();
+        init_art_service();
+        Res::instance()->add_loader(SharedPtr<ResLoader>(new testing::FakeTextureLoader), type_of<Texture>());
+        ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist);
+        Switches values = vek::switches();
+        values.skip_missions = true;
+        values.talks_off = false;
+        values.developer_mode = false;
+        switch_scope.set(values);
+    }
+
+    void stop_services()
+    {
+        if (Game::instance())
+            Game::destroy();
+        if (ui)
+            shutdown_ui_service(ui);
+        ui = nullptr;
+        shutdown_art_service();
+        shutdown_audio_service();
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->unregister_all();
+        if (Skin::instance())
+            stop_content_services(folder);
+    }
+
+    // --- The run.
+
+    void build_game()
+    {
+        window->activate(true);
+        Game* game = Game::create(SkinPath("quorvale.game"), SharedPtr<Window>(window), SharedPtr<UI>(ui));
+        if (!game)
+            throw std::runtime_error("the game did not start");
+        // The loop waits for what is due, so that the manual clock moves.
+        game->set_idle_mode(0);
+        game->set_command_runner([](const std::vector<std::string>&) {});
+        game->set_talk_observer([this](const StrCache& id, bool) { on_talk(id); });
+        name_typed = false;
+        play_clicked = false;
+        observed = nullptr;
+        quiet = 0;
+        idle_ticks = 0;
+        Mainframe::instance()->add_task([this] { tick(); }, k_tick_ms, TASK_PERIODIC, this);
+    }
+
+    Result run()
+    {
+        Result result;
+        try {
+            start_services();
+            for (;;) {
+                build_game();
+                Mainframe::instance()->run();
+                Mainframe::instance()->cancel_quit();
+                Mainframe::instance()->remove_tasks(this);
+                if (!rebuild || !failure.empty())
+                    break;
+                rebuild = false;
+                Game::destroy();
+                note("rebuild: the game again from " + std::string("game.cfg"));
+            }
+        } catch (const std::exception& e) {
+            if (failure.empty())
+                failure = std::string("exception: ") + e.what();
+        }
+        stop_services();
+        if (failure.empty() && !done)
+            failure = "the game ended before the walkthrough did, at " + step_place();
+        finish_record();
+        result.failure = failure;
+        std::string text;
+        for (const std::string& line : record)
+            text += line + "\n";
+        result.record = text;
+        result.steps = static_cast<int>(next);
+        result.game_completed = game_completed;
+        return result;
+    }
+
+    void note(const std::string& line) { record.push_back(line); }
+
+    void fail(const std::string& why)
+    {
+        if (!failure.empty())
+            return;
+        failure = why + "; " + step_place() + "; last talk: " + last_talk;
+        note("FAILED: " + failure);
+        if (Mainframe* mainframe = Mainframe::instance())
+            mainframe->quit();
+    }
+
+    std::string step_name(std::size_t index) const
+    {
+        return index < steps.size() ? "step " + std::to_string(index + 1) + " \"" + steps[index].name + "\""
+                                    : "after the last step";
+    }
+    std::string step_place() const
+    {
+        const std::size_t index = pending || next >= steps.size() ? next : next;
+        return step_name(index) + " at " + place();
+    }
+    std::string place() const
+    {
+        Game* game = Game::instance();
+        Frame* top = game ? game->frame_manager().top() : nullptr;
+        if (auto* location = dynamic_cast<LocationFrame*>(top))
+            return "location " + std::to_string(location->location().index());
+        if (dynamic_cast<MapFrame*>(top))
+            return "the map";
+        if (dynamic_cast<SceneFrame*>(top))
+            return "a story scene";
+        if (dynamic_cast<TitleFrame*>(top))
+            return "the title";
+        return top ? "another screen" : "no screen";
+    }
+
+    // --- Input, each message a task of its own, so that a handler that
+    // runs a nested loop runs it on the scheduler's stack, not the driver's.
+
+    void post(int kind, int a = 0, int b = 0, int c = 0)
+    {
+        SharedPtr<StoryWindow> target = window;
+        Mainframe::instance()->add_task([target, kind, a, b, c] { target->post(kind, a, b, c); }, 0, TASK_ONCE);
+    }
+    void move_to(Vector2<int> point) { post(api::message_pointer_move, point.x, point.y); }
+    void press(Key key = key_mouse_left) { post(api::message_key, key, state_down); }
+    void release(Key key = key_mouse_left) { post(api::message_key, key, state_up); }
+    void click_at(Vector2<int> point)
+    {
+        move_to(point);
+        press();
+        release();
+    }
+    void click_control(Control& control)
+    {
+        Vector2<int> centre(control.size().x / 2, control.size().y / 2);
+        control.local_to_screen(centre);
+        click_at(centre);
+    }
+    void key(Key k)
+    {
+        post(api::message_key, k, state_down);
+        post(api::message_key, k, state_up);
+    }
+
+    // --- Observers.
+
+    void on_talk(const StrCache& id)
+    {
+        Game* game = Game::instance();
+        std::string words;
+        for (const Talk::Phrase& page : game->talk_dialog().m_pages)
+            words += (words.empty() ? "" : " / ") + talk_words(page.text, *game);
+        last_talk = std::string(id.c_str()) + ": " + words;
+        talks_shown.insert(id.c_str());
+        note("  talk " + last_talk);
+    }
+
+    // The mission observer sits before the first area script: it sees each
+    // mission's end before the scripts do, and pays the bot's gold for a
+    // skipped one.
+    void observe_missions(Quest& q)
+    {
+        if (observed == &q)
+            return;
+        observed = &q;
+        AreaScript inner = q.scripts()[0];
+        q.scripts()[0] = [this, inner](Quest& quest, const std::string& prefix, int location, int reserved,
+                                       QuestContext& context, int event, QuestData* data) {
+            if (event == 11 && data)
+                on_mission_end(*static_cast<QDCompleteMission*>(data));
+            if (inner)
+                inner(quest, prefix, location, reserved, context, event, data);
+        };
+    }
+
+    void on_mission_end(const QDCompleteMission& mission)
+    {
+        const std::string map = "m" + std::to_string(mission.mission);
+        const auto gold = options.bot_gold.find(map);
+        const int amount = gold == options.bot_gold.end() ? 0 : gold->second;
+        Profile* profile = Profile::current();
+        if (switches().skip_missions && profile)
+            profile->add_gold(amount);
+        note("  mission " + std::to_string(mission.mission) + " skipped, gold " + std::to_string(amount) +
+             (gold == options.bot_gold.end() ? " (no bot game)" : ""));
+    }
+
+    // --- The tick.
+
+    void tick()
+    {
+        if (done || !failure.empty() || rebuild)
+            return;
+        Game* game = Game::instance();
+        if (!game)
+            return;
+        if (pending) {
+            if (++pending_ticks > options.settle_bound) {
+                fail("the step never settled");
+                return;
+            }
+        } else if (++idle_ticks > options.settle_bound) {
+            fail("the game never came to rest");
+            return;
+        }
+        if (Quest* q = current_quest())
+            observe_missions(*q);
+        if (game->frame_manager().is_fading()) {
+            quiet = 0;
+            return;
+        }
+        TalkDlg& talk = game->talk_dialog();
+        bool reply_open = false;
+        if (talk.is_shown()) {
+            quiet = 0;
+            if (!talk.balloon().appeared())
+                return;
+            if (talk.m_replies.empty() || talk.m_pages.size() > 1 || !talk.m_reply.empty()) {
+                click_control(talk.balloon());
+                return;
+            }
+            reply_open = true;
+        }
+        Control* capture = game->ui()->capture_top();
+        // QUORVALE_STORY_TRACE=1: what the driver sees at every tick.
+        if (trace)
+            std::fprintf(stderr, "tick %s capture %s top %s frames %zu\n", place().c_str(),
+                         capture ? typeid(*capture).name() : "-",
+                         game->frame_manager().top() ? typeid(*game->frame_manager().top()).name() : "-",
+                         game->frame_manager().frames().size());
+        if (!reply_open) {
+            if (auto* dialog = dynamic_cast<NewProfileDlg*>(capture)) {
+                new_profile(*dialog);
+                return;
+            }
+            if (auto* dialog = dynamic_cast<MessageDialog*>(capture)) {
+                message_dialog(*dialog);
+                return;
+            }
+        }
+        Frame* top = game->frame_manager().top();
+        if (auto* scene = dynamic_cast<SceneFrame*>(top)) {
+            // A ready slide moves on at a click; once all are shown a
+            // click closes the scene.
+            if (scene->finished() || (scene->ready() && (!scene->slide() || scene->phase() == 1)))
+                click_at(Vector2<int>(512, 384));
+            return;
+        }
+        if (auto* title = dynamic_cast<TitleFrame*>(top)) {
+            main_menu(*title, capture);
+            return;
+        }
+        auto* map = dynamic_cast<MapFrame*>(top);
+        auto* location = dynamic_cast<LocationFrame*>(top);
+        if (!map && !location)
+            return;
+        Quest* q = current_quest();
+        if (!q || !settled(*q, map, location, reply_open)) {
+            quiet = 0;
+            return;
+        }
+        if (++quiet < k_quiet_ticks)
+            return;
+        quiet = 0;
+        idle_ticks = 0;
+        note_zones(*q, location);
+        if (pending) {
+            finish_step(*q, reply_open);
+            if (!failure.empty())
+                return;
+        }
+        if (leaving) {
+            leaving = false;
+            if (!map) {
+                fail("the location did not close");
+                return;
+            }
+        }
+        start_step(*q, map, location, reply_open);
+    }
+
+    bool settled(Quest& q, MapFrame* map, LocationFrame* location, bool reply_open)
+    {
+        if (q.is_busy() && !reply_open)
+            return false;
+        PlayFrame* frame = map ? static_cast<PlayFrame*>(map) : static_cast<PlayFrame*>(location);
+        if (!frame->m_flights.empty())
+            return false;
+        if (location)
+            return location->mission_depth() == 0 && q.context().location;
+        return q.is_started();
+    }
+
+    // --- The front end.
+
+    void new_profile(NewProfileDlg& dialog)
+    {
+        if (!name_typed) {
+            click_control(dialog.name_box());
+            for (const char* c = k_player; *c; ++c)
+                post(api::message_char, static_cast<unsigned char>(*c));
+            name_typed = true;
+            return;
+        }
+        click_control(dialog.ok_button());
+    }
+
+    void message_dialog(MessageDialog& dialog)
+    {
+        for (const char* name : {"normal", "normal_pic"})
+            if (Control* button = dialog.button(StrCache(name))) {
+                click_control(*button);
+                return;
+            }
+        fail("a message dialog the story does not expect");
+    }
+
+    void main_menu(TitleFrame& title, Control* capture)
+    {
+        auto* menu = dynamic_cast<MainDlg*>(capture);
+        // The menu lies over the title; a point of it may hit one of its
+        // children.
+        for (Control* c = title.hit_test(Vector2<int>(title.size().x / 2, title.size().y / 2)); c && !menu;
+             c = c->parent())
+            menu = dynamic_cast<MainDlg*>(c);
+
+        if (!menu || play_clicked || !menu->play().is_shown())
+            return;
+        play_clicked = true;
+        click_control(menu->play());
+    }
+
+    // --- Steps.
+
+    Snapshot snapshot(Quest& q, bool reply_open)
+    {
+        Snapshot s;
+        s.reply_open = reply_open;
+        Profile* profile = Profile::current();
+        if (!profile)
+            return s;
+        s.tags = profile->m_tags;
+        for (const Profile::ThingEntry& entry : profile->m_things)
+            if (!entry.thing.empty())
+                s.things[entry.thing.c_str()] += entry.count;
+        for (const StrCache& task : profile->m_tasks)
+            s.tasks.insert(task.c_str());
+        s.room = profile->m_room;
+        s.in_location = profile->m_in_location;
+        s.gold = profile->m_gold;
+        if (auto* location = dynamic_cast<LocationFrame*>(Game::instance()->frame_manager().top()))
+            s.location = location->location().index();
+        for (const auto& room : GameData::instance()->m_rooms)
+            if (q.location_state(room.first) >= 2)
+                s.reachable.insert(room.first);
+        return s;
+    }
+
+    void start_step(Quest& q, MapFrame* map, LocationFrame* location, bool reply_open)
+    {
+        if (next >= steps.size()) {
+            end_of_walkthrough(q);
+            return;
+        }
+        const Step& step = steps[next];
+        if (!step.area.empty()) {
+            if (!area.empty() && step.area != area && !areas_ended.count(area) && options.rebuild_at_area_end &&
+                !reply_open) {
+                areas_ended.insert(area);
+                note("area " + area + " ends: profile saved, game rebuilt");
+                if (!Game::instance()->m_profiles.save()) {
+                    fail("the profile did not save");
+                    return;
+                }
+                rebuild = true;
+                area = step.area;
+                Mainframe::instance()->quit();
+                return;
+            }
+            area = step.area;
+        }
+        if (reply_open && step.action != "reply") {
+            fail("a talk waits for a reply");
+            return;
+        }
+        if (step.action == "open" && location) {
+            // Back to the map first, as the player does.
+            note("step " + std::to_string(next + 1) + " leaves location " + std::to_string(location->location().index()) +
+                 " for the map");
+            leaving = true;
+            click_control(location->close_button());
+            return;
+        }
+        if (step.action == "buy" && !check_purse(q, step))
+            return;
+        if (step.room && step.action != "open") {
+            const int here = location ? location->location().index() : -1;
+            if (here != step.room) {
+                fail("the step is for room " + std::to_string(step.room));
+                return;
+            }
+        }
+        before = snapshot(q, reply_open);
+        note("step " + std::to_string(next + 1) + " " + step.name + ": " + describe(step) + " at " + place());
+        if (!act(q, step, map, location))
+            return;
+        pending = true;
+        pending_ticks = 0;
+    }
+
+    std::string describe(const Step& step) const
+    {
+        std::string out = step.action;
+        if (step.action == "open")
+            out += " room " + std::to_string(step.room);
+        if (!step.zone.empty())
+            out += " " + step.zone;
+        if (!step.thing.empty())
+            out += " with " + step.thing;
+        if (!step.thing2.empty())
+            out += " and " + step.thing2;
+        if (!step.goods.empty())
+            out += " " + step.goods;
+        if (step.reply)
+            out += " " + std::to_string(step.reply);
+        return out;
+    }
+
+    bool act(Quest& q, const Step& step, MapFrame* map, LocationFrame* location)
+    {
+        const std::string& a = step.action;
+        if (a == "open")
+            return open_room(*map, step.room);
+        if (a == "reply")
+            return reply(step.reply);
+        if (!location) {
+            fail("the step needs a location, the player is on the map");
+            return false;
+        }
+        if (a == "click" || a == "take")
+            return click_zone(q, *location, step.zone);
+        if (a == "buy")
+            return click_zone(q, *location, step.goods);
+        if (a == "use") {
+            if (!click_thing(*location, step.thing))
+                return false;
+            return click_zone(q, *location, step.zone);
+        }
+        if (a == "combine")
+            return click_thing(*location, step.thing) && click_thing(*location, step.thing2);
+        if (a == "leave") {
+            click_control(location->close_button());
+            return true;
+        }
+        fail("unknown action " + a);
+        return false;
+    }
+
+    bool open_room(MapFrame& map, int room)
+    {
+        Sprite* sprite = map.room_sprite(room);
+        if (!sprite) {
+            fail("the map has no sprite for room " + std::to_string(room));
+            return false;
+        }
+        Vector2<int> point = map.scene_to_screen(sprite->world_center());
+        map.local_to_screen(point);
+        click_at(point);
+        return true;
+    }
+
+    QuestZone* find_zone(Quest& q, const std::string& name)
+    {
+        std::vector<QuestZone*> zones;
+        q.collect_zones(zones);
+        for (QuestZone* zone : zones)
+            if (zone->name() == name)
+                return zone;
+        return nullptr;
+    }
+
+    // The zone the quest finds under a scene point, as a pointer move there
+    // would find it.
+    static QuestZone* zone_at(Quest& q, const Vector2<float>& point)
+    {
+        QDGetPointedZone query(q.context().cursor, point);
+        q.process(19, &query);
+        return query.zone;
+    }
+
+    // A point of the zone's sprite, its centre first, where the quest
+    // points the zone and the location screen itself (no panel over it)
+    // takes the pointer.
+    bool click_zone(Quest& q, LocationFrame& location, const std::string& name)
+    {
+        const SharedPtr<Sprite>& scene = location.location().scene();
+        Sprite* sprite = scene ? scene->find(StrCache(name.c_str()), false) : nullptr;
+        if (!sprite) {
+            fail("the location has no zone " + name);
+            return false;
+        }
+        zones_clicked.insert(std::to_string(location.location().index()) + " " + name);
+        std::vector<Vector2<float>> points{sprite->world_center()};
+        RectF box;
+        float angle = 0.0f;
+        sprite->get_world_rect(box, angle);
+        constexpr int k_grid = 12;
+        for (int i = 1; i < k_grid; ++i)
+            for (int j = 1; j < k_grid; ++j)
+                points.emplace_back(box.x + box.width * float(i) / float(k_grid),
+                                    box.y + box.height * float(j) / float(k_grid));
+        Control* root = location.ui() ? location.ui()->root() : nullptr;
+        for (const Vector2<float>& p : points) {
+            QuestZone* zone = zone_at(q, p);
+            if (!zone || zone->name() != name)
+                continue;
+            Vector2<int> point = location.scene_to_screen(p);
+            location.local_to_screen(point);
+            if (root && root->hit_test(point) != &location)
+                continue;
+            click_at(point);
+            return true;
+        }
+        fail("no point of zone " + name + " takes the pointer (state " +
+             std::to_string(Profile::current() ? Profile::current()->get_tag(
+                                                     "quest." + std::to_string(location.location().index()) + "." +
+                                                         name + ".state",
+                                                     -1)
+                                               : -1) +
+             ")");
+        return false;
+    }
+
+    bool click_thing(LocationFrame& location, const std::string& thing)
+    {
+        Vector2<int> point;
+        if (!location.quest_panel().knapsack().thing_screen_point(StrCache(thing.c_str()), point)) {
+            fail("the knapsack holds no " + thing);
+            return false;
+        }
+        click_at(point);
+        return true;
+    }
+
+    bool reply(int number)
+    {
+        TalkDlg& talk = Game::instance()->talk_dialog();
+        const std::vector<SharedPtr<Control>>& buttons = talk.balloon().m_buttons;
+        if (!talk.is_shown() || number < 1 || static_cast<std::size_t>(number) > buttons.size()) {
+            fail("no reply " + std::to_string(number) + " to answer");
+            return false;
+        }
+        click_control(*buttons[static_cast<std::size_t>(number - 1)]);
+        return true;
+    }
+
+    bool check_purse(Quest& q, const Step& step)
+    {
+        const std::string digits = step.goods.substr(step.goods.find_first_of("0123456789") == std::string::npos
+                                                         ? step.goods.size()
+                                                         : step.goods.find_first_of("0123456789"));
+        const int line = digits.empty() ? 0 : std::stoi(digits);
+        for (int level = 0; level < 3; ++level) {
+            StoreGoods goods;
+            q.goods(line, level, goods);
+            if (!goods.exists || q.goods_bought(line, level))
+                continue;
+            const int purse = Profile::current() ? Profile::current()->m_gold : 0;
+            if (goods.cost > purse) {
+                fail("gold short: " + step.goods + " costs " + std::to_string(goods.cost) + ", the purse holds " +
+                     std::to_string(purse));
+                return false;
+            }
+            return true;
+        }
+        fail("no goods " + step.goods + " left to buy");
+        return false;
+    }
+
+    void finish_step(Quest& q, bool reply_open)
+    {
+        pending = false;
+        const Snapshot after = snapshot(q, reply_open);
+        const bool changed = tell_changes(before, after);
+        const int percent = q.completion_percent();
+        if (percent < completion)
+            fail("completion fell from " + std::to_string(completion) + " to " + std::to_string(percent));
+        if (percent != completion)
+            note("  completion " + std::to_string(percent) + "%");
+        completion = percent;
+        if (!changed) {
+            fail("the step changed nothing");
+            return;
+        }
+        ++next;
+    }
+
+    bool tell_changes(const Snapshot& a, const Snapshot& b)
+    {
+        bool changed = false;
+        for (const auto& tag : b.tags) {
+            const auto was = a.tags.find(tag.first);
+            if (was == a.tags.end() || was->second != tag.second) {
+                changed = true;
+                note("  tag " + tag.first + " = " + std::to_string(tag.second));
+            }
+        }
+        for (const auto& tag : a.tags)
+            if (!b.tags.count(tag.first)) {
+                changed = true;
+                note("  tag " + tag.first + " cleared");
+            }
+        for (const auto& thing : b.things) {
+            const auto was = a.things.find(thing.first);
+            const int old = was == a.things.end() ? 0 : was->second;
+            if (thing.second != old) {
+                changed = true;
+                note("  thing " + thing.first + (thing.second > old ? " gained" : " lost") + " (" +
+                     std::to_string(thing.second) + ")");
+            }
+        }
+        for (const auto& thing : a.things)
+            if (!b.things.count(thing.first)) {
+                changed = true;
+                note("  thing " + thing.first + " lost");
+            }
+        for (const std::string& task : b.tasks)
+            if (!a.tasks.count(task)) {
+                changed = true;
+                note("  task " + task + " gained");
+            }
+        for (const std::string& task : a.tasks)
+            if (!b.tasks.count(task)) {
+                changed = true;
+                note("  task " + task + " done");
+            }
+        for (int room : b.reachable)
+            if (!a.reachable.count(room))
+                note("  link opened to room " + std::to_string(room));
+        if (a.room != b.room || a.location != b.location || a.in_location != b.in_location) {
+            changed = true;
+            note("  room " + std::to_string(b.room) + (b.location >= 0 ? ", in location " + std::to_string(b.location)
+                                                                       : ", on the map"));
+        }
+        if (a.gold != b.gold) {
+            changed = true;
+            note("  purse " + std::to_string(b.gold));
+        }
+        if (b.reply_open && !a.reply_open) {
+            changed = true;
+            note("  waits for a reply");
+        }
+        return changed;
+    }
+
+    void note_zones(Quest& q, LocationFrame* location)
+    {
+        if (!location)
+            return;
+        std::vector<QuestZone*> zones;
+        q.collect_zones(zones);
+        for (QuestZone* zone : zones)
+            zones_seen.insert(std::to_string(location->location().index()) + " " + zone->name());
+    }
+
+    // --- The end.
+
+    void end_of_walkthrough(Quest& q)
+    {
+        done = true;
+        note("walkthrough ends at " + place() + ", completion " + std::to_string(q.completion_percent()) + "%");
+        if (options.expect_end && !game_completed)
+            fail("the walkthrough ended before the game was completed");
+        Mainframe::instance()->quit();
+    }
+
+    void finish_record()
+    {
+        std::vector<std::string> never_shown;
+        std::vector<std::string> never_clicked;
+        for (const std::string& zone : zones_seen)
+            if (!zones_clicked.count(zone))
+                never_clicked.push_back(zone);
+        note("zones never clicked:");
+        for (const std::string& zone : never_clicked)
+            note("  " + zone);
+        note("talks shown: " + std::to_string(talks_shown.size()));
+    }
+};
+
+Driver::Driver(std::vector<Step> steps, Options options) : m(new Impl(std::move(steps), std::move(options))) {}
+
+Driver::~Driver() = default;
+
+Result Driver::run()
+{
+    return m->run();
+}
+
+} // namespace story
+} // namespace vek
