@@ -101,6 +101,8 @@ class QDGetCompletion : public QuestData {
 public:
     int total = 0;
     int done = 0;
+    // The counted triggers not yet done, by name, for a reader that asks.
+    std::vector<std::string>* undone = nullptr;
 };
 
 // 19: zones under the point write themselves and "action"; scripts may

@@ -112,6 +112,8 @@ void QuestTrigger::finish(int event, QuestData* record, QuestContext& context, c
         ++query->total;
         if (is_done())
             ++query->done;
+        else if (query->undone)
+            query->undone->push_back(name);
     }
 }
 

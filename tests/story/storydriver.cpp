@@ -1,5 +1,7 @@
 #include "storydriver.h"
 
+#include "missionbot.h"
+
 #include "../engine/Art/faketexture.h"
 #include "../engine/Art/nullartist.h"
 #include "../engine/UI/shelltest.h"
@@ -17,6 +19,8 @@
 #include "Game/quest/knapsack.h"
 #include "Game/quest/quest.h"
 #include "Game/quest/questdata.h"
+#include "Game/quest/questtrigger.h"
+#include "Game/screens/gameframe.h"
 #include "Game/screens/locationframe.h"
 #include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
@@ -46,6 +50,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <list>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
@@ -144,12 +149,12 @@ std::string record_diff(const std::string& expected, const std::string& actual)
         if (i < n && j < m && a[i] == b[j]) {
             ++i;
             ++j;
-        } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
-            out += "+" + std::to_string(j + 1) + ": " + b[j] + "\n";
-            ++j;
-        } else {
+        } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
             out += "-" + std::to_string(i + 1) + ": " + a[i] + "\n";
             ++i;
+        } else {
+            out += "+" + std::to_string(j + 1) + ": " + b[j] + "\n";
+            ++j;
         }
     }
     return out;
@@ -160,9 +165,21 @@ std::string record_diff(const std::string& expected, const std::string& actual)
 namespace {
 
 constexpr int k_tick_ms = 50;
+// The bot's tick: the field's longest step.
+constexpr int k_bot_tick_ms = 40;
+// A move a talk interrupted is made again at most this often, each time
+// once the talk has gone, waited for at most this many bot ticks.
+constexpr int k_drag_attempts = 3;
+constexpr int k_talk_wait_ticks = 250;
+// Offsets from a cell's centre that stay inside the cell.
+constexpr int k_cell_nudges[] = {0, -12, 12, -20, 20};
 // Consecutive quiet ticks before a screen counts as settled.
 constexpr int k_quiet_ticks = 3;
 constexpr const char* k_player = "Story";
+// The home's step that ends the story.
+constexpr int k_last_trigger = 8;
+constexpr const char* k_final_talk = "home_final";
+constexpr int k_final_scene = 1;
 
 // A window without a native one that takes whole messages.
 class StoryWindow : public testing::DrivenWindow {
@@ -244,6 +261,8 @@ struct Driver::Impl {
     std::vector<std::string> record;
     std::string last_talk = "(none)";
     std::set<std::string> talks_shown;
+    // Every talk of the game data.
+    std::set<std::string> all_talks;
     std::set<std::string> zones_seen;
     std::set<std::string> zones_clicked;
     int completion = 0;
@@ -251,6 +270,13 @@ struct Driver::Impl {
     bool rebuild = false;
     bool name_typed = false;
     bool play_clicked = false;
+    // The mission the bot plays now, 0 for none, and the purse before it.
+    int playing = 0;
+    int purse_before = 0;
+    int bot_moves = 0;
+    bool in_bot = false;
+    // The reply the pending step gives to the talk it opens, if any.
+    std::string answer;
     // Leaving a location before an "open" step.
     bool leaving = false;
     std::string area;
@@ -258,9 +284,13 @@ struct Driver::Impl {
     Quest* observed = nullptr;
     const bool trace = std::getenv("QUORVALE_STORY_TRACE") != nullptr;
     bool game_completed = false;
-    bool end_seen = false;
+    bool scene_seen = false;
+    bool map_complete = false;
     int gabriel = -1;
+    int last_done = -1;
     int completion_at_end = -1;
+    std::vector<std::string> undone;
+    bool undone_read = false;
 
     Impl(std::vector<Step> s, Options o) : steps(std::move(s)), options(std::move(o))
     {
@@ -365,6 +395,9 @@ struct Driver::Impl {
         if (!failure.empty())
             return;
         failure = why + "; " + step_place() + "; last talk: " + last_talk;
+        if (!game_completed)
+            if (Quest* q = current_quest())
+                undone = undone_triggers(*q);
         note("FAILED: " + failure);
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->quit();
@@ -429,9 +462,13 @@ struct Driver::Impl {
     void on_talk(const StrCache& id)
     {
         Game* game = Game::instance();
+        // The talk's own pages: the dialog may still hold the last page of
+        // the talk before.
+        const TalkData* talk = GameData::instance()->find_talk(id);
         std::string words;
-        for (const Talk::Phrase& page : game->talk_dialog().m_pages)
-            words += (words.empty() ? "" : " / ") + talk_words(page.text, *game);
+        if (talk)
+            for (const Talk::Phrase& page : talk->phrases)
+                words += (words.empty() ? "" : " / ") + talk_words(page.text, *game);
         last_talk = std::string(id.c_str()) + ": " + words;
         talks_shown.insert(id.c_str());
         note("  talk " + last_talk);
@@ -440,11 +477,15 @@ struct Driver::Impl {
     // The mission observer sits before the first area script: it sees each
     // mission's end before the scripts do, and pays the bot's gold for a
     // skipped one.
-    void observe_missions(Quest& q)
+    void observe(Quest& q)
     {
         if (observed == &q)
             return;
         observed = &q;
+        q.m_story_end.connect([this, &q](int scene) { on_story_end(q, scene); }, this);
+        q.m_progress_cleared.connect([this] { on_progress_cleared(); }, this);
+        // Before the screens' own, deferred, handlers start the mission.
+        q.m_start_mission.connect([this](int mission) { choose_play(mission); }, this);
         AreaScript inner = q.scripts()[0];
         q.scripts()[0] = [this, inner](Quest& quest, const std::string& prefix, int location, int reserved,
                                        QuestContext& context, int event, QuestData* data) {
@@ -455,8 +496,30 @@ struct Driver::Impl {
         };
     }
 
+    // Skip missions stays on but for the missions the bot plays.
+    void choose_play(int mission)
+    {
+        const bool play = options.played.count(mission) != 0;
+        Switches values = vek::switches();
+        values.skip_missions = !play;
+        switch_scope.set(values);
+        if (play) {
+            playing = mission;
+            purse_before = Profile::current() ? Profile::current()->m_gold : 0;
+        }
+    }
+
     void on_mission_end(const QDCompleteMission& mission)
     {
+        if (playing == mission.mission) {
+            const int purse = Profile::current() ? Profile::current()->m_gold : 0;
+            note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
+                 ") played: " + (mission.result == 5 ? "won" : "lost") + " in " + std::to_string(bot_moves) +
+                 " moves, gold " + std::to_string(purse - purse_before));
+            playing = 0;
+            choose_play(0);
+            return;
+        }
         const std::string map = "m" + std::to_string(mission.mission);
         const auto gold = options.bot_gold.find(map);
         const int amount = gold == options.bot_gold.end() ? 0 : gold->second;
@@ -467,11 +530,121 @@ struct Driver::Impl {
              (gold == options.bot_gold.end() ? " (no bot game)" : ""));
     }
 
+    // The last step of the story plays scene 1 and then clears the
+    // progress: what it leaves is read in between.
+    void on_story_end(Quest& q, int scene)
+    {
+        note("  story scene " + std::to_string(scene));
+        if (scene != 1)
+            return;
+        Profile* profile = Profile::current();
+        gabriel = q.global_value(Quest::gabriel);
+        last_done = profile ? profile->get_tag(trigger_name("quest." + std::to_string(Quest::home_location_id),
+                                                            k_last_trigger),
+                                               0)
+                            : 0;
+        completion_at_end = q.completion_percent();
+        note("  before the progress is cleared: gabriel " + std::to_string(gabriel) + ", last step done " +
+             std::to_string(last_done) + ", completion " + std::to_string(completion_at_end) + "%");
+        undone = undone_triggers(q);
+    }
+
+    void on_progress_cleared()
+    {
+        game_completed = true;
+        note("  game completed");
+    }
+
+    static std::vector<std::string> undone_triggers(Quest& q)
+    {
+        std::vector<std::string> names;
+        QDGetCompletion query;
+        query.undone = &names;
+        q.process(17, &query);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     // --- The tick.
+
+    // The bot plays the mission screen to its end inside this tick; the
+    // tick's nested runs meanwhile do nothing.
+    void play(GameFrame& frame)
+    {
+        in_bot = true;
+        testing::MissionBotHost host;
+        host.game_frame = [] {
+            Game* game = Game::instance();
+            return game ? dynamic_cast<GameFrame*>(game->frame_manager().top()) : nullptr;
+        };
+        host.drag = [this, host_frame = host.game_frame](Vector2<int> from, Vector2<int> to) {
+            Game* game = Game::instance();
+            const bool for_talk = game->talk_visible();
+            if (GameFrame* frame = host_frame()) {
+                from = visible_point(*frame, from);
+                to = visible_point(*frame, to);
+            }
+            for (int attempt = 0; attempt < k_drag_attempts; ++attempt) {
+                bool interrupted = false;
+                auto send = [&](int kind, int a, int b) {
+                    window->post(kind, a, b);
+                    pump();
+                    interrupted = interrupted || game->talk_visible();
+                };
+                send(api::message_pointer_move, from.x, from.y);
+                send(api::message_key, key_mouse_left, state_down);
+                send(api::message_pointer_move, to.x, to.y);
+                send(api::message_key, key_mouse_left, state_up);
+                // A talk that opens over the board meanwhile (power-ups
+                // full) takes the press: once it is read away the player
+                // makes the move again.
+                GameFrame* frame = host_frame();
+                const Field* field = frame ? frame->field_ptr() : nullptr;
+
+                if (for_talk || !interrupted || !field || field->pending_swaps() != 0 ||
+                    static_cast<int>(field->state()) != Field::k_state_playing)
+                    return;
+                note("  a talk over the board took a move; made again");
+                for (int i = 0; i < k_talk_wait_ticks && game->talk_visible(); ++i) {
+                    clock.advance(k_bot_tick_ms);
+                    pump();
+                }
+            }
+        };
+        host.tick = [this] {
+            clock.advance(k_bot_tick_ms);
+            pump();
+        };
+        const int mission = frame.mission;
+        const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
+        bot_moves = result.moves;
+        in_bot = false;
+        if (!result.won)
+            fail("mission " + std::to_string(mission) + " not won: " + result.failure);
+    }
+
+    // A cell's centre may lie under a control over the board (a power-up
+    // indicator); the player presses the part of the cell that shows.
+    Vector2<int> visible_point(GameFrame& frame, Vector2<int> point)
+    {
+        for (int dy : k_cell_nudges)
+            for (int dx : k_cell_nudges) {
+                const Vector2<int> p(point.x + dx, point.y + dy);
+                if (ui->root()->hit_test(p) == &frame)
+                    return p;
+            }
+        return point;
+    }
+
+    static void pump()
+    {
+        for (int i = 0; i < 1000 && Mainframe::instance()->step(false) == 0; ++i) {
+        }
+    }
 
     void tick()
     {
-        if (done || !failure.empty() || rebuild)
+        if (done || !failure.empty() || rebuild || in_bot)
             return;
         Game* game = Game::instance();
         if (!game)
@@ -486,7 +659,38 @@ struct Driver::Impl {
             return;
         }
         if (Quest* q = current_quest())
-            observe_missions(*q);
+            observe(*q);
+        if (all_talks.empty())
+            if (GameData* data = GameData::instance())
+                for (const auto& talk : data->m_talks)
+                    all_talks.insert(talk.first.c_str());
+        Frame* shown = game->frame_manager().top();
+        if (auto* frame = dynamic_cast<GameFrame*>(shown)) {
+            if (playing == 0)
+                fail("mission " + std::to_string(frame->mission) + " runs though it was to be skipped");
+            else
+                play(*frame);
+            return;
+        }
+        if (auto* map = dynamic_cast<MapFrame*>(shown))
+            if (map->result() == StrCache("complete") && !map_complete) {
+                map_complete = true;
+                note("  the map closes: complete");
+            }
+        if (auto* scene = dynamic_cast<SceneFrame*>(shown))
+            if (scene->scene() == k_final_scene && game_completed == false && !scene_seen) {
+                scene_seen = true;
+                note("  story scene " + std::to_string(k_final_scene) + " shown");
+            }
+        if (game_completed && map_complete && dynamic_cast<TitleFrame*>(shown)) {
+            // The story is over: the game is back at its title.
+            if (pending) {
+                pending = false;
+                ++next;
+            }
+            end_of_walkthrough(nullptr);
+            return;
+        }
         if (game->frame_manager().is_fading()) {
             quiet = 0;
             return;
@@ -502,6 +706,18 @@ struct Driver::Impl {
                 return;
             }
             reply_open = true;
+            if (pending && !answer.empty()) {
+                const std::string id = answer;
+                answer.clear();
+                for (std::size_t i = 0; i < talk.m_replies.size() && i < talk.balloon().m_buttons.size(); ++i)
+                    if (talk.m_replies[i].id == StrCache(id.c_str())) {
+                        note("  reply " + id);
+                        click_control(*talk.balloon().m_buttons[i]);
+                        return;
+                    }
+                fail("the talk has no reply " + id);
+                return;
+            }
         }
         Control* capture = game->ui()->capture_top();
         // QUORVALE_STORY_TRACE=1: what the driver sees at every tick.
@@ -594,7 +810,7 @@ struct Driver::Impl {
                 click_control(*button);
                 return;
             }
-        fail("a message dialog the story does not expect");
+        fail("a message dialog the story does not expect: " + dialog.skin_path().dotted());
     }
 
     void main_menu(TitleFrame& title, Control* capture)
@@ -641,7 +857,7 @@ struct Driver::Impl {
     void start_step(Quest& q, MapFrame* map, LocationFrame* location, bool reply_open)
     {
         if (next >= steps.size()) {
-            end_of_walkthrough(q);
+            end_of_walkthrough(&q);
             return;
         }
         const Step& step = steps[next];
@@ -712,7 +928,7 @@ struct Driver::Impl {
     {
         const std::string& a = step.action;
         if (a == "open")
-            return open_room(*map, step.room);
+            return open_room(q, *map, step.room);
         if (a == "reply")
             return reply(step.reply);
         if (!location) {
@@ -721,8 +937,11 @@ struct Driver::Impl {
         }
         if (a == "click" || a == "take")
             return click_zone(q, *location, step.zone);
-        if (a == "buy")
+        if (a == "buy") {
+            // The merchant asks; the purchase is the answer "yes".
+            answer = "yes";
             return click_zone(q, *location, step.goods);
+        }
         if (a == "use") {
             if (!click_thing(*location, step.thing))
                 return false;
@@ -738,14 +957,33 @@ struct Driver::Impl {
         return false;
     }
 
-    bool open_room(MapFrame& map, int room)
+    bool open_room(Quest& q, MapFrame& map, int room)
     {
+        const int from = Profile::current() ? Profile::current()->m_room : -1;
+        std::list<int> path;
+        if (q.location_state(room) < 2 || !q.find_path(from, room, path)) {
+            fail("room " + std::to_string(room) + " cannot be reached from room " + std::to_string(from) +
+                 ": no open link");
+            return false;
+        }
+        if (map.room_done(room)) {
+            fail("room " + std::to_string(room) + " is done: the map does not open it");
+            return false;
+        }
         Sprite* sprite = map.room_sprite(room);
         if (!sprite) {
             fail("the map has no sprite for room " + std::to_string(room));
             return false;
         }
-        Vector2<int> point = map.scene_to_screen(sprite->world_center());
+        // A room reached for the first time plays its own mission first.
+        if (q.location_state(room) == 2 && GameData::instance()->room(room).mission)
+            choose_play(room);
+        const Vector2<int> local = map.scene_to_screen(sprite->world_center());
+        if (local.x < 0 || local.y < 0 || local.x >= map.size().x || local.y >= map.size().y) {
+            fail("room " + std::to_string(room) + " lies off the map's screen");
+            return false;
+        }
+        Vector2<int> point = local;
         map.local_to_screen(point);
         click_at(point);
         return true;
@@ -836,16 +1074,17 @@ struct Driver::Impl {
         return true;
     }
 
+    // The goods' line is the number in the zone's name; its level the first
+    // on offer and not yet bought. The purse must pay it before the player
+    // reaches for it.
     bool check_purse(Quest& q, const Step& step)
     {
-        const std::string digits = step.goods.substr(step.goods.find_first_of("0123456789") == std::string::npos
-                                                         ? step.goods.size()
-                                                         : step.goods.find_first_of("0123456789"));
-        const int line = digits.empty() ? 0 : std::stoi(digits);
+        const std::size_t digit = step.goods.find_first_of("0123456789");
+        const int line = digit == std::string::npos ? 0 : std::atoi(step.goods.c_str() + digit);
         for (int level = 0; level < 3; ++level) {
             StoreGoods goods;
             q.goods(line, level, goods);
-            if (!goods.exists || q.goods_bought(line, level))
+            if (!goods.exists || !goods.offered || q.goods_bought(line, level))
                 continue;
             const int purse = Profile::current() ? Profile::current()->m_gold : 0;
             if (goods.cost > purse) {
@@ -855,13 +1094,14 @@ struct Driver::Impl {
             }
             return true;
         }
-        fail("no goods " + step.goods + " left to buy");
+        fail("the goods " + step.goods + " are not on offer");
         return false;
     }
 
     void finish_step(Quest& q, bool reply_open)
     {
         pending = false;
+        answer.clear();
         const Snapshot after = snapshot(q, reply_open);
         const bool changed = tell_changes(before, after);
         const int percent = q.completion_percent();
@@ -874,7 +1114,21 @@ struct Driver::Impl {
             fail("the step changed nothing");
             return;
         }
+        if (steps[next].action == "take" && !gained_thing(before, after)) {
+            fail("the take put nothing into the knapsack");
+            return;
+        }
         ++next;
+    }
+
+    static bool gained_thing(const Snapshot& a, const Snapshot& b)
+    {
+        for (const auto& thing : b.things) {
+            const auto was = a.things.find(thing.first);
+            if (was == a.things.end() || was->second < thing.second)
+                return true;
+        }
+        return false;
     }
 
     bool tell_changes(const Snapshot& a, const Snapshot& b)
@@ -947,13 +1201,32 @@ struct Driver::Impl {
 
     // --- The end.
 
-    void end_of_walkthrough(Quest& q)
+    void end_of_walkthrough(Quest* q)
     {
         done = true;
-        note("walkthrough ends at " + place() + ", completion " + std::to_string(q.completion_percent()) + "%");
-        if (options.expect_end && !game_completed)
-            fail("the walkthrough ended before the game was completed");
+        if (!game_completed && q) {
+            undone = undone_triggers(*q);
+            completion_at_end = q->completion_percent();
+        }
+        note("walkthrough ends at " + place() + ", completion " + std::to_string(completion_at_end) + "%");
         Mainframe::instance()->quit();
+        if (!options.expect_end)
+            return;
+        std::string missing;
+        if (!talks_shown.count(k_final_talk))
+            missing += std::string(", talk ") + k_final_talk;
+        if (!scene_seen)
+            missing += ", story scene " + std::to_string(k_final_scene);
+        if (!game_completed)
+            missing += ", the game completed";
+        if (!map_complete)
+            missing += ", the map closing with complete";
+        if (gabriel != 1)
+            missing += ", global gabriel = 1 (" + std::to_string(gabriel) + ")";
+        if (last_done != 1)
+            missing += ", the last step's done tag (" + std::to_string(last_done) + ")";
+        if (!missing.empty())
+            fail("the story did not end: missing" + missing.substr(1));
     }
 
     void finish_record()
@@ -963,10 +1236,16 @@ struct Driver::Impl {
         for (const std::string& zone : zones_seen)
             if (!zones_clicked.count(zone))
                 never_clicked.push_back(zone);
+        note("counted steps never done:");
+        for (const std::string& name : undone)
+            note("  " + name);
+        note("talks never shown:");
+        for (const std::string& talk : all_talks)
+            if (!talks_shown.count(talk))
+                note("  " + talk);
         note("zones never clicked:");
         for (const std::string& zone : never_clicked)
             note("  " + zone);
-        note("talks shown: " + std::to_string(talks_shown.size()));
     }
 };
 

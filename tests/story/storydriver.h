@@ -53,6 +53,11 @@ std::string record_diff(const std::string& expected, const std::string& actual);
 struct Options {
     // The bake record's gold by map ("m" + mission).
     std::map<std::string, int> bot_gold;
+    // The missions the bot plays for real, by id, with their rules' name;
+    // the others are skipped.
+    std::map<int, std::string> played;
+    // A played mission must be won within this many moves.
+    int move_bound = 600;
     // Save the profile, rebuild the game from the file and go on, where
     // the walkthrough first leaves an area.
     bool rebuild_at_area_end = true;

@@ -145,11 +145,20 @@ TEST_F(QuestTriggerTest, TheEpilogueBooksAFiredStepAndOnlyIt)
         step(trigger, 17, &query, context, true);
         return std::make_pair(query.total, query.done);
     };
+    // The names of the counted steps still to do, for a reader that asks.
+    auto undone = [&] {
+        std::vector<std::string> names;
+        QDGetCompletion query;
+        query.undone = &names;
+        step(trigger, 17, &query, context, true);
+        return names;
+    };
 
     EXPECT_EQ(hints(), (std::multimap<int, std::string>{{1, "*door"}}));
     EXPECT_TRUE(usable(true, -1));
     EXPECT_FALSE(usable(false, 1)) << "a step of the main view does not make a close-up usable";
     EXPECT_EQ(completion(), std::make_pair(1, 0));
+    EXPECT_EQ(undone(), std::vector<std::string>{"quest.1.tag0"});
 
     // Matched but disabled by the script: nothing booked.
     context.handled = false;
@@ -170,6 +179,7 @@ TEST_F(QuestTriggerTest, TheEpilogueBooksAFiredStepAndOnlyIt)
     EXPECT_TRUE(hints().empty());
     EXPECT_FALSE(usable(false, -1));
     EXPECT_EQ(completion(), std::make_pair(1, 1));
+    EXPECT_TRUE(undone().empty());
 
     // A new game clears the done tag.
     step(trigger, 0, nullptr, context, true);

@@ -1,0 +1,57 @@
+// A player for the match-3 screen: it plays the mission the game frame
+// shows through the window's pointer, as a person would, with each move
+// chosen by the field's own move chooser, and clicks through what the
+// screen puts in its way (a talk over the board, the retry offered after a
+// fail, which it declines).
+#pragma once
+
+#include "Game/field/field.h"
+
+#include "Math/vector2.h"
+
+#include <functional>
+#include <string>
+
+namespace vek {
+
+class GameFrame;
+
+namespace testing {
+
+struct MissionBotHost {
+    // The game frame while a mission runs, else null.
+    std::function<GameFrame*()> game_frame;
+    // The pointer pressed at the first window point, moved and released at
+    // the second, each message delivered (what is due run, the clock still)
+    // before it returns. It may be called inside a nested loop of the game.
+    std::function<void(Vector2<int>, Vector2<int>)> drag;
+    // One tick: the manual clock advanced, the Mainframe stepped.
+    std::function<void()> tick;
+    // Optional: told of each move before it is sent.
+    std::function<void(const Field::Move&)> on_move;
+};
+
+struct MissionPlay {
+    bool won = false;
+    int moves = 0;
+    int ticks = 0;
+    // Empty when won; else the loss or why the bot stopped.
+    std::string failure;
+};
+
+// The IQ the moves are chosen with, as the map baker's bot plays.
+constexpr int k_bot_iq = 75;
+// Ticks without a move, or with the decided screen still open, before the
+// bot gives up.
+constexpr int k_bot_patience = 3000;
+
+// Plays until the mission ends or `move_bound` moves are made; moves chosen
+// by Field::choose_move.
+MissionPlay play_mission(const MissionBotHost& host, int move_bound);
+
+// The window point of the cell's centre, as the frame maps a pointer to a
+// cell the other way.
+Vector2<int> cell_point(const GameFrame& frame, const Vector2<int>& cell);
+
+} // namespace testing
+} // namespace vek

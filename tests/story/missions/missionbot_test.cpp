@@ -1,0 +1,86 @@
+// The mission bot's own ways: what it clicks besides the moves, and how it
+// tells why it stopped, on the first shipped map.
+#include "missionrig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace vek {
+namespace testing {
+namespace {
+
+constexpr int k_first_map = 2;
+
+struct BotCase {
+    const char* name;
+    // Before the bot starts, with the map's screen open.
+    std::function<void(MissionRig&, MissionBotHost&)> setup;
+    int move_bound;
+    bool won;
+    // Part of the failure; empty for none.
+    std::string failure;
+    // The screen has closed by the end.
+    bool closed;
+};
+
+void PrintTo(const BotCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const BotCase k_cases[] = {
+    // The mission's own talk and the ending are clicked through.
+    {"plain", [](MissionRig&, MissionBotHost&) {}, 400, true, "", true},
+    // A talk over the board holds the field: the bot reads it away first.
+    {"talk_over_the_board",
+     [](MissionRig& rig, MissionBotHost&) { rig.game().show_talk(StrCache("m3_fight_4x"), false); }, 400, true, "",
+     true},
+    // A lost mission: the retry offered is declined on its reply button,
+    // and the screen closes.
+    {"lost",
+     [](MissionRig& rig, MissionBotHost&) { rig.frame()->field_ptr()->set_state(GameState::fail); }, 400, false,
+     "lost after 0 moves", true},
+    {"move_bound", [](MissionRig&, MissionBotHost&) {}, 1, false, "not won within 1 moves", false},
+    // A pointer that reaches nothing: the move is not taken, and said so.
+    {"dead_pointer", [](MissionRig&, MissionBotHost& host) { host.drag = [](Vector2<int>, Vector2<int>) {}; }, 400,
+     false, "the frame took no swap for the move", false},
+    {"no_screen",
+     [](MissionRig& rig, MissionBotHost&) {
+         rig.close_frames();
+     },
+     400, false, "no mission is running", true},
+};
+
+class MissionBot : public ::testing::TestWithParam<BotCase> {
+protected:
+    MissionRig rig;
+};
+
+TEST_P(MissionBot, PlaysOrSaysWhyNot)
+{
+    const BotCase& c = GetParam();
+    std::srand(1);
+    rig.new_player(GameKind::normal, {}, {});
+    rig.open(k_first_map);
+    MissionBotHost host = rig.host();
+    c.setup(rig, host);
+    const MissionPlay play = play_mission(host, c.move_bound);
+    EXPECT_EQ(play.won, c.won) << play.failure;
+    if (c.failure.empty())
+        EXPECT_EQ(play.failure, "");
+    else
+        EXPECT_NE(play.failure.find(c.failure), std::string::npos) << play.failure;
+    EXPECT_EQ(rig.game().frame_manager().top() == nullptr, c.closed);
+    EXPECT_LE(play.moves, c.move_bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissionBot, ::testing::ValuesIn(k_cases),
+                         [](const ::testing::TestParamInfo<BotCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace testing
+} // namespace vek
