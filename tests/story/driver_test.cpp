@@ -75,7 +75,7 @@ TEST(StoryDriver, AFaultyStepStopsTheStoryNamingTheStepAndWhy)
          "click|1|troll||||0|troll thrice|outside\n",
          "the step changed nothing; step 4 \"troll thrice\" at location 1; last talk: common_click_mountain_spirit"},
         {"a take that gives no thing", "open|1|||||0|glacier|outside\ntake|1|troll||||0|troll|outside\n",
-         "the take put nothing into the knapsack; step 2 \"troll\" at location 1"},
+         "the take gave nothing: no thing, token or gold; step 2 \"troll\" at location 1"},
         {"a purchase beyond the purse", "buy|0||||powerup2|0|sandglass|\n",
          "gold short: powerup2 costs 100, the purse holds 0; step 1 \"sandglass\""},
         {"a room no link reaches", "open|5|||||0|far room|outside\n",

@@ -207,6 +207,7 @@ struct Snapshot {
     std::map<std::string, int> tags;
     std::map<std::string, int> things;
     std::set<std::string> tasks;
+    std::set<std::string> tokens;
     int room = 0;
     bool in_location = false;
     int location = -1;
@@ -275,8 +276,6 @@ struct Driver::Impl {
     int purse_before = 0;
     int bot_moves = 0;
     bool in_bot = false;
-    // The reply the pending step gives to the talk it opens, if any.
-    std::string answer;
     // Leaving a location before an "open" step.
     bool leaving = false;
     std::string area;
@@ -286,6 +285,8 @@ struct Driver::Impl {
     bool game_completed = false;
     bool scene_seen = false;
     bool map_complete = false;
+    // The map screen last on the stack.
+    WeakPtr<Frame> map_seen;
     int gabriel = -1;
     int last_done = -1;
     int completion_at_end = -1;
@@ -483,7 +484,6 @@ struct Driver::Impl {
             return;
         observed = &q;
         q.m_story_end.connect([this, &q](int scene) { on_story_end(q, scene); }, this);
-        q.m_progress_cleared.connect([this] { on_progress_cleared(); }, this);
         // Before the screens' own, deferred, handlers start the mission.
         q.m_start_mission.connect([this](int mission) { choose_play(mission); }, this);
         AreaScript inner = q.scripts()[0];
@@ -537,22 +537,33 @@ struct Driver::Impl {
         note("  story scene " + std::to_string(scene));
         if (scene != 1)
             return;
-        Profile* profile = Profile::current();
         gabriel = q.global_value(Quest::gabriel);
-        last_done = profile ? profile->get_tag(trigger_name("quest." + std::to_string(Quest::home_location_id),
-                                                            k_last_trigger),
-                                               0)
-                            : 0;
         completion_at_end = q.completion_percent();
-        note("  before the progress is cleared: gabriel " + std::to_string(gabriel) + ", last step done " +
-             std::to_string(last_done) + ", completion " + std::to_string(completion_at_end) + "%");
+        note("  before the progress is cleared: gabriel " + std::to_string(gabriel) + ", completion " +
+             std::to_string(completion_at_end) + "%");
         undone = undone_triggers(q);
     }
 
+    // The step that cleared the progress books its done tag afterwards, and
+    // the map closes on the same signal; both are read once it is over.
     void on_progress_cleared()
     {
         game_completed = true;
         note("  game completed");
+        // The map's own handler has run: it listens before this one.
+        Frame* map = map_seen.valid() ? map_seen.get() : nullptr;
+        if (map && map->result() == StrCache("complete")) {
+            map_complete = true;
+            note("  the map closes: complete");
+        }
+        Mainframe::instance()->add_task(
+            [this] {
+                const std::string name =
+                    trigger_name("quest." + std::to_string(Quest::home_location_id), k_last_trigger);
+                last_done = Profile::current() ? Profile::current()->get_tag(name, 0) : 0;
+                note("  the last step's done tag " + name + " = " + std::to_string(last_done));
+            },
+            0, TASK_ONCE, this);
     }
 
     static std::vector<std::string> undone_triggers(Quest& q)
@@ -665,6 +676,15 @@ struct Driver::Impl {
                 for (const auto& talk : data->m_talks)
                     all_talks.insert(talk.first.c_str());
         Frame* shown = game->frame_manager().top();
+        for (const SharedPtr<Frame>& frame : game->frame_manager().frames())
+            if (dynamic_cast<MapFrame*>(frame.get()) && (!map_seen.valid() || frame.get() != map_seen.get())) {
+                map_seen = WeakPtr<Frame>(frame);
+                // Listened to after the map, which closes on the signal.
+                if (Quest* q = current_quest()) {
+                    q->m_progress_cleared.disconnect(this);
+                    q->m_progress_cleared.connect([this] { on_progress_cleared(); }, this);
+                }
+            }
         if (auto* frame = dynamic_cast<GameFrame*>(shown)) {
             if (playing == 0)
                 fail("mission " + std::to_string(frame->mission) + " runs though it was to be skipped");
@@ -672,11 +692,6 @@ struct Driver::Impl {
                 play(*frame);
             return;
         }
-        if (auto* map = dynamic_cast<MapFrame*>(shown))
-            if (map->result() == StrCache("complete") && !map_complete) {
-                map_complete = true;
-                note("  the map closes: complete");
-            }
         if (auto* scene = dynamic_cast<SceneFrame*>(shown))
             if (scene->scene() == k_final_scene && game_completed == false && !scene_seen) {
                 scene_seen = true;
@@ -698,26 +713,16 @@ struct Driver::Impl {
         TalkDlg& talk = game->talk_dialog();
         bool reply_open = false;
         if (talk.is_shown()) {
-            quiet = 0;
-            if (!talk.balloon().appeared())
+            if (!talk.balloon().appeared()) {
+                quiet = 0;
                 return;
+            }
             if (talk.m_replies.empty() || talk.m_pages.size() > 1 || !talk.m_reply.empty()) {
+                quiet = 0;
                 click_control(talk.balloon());
                 return;
             }
             reply_open = true;
-            if (pending && !answer.empty()) {
-                const std::string id = answer;
-                answer.clear();
-                for (std::size_t i = 0; i < talk.m_replies.size() && i < talk.balloon().m_buttons.size(); ++i)
-                    if (talk.m_replies[i].id == StrCache(id.c_str())) {
-                        note("  reply " + id);
-                        click_control(*talk.balloon().m_buttons[i]);
-                        return;
-                    }
-                fail("the talk has no reply " + id);
-                return;
-            }
         }
         Control* capture = game->ui()->capture_top();
         // QUORVALE_STORY_TRACE=1: what the driver sees at every tick.
@@ -843,6 +848,8 @@ struct Driver::Impl {
                 s.things[entry.thing.c_str()] += entry.count;
         for (const StrCache& task : profile->m_tasks)
             s.tasks.insert(task.c_str());
+        for (const StrCache& token : profile->m_tokens)
+            s.tokens.insert(token.c_str());
         s.room = profile->m_room;
         s.in_location = profile->m_in_location;
         s.gold = profile->m_gold;
@@ -937,11 +944,9 @@ struct Driver::Impl {
         }
         if (a == "click" || a == "take")
             return click_zone(q, *location, step.zone);
-        if (a == "buy") {
-            // The merchant asks; the purchase is the answer "yes".
-            answer = "yes";
+        // The merchant then asks; a reply step answers.
+        if (a == "buy")
             return click_zone(q, *location, step.goods);
-        }
         if (a == "use") {
             if (!click_thing(*location, step.thing))
                 return false;
@@ -1101,7 +1106,6 @@ struct Driver::Impl {
     void finish_step(Quest& q, bool reply_open)
     {
         pending = false;
-        answer.clear();
         const Snapshot after = snapshot(q, reply_open);
         const bool changed = tell_changes(before, after);
         const int percent = q.completion_percent();
@@ -1115,14 +1119,17 @@ struct Driver::Impl {
             return;
         }
         if (steps[next].action == "take" && !gained_thing(before, after)) {
-            fail("the take put nothing into the knapsack");
+            fail("the take gave nothing: no thing, token or gold");
             return;
         }
         ++next;
     }
 
+    // What a take gives: a thing, or a token or gold found in the zone.
     static bool gained_thing(const Snapshot& a, const Snapshot& b)
     {
+        if (b.gold > a.gold || b.tokens.size() > a.tokens.size())
+            return true;
         for (const auto& thing : b.things) {
             const auto was = a.things.find(thing.first);
             if (was == a.things.end() || was->second < thing.second)
@@ -1169,6 +1176,11 @@ struct Driver::Impl {
             if (!b.tasks.count(task)) {
                 changed = true;
                 note("  task " + task + " done");
+            }
+        for (const std::string& token : b.tokens)
+            if (!a.tokens.count(token)) {
+                changed = true;
+                note("  token " + token + " gained");
             }
         for (int room : b.reachable)
             if (!a.reachable.count(room))
