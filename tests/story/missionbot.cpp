@@ -1,6 +1,7 @@
 #include "missionbot.h"
 
 #include "Game/frontend/talkdlg.h"
+#include "Game/profile/profile.h"
 #include "Game/screens/gameframe.h"
 #include "Game/service/game.h"
 
@@ -53,7 +54,8 @@ bool ready(const GameFrame& frame, const Field& field)
 // button), and once the board is decided, on the screen to skip the
 // ending's show. The talk that holds the game and the ending's waits run in
 // loops of their own, inside a tick: this runs from the Mainframe, so it
-// reaches those loops too.
+// reaches those loops too. It clicks only while the mission's screen is on
+// top.
 class ScreenWatcher {
 public:
     ScreenWatcher(const MissionBotHost& host, const GameFrame& frame) : m_host(host), m_frame(frame)
@@ -71,7 +73,10 @@ public:
 private:
     void look()
     {
-        if (m_clicking)
+        // Once the screen has gone, what follows is the story's, not the
+        // mission's: its talks are left to the caller.
+        const FrameManager* frames = m_frame.manager();
+        if (m_clicking || !frames || frames->top() != &m_frame || m_frame.leaving)
             return;
         Game* game = Game::instance();
         if (game && game->talk_visible()) {
@@ -114,6 +119,20 @@ private:
     const GameFrame& m_frame;
     bool m_clicking = false;
 };
+
+float clock_charge()
+{
+    const Profile* profile = Profile::current();
+    return profile ? profile->m_powerups.at(static_cast<std::size_t>(Powerup::clock)).charge : 0.0f;
+}
+
+// The time warning shows and the clock is charged.
+bool clock_wanted(const GameFrame& frame, const Field& field)
+{
+    const Profile* profile = Profile::current();
+    return field.time_running_out() && profile && profile->powerup_charged(static_cast<int>(Powerup::clock)) &&
+           !frame.powerup_panel.is_hidden() && frame.powerup_panel.indicator(Powerup::clock);
+}
 
 bool on_screen(const GameFrame& frame, Vector2<int> point)
 {
@@ -167,6 +186,19 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
                            " ticks in state " + std::to_string(state) + " after " + std::to_string(play.moves) +
                            " moves";
             return play;
+        }
+        if (!ended && ready(*frame, *field) && clock_wanted(*frame, *field)) {
+            // As a player does at the time warning: the clock's extra time.
+            Vector2<int> point = frame->powerup_panel.indicator_center(Powerup::clock);
+            frame->powerup_panel.local_to_screen(point);
+            const float charge = clock_charge();
+            host.drag(point, point);
+            ++play.clocks;
+            if (clock_charge() == charge) {
+                play.failure = "the clock's indicator took no press at (" + std::to_string(point.x) + ", " +
+                               std::to_string(point.y) + ")";
+                return play;
+            }
         }
         if (!ended && ready(*frame, *field)) {
             const Field::Move move = field->choose_move(k_bot_iq);

@@ -1,7 +1,7 @@
 // A player for the match-3 screen: it plays the mission the game frame
 // shows through the window's pointer, as a person would, with each move
-// chosen by the field's own move chooser, and clicks through what the
-// screen puts in its way (a talk over the board, the retry offered after a
+// chosen by the field's own move chooser, the clock power-up used when the
+// time runs short, and clicks through what the screen puts in its way (a talk over the board, the retry offered after a
 // fail, which it declines).
 #pragma once
 
@@ -35,6 +35,8 @@ struct MissionPlay {
     bool won = false;
     int moves = 0;
     int ticks = 0;
+    // Presses on the clock power-up, made when the time warning shows.
+    int clocks = 0;
     // Empty when won; else the loss or why the bot stopped.
     std::string failure;
 };

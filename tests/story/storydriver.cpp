@@ -28,6 +28,8 @@
 #include "../Game/switchesscope.h"
 
 #include "UI/messagedialog.h"
+
+#include "sprite/spriterandom.h"
 #include "UI/ui.h"
 
 #include "Art/artservice.h"
@@ -275,6 +277,7 @@ struct Driver::Impl {
     int playing = 0;
     int purse_before = 0;
     int bot_moves = 0;
+    int bot_clocks = 0;
     bool in_bot = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
@@ -291,7 +294,6 @@ struct Driver::Impl {
     int last_done = -1;
     int completion_at_end = -1;
     std::vector<std::string> undone;
-    bool undone_read = false;
 
     Impl(std::vector<Step> s, Options o) : steps(std::move(s)), options(std::move(o))
     {
@@ -358,6 +360,10 @@ struct Driver::Impl {
     Result run()
     {
         Result result;
+        // The same draws at every run, whatever ran before in the process:
+        // the record is compared line by line.
+        std::srand(1);
+        set_sprite_random_source(nullptr);
         try {
             start_services();
             for (;;) {
@@ -369,7 +375,7 @@ struct Driver::Impl {
                     break;
                 rebuild = false;
                 Game::destroy();
-                note("rebuild: the game again from " + std::string("game.cfg"));
+                note("rebuild: the game again from the saved game.cfg");
             }
         } catch (const std::exception& e) {
             if (failure.empty())
@@ -409,11 +415,7 @@ struct Driver::Impl {
         return index < steps.size() ? "step " + std::to_string(index + 1) + " \"" + steps[index].name + "\""
                                     : "after the last step";
     }
-    std::string step_place() const
-    {
-        const std::size_t index = pending || next >= steps.size() ? next : next;
-        return step_name(index) + " at " + place();
-    }
+    std::string step_place() const { return step_name(next) + " at " + place(); }
     std::string place() const
     {
         Game* game = Game::instance();
@@ -451,11 +453,6 @@ struct Driver::Impl {
         Vector2<int> centre(control.size().x / 2, control.size().y / 2);
         control.local_to_screen(centre);
         click_at(centre);
-    }
-    void key(Key k)
-    {
-        post(api::message_key, k, state_down);
-        post(api::message_key, k, state_up);
     }
 
     // --- Observers.
@@ -514,8 +511,9 @@ struct Driver::Impl {
         if (playing == mission.mission) {
             const int purse = Profile::current() ? Profile::current()->m_gold : 0;
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
-                 ") played: " + (mission.result == 5 ? "won" : "lost") + " in " + std::to_string(bot_moves) +
-                 " moves, gold " + std::to_string(purse - purse_before));
+                 ") played: " + (mission.result == Field::k_state_win ? "won" : "lost") + " in " + std::to_string(bot_moves) +
+                 " moves" + (bot_clocks ? ", the clock used " + std::to_string(bot_clocks) + " times" : "") +
+                 ", gold " + std::to_string(purse - purse_before));
             playing = 0;
             choose_play(0);
             return;
@@ -629,6 +627,7 @@ struct Driver::Impl {
         const int mission = frame.mission;
         const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
         bot_moves = result.moves;
+        bot_clocks = result.clocks;
         in_bot = false;
         if (!result.won)
             fail("mission " + std::to_string(mission) + " not won: " + result.failure);

@@ -151,6 +151,8 @@ public:
         pump();
         // The flow's end asks the loop to quit.
         Mainframe::instance()->cancel_quit();
+        // As the map screen, below every mission, lets them show.
+        m_game->enable_talks(true);
         GameData::create();
     }
     ~MissionRig()
