@@ -148,7 +148,13 @@ bool LocationScene::zone_center(const StrCache& name, Vector2<float>& out) const
 
 bool LocationScene::get_data(const std::string& name, std::string& value) const
 {
-    return quest().store_text_var(name, value);
+    if (quest().store_text_var(name, value))
+        return true;
+    // A price the store does not quote shows nothing, not the text's name.
+    if (name.compare(0, 6, "cost_p") != 0)
+        return false;
+    value.clear();
+    return true;
 }
 
 } // namespace vek

@@ -488,5 +488,25 @@ TEST_F(Screens, APowerUpsPicturesStandWhereItsIndicatorPutsThem)
     EXPECT_TRUE(m_misses.empty()) << m_misses;
 }
 
+// A talk's words name values the caller hands the dialog (a price, a
+// count): the balloon's text asks its control for them through the sprites
+// it stands on.
+TEST_F(Screens, TheTalkBalloonsTextReachesTheDialogsValues)
+{
+    SharedPtr<Sprite> balloon;
+    read_skin_value(SkinPath("dialogs.talk.balloon.sprite"), balloon);
+    ASSERT_TRUE(balloon);
+    balloon->set_resolver([](const std::string& key, std::string& value) {
+        if (key != "cost")
+            return false;
+        value = "750";
+        return true;
+    });
+    auto* text = dynamic_cast<TextSprite*>(balloon->find(StrCache("text"), false));
+    ASSERT_NE(text, nullptr);
+    text->set_text("For {&cost} gold?");
+    EXPECT_EQ(text->get_display_text(), L"For 750 gold?");
+}
+
 } // namespace
 } // namespace vek

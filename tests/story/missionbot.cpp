@@ -58,7 +58,8 @@ bool ready(const GameFrame& frame, const Field& field)
 // top.
 class ScreenWatcher {
 public:
-    ScreenWatcher(const MissionBotHost& host, const GameFrame& frame) : m_host(host), m_frame(frame)
+    ScreenWatcher(const MissionBotHost& host, const GameFrame& frame, int& restarts)
+        : m_host(host), m_frame(frame), m_restarts(restarts)
     {
         Mainframe::instance()->add_task([this] { look(); }, k_watch_ms, TASK_PERIODIC, this);
     }
@@ -100,11 +101,19 @@ private:
             click(centre_on_screen(balloon));
             return;
         }
-        // The last reply, unless one leaves: the bot never retries.
+        // The last reply, unless the retry's offer is there: taken while
+        // retries are left, else left.
+        const bool retry = m_restarts < m_host.retries;
+        const StrCache wanted(retry ? "restart" : "leave");
         std::size_t chosen = buttons.size() - 1;
+        bool offer = false;
         for (std::size_t i = 0; i < buttons.size() && i < talk.m_replies.size(); ++i)
-            if (talk.m_replies[i].id == StrCache("leave"))
+            if (talk.m_replies[i].id == wanted) {
                 chosen = i;
+                offer = true;
+            }
+        if (offer && retry)
+            ++m_restarts;
         click(centre_on_screen(*buttons[chosen]));
     }
 
@@ -117,6 +126,7 @@ private:
 
     const MissionBotHost& m_host;
     const GameFrame& m_frame;
+    int& m_restarts;
     bool m_clicking = false;
 };
 
@@ -168,7 +178,7 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
         play.failure = "no mission is running on a frame stack";
         return play;
     }
-    const ScreenWatcher watcher(host, *frame);
+    const ScreenWatcher watcher(host, *frame, play.restarts);
     int idle = 0;
     for (;;) {
         if (host.game_frame() != frame.get())
@@ -228,7 +238,8 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
     }
     play.won = frame->result == Field::k_state_win;
     if (!play.won)
-        play.failure = "lost after " + std::to_string(play.moves) + " moves";
+        play.failure = "lost after " + std::to_string(play.moves) + " moves and " + std::to_string(play.restarts) +
+                       " retries";
     return play;
 }
 

@@ -1,8 +1,9 @@
 // A player for the match-3 screen: it plays the mission the game frame
 // shows through the window's pointer, as a person would, with each move
-// chosen by the field's own move chooser, the clock power-up used when the
-// time runs short, and clicks through what the screen puts in its way (a talk over the board, the retry offered after a
-// fail, which it declines).
+// chosen by the field's own move chooser, the clock power-up pressed when
+// the time runs short, and clicks through what the screen puts in its way
+// while it is on top (a talk over the board, the ending's show, the retry
+// offered after a fail: taken while the host allows, then declined).
 #pragma once
 
 #include "Game/field/field.h"
@@ -29,6 +30,9 @@ struct MissionBotHost {
     std::function<void()> tick;
     // Optional: told of each move before it is sent.
     std::function<void(const Field::Move&)> on_move;
+    // Fails retried on the game's own offer, each on a new board, before a
+    // fail ends the play.
+    int retries = 0;
 };
 
 struct MissionPlay {
@@ -37,6 +41,8 @@ struct MissionPlay {
     int ticks = 0;
     // Presses on the clock power-up, made when the time warning shows.
     int clocks = 0;
+    // Retries taken.
+    int restarts = 0;
     // Empty when won; else the loss or why the bot stopped.
     std::string failure;
 };
@@ -47,8 +53,8 @@ constexpr int k_bot_iq = 75;
 // bot gives up.
 constexpr int k_bot_patience = 3000;
 
-// Plays until the mission ends or `move_bound` moves are made; moves chosen
-// by Field::choose_move.
+// Plays until the mission ends or `move_bound` moves, over all its tries,
+// are made; moves chosen by Field::choose_move.
 MissionPlay play_mission(const MissionBotHost& host, int move_bound);
 
 // The window point of the cell's centre, as the frame maps a pointer to a

@@ -69,7 +69,8 @@ TEST(Story, TheWalkthroughPlaysFromANewProfileToTheEnd)
     if (std::getenv("QUORVALE_STORY_REWRITE")) {
         ASSERT_TRUE(write_file(QUORVALE_PLAYTHROUGH, result.record)) << QUORVALE_PLAYTHROUGH;
     }
-    EXPECT_EQ(result.failure, "");
+    // A story that stopped has its failure to tell; its record is cut short.
+    ASSERT_EQ(result.failure, "") << "the record so far: " << QUORVALE_PLAYTHROUGH_OUT;
     const std::string diff = record_diff(read_file(QUORVALE_PLAYTHROUGH), result.record);
     EXPECT_TRUE(diff.empty()) << "the record " << QUORVALE_PLAYTHROUGH_OUT << " differs from "
                               << QUORVALE_PLAYTHROUGH << " (rewrite it with the target story_record):\n"

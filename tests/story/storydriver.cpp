@@ -273,11 +273,13 @@ struct Driver::Impl {
     bool rebuild = false;
     bool name_typed = false;
     bool play_clicked = false;
+    bool player_noted = false;
     // The mission the bot plays now, 0 for none, and the purse before it.
     int playing = 0;
     int purse_before = 0;
     int bot_moves = 0;
     int bot_clocks = 0;
+    int bot_restarts = 0;
     bool in_bot = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
@@ -513,6 +515,7 @@ struct Driver::Impl {
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
                  ") played: " + (mission.result == Field::k_state_win ? "won" : "lost") + " in " + std::to_string(bot_moves) +
                  " moves" + (bot_clocks ? ", the clock used " + std::to_string(bot_clocks) + " times" : "") +
+                 (bot_restarts ? ", retried " + std::to_string(bot_restarts) + " times" : "") +
                  ", gold " + std::to_string(purse - purse_before));
             playing = 0;
             choose_play(0);
@@ -624,10 +627,13 @@ struct Driver::Impl {
             clock.advance(k_bot_tick_ms);
             pump();
         };
+        // Won at the first try: a fail's retry offer is declined.
+        host.retries = 0;
         const int mission = frame.mission;
         const testing::MissionPlay result = testing::play_mission(host, options.move_bound);
         bot_moves = result.moves;
         bot_clocks = result.clocks;
+        bot_restarts = result.restarts;
         in_bot = false;
         if (!result.won)
             fail("mission " + std::to_string(mission) + " not won: " + result.failure);
@@ -799,6 +805,10 @@ struct Driver::Impl {
     {
         if (!name_typed) {
             click_control(dialog.name_box());
+            // The name offered first is erased, as a player types over it
+            // (the backspace key posts its control character, 8).
+            for (std::size_t i = 0; i < dialog.name_box().text().size(); ++i)
+                post(api::message_char, key_backspace);
             for (const char* c = k_player; *c; ++c)
                 post(api::message_char, static_cast<unsigned char>(*c));
             name_typed = true;
@@ -862,6 +872,13 @@ struct Driver::Impl {
 
     void start_step(Quest& q, MapFrame* map, LocationFrame* location, bool reply_open)
     {
+        if (!player_noted)
+            if (const Profile* profile = Profile::current()) {
+                player_noted = true;
+                note(std::string("player ") + Game::instance()->m_profiles.current_name() + ", kind " +
+                     (profile->m_kind == GameKind::normal ? "normal" : "relaxed") + ", purse " +
+                     std::to_string(profile->m_gold));
+            }
         if (next >= steps.size()) {
             end_of_walkthrough(&q);
             return;

@@ -277,14 +277,23 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
             }
         }
     }
-    // The texts the game fills in, in the scene's font, never hit.
+    // The texts the game fills in, in the scene's font, never hit; they
+    // stand under the zones, the first in the first zone's column, and
+    // above the variables' states.
+    const RectI first_zone = scene->find(StrCache("troll"), false)->get_rect_int();
+    const RectI lowest_zone = scene->find(StrCache("heap"), false)->get_rect_int();
+    const RectI first_state = scene->find(StrCache("troll_0"), false)->get_rect_int();
     for (const char* name : {"cost_p1", "cost_p2"}) {
         auto* text = dynamic_cast<TextSprite*>(scene->find(StrCache(name), false));
         ASSERT_NE(text, nullptr) << name;
         EXPECT_EQ(text->text(), std::string("{&") + name + "}");
         EXPECT_EQ(text->font().id(), ResID("fonts/small.fnb", 0));
         EXPECT_EQ(scene->pick(text->world_center()), nullptr) << name;
+        const RectI r = text->get_rect_int();
+        EXPECT_GE(r.y, lowest_zone.y + lowest_zone.height) << name;
+        EXPECT_LE(r.y + r.height, first_state.y) << name;
     }
+    EXPECT_EQ(scene->find(StrCache("cost_p1"), false)->get_rect_int().x, first_zone.x);
     // Setting one variable leaves the other as it was.
     scene->set_var(StrCache("snow"), 2);
     scene->set_var(StrCache("troll"), 1);

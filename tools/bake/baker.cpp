@@ -238,20 +238,8 @@ std::string scene_bytes(const Entry& entry)
         place(zone, zone_size, at)->set_clickability(vek::Sprite::Clickability::full);
     });
 
-    vek::SpriteLogic* logic = new vek::SpriteLogic;
-    root->set_logic(logic);
-    const std::vector<std::pair<std::string, int>> vars = add_vars(entry, *logic);
-    std::vector<std::string> var_names;
-    for (const auto& var : vars)
-        var_names.push_back(var.first);
-    std::size_t index = 0;
-    grid(var_names, state_size, [&](const std::string& name, Point at) {
-        // The states of one variable share a place: one of them is active.
-        for (int v = 0; v < vars[index].second; ++v)
-            place(name + "_" + std::to_string(v), state_size, at)->set_var_condition(vek::StrCache(name.c_str()), v);
-        ++index;
-    });
-
+    // The texts straight under the zones, so that a text stands in the
+    // column of the zone it tells about.
     const std::vector<std::string> texts = words(entry.text("texts", std::string()));
     const std::string font = entry.text("font", std::string());
     if (!texts.empty() && font.empty())
@@ -267,6 +255,20 @@ std::string scene_bytes(const Entry& entry)
         text->set_pivot({0, 0});
         text->set_position({at.x, at.y});
         root->add_child(vek::SharedPtr<vek::Sprite>(text));
+    });
+
+    vek::SpriteLogic* logic = new vek::SpriteLogic;
+    root->set_logic(logic);
+    const std::vector<std::pair<std::string, int>> vars = add_vars(entry, *logic);
+    std::vector<std::string> var_names;
+    for (const auto& var : vars)
+        var_names.push_back(var.first);
+    std::size_t index = 0;
+    grid(var_names, state_size, [&](const std::string& name, Point at) {
+        // The states of one variable share a place: one of them is active.
+        for (int v = 0; v < vars[index].second; ++v)
+            place(name + "_" + std::to_string(v), state_size, at)->set_var_condition(vek::StrCache(name.c_str()), v);
+        ++index;
     });
 
     // Close-ups last, so that an open one covers the main view. The panel

@@ -272,7 +272,7 @@ TEST_F(LocationTest, ZoneCentresAndTheScenesValues)
         bool found;
         const char* value;
     };
-    for (const Case& c : {Case{"title", false, "kept"}, Case{"cost_p2", true, "_ _"}}) {
+    auto check = [&](const Case& c) {
         SCOPED_TRACE(c.name);
         std::string value = "kept";
         EXPECT_EQ(location->get_data(c.name, value), c.found);
@@ -281,7 +281,14 @@ TEST_F(LocationTest, ZoneCentresAndTheScenesValues)
         value = "kept";
         EXPECT_EQ(location->scene()->resolve(c.name, value), c.found);
         EXPECT_EQ(value, c.value);
-    }
+    };
+    for (const Case& c : {Case{"title", false, "kept"}, Case{"cost_p2", true, "_ _"}})
+        check(c);
+    // With the store open, the price of a line not on sale is blank rather
+    // than the text's unresolved name.
+    m_profile.m_tags["quest.store_task1_t"] = 1;
+    for (const Case& c : {Case{"title", false, "kept"}, Case{"cost_p9", true, ""}})
+        check(c);
 }
 
 } // namespace

@@ -26,12 +26,25 @@ struct BotCase {
     std::string failure;
     // The screen has closed by the end.
     bool closed;
+    // Presses on the clock power-up.
     int clocks = 0;
     // The player's level of the clock.
     int clock_level = 0;
     // A talk still shows at the end.
     bool talk_left = false;
+    int restarts = 0;
 };
+
+void lose(MissionRig& rig, MissionBotHost&)
+{
+    rig.frame()->field_ptr()->set_state(GameState::fail);
+}
+
+void lose_once(MissionRig& rig, MissionBotHost& host)
+{
+    host.retries = 1;
+    lose(rig, host);
+}
 
 // A host that reports the screen a while after it has closed, when the
 // story has shown a talk over what lies below.
@@ -71,9 +84,9 @@ const BotCase k_cases[] = {
      true},
     // A lost mission: the retry offered is declined on its reply button,
     // and the screen closes.
-    {"lost",
-     [](MissionRig& rig, MissionBotHost&) { rig.frame()->field_ptr()->set_state(GameState::fail); }, 400, false,
-     "lost after 0 moves", true},
+    {"lost", lose, 400, false, "lost after 0 moves and 0 retries", true},
+    // With a retry allowed, it is taken and the new board won.
+    {"lost_then_retried", lose_once, 400, true, "", true, 0, 0, false, 1},
     // At the time warning the charged clock is pressed on the panel, before
     // the move.
     {"clock_at_the_warning", near_the_end, 1, false, "not won within 1 moves", false, 1, 1},
@@ -110,6 +123,7 @@ TEST_P(MissionBot, PlaysOrSaysWhyNot)
     EXPECT_LE(play.moves, c.move_bound);
     EXPECT_EQ(play.clocks, c.clocks);
     EXPECT_EQ(rig.game().talk_visible(), c.talk_left);
+    EXPECT_EQ(play.restarts, c.restarts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissionBot, ::testing::ValuesIn(k_cases),

@@ -27,6 +27,9 @@ constexpr unsigned k_sample_seed = 88;
 // Far more moves than the bake's games take: a bot that keeps moving
 // without winning is caught before the mission's own end.
 constexpr int k_move_bound = 600;
+// As the bake tries seeds, a player may lose a tight board and win the next
+// one; the game's own retry gives the new board.
+constexpr int k_retries = 2;
 
 std::vector<mapbake::MapSpec> shipped_specs()
 {
@@ -100,7 +103,9 @@ TEST_P(ShippedMission, IsWonByTheBotThroughThePointer)
     ASSERT_NE(rig.frame()->field_ptr(), nullptr) << "map " << mission.spec.id << " did not load";
     ASSERT_EQ(rig.frame()->field_ptr()->rules(), mission.spec.rules);
 
-    const MissionPlay play = play_mission(rig.host(), k_move_bound);
+    MissionBotHost host = rig.host();
+    host.retries = k_retries;
+    const MissionPlay play = play_mission(host, k_move_bound);
     EXPECT_TRUE(play.won) << play.failure;
     EXPECT_EQ(play.failure, "");
     EXPECT_GT(play.moves, 0);
@@ -110,9 +115,9 @@ TEST_P(ShippedMission, IsWonByTheBotThroughThePointer)
     if (mission.spec.rules != GameRules::fight) {
         EXPECT_GT(rig.player().m_gold, gold);
     }
-    std::printf("m%d %s %s: %d moves, %d ticks, gold %d\n", mission.spec.id, rules_name(mission.spec.rules),
-                mission.kind == GameKind::relaxed ? "relaxed" : "normal", play.moves, play.ticks,
-                rig.player().m_gold - gold);
+    std::printf("m%d %s %s: %d moves, %d ticks, %d retries, gold %d\n", mission.spec.id,
+                rules_name(mission.spec.rules), mission.kind == GameKind::relaxed ? "relaxed" : "normal", play.moves,
+                play.ticks, play.restarts, rig.player().m_gold - gold);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedMission, ::testing::ValuesIn(mission_cases()), case_name);
