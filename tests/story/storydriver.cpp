@@ -503,6 +503,9 @@ struct Driver::Impl {
         values.skip_missions = !play;
         switch_scope.set(values);
         if (play) {
+            // Each played mission draws from its own seed, so that a step
+            // added earlier in the walkthrough does not change its game.
+            std::srand(static_cast<unsigned>(mission));
             playing = mission;
             purse_before = Profile::current() ? Profile::current()->m_gold : 0;
         }
