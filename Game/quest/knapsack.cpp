@@ -19,6 +19,7 @@
 #include "base/platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace vek {
@@ -30,6 +31,8 @@ constexpr int k_small_screen_width = 100;
 constexpr float k_pointed_scale = 1.2f;
 constexpr float k_glide = 0.1f;
 constexpr float k_grow = 0.15f;
+// Kept clear between neighbouring counters.
+constexpr int k_caption_gap = 2;
 
 // Looked up at every use: the configuration can change while the bar lives.
 bool small_screen()
@@ -309,13 +312,39 @@ void Knapsack::draw_slot(Artist& artist, int index)
     sprite.set_alpha(alpha);
     sprite.tick(SpriteTick{-1, static_cast<int>(api::time_ms())});
     sprite.draw(artist);
-    const std::string counter = counter_text(index);
-    if (counter.empty())
+    TextSprite* caption = slot_caption(index);
+    if (!caption)
         return;
-    m_caption.set_alpha(alpha);
+    caption->set_alpha(alpha);
+    caption->draw(artist);
+}
+
+TextSprite* Knapsack::slot_caption(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_slots.size()))
+        return nullptr;
+    const Sprite* sprite = m_slots[static_cast<std::size_t>(index)].sprite.get();
+    const std::string counter = sprite ? counter_text(index) : std::string();
+    if (counter.empty())
+        return nullptr;
     m_caption.set_text(counter);
-    m_caption.set_position(sprite.position());
-    m_caption.draw(artist);
+    m_caption.set_position(sprite->position());
+    m_caption.set_scale(m_caption_scale);
+    // A crowded bar narrows its slots while the counter keeps its text: it
+    // shrinks to its slot, or neighbours run into each other.
+    const float centre = m_caption.position().x;
+    float reach = 0;
+    for (const SpriteQuads::quad& quad : m_caption.vertices())
+        for (const ArtVertex& vertex : quad)
+            reach = std::max(reach, std::abs(vertex.x - centre));
+    // From the slot's centre, which is whole, to either edge less the gap;
+    // a slot too narrow for a pixel of text shows no counter.
+    const float room = float(slot_width() / 2 - k_caption_gap / 2);
+    if (room < 1.0f)
+        return nullptr;
+    if (reach > room)
+        m_caption.set_scale(m_caption_scale * (room / reach));
+    return &m_caption;
 }
 
 void Knapsack::on_point()
@@ -396,6 +425,7 @@ void Knapsack::load()
     SkinPath path = skin_path();
     SkinKeyScope scope(path, StrCache("thing_caption"));
     m_caption.read_skin(path);
+    m_caption_scale = m_caption.scale();
 }
 
 } // namespace vek

@@ -71,6 +71,10 @@ public:
     int slot_at(int x) const;
     // The counter of a slot, "" when it has none.
     std::string counter_text(int index) const;
+    // The slot's counter laid out over its thing as it is drawn, no wider
+    // than the slot; null when the slot shows none. The one caption serves
+    // every slot in turn.
+    TextSprite* slot_caption(int index);
 
     void draw(Artist& artist) override;
     void on_point() override;
@@ -96,6 +100,8 @@ private:
     StrCache m_pointed;
     SharedPtr<Sprite> m_appear_effect;
     TextSprite m_caption;
+    // The caption's scale in the skin, which a wide slot keeps.
+    Vector2<float> m_caption_scale{1, 1};
     int m_batch = 0;
     UI* m_key_ui = nullptr;
     mutable std::set<StrCache> m_reported;

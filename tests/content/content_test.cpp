@@ -11,6 +11,7 @@
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
+#include "Game/screens/notepad.h"
 
 #include "Art/font.h"
 #include "Art/texture.h"
@@ -538,6 +539,51 @@ TEST_F(Content, EveryTaskFitsOneLineOfTheNotepad)
         if (line->line_count() != 1)
             misses.add("task " + std::string(id.c_str()) + " takes " + std::to_string(line->line_count()) +
                        " lines: " + task.text);
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The notepad squeezes its lines into its sprite's height: however many
+// tasks it lists, every line's box lies on the paper, which is drawn under
+// the lines.
+TEST_F(Content, EveryLineOfTheNotepadLiesOnItsPaper)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::vector<StrCache> tasks;
+    for (const auto& entry : GameData::instance()->m_tasks)
+        tasks.push_back(entry.first);
+    ASSERT_FALSE(tasks.empty());
+    const auto text = [](const RectF& r) {
+        std::ostringstream out;
+        out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+        return out.str();
+    };
+    Misses misses;
+    for (int n = 1; n <= 10; ++n) {
+        Notepad notepad(Control::independent_initer(SkinPath("panels.quest.notepad")).self());
+        ASSERT_NE(notepad.sprite(), nullptr);
+        Sprite* paper = notepad.sprite()->find(StrCache("paper"), false);
+        ASSERT_NE(paper, nullptr) << "the notepad has no paper";
+        for (int i = 0; i < n; ++i)
+            notepad.add_task(tasks[static_cast<std::size_t>(i) % tasks.size()]);
+        ASSERT_EQ(notepad.lines().size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(notepad.sprite()->first_child(), paper) << "the paper is drawn first";
+        RectF sheet;
+        float angle = 0;
+        paper->get_world_rect(sheet, angle);
+        for (int i = 0; i < n; ++i) {
+            // Where the line's glide ends.
+            Sprite& line = *notepad.lines()[static_cast<std::size_t>(i)].sprite;
+            line.set_position(notepad.line_position(i));
+            RectF box;
+            line.get_world_rect(box, angle);
+            if (box.x < sheet.x || box.y < sheet.y || box.x + box.width > sheet.x + sheet.width ||
+                box.y + box.height > sheet.y + sheet.height)
+                misses.add(std::to_string(n) + " tasks: line " + std::to_string(i + 1) + " at " + text(box) +
+                           " leaves the paper at " + text(sheet));
+        }
     }
     EXPECT_TRUE(misses.empty()) << misses.text();
 }

@@ -2,14 +2,22 @@
 // slot width and scale, slots set and compacted, counters, pointing with the
 // game's tooltip, and the press tables of both control schemes.
 #include "questfixture.h"
+#include "../frontend/namesfont.h"
 
 #include "Game/quest/knapsack.h"
+
+#include "Art/artservice.h"
+
+#include "sprite/textsprite.h"
+
+#include "skin/dictionary.h"
 
 #include "mainframe/config.h"
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +186,82 @@ TEST_F(KnapsackTest, CountersAndTheMagnifiedPointedThing)
     scheme("iphone", "mouse");
     bar().on_mouse_move({0, 10});
     EXPECT_FLOAT_EQ(bar().slot_scale(0).x, 1.2f * 1.5f);
+}
+
+// Counters in a font of 9 units a glyph, on a caption as wide as a full
+// slot and scaled down a little in the skin: "Collected!" is wider than a
+// narrowed slot, "1 of 3" fits a full one.
+TEST_F(KnapsackTest, ACounterNeverReachesIntoTheNeighbouringSlots)
+{
+    scheme("desktop", "mouse");
+    init_art_service();
+    m_folder.put("data/fonts/caption.fnt", testing::names_font());
+    // The game's own words.
+    Dictionary words;
+    words.set_word(L"ui.collect", L"Collected!");
+    words.set_word(L"ui.collect_of", L"of");
+    words.install();
+    Skin::instance()->add_text(SkinPath("knapsacktest"),
+                               "bar : control { sx 600 sy 80\n"
+                               "  thing_caption \"class vek::TextSprite\" : gametest.text { size \"(70, 18)\"\n"
+                               "    pivot \"(35, 41)\" scale \"(0.9, 0.9)\" font \"fonts/caption.fnt\" } }");
+    const auto skinned = [this](int things, int count) {
+        m_bar->set_parent(nullptr);
+        m_bar.reset(new Knapsack(Control::independent_initer(SkinPath("knapsacktest.bar")).self()));
+        root->attach(m_bar.get());
+        for (int i = 0; i < things; ++i)
+            bar().set_slot(static_cast<unsigned>(i), StrCache("map3"), count);
+        bar().snap_layout();
+    };
+    // The drawn glyphs' left and right edges.
+    const auto extent = [](TextSprite& caption) {
+        std::pair<float, float> out(1e9f, -1e9f);
+        for (const SpriteQuads::quad& quad : caption.vertices())
+            for (const ArtVertex& vertex : quad) {
+                out.first = std::min(out.first, vertex.x);
+                out.second = std::max(out.second, vertex.x);
+            }
+        return out;
+    };
+    const struct {
+        const char* what;
+        int things;
+        int count;
+        // 0 where the counter must shrink.
+        float scale;
+    } cases[] = {
+        {"few, counting", 3, 1, 0.9f},
+        {"few, collected", 3, 3, 0.0f},
+        {"ten, counting", 10, 1, 0.0f},
+        {"ten, collected", 10, 3, 0.0f},
+        {"twenty, collected", 20, 3, 0.0f},
+        {"sixty, counting", 60, 1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        skinned(c.things, c.count);
+        const float w = float(bar().slot_width());
+        float right = -1e9f;
+        for (int i = 0; i < c.things; ++i) {
+            TextSprite* caption = bar().slot_caption(i);
+            ASSERT_NE(caption, nullptr) << c.what << " " << i;
+            const std::pair<float, float> drawn = extent(*caption);
+            ASSERT_LT(drawn.first, drawn.second) << c.what << ": the counter draws";
+            EXPECT_GE(drawn.first, float(i) * w) << c.what << " " << i;
+            EXPECT_LE(drawn.second, float(i + 1) * w) << c.what << " " << i;
+            EXPECT_GT(drawn.first, right) << c.what << ": slot " << i << " runs into its left neighbour";
+            right = drawn.second;
+            if (c.scale > 0) {
+                EXPECT_FLOAT_EQ(caption->scale().x, c.scale) << c.what << ": the skin's size";
+            }
+        }
+    }
+    skinned(300, 1);
+    ASSERT_EQ(bar().slot_width(), 1);
+    EXPECT_EQ(bar().slot_caption(0), nullptr) << "no room for a counter";
+    skinned(0, 0);
+    bar().set_slot(0, StrCache("lamp"), 1);
+    EXPECT_EQ(bar().slot_caption(0), nullptr) << "a whole thing has no counter";
+    EXPECT_EQ(bar().slot_caption(5), nullptr) << "no slot";
 }
 
 TEST_F(KnapsackTest, PointingShowsTheDescriptionInTheGameTooltip)
