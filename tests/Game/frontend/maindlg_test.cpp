@@ -30,7 +30,7 @@ using testing::jpeg_picture;
 using testing::ProfileDialogTest;
 using testing::tone_ogg;
 
-const Color k_white(1, 1, 1, 1);
+const Color k_maindlg_white(1, 1, 1, 1);
 const Color k_black(0, 0, 0, 1);
 
 std::string button_node(const char* name, int y)
@@ -586,7 +586,7 @@ TEST_F(MainDlgTest, ExitRefusedClearsTheMarks)
     EXPECT_EQ(asked_marks, (std::vector<int>{16, 16, 16, 32}));
     EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_FALSE(Mainframe::instance()->is_quitting());
-    EXPECT_EQ(m_title.color(), k_white);
+    EXPECT_EQ(m_title.color(), k_maindlg_white);
     EXPECT_FALSE(menu.is_disabled());
 }
 
