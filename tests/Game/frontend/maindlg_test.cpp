@@ -31,7 +31,7 @@ using testing::ProfileDialogTest;
 using testing::tone_ogg;
 
 const Color k_maindlg_white(1, 1, 1, 1);
-const Color k_black(0, 0, 0, 1);
+const Color k_maindlg_black(0, 0, 0, 1);
 
 std::string button_node(const char* name, int y)
 {
@@ -568,7 +568,7 @@ TEST_F(MainDlgTest, ExitConfirmedFadesToBlackAndQuits)
     EXPECT_GE(asked_at - clicked_at, 500) << "asked after half a second";
     EXPECT_TRUE(Mainframe::instance()->is_quitting());
     EXPECT_FALSE(m_hung);
-    EXPECT_EQ(m_title.color(), k_black);
+    EXPECT_EQ(m_title.color(), k_maindlg_black);
     EXPECT_TRUE(menu.is_disabled());
     EXPECT_EQ(marks()[3], 16);
     EXPECT_EQ(audio->music_state(), Audio::music_fading_out) << "the music goes over a second, the picture in 800 ms";

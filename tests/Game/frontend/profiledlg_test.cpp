@@ -17,7 +17,7 @@ namespace {
 using testing::ProfileDialogTest;
 
 const Color k_profiledlg_white(1, 1, 1, 1);
-const Color k_yellow(1, 1, 0, 1);
+const Color k_profiledlg_yellow(1, 1, 0, 1);
 
 class SelectProfileDlgTest : public ProfileDialogTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     {
         std::vector<bool> out;
         for (int i = 0; i < dialog.profiles().item_count(); ++i)
-            out.push_back(dialog.profiles().item(i)->color() == k_yellow);
+            out.push_back(dialog.profiles().item(i)->color() == k_profiledlg_yellow);
         return out;
     }
 
