@@ -22,7 +22,7 @@ std::unique_ptr<GameData> GameData::s_holder;
 namespace {
 
 // The positions the error log shows for a missing talk, task or sound.
-const char* const k_report_file = "Game/gamedata";
+const char* const k_gamedata_report_file = "Game/gamedata";
 constexpr int k_talk_report_line = 488;
 constexpr int k_task_report_line = 500;
 constexpr int k_sound_report_line = 512;
@@ -42,7 +42,7 @@ void read_value(const SkinPath& path, T& out)
 // Every key is read unconditionally: the skin has the only defaults, in
 // base nodes.
 template <class T>
-void key(SkinPath& path, const char* name, T& out)
+void gamedata_key(SkinPath& path, const char* name, T& out)
 {
     SkinKeyScope scope(path, StrCache(name));
     read_value(path, out);
@@ -93,22 +93,22 @@ void read_factors(SkinPath& path, std::map<StrCache, int>& out)
 void read_mission(SkinPath& path, MissionData& mission)
 {
     mission.path = path;
-    key(path, "desc", mission.desc);
-    key(path, "talk", mission.talk);
+    gamedata_key(path, "desc", mission.desc);
+    gamedata_key(path, "talk", mission.talk);
     read_factors(path, mission.factors);
-    key(path, "music", mission.music);
-    key(path, "rlx_bonus", mission.rlx_bonus);
+    gamedata_key(path, "music", mission.music);
+    gamedata_key(path, "rlx_bonus", mission.rlx_bonus);
     for (SkinNodeIterator it(path, "prize"); it.valid(); it.next()) {
         PrizeData prize;
-        key(it.path(), "sprite", prize.sprite);
-        key(it.path(), "event", prize.event);
+        gamedata_key(it.path(), "sprite", prize.sprite);
+        gamedata_key(it.path(), "event", prize.event);
         mission.prizes.push_back(prize);
     }
 }
 
 void read_room(SkinPath& path, RoomData& room)
 {
-    key(path, "id", room.id);
+    gamedata_key(path, "id", room.id);
     // The one optional node of the sections.
     const SkinPath own = path.join_name(StrCache("mission"));
     if (skin_has_node(own, false)) {
@@ -118,18 +118,18 @@ void read_room(SkinPath& path, RoomData& room)
     }
     for (SkinNodeIterator it(path, "mission"); it.valid(); it.next())
         read_mission(it.path(), room.missions[string_to_int(it.name().c_str())]);
-    key(path, "sprite", room.sprite);
-    key(path, "desc", room.desc);
-    key(path, "ambient", room.ambient);
-    key(path, "ambient_mutable", room.ambient_mutable);
-    key(path, "music", room.music);
-    key(path, "level", room.level);
+    gamedata_key(path, "sprite", room.sprite);
+    gamedata_key(path, "desc", room.desc);
+    gamedata_key(path, "ambient", room.ambient);
+    gamedata_key(path, "ambient_mutable", room.ambient_mutable);
+    gamedata_key(path, "music", room.music);
+    gamedata_key(path, "level", room.level);
 }
 
 void read_phrase(SkinPath& path, const StrCache& talk_id, Talk& talk)
 {
     Talk::Phrase phrase;
-    key(path, "text", phrase.text);
+    gamedata_key(path, "text", phrase.text);
     if (phrase.text.empty()) {
         // A dictionary word named after the talk and the page's place.
         phrase.text = "{#talks." + std::string(talk_id.c_str());
@@ -137,27 +137,27 @@ void read_phrase(SkinPath& path, const StrCache& talk_id, Talk& talk)
             phrase.text += ".p" + std::to_string(talk.phrases.size());
         phrase.text += "}";
     }
-    key(path, "picture", phrase.picture);
-    key(path, "sprite", phrase.sprite);
-    key(path, "focus", phrase.focus);
-    key(path, "align", phrase.align);
-    key(path, "y", phrase.y);
-    key(path, "sound", phrase.sound);
-    key(path, "mouseprompt", phrase.mouseprompt);
+    gamedata_key(path, "picture", phrase.picture);
+    gamedata_key(path, "sprite", phrase.sprite);
+    gamedata_key(path, "focus", phrase.focus);
+    gamedata_key(path, "align", phrase.align);
+    gamedata_key(path, "y", phrase.y);
+    gamedata_key(path, "sound", phrase.sound);
+    gamedata_key(path, "mouseprompt", phrase.mouseprompt);
     talk.phrases.push_back(phrase);
 }
 
 void read_talk(SkinPath& path, const StrCache& id, Talk& talk)
 {
-    key(path, "once", talk.once);
-    key(path, "sound", talk.sound);
-    key(path, "complete", talk.complete);
+    gamedata_key(path, "once", talk.once);
+    gamedata_key(path, "sound", talk.sound);
+    gamedata_key(path, "complete", talk.complete);
     for (SkinNodeIterator it(path, "phrase"); it.valid(); it.next())
         read_phrase(it.path(), id, talk);
     for (SkinNodeIterator it(path, "reply"); it.valid(); it.next()) {
         Talk::Reply reply;
-        key(it.path(), "id", reply.id);
-        key(it.path(), "text", reply.text);
+        gamedata_key(it.path(), "id", reply.id);
+        gamedata_key(it.path(), "text", reply.text);
         talk.replies.push_back(reply);
     }
 }
@@ -175,7 +175,7 @@ void report_miss(const char* what, const StrCache& id, int line)
 {
     std::string message = what;
     write_error_arg(message, id);
-    report_assertion(k_report_file, line, message.c_str());
+    report_assertion(k_gamedata_report_file, line, message.c_str());
 }
 
 template <class Map>
@@ -260,7 +260,7 @@ void GameData::read_fights()
 {
     for (SkinNodeIterator it(SkinPath("map"), "fight"); it.valid(); it.next()) {
         FightData fight;
-        key(it.path(), "id", fight.id);
+        gamedata_key(it.path(), "id", fight.id);
         SkinPath mission = it.path().join_name(StrCache("mission"));
         read_mission(mission, fight.mission);
         m_fights[fight.id] = fight;
@@ -274,16 +274,16 @@ void GameData::read_powerups()
         if (value < 0 || value >= k_powerup_count)
             throw errors::PowerupNotFound(value);
         PowerupData& powerup = m_powerups[static_cast<std::size_t>(value)];
-        key(it.path(), "hint", powerup.hint);
+        gamedata_key(it.path(), "hint", powerup.hint);
         for (SkinNodeIterator level_it(it.path(), "level"); level_it.valid(); level_it.next()) {
             SkinPath& path = level_it.path();
             PowerupLevelData level;
-            key(path, "param1", level.param1);
-            key(path, "param2", level.param2);
-            key(path, "param3", level.param3);
-            key(path, "sprite", level.sprite);
-            key(path, "effect", level.effect);
-            key(path, "back", level.back);
+            gamedata_key(path, "param1", level.param1);
+            gamedata_key(path, "param2", level.param2);
+            gamedata_key(path, "param3", level.param3);
+            gamedata_key(path, "sprite", level.sprite);
+            gamedata_key(path, "effect", level.effect);
+            gamedata_key(path, "back", level.back);
             powerup.levels.push_back(level);
         }
     }
@@ -296,8 +296,8 @@ void GameData::read_spells()
         if (type < 0 || type >= k_spell_count)
             throw errors::SpellWithoutSlot(it.path());
         SpellData& spell = m_spells[static_cast<std::size_t>(type)];
-        key(it.path(), "mana", spell.mana);
-        key(it.path(), "param1", spell.param1);
+        gamedata_key(it.path(), "mana", spell.mana);
+        gamedata_key(it.path(), "param1", spell.param1);
     }
 }
 
@@ -305,12 +305,12 @@ void GameData::read_cargo()
 {
     for (SkinNodeIterator it(SkinPath("items"), "cargo"); it.valid(); it.next()) {
         CargoData& cargo = m_cargo[it.name()];
-        key(it.path(), "type", cargo.type);
-        key(it.path(), "count", cargo.count);
-        key(it.path(), "color", cargo.color);
-        key(it.path(), "name", cargo.name);
-        key(it.path(), "desc", cargo.desc);
-        key(it.path(), "sprite", cargo.sprite);
+        gamedata_key(it.path(), "type", cargo.type);
+        gamedata_key(it.path(), "count", cargo.count);
+        gamedata_key(it.path(), "color", cargo.color);
+        gamedata_key(it.path(), "name", cargo.name);
+        gamedata_key(it.path(), "desc", cargo.desc);
+        gamedata_key(it.path(), "sprite", cargo.sprite);
     }
 }
 
@@ -323,15 +323,15 @@ void GameData::read_talks()
 void GameData::read_tasks()
 {
     for (SkinNodeIterator it(SkinPath("tasks")); it.valid(); it.next())
-        key(it.path(), "text", m_tasks[it.name()].text);
+        gamedata_key(it.path(), "text", m_tasks[it.name()].text);
 }
 
 void GameData::read_sounds()
 {
     for (SkinNodeIterator it(SkinPath("sounds")); it.valid(); it.next()) {
         SoundData& sound = m_sounds[it.name()];
-        key(it.path(), "sample", sound.sample);
-        key(it.path(), "volume", sound.volume);
+        gamedata_key(it.path(), "sample", sound.sample);
+        gamedata_key(it.path(), "volume", sound.volume);
     }
 }
 
@@ -339,10 +339,10 @@ void GameData::read_things()
 {
     for (SkinNodeIterator it(SkinPath("things")); it.valid(); it.next()) {
         ThingData& thing = m_things[it.name()];
-        key(it.path(), "sprite", thing.sprite);
-        key(it.path(), "desc", thing.desc);
-        key(it.path(), "components", thing.components);
-        key(it.path(), "selectable", thing.selectable);
+        gamedata_key(it.path(), "sprite", thing.sprite);
+        gamedata_key(it.path(), "desc", thing.desc);
+        gamedata_key(it.path(), "components", thing.components);
+        gamedata_key(it.path(), "selectable", thing.selectable);
     }
 }
 
@@ -351,7 +351,7 @@ void GameData::read_plates()
     for (SkinNodeIterator it(SkinPath("plates")); it.valid(); it.next()) {
         PlateData plate;
         append_sprites(it.path(), "icon", plate.icons);
-        key(it.path(), "shine", plate.shine);
+        gamedata_key(it.path(), "shine", plate.shine);
         append_sprites(it.path(), "destroy", plate.destroy);
         m_plates.push_back(plate);
     }
@@ -379,7 +379,7 @@ void GameData::read_borders()
 void GameData::read_roads()
 {
     for (SkinNodeIterator it(SkinPath("roads")); it.valid(); it.next())
-        key(it.path(), "sprite", m_roads[string_to_int(it.name().c_str())]);
+        gamedata_key(it.path(), "sprite", m_roads[string_to_int(it.name().c_str())]);
 }
 
 void GameData::read_kinds()
@@ -387,15 +387,15 @@ void GameData::read_kinds()
     for (SkinNodeIterator it(SkinPath("kinds")); it.valid(); it.next()) {
         SkinPath& path = it.path();
         KindData kind;
-        key(path, "player_health", kind.player_health);
-        key(path, "enemy_health", kind.enemy_health);
-        key(path, "enemy_iq", kind.enemy_iq);
-        key(path, "liana_growth", kind.liana_growth);
-        key(path, "initial_rate", kind.initial_rate);
-        key(path, "initial_health", kind.initial_health);
-        key(path, "min_rate", kind.min_rate);
-        key(path, "max_rate", kind.max_rate);
-        key(path, "norm_timing", kind.norm_timing);
+        gamedata_key(path, "player_health", kind.player_health);
+        gamedata_key(path, "enemy_health", kind.enemy_health);
+        gamedata_key(path, "enemy_iq", kind.enemy_iq);
+        gamedata_key(path, "liana_growth", kind.liana_growth);
+        gamedata_key(path, "initial_rate", kind.initial_rate);
+        gamedata_key(path, "initial_health", kind.initial_health);
+        gamedata_key(path, "min_rate", kind.min_rate);
+        gamedata_key(path, "max_rate", kind.max_rate);
+        gamedata_key(path, "norm_timing", kind.norm_timing);
         m_kinds.push_back(kind);
     }
 }
@@ -406,13 +406,13 @@ void GameData::read_scenes()
         SceneData scene;
         for (SkinNodeIterator slide_it(it.path(), "slide"); slide_it.valid(); slide_it.next()) {
             SlideData slide;
-            key(slide_it.path(), "order", slide.order);
-            key(slide_it.path(), "sprite", slide.sprite);
-            key(slide_it.path(), "cap", slide.cap);
-            key(slide_it.path(), "text", slide.text);
+            gamedata_key(slide_it.path(), "order", slide.order);
+            gamedata_key(slide_it.path(), "sprite", slide.sprite);
+            gamedata_key(slide_it.path(), "cap", slide.cap);
+            gamedata_key(slide_it.path(), "text", slide.text);
             scene.slides.push_back(slide);
         }
-        key(it.path(), "music", scene.music);
+        gamedata_key(it.path(), "music", scene.music);
         m_scenes.push_back(scene);
     }
 }

@@ -53,8 +53,8 @@ struct Documents {
 };
 const Documents s_documents;
 
-struct Registration {
-    Registration()
+struct GametypesRegistration {
+    GametypesRegistration()
     {
         register_enum<GameState>({{4, "fail"}, {5, "win"}});
         register_enum<GameRules>({{0, "normal"}, {1, "trail"}, {2, "fight"}});
@@ -70,7 +70,7 @@ struct Registration {
         register_enum<SpellType>({{-1, "none"}, {0, "aura"}});
     }
 };
-const Registration s_registration;
+const GametypesRegistration s_gametypes_registration;
 
 template <class E>
 TStream& read_word(TStream& stream, E& value)
@@ -90,9 +90,9 @@ TStream& write_word(TStream& stream, E value)
 
 // Right, down, left, up: y grows down the screen.
 constexpr Vector2<int> k_directions[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-constexpr float k_quarter_turn = 1.5707964f;
+constexpr float k_gametypes_quarter_turn = 1.5707964f;
 
-int sign(int n)
+int gametypes_sign(int n)
 {
     return (n > 0) - (n < 0);
 }
@@ -122,12 +122,12 @@ Vector2<int> direction_vector(int index)
 
 float direction_angle(int index)
 {
-    return static_cast<float>(index) * k_quarter_turn;
+    return static_cast<float>(index) * k_gametypes_quarter_turn;
 }
 
 int direction_of(const Vector2<int>& v)
 {
-    const Vector2<int> signs(sign(v.x), sign(v.y));
+    const Vector2<int> signs(gametypes_sign(v.x), gametypes_sign(v.y));
     for (int i = 0; i < 4; ++i)
         if (k_directions[i] == signs)
             return i;

@@ -49,7 +49,7 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/editorframe";
+const char* const k_editorframe_source = "Game/editorframe";
 
 // Keys the key table has no name for.
 const Key k_keypad_plus = static_cast<Key>(107);
@@ -68,7 +68,7 @@ const StrCache k_crates("crates");
 const StrCache k_roads("roads");
 const StrCache k_gloom("gloom");
 const StrCache k_cleans("cleans");
-const StrCache k_center("center");
+const StrCache k_editorframe_center("center");
 const StrCache k_rooms("rooms");
 const StrCache k_brushes("brushes");
 const StrCache k_plates("plates");
@@ -81,7 +81,7 @@ const StrCache k_editor_group("editor_group");
 const StrCache k_sprite("sprite");
 
 // The sprite of the node; null for a missing or empty node.
-SharedPtr<Sprite> read_sprite(const SkinPath& path)
+SharedPtr<Sprite> editorframe_read_sprite(const SkinPath& path)
 {
     SharedPtr<Sprite> sprite;
     if (skin_has_node(path, false))
@@ -92,7 +92,7 @@ SharedPtr<Sprite> read_sprite(const SkinPath& path)
 // The option sprite under the menu's node, its caption set.
 SharedPtr<Sprite> caption_sprite(const SkinPath& menu_node, const std::string& caption)
 {
-    SharedPtr<Sprite> sprite = read_sprite(menu_node.join_text("option.sprite"));
+    SharedPtr<Sprite> sprite = editorframe_read_sprite(menu_node.join_text("option.sprite"));
     if (sprite)
         sprite->for_each_child(
             [&caption](Sprite* child) {
@@ -135,7 +135,7 @@ public:
         try {
             m_store.select(m_name);
         } catch (...) {
-            report_assertion(k_source, __LINE__, "The player's profile could not be selected again.");
+            report_assertion(k_editorframe_source, __LINE__, "The player's profile could not be selected again.");
         }
     }
     ProfileRestore(const ProfileRestore&) = delete;
@@ -171,7 +171,7 @@ void EditorFrame::load()
     SkinPath at(skin_path());
     read_skin_key(at, StrCache("info"), m_info);
     read_skin_key(at, StrCache("prize"), m_prize_label);
-    m_interface = read_sprite(skin_path().join_name(StrCache("interface_spr")));
+    m_interface = editorframe_read_sprite(skin_path().join_name(StrCache("interface_spr")));
 }
 
 // --- Maps and palettes.
@@ -258,17 +258,17 @@ void EditorFrame::fill_palettes()
             made = static_cast<bool>(decor->m_decor);
             m_decor_names.push_back(child.name());
         } else {
-            report_assertion(k_source, 862, (quoted(group.c_str()) + " not found.").c_str());
+            report_assertion(k_editorframe_source, 862, (quoted(group.c_str()) + " not found.").c_str());
             continue;
         }
-        SharedPtr<Sprite> sprite = read_sprite(node.join_name(k_sprite));
+        SharedPtr<Sprite> sprite = editorframe_read_sprite(node.join_name(k_sprite));
         if (!sprite) {
-            report_assertion(k_source, 869, "Sprite not found.");
+            report_assertion(k_editorframe_source, 869, "Sprite not found.");
             continue;
         }
         // A tool without a prototype could place nothing.
         if (!made) {
-            report_assertion(k_source, __LINE__, (quoted(child.name().c_str()) + " names no class.").c_str());
+            report_assertion(k_editorframe_source, __LINE__, (quoted(child.name().c_str()) + " names no class.").c_str());
             continue;
         }
         palette->add_option(StrCache(), sprite, [this, tool] { set_tool(tool); });
@@ -536,7 +536,7 @@ void EditorFrame::on_command(const StrCache& id)
         set_tool(SharedPtr<Tool>(new GloomTool));
     } else if (id == k_cleans) {
         set_tool(SharedPtr<Tool>(new CleanTool));
-    } else if (id == k_center) {
+    } else if (id == k_editorframe_center) {
         if (m_field)
             center_view();
     }

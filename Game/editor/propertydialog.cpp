@@ -22,8 +22,8 @@ namespace vek {
 
 namespace {
 
-const StrCache k_ok("ok");
-const StrCache k_cancel("cancel");
+const StrCache k_propertydialog_ok("ok");
+const StrCache k_propertydialog_cancel("cancel");
 
 // In the order of the rules' values.
 const char* const k_rule_names[] = {"Normal", "Trail", "Fight"};
@@ -33,10 +33,10 @@ const char* const k_rule_names[] = {"Normal", "Trail", "Fight"};
 PropertyDialog::PropertyDialog(Field* field, ControlIniter& initer)
     : Dialog(initer), m_field(field), m_time(child_initer(StrCache("time")).self()),
       m_rules(child_initer(StrCache("rules")).self()), m_tokens(child_initer(StrCache("tokens")).self()),
-      m_ok(child_initer(k_ok).self()), m_cancel(child_initer(k_cancel).self())
+      m_ok(child_initer(k_propertydialog_ok).self()), m_cancel(child_initer(k_propertydialog_cancel).self())
 {
-    m_ok.clicked.connect_deferred([this] { end(k_ok); }, this);
-    m_cancel.clicked.connect_deferred([this] { end(k_cancel); }, this);
+    m_ok.clicked.connect_deferred([this] { end(k_propertydialog_ok); }, this);
+    m_cancel.clicked.connect_deferred([this] { end(k_propertydialog_cancel); }, this);
 }
 
 PropertyDialog::~PropertyDialog()
@@ -78,7 +78,7 @@ void PropertyDialog::on_attached()
 void PropertyDialog::on_end(const StrCache& result)
 {
     Dialog::on_end(result);
-    if (result != k_ok)
+    if (result != k_propertydialog_ok)
         return;
     m_field->set_mission_time(std::min(string_to_int(m_time.text()), Field::k_max_time));
     const int rules = m_rules.selection();

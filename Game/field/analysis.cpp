@@ -31,8 +31,8 @@ const int k_good_move = 1000;
 const int k_stalemate_hits = 5;
 const int k_stalemate_delay = 1500;
 const float k_stalemate_shake = 2.0f;
-const float k_max_shake = 3.0f;
-const int k_fight_long_match = 4;
+const float k_analysis_max_shake = 3.0f;
+const int k_analysis_fight_long_match = 4;
 
 // An index of 0 .. count - 1 from one draw.
 int draw_index(int count)
@@ -132,7 +132,7 @@ void Field::break_stalemate()
     const Vector2<int> chosen = candidates[static_cast<std::size_t>(draw_index(static_cast<int>(candidates.size())))].second;
     if (Game* game = Game::instance())
         game->play_sound(StrCache("earthquake"));
-    m_shake = std::min(k_max_shake, m_shake + k_stalemate_shake);
+    m_shake = std::min(k_analysis_max_shake, m_shake + k_stalemate_shake);
     add_rotated_effect(SkinPath("effects.stalemate_hit"), cell_to_point(chosen), 0.0f, 0);
     add_task([this, chosen] { hit_cell(chosen, k_stalemate_hits, 1); }, k_stalemate_delay);
 }

@@ -41,7 +41,7 @@ const int k_fall_rest_time = 250;
 const int k_fall_end = 3000;
 // Below this a shake shows nothing.
 const float k_shake_floor = 1.5f;
-const float k_max_shake = 3.0f;
+const float k_fieldlife_max_shake = 3.0f;
 // A cell slides home 1 px per ms; closer than this it is home.
 const float k_home_distance = 1.2e-7f;
 // Border pieces further out than this around the view are not drawn.
@@ -309,7 +309,7 @@ void Field::fall_apart(int dt)
 
 void Field::add_shake(float strength)
 {
-    m_shake = std::min(k_max_shake, m_shake + strength);
+    m_shake = std::min(k_fieldlife_max_shake, m_shake + strength);
 }
 
 void Field::update_camera(int dt)

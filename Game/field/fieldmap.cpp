@@ -50,7 +50,7 @@ bool is_direction(const Vector2<int>& v)
     return (v.x == 0 && (v.y == 1 || v.y == -1)) || (v.y == 0 && (v.x == 1 || v.x == -1));
 }
 
-bool inside(const Vector2<int>& p, int width, int height)
+bool fieldmap_inside(const Vector2<int>& p, int width, int height)
 {
     return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
 }
@@ -146,7 +146,7 @@ void Field::read_map(BStream& stream)
     r.gravity = read_pair(stream);
     if (!is_direction(r.gravity))
         return bad("map gravity is no direction");
-    if (r.rules == GameRules::trail && !inside(r.trail_start, r.cells.width, r.cells.height))
+    if (r.rules == GameRules::trail && !fieldmap_inside(r.trail_start, r.cells.width, r.cells.height))
         return bad("map trail start outside the grid");
     stream.read_shared(r.head);
     stream.read_shared_list(r.objects);

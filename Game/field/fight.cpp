@@ -20,7 +20,7 @@ namespace {
 // The enemy seems to think before it moves.
 const int k_enemy_delay = 1000;
 
-int clamp_int(long long value)
+int fight_clamp_int(long long value)
 {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, value)));
 }
@@ -92,7 +92,7 @@ void Field::fight_hit(int index, int amount, const Vector2<float>& point)
             target->sprite->merge_from(effect);
         }
     }
-    target->current = clamp_int(std::max<long long>(0, static_cast<long long>(target->current) - amount));
+    target->current = fight_clamp_int(std::max<long long>(0, static_cast<long long>(target->current) - amount));
 }
 
 void Field::add_mana(int index, int amount)
@@ -105,12 +105,12 @@ void Field::add_mana(int index, int amount)
     if (!data || spell < 0 || spell >= k_spell_count)
         return;
     const SpellData& record = data->m_spells[static_cast<std::size_t>(spell)];
-    target->mana = clamp_int(static_cast<long long>(target->mana) + amount);
+    target->mana = fight_clamp_int(static_cast<long long>(target->mana) + amount);
     if (target->mana < record.mana)
         return;
     target->mana = 0;
     if (target->spell == SpellType::aura)
-        target->shield = clamp_int(static_cast<long long>(target->shield) + record.param1);
+        target->shield = fight_clamp_int(static_cast<long long>(target->shield) + record.param1);
 }
 
 } // namespace vek

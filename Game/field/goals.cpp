@@ -31,7 +31,7 @@ int player_rate()
     return profile ? profile->m_rate : 100;
 }
 
-int clamp_int(long long value)
+int goals_clamp_int(long long value)
 {
     return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, value)));
 }
@@ -86,7 +86,7 @@ int Field::time_limit(bool raw) const
 {
     const long long limit =
         raw ? std::min<long long>(m_mission_time, k_max_time) : rated_limit(m_mission_time, player_rate());
-    return clamp_int(limit + m_bonus_time);
+    return goals_clamp_int(limit + m_bonus_time);
 }
 
 int Field::add_bonus_time(int ms)
@@ -94,7 +94,7 @@ int Field::add_bonus_time(int ms)
     const long long left = time_left();
     // Never below 0: a bonus does not take time away.
     const long long room = left < 0 ? k_max_time : std::max<long long>(0, k_max_time - left);
-    m_bonus_time = clamp_int(m_bonus_time + std::min<long long>(ms, room));
+    m_bonus_time = goals_clamp_int(m_bonus_time + std::min<long long>(ms, room));
     return ms;
 }
 
@@ -144,7 +144,7 @@ int Field::progress() const
         // A head placed on the road's last cell has nowhere left to go.
         if (head->road_length() <= 0)
             return 100;
-        return clamp_int(static_cast<long long>(head->driven()) * 100 / head->road_length());
+        return goals_clamp_int(static_cast<long long>(head->driven()) * 100 / head->road_length());
     }
     case GameRules::normal:
         return board_progress();

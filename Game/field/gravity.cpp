@@ -13,7 +13,7 @@ namespace vek {
 
 namespace {
 
-bool inside(const Rect<int>& r, const Vector2<int>& p)
+bool gravity_inside(const Rect<int>& r, const Vector2<int>& p)
 {
     return p.x >= r.x && p.y >= r.y && p.x - r.x < r.width && p.y - r.y < r.height;
 }
@@ -114,7 +114,7 @@ void Field::fill_from_above(const Vector2<int>& p, const Rect<int>& window)
         return;
     }
     const Cell* above = cell_at(u);
-    const bool u_inside = inside(window, u);
+    const bool u_inside = gravity_inside(window, u);
     if (above && u_inside && above->token() && above->token()->can_fall()) {
         // From its own cell: a big piece may stand above p with another of its cells.
         above->token()->fall_to(above->token()->cell() + m_gravity);

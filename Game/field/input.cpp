@@ -27,7 +27,7 @@ Token* live(const WeakPtr<Token>& token)
     return token.valid() ? token.get() : nullptr;
 }
 
-int sign(int v)
+int input_sign(int v)
 {
     return (v > 0) - (v < 0);
 }
@@ -109,7 +109,7 @@ void Field::pointer_moved(const Vector2<float>& point, int mode)
     const int dy = c.y - p->cell().y;
     if (std::abs(dx) == std::abs(dy))
         return;
-    const Vector2<int> step = std::abs(dx) > std::abs(dy) ? Vector2<int>(sign(dx), 0) : Vector2<int>(0, sign(dy));
+    const Vector2<int> step = std::abs(dx) > std::abs(dy) ? Vector2<int>(input_sign(dx), 0) : Vector2<int>(0, input_sign(dy));
     const Vector2<int> from = p->cell();
     if (swaps_with(p, token_at(from + step))) {
         swap(from, from + step, true);

@@ -20,7 +20,7 @@ constexpr int k_normal_no_plate = 2000;
 constexpr int k_gloomy_neighbour = 500;
 // Clearing under a block brings it down.
 constexpr int k_under_block = 5000;
-constexpr int k_fight_long_match = 4;
+constexpr int k_matchvalue_fight_long_match = 4;
 constexpr int k_fight_value = 3;
 constexpr int k_trail_ice = 1000;
 
@@ -38,7 +38,7 @@ int Field::match_value(const Vector2<int>& at, int match_length, Token* token) c
     switch (m_rules) {
     case GameRules::fight: {
         // The extra move, and what the token would do to a fighter.
-        int value = match_length < k_fight_long_match ? 0 : k_fight_value;
+        int value = match_length < k_matchvalue_fight_long_match ? 0 : k_fight_value;
         if (const auto* cargo = dynamic_cast<const Cargo*>(token)) {
             const CargoType type = cargo->type();
             if (type == CargoType::attack || type == CargoType::heal || type == CargoType::mana)

@@ -19,7 +19,7 @@ namespace vek {
 namespace {
 
 template <class T>
-void key(SkinPath& path, const char* name, T& out)
+void missionconfig_key(SkinPath& path, const char* name, T& out)
 {
     read_skin_key(path, StrCache(name), out);
 }
@@ -79,10 +79,10 @@ void read_sample_groups(SkinPath& path, const char* name, std::vector<ResHandle<
 void Field::read_fighter_config(Fighter& fighter, const SkinPath& node)
 {
     SkinPath path = node;
-    key(path, "health", fighter.health);
-    key(path, "iq", fighter.iq);
-    key(path, "spell", fighter.spell);
-    key(path, "sprite", fighter.sprite);
+    missionconfig_key(path, "health", fighter.health);
+    missionconfig_key(path, "iq", fighter.iq);
+    missionconfig_key(path, "spell", fighter.spell);
+    missionconfig_key(path, "sprite", fighter.sprite);
 }
 
 void Field::apply_mission_config()
@@ -90,9 +90,9 @@ void Field::apply_mission_config()
     SkinPath path = mission().path;
     m_map_path = "maps/m" + std::to_string(m_map_id) + ".map";
 
-    key(path, "growing_share", m_growing_share);
-    key(path, "growing_time", m_growing_time);
-    key(path, "growing_limit", m_growing_limit);
+    missionconfig_key(path, "growing_share", m_growing_share);
+    missionconfig_key(path, "growing_time", m_growing_time);
+    missionconfig_key(path, "growing_limit", m_growing_limit);
     {
         SkinKeyScope scope(path, StrCache("player"));
         read_fighter_config(m_player, path);
@@ -101,11 +101,11 @@ void Field::apply_mission_config()
         SkinKeyScope scope(path, StrCache("enemy"));
         read_fighter_config(m_enemy, path);
     }
-    key(path, "demons_limit", m_demons_limit);
-    key(path, "demons_on_screen", m_demons_on_screen);
-    key(path, "head_light", m_head_light);
-    key(path, "bad_move", m_bad_move);
-    key(path, "bad_talk", m_bad_talk);
+    missionconfig_key(path, "demons_limit", m_demons_limit);
+    missionconfig_key(path, "demons_on_screen", m_demons_on_screen);
+    missionconfig_key(path, "head_light", m_head_light);
+    missionconfig_key(path, "bad_move", m_bad_move);
+    missionconfig_key(path, "bad_talk", m_bad_talk);
     read_sample_groups(path, "explode_token_samples", m_explode_token_samples);
     read_sample_list(path, "explode_samples", m_explode_samples);
     read_sample_list(path, "explode_tones", m_explode_tones);
@@ -114,9 +114,9 @@ void Field::apply_mission_config()
         "explode_gloom_sample", "select_sample",        "swap_sample",
         "mismatch_sample",      "win_sample",           "fail_sample"};
     for (int i = 0; i < k_sample_count; ++i)
-        key(path, s_single[i], m_single_samples[static_cast<std::size_t>(i)]);
-    key(path, "background", m_background);
-    key(path, "pedestal", m_pedestal);
+        missionconfig_key(path, s_single[i], m_single_samples[static_cast<std::size_t>(i)]);
+    missionconfig_key(path, "background", m_background);
+    missionconfig_key(path, "pedestal", m_pedestal);
     if (m_pedestal) {
         // The stand shows the fighters' health as it changes.
         m_pedestal->set_resolver([this](const std::string& name, std::string& out) {

@@ -60,12 +60,12 @@ int index_of(Powerup powerup)
     return static_cast<int>(powerup);
 }
 
-bool small_screen()
+bool powerups_small_screen()
 {
     return config_value(config_device.name()) == config_device_iphone.value();
 }
 
-void show_talk(const char* id)
+void powerups_show_talk(const char* id)
 {
     if (Game* game = Game::instance())
         game->show_talk(StrCache(id), false);
@@ -108,7 +108,7 @@ float cell_distance(const Vector2<int>& a, const Vector2<int>& b)
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
-int clamp_int(long long value)
+int powerups_clamp_int(long long value)
 {
     return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, value)));
 }
@@ -141,7 +141,7 @@ bool Field::use_powerup(int powerup)
     const bool known = powerup >= 0 && powerup < Profile::k_powerups;
     if (!profile || !known || !profile->powerup_charged(powerup)) {
         play_game_sound("bonus_unready");
-        show_talk("powerup_not_ready");
+        powerups_show_talk("powerup_not_ready");
         return false;
     }
     m_explosions.cascade = 0;
@@ -166,14 +166,14 @@ bool Field::use_powerup(int powerup)
         if (chain)
             set_selection(k_nippers_aim);
         else
-            show_talk("m3_nippers_fail");
+            powerups_show_talk("m3_nippers_fail");
         break;
     }
     case Powerup::clock: {
         play_game_sound("use_bonus_time");
         const int seconds = param2(Powerup::clock);
         if (profile->m_kind == GameKind::relaxed) {
-            m_powerup_time = clamp_int(static_cast<long long>(m_powerup_time) + seconds * 2000LL);
+            m_powerup_time = powerups_clamp_int(static_cast<long long>(m_powerup_time) + seconds * 2000LL);
         } else {
             add_bonus_time(k_clock_at_once);
             // The rest arrives as deliveries of time, one after the other.
@@ -184,7 +184,7 @@ bool Field::use_powerup(int powerup)
                         deliver_cargo(k_cargo_time, k_clock_delivery, k_clock_delivery_point,
                                       static_cast<int>(m_state) == k_state_waiting ? 1 : 0);
                     },
-                    clamp_int(i * k_clock_delivery_interval));
+                    powerups_clamp_int(i * k_clock_delivery_interval));
             }
         }
         clear_charge(Powerup::clock);
@@ -335,7 +335,7 @@ void Field::frog_jump(int x, int y)
 {
     if (static_cast<int>(m_state) > k_state_waiting)
         return;
-    const Vector2<float> start = screen_to_field(small_screen() ? k_frog_start_small : k_frog_start);
+    const Vector2<float> start = screen_to_field(powerups_small_screen() ? k_frog_start_small : k_frog_start);
     const float speed = k_frog_speed / m_zoom;
     const float gravity = k_frog_gravity / m_zoom;
     const float target_x = static_cast<float>(x) * k_cell_size;

@@ -12,12 +12,12 @@ namespace vek {
 
 namespace {
 
-const StrCache k_cancel("cancel");
-const StrCache k_text("text");
+const StrCache k_creditsdlg_cancel("cancel");
+const StrCache k_creditsdlg_text("text");
 
 } // namespace
 
-CreditsDlg::CreditsDlg(ControlIniter& initer) : Dialog(initer), m_cancel(child_initer(k_cancel).self())
+CreditsDlg::CreditsDlg(ControlIniter& initer) : Dialog(initer), m_cancel(child_initer(k_creditsdlg_cancel).self())
 {
     m_cancel.clicked.connect_deferred([this] { end(k_result_cancel); }, this);
 }
@@ -34,7 +34,7 @@ void CreditsDlg::load()
 {
     Dialog::load();
     SkinPath at(m_skin_path);
-    read_skin_key(at, k_text, m_text);
+    read_skin_key(at, k_creditsdlg_text, m_text);
 }
 
 void CreditsDlg::on_attach()

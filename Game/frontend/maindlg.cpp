@@ -34,7 +34,7 @@ namespace {
 const StrCache k_credit("credit");
 const StrCache k_shown("shown");
 const StrCache k_hide("hide");
-const StrCache k_complete("complete");
+const StrCache k_maindlg_complete("complete");
 const char* const k_final_music = "music/final.ogg";
 const char* const k_website = "website.url";
 // The loader streams music.
@@ -44,18 +44,18 @@ constexpr int k_options_fade_ms = 1000;
 constexpr int k_exit_pause_ms = 500;
 constexpr int k_exit_music_fade_ms = 1000;
 constexpr int k_exit_black_ms = 800;
-constexpr int k_fade_in_ms = 1000;
+constexpr int k_maindlg_fade_in_ms = 1000;
 
 const Color k_opaque_white(1, 1, 1, 1);
 const Color k_clear_white(1, 1, 1, 0);
 const Color k_opaque_black(0, 0, 0, 1);
 
-bool handheld()
+bool maindlg_handheld()
 {
     return option_on(config_device_iphone) || option_on(config_device_ipad);
 }
 
-Profile* current_profile()
+Profile* maindlg_current_profile()
 {
     Game* game = Game::instance();
     return game ? game->m_profiles.current() : nullptr;
@@ -84,7 +84,7 @@ FadeMessageDialog::FadeMessageDialog(ControlIniter& initer) : MessageDialog(init
 void FadeMessageDialog::on_attached()
 {
     MessageDialog::on_attached();
-    animate_color(k_clear_white, k_opaque_white, k_fade_in_ms, false);
+    animate_color(k_clear_white, k_opaque_white, k_maindlg_fade_in_ms, false);
 }
 
 // --- SequelDialog.
@@ -132,9 +132,9 @@ void SequelDialog::draw_over(Artist& artist)
 MainDlg::MainDlg(ControlIniter& initer)
     // A button the configuration lacks takes the empty initer.
     : Dialog(initer),
-      m_isplash(handheld() ? child_initer(StrCache("isplash")).self() : empty_initer().self()),
-      m_sequel(handheld() ? child_initer(StrCache("sequel")).self() : empty_initer().self()),
-      m_more_games(handheld() ? child_initer(StrCache("more_games")).self() : empty_initer().self()),
+      m_isplash(maindlg_handheld() ? child_initer(StrCache("isplash")).self() : empty_initer().self()),
+      m_sequel(maindlg_handheld() ? child_initer(StrCache("sequel")).self() : empty_initer().self()),
+      m_more_games(maindlg_handheld() ? child_initer(StrCache("more_games")).self() : empty_initer().self()),
       m_logo(empty_initer().self()), m_play(child_initer(StrCache("play")).self()),
       m_options(child_initer(StrCache("options")).self()),
       m_profiles_button(child_initer(StrCache("profiles")).self()),
@@ -313,14 +313,14 @@ void MainDlg::on_play()
     Game* game = Game::instance();
     if (m_closing || !game)
         return;
-    Profile* profile = current_profile();
+    Profile* profile = maindlg_current_profile();
     if (!profile || !profile->is_game_started()) {
         set_marks(&m_play);
         FadeMessageDialog kind(independent_initer(SkinPath("dialogs.kind")).self());
         const StrCache result = kind.run_modal(parent());
         // The answer belongs to the player current now: the dialog's loop
         // may have seen another chosen.
-        profile = current_profile();
+        profile = maindlg_current_profile();
         if (result == StrCache("relaxed") || result == StrCache("relaxed_pic")) {
             if (profile)
                 profile->m_kind = GameKind::relaxed;
@@ -332,7 +332,7 @@ void MainDlg::on_play()
             return;
         }
     }
-    if (game->play() == k_complete)
+    if (game->play() == k_maindlg_complete)
         roll_credits();
     m_sequel.set_shown(true);
     set_marks(nullptr);
@@ -343,7 +343,7 @@ void MainDlg::on_options()
     if (m_closing)
         return;
     set_marks(&m_options);
-    const Profile* profile = current_profile();
+    const Profile* profile = maindlg_current_profile();
     const bool show_kind = profile && profile->is_game_started() && profile->m_saved_game.empty();
     OptionsDlg options(true, show_kind, k_options_fade_ms, independent_initer(SkinPath("dialogs.options2")).self());
     // Immediate: the roll runs inside the options' own button handler.

@@ -18,8 +18,8 @@ namespace vek {
 namespace {
 
 const StrCache k_name("name");
-const StrCache k_ok("ok");
-const StrCache k_cancel("cancel");
+const StrCache k_newprofiledlg_ok("ok");
+const StrCache k_newprofiledlg_cancel("cancel");
 const SkinPath k_present_node("dialogs.profile_present");
 const char* const k_default_name = "{#ui.player}";
 
@@ -58,7 +58,7 @@ std::string default_name()
 
 NewProfileDlg::NewProfileDlg(bool no_cancel, ControlIniter& initer)
     : Dialog(initer), m_no_cancel(no_cancel), m_name(child_initer(k_name).self()),
-      m_ok(child_initer(k_ok).self()), m_cancel(child_initer(k_cancel).self())
+      m_ok(child_initer(k_newprofiledlg_ok).self()), m_cancel(child_initer(k_newprofiledlg_cancel).self())
 {
     m_ok.clicked.connect_deferred([this] { on_ok(); }, this);
     m_cancel.clicked.connect_deferred([this] { end(k_result_cancel); }, this);

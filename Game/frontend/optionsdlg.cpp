@@ -36,12 +36,12 @@ bool desktop()
     return option_on(config_device_desktop);
 }
 
-bool handheld()
+bool optionsdlg_handheld()
 {
     return option_on(config_device_iphone) || option_on(config_device_ipad);
 }
 
-Profile* current_profile()
+Profile* optionsdlg_current_profile()
 {
     Game* game = Game::instance();
     return game ? game->m_profiles.current() : Profile::current();
@@ -102,10 +102,10 @@ OptionsDlg::OptionsDlg(bool show_credits, bool show_kind, int fade_ms, ControlIn
       m_music_volume(child_initer(StrCache("music_volume")).self()),
       m_example(Sound::group_options_test, k_example_tag), m_credits(child_initer(StrCache("credits")).self()),
       m_ok(child_initer(StrCache("ok")).self()), m_cancel(child_initer(StrCache("cancel")).self()),
-      m_support(handheld() ? child_initer(StrCache("support")).self() : empty_initer().self()),
-      m_privacy(handheld() ? child_initer(StrCache("privacy")).self() : empty_initer().self()),
-      m_terms(handheld() ? child_initer(StrCache("terms")).self() : empty_initer().self()),
-      m_tell_a_friend(handheld() ? child_initer(StrCache("tell_a_friend")).self() : empty_initer().self()),
+      m_support(optionsdlg_handheld() ? child_initer(StrCache("support")).self() : empty_initer().self()),
+      m_privacy(optionsdlg_handheld() ? child_initer(StrCache("privacy")).self() : empty_initer().self()),
+      m_terms(optionsdlg_handheld() ? child_initer(StrCache("terms")).self() : empty_initer().self()),
+      m_tell_a_friend(optionsdlg_handheld() ? child_initer(StrCache("tell_a_friend")).self() : empty_initer().self()),
       m_fade_ms(fade_ms)
 {
     m_effect_volume.m_changed.connect_deferred(
@@ -172,7 +172,7 @@ void OptionsDlg::load()
 void OptionsDlg::on_attach()
 {
     Dialog::on_attach();
-    Profile* profile = current_profile();
+    Profile* profile = optionsdlg_current_profile();
     if (!profile)
         return;
     // The box shows only where the windowed size fits inside the display.
@@ -198,7 +198,7 @@ void OptionsDlg::on_end(const StrCache& result)
 {
     Dialog::on_end(result);
     Game* game = Game::instance();
-    Profile* profile = current_profile();
+    Profile* profile = optionsdlg_current_profile();
     if (result == k_result_ok && profile) {
         // A hidden box has nothing to say: the preference stays.
         if (!m_fullscreen.is_hidden())
@@ -216,7 +216,7 @@ void OptionsDlg::on_end(const StrCache& result)
     }
     // Undoes the music's preview after "cancel".
     if (Audio* audio = Audio::instance())
-        if (Profile* now = current_profile())
+        if (Profile* now = optionsdlg_current_profile())
             audio->set_group_volume(profile_volume(*now, Sound::group_music), Sound::group_music);
 }
 

@@ -17,14 +17,14 @@ namespace vek {
 namespace {
 
 const StrCache k_profiles("profiles");
-const StrCache k_ok("ok");
+const StrCache k_profiledlg_ok("ok");
 const StrCache k_new("new");
 const StrCache k_delete("delete");
 const StrCache k_item("item");
 const SkinPath k_delete_node("dialogs.profile_delete");
 const SkinPath k_new_node("dialogs.new_profile");
 const char* const k_profile_key = "profile";
-constexpr int k_fade_in_ms = 1000;
+constexpr int k_profiledlg_fade_in_ms = 1000;
 
 ProfileStore* game_store()
 {
@@ -38,7 +38,7 @@ const Color SelectProfileDlg::k_current_tint(1, 1, 0, 1);
 
 SelectProfileDlg::SelectProfileDlg(bool no_cancel, ControlIniter& initer)
     : Dialog(initer), m_no_cancel(no_cancel), m_profiles(child_initer(k_profiles).self()),
-      m_ok(child_initer(k_ok).self()), m_new(child_initer(k_new).self()), m_delete(child_initer(k_delete).self()),
+      m_ok(child_initer(k_profiledlg_ok).self()), m_new(child_initer(k_new).self()), m_delete(child_initer(k_delete).self()),
       m_cancel(Control::empty_initer().self())
 {
     m_profiles.m_selection_changed.connect_deferred([this](unsigned long) { update_buttons(); }, this);
@@ -107,7 +107,7 @@ void SelectProfileDlg::on_attach()
             m_profiles.select(index);
     }
     update_buttons();
-    animate_color(Color(1, 1, 1, 0), Color(1, 1, 1, 1), k_fade_in_ms, false);
+    animate_color(Color(1, 1, 1, 0), Color(1, 1, 1, 1), k_profiledlg_fade_in_ms, false);
 }
 
 void SelectProfileDlg::update_buttons()

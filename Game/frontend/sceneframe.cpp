@@ -23,7 +23,7 @@ namespace {
 
 const char* const k_skip_caption = "{#ui.skip}";
 const char* const k_continue_caption = "{#ui.continue}";
-const StrCache k_state("state");
+const StrCache k_sceneframe_state("state");
 const StrCache k_phase("phase");
 const StrCache k_swap("swap");
 const StrCache k_slides("slides");
@@ -52,8 +52,8 @@ void enable_talks(bool on)
 void restart_state(Sprite& sprite, int value)
 {
     sprite.set_inherit_bits(IF_STATE, 0);
-    sprite.set_var(k_state, k_slide_reset);
-    sprite.set_var(k_state, value);
+    sprite.set_var(k_sceneframe_state, k_slide_reset);
+    sprite.set_var(k_sceneframe_state, value);
 }
 
 // A picture that cannot be loaded is reported once and then counts as none.
@@ -223,7 +223,7 @@ void SceneFrame::advance()
             m_cap->set_group(k_cap_group);
         }
         if (m_slide)
-            m_slide->set_var(k_state, k_slide_out);
+            m_slide->set_var(k_sceneframe_state, k_slide_out);
         set_state_bits(more ? k_text_bits : k_picture_bit, 0);
     }
     m_ready = false;

@@ -37,14 +37,14 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/frontend/talkdlg";
+const char* const k_talkdlg_source = "Game/frontend/talkdlg";
 
 const StrCache k_face("face");
 const StrCache k_balloon("balloon");
 const StrCache k_canvas("canvas");
 const StrCache k_picture_container("picture_container");
-const StrCache k_picture("picture");
-const StrCache k_text("text");
+const StrCache k_talkdlg_picture("picture");
+const StrCache k_talkdlg_text("text");
 const StrCache k_mouse("mouse");
 const StrCache k_button("button");
 const StrCache k_head("head");
@@ -67,7 +67,7 @@ int round_away(float value)
     return static_cast<int>(std::lround(value));
 }
 
-Vector2<float> to_float(const Vector2<int>& v)
+Vector2<float> talkdlg_to_float(const Vector2<int>& v)
 {
     return Vector2<float>(static_cast<float>(v.x), static_cast<float>(v.y));
 }
@@ -87,7 +87,7 @@ Sprite* named(const SharedPtr<Sprite>& root, const StrCache& name)
     return root ? root->find(name, false) : nullptr;
 }
 
-bool touch_control()
+bool talkdlg_touch_control()
 {
     return option_on(config_control_touch);
 }
@@ -231,7 +231,7 @@ void TalkDlg::next_page()
     disconnect_hook();
     set_hidden(true);
     if (Sprite* container = named(m_balloon.sprite(), k_picture_container))
-        if (Sprite* picture = container->find(k_picture, false))
+        if (Sprite* picture = container->find(k_talkdlg_picture, false))
             picture->parent_sprite()->remove_child(picture);
 }
 
@@ -331,7 +331,7 @@ void TalkDlg::show_page(Talk::Phrase& page)
     const SharedPtr<Sprite>& look = m_balloon.sprite();
     auto* canvas = dynamic_cast<CanvasSprite*>(named(look, k_canvas));
     Sprite* container = named(look, k_picture_container);
-    auto* text = dynamic_cast<TextSprite*>(named(look, k_text));
+    auto* text = dynamic_cast<TextSprite*>(named(look, k_talkdlg_text));
 
     int inset_left = 0;
     int inset_right = 0;
@@ -362,14 +362,14 @@ void TalkDlg::show_page(Talk::Phrase& page)
 
     // The picture.
     if (container)
-        if (Sprite* old = container->find(k_picture, false))
+        if (Sprite* old = container->find(k_talkdlg_picture, false))
             old->parent_sprite()->remove_child(old);
     Sprite* source = nullptr;
     try {
         source = page.picture.get();
     } catch (const Exception& e) {
         // The page goes on without it.
-        report_assertion(k_source, __LINE__, (std::string("Talk picture: ") + e.what()).c_str());
+        report_assertion(k_talkdlg_source, __LINE__, (std::string("Talk picture: ") + e.what()).c_str());
     }
     SharedPtr<Sprite> picture;
     if (source && container)
@@ -381,7 +381,7 @@ void TalkDlg::show_page(Talk::Phrase& page)
                                        container->scale().y * picture->scale().y);
         picture_room = picture->size().x * picture_scale.x + k_picture_gap;
         budget -= picture_room;
-        picture->set_name(k_picture);
+        picture->set_name(k_talkdlg_picture);
         picture->add_inherit(IF_TRANSFORMATION | IF_COLOR);
         container->add_child(picture);
     }
@@ -404,7 +404,7 @@ void TalkDlg::show_page(Talk::Phrase& page)
     int extra = 0;
     if (with_replies)
         extra = iphone() ? k_reply_room_iphone : k_reply_room;
-    else if (touch_control())
+    else if (talkdlg_touch_control())
         extra = iphone() ? k_touch_room_iphone : k_touch_room;
 
     Vector2<float> canvas_size(0, 0);
@@ -447,7 +447,7 @@ void TalkDlg::show_page(Talk::Phrase& page)
 
     // The prompt.
     if (Sprite* prompt = named(look, k_mouse)) {
-        if (!touch_control()) {
+        if (!talkdlg_touch_control()) {
             prompt->set_hidden(!(m_in_game || page.mouseprompt || m_pages.size() > 1 || m_complete));
             prompt->set_position(Vector2<float>(0, canvas_size.y));
         } else {
@@ -518,22 +518,22 @@ void TalkDlg::show_arrows(const std::string& focus)
     try {
         frame->parse_hint_path(focus, points);
     } catch (const Exception& e) {
-        report_assertion(k_source, __LINE__, (std::string("Bad focus path: ") + e.what()).c_str());
+        report_assertion(k_talkdlg_source, __LINE__, (std::string("Bad focus path: ") + e.what()).c_str());
         return;
     }
     if (points.empty())
         return;
     if (!skin_has_node(k_arrow_node, false)) {
-        report_assertion(k_source, __LINE__, "No arrow sprite for the focus.");
+        report_assertion(k_talkdlg_source, __LINE__, "No arrow sprite for the focus.");
         return;
     }
     const Vector2<int> balloon_at = m_balloon.position();
     const Vector2<int> balloon_size = m_balloon.size();
-    const Vector2<float> start = to_float(Vector2<int>(balloon_at.x + (balloon_size.x - 1) / 2,
+    const Vector2<float> start = talkdlg_to_float(Vector2<int>(balloon_at.x + (balloon_size.x - 1) / 2,
                                                        balloon_at.y + (balloon_size.y - 1) / 2));
     for (Vector2<int> point : points) {
         screen_to_local(point);
-        const Vector2<float> target = to_float(point);
+        const Vector2<float> target = talkdlg_to_float(point);
         const Vector2<float> d = target - start;
         const float length = std::sqrt(d.x * d.x + d.y * d.y);
         SharedPtr<Sprite> arrow;

@@ -26,7 +26,7 @@ constexpr int k_player = 0;
 constexpr int k_enemy = 1;
 constexpr int k_clock_powerup = 1;
 
-int clamp_int(long long value)
+int cargo_clamp_int(long long value)
 {
     return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, value)));
 }
@@ -116,7 +116,7 @@ void Cargo::destroy(int match_length)
         const Cell* cell = cell_ptr();
         if (cell && cell->plate() > 0)
             amount *= 2;
-        const int earned = clamp_int(amount);
+        const int earned = cargo_clamp_int(amount);
         const bool enemy = static_cast<int>(m_field->state()) == Field::k_state_waiting;
         Color colour(1, 1, 1, 1);
         if (m_type == CargoType::powerup)

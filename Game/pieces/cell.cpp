@@ -20,11 +20,11 @@ namespace vek {
 
 namespace {
 
-const int k_version = 2;
+const int k_cell_version = 2;
 // Before version 2 the road was one byte: set or not.
 const int k_byte_road_version = 1;
 const int k_gloom_version = 1;
-const float k_quarter_turn = 1.5707964f;
+const float k_cell_quarter_turn = 1.5707964f;
 // px/s2 of the falling-away animation.
 const float k_fall_gravity = 1700.0f;
 
@@ -94,7 +94,7 @@ Cell::~Cell() = default;
 
 void Cell::write(BStream& stream) const
 {
-    BinaryIO::write_version(stream, k_version);
+    BinaryIO::write_version(stream, k_cell_version);
     stream.write_int(m_plate);
     stream.write_int(m_ice);
     stream.write_int(m_road);
@@ -105,7 +105,7 @@ void Cell::write(BStream& stream) const
 
 void Cell::read(BStream& stream)
 {
-    const int version = BinaryIO::read_version(stream, k_version, 0);
+    const int version = BinaryIO::read_version(stream, k_cell_version, 0);
     const int plate = read_level(stream);
     const int ice = read_level(stream);
     int road = 0;
@@ -320,7 +320,7 @@ void Cell::rebuild_sprites()
         if (const auto* variants = level_entry(data->m_ices, m_ice))
             m_ice_sprite = variant_copy(*variants, m_variant >> 4);
     if (m_ice_sprite)
-        place(*m_ice_sprite, m_rotation + static_cast<float>((m_variant >> 2) % 4) * k_quarter_turn);
+        place(*m_ice_sprite, m_rotation + static_cast<float>((m_variant >> 2) % 4) * k_cell_quarter_turn);
 
     if (data && m_gloom && !m_gloom_sprite) {
         m_gloom_sprite = variant_copy(data->m_gloom, m_variant >> 4);

@@ -14,7 +14,7 @@ namespace vek {
 
 namespace {
 
-const int k_version = 0;
+const int k_item_version = 0;
 
 } // namespace
 
@@ -48,7 +48,7 @@ void Item::disconnect_sprite()
 
 void Item::write(BStream& stream) const
 {
-    BinaryIO::write_version(stream, k_version);
+    BinaryIO::write_version(stream, k_item_version);
     SharedObject::write(stream);
     AdvSkinIO::write(stream);
     stream.write_object(m_field);
@@ -61,7 +61,7 @@ void Item::write(BStream& stream) const
 
 void Item::read(BStream& stream)
 {
-    BinaryIO::read_version(stream, k_version, k_version);
+    BinaryIO::read_version(stream, k_item_version, k_item_version);
     SharedObject::read(stream);
     AdvSkinIO::read(stream);
     // A piece never brings its field along: the field is in the stream

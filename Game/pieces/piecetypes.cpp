@@ -31,8 +31,8 @@ namespace {
 
 using rtti::register_class;
 
-struct Registration {
-    Registration()
+struct PiecetypesRegistration {
+    PiecetypesRegistration()
     {
         sprite_types_anchor();
         // Items, their kinds with the class they derive from.
@@ -54,7 +54,7 @@ struct Registration {
         register_class<Field>();
     }
 };
-const Registration s_registration;
+const PiecetypesRegistration s_piecetypes_registration;
 
 } // namespace
 

@@ -16,7 +16,7 @@ namespace vek {
 
 namespace {
 
-const char k_report_file[] = "Game/profile";
+const char k_profile_report_file[] = "Game/profile";
 
 const GameData& game_data()
 {
@@ -251,7 +251,7 @@ void Profile::add_cargo(CargoType type, int amount)
         return;
     }
     if (type != CargoType::powerup) {
-        report_assertion(k_report_file, 149, "Invalid Cargo Type");
+        report_assertion(k_profile_report_file, 149, "Invalid Cargo Type");
         return;
     }
     int n = uncharged_count();
@@ -371,7 +371,7 @@ int Profile::random_uncharged_powerup() const
     for (int b = 0; b < k_powerups; ++b)
         if (uncharged(b) && --k == 0)
             return b;
-    report_assertion(k_report_file, 196, "Unreachable point reached.");
+    report_assertion(k_profile_report_file, 196, "Unreachable point reached.");
     return -1;
 }
 

@@ -29,13 +29,13 @@ namespace {
 constexpr int k_base_width = 70;
 constexpr int k_small_screen_width = 100;
 constexpr float k_pointed_scale = 1.2f;
-constexpr float k_glide = 0.1f;
+constexpr float k_knapsack_glide = 0.1f;
 constexpr float k_grow = 0.15f;
 // Kept clear between neighbouring counters.
 constexpr int k_caption_gap = 2;
 
 // Looked up at every use: the configuration can change while the bar lives.
-bool small_screen()
+bool knapsack_small_screen()
 {
     return config_value(config_device.name()) == config_device_iphone.value();
 }
@@ -47,12 +47,12 @@ bool touch_scheme()
 
 int base_width()
 {
-    return small_screen() ? k_small_screen_width : k_base_width;
+    return knapsack_small_screen() ? k_small_screen_width : k_base_width;
 }
 
 float scale_factor()
 {
-    return small_screen() ? 1.5f : 1.0f;
+    return knapsack_small_screen() ? 1.5f : 1.0f;
 }
 
 float held_alpha()
@@ -300,8 +300,8 @@ void Knapsack::draw_slot(Artist& artist, int index)
     Sprite& sprite = *slot.sprite;
     const Vector2<int> place = slot_position(index);
     Vector2<float> p = sprite.position();
-    p.x += (float(place.x) - p.x) * k_glide;
-    p.y += (float(place.y) - p.y) * k_glide;
+    p.x += (float(place.x) - p.x) * k_knapsack_glide;
+    p.y += (float(place.y) - p.y) * k_knapsack_glide;
     sprite.set_position(p);
     const Vector2<float> target = slot_scale(index);
     Vector2<float> s = sprite.scale();

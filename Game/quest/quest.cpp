@@ -27,7 +27,7 @@ namespace vek {
 
 namespace {
 
-Profile& profile()
+Profile& quest_profile()
 {
     return *Profile::current();
 }
@@ -64,7 +64,7 @@ std::array<QuestTag, Quest::k_global_tags>& global_tags()
     return tags;
 }
 
-void show_talk(const char* id)
+void quest_show_talk(const char* id)
 {
     if (Game* game = Game::instance())
         game->show_talk(StrCache(id), true);
@@ -133,7 +133,7 @@ void Quest::common_handler(int event, QuestData* record)
             unselect_thing();
         if (!m_context.handled && m_context.pointed_zone) {
             m_talk_starting.emit();
-            show_talk("common_bad_use");
+            quest_show_talk("common_bad_use");
         }
     }
 }
@@ -275,16 +275,16 @@ void Quest::on_mouse_move(const Vector2<float>& point)
 
 void Quest::on_thing_click(const StrCache& thing, int key_state, bool complete)
 {
-    if (thing.empty() || (complete && profile().has_thing(thing))) {
+    if (thing.empty() || (complete && quest_profile().has_thing(thing))) {
         QDClickThing click(thing);
         send_event(7, &click);
     } else {
         const int pieces = GameData::instance()->thing(thing).components;
-        const int lack = pieces - profile().thing_count(thing);
+        const int lack = pieces - quest_profile().thing_count(thing);
         if (Game* game = Game::instance())
             game->set_talk_var("lack", std::to_string(lack));
         m_talk_starting.emit();
-        show_talk("common_not_full");
+        quest_show_talk("common_not_full");
     }
     if (option_on(config_control_touch) && key_state == state_up)
         unselect_thing();
@@ -298,7 +298,7 @@ void Quest::on_mission_complete(int mission, int result)
 
 void Quest::add_hint_charge(int ms)
 {
-    Profile& player = profile();
+    Profile& player = quest_profile();
     if (player.m_hint_charge <= max_hint_charge - 1) {
         const int charge = std::min(player.m_hint_charge + ms, max_hint_charge);
         if (charge != player.m_hint_charge) {
@@ -366,7 +366,7 @@ void Quest::story_end(int n)
 
 void Quest::clear_progress()
 {
-    profile().clear_progress();
+    quest_profile().clear_progress();
     m_progress_cleared.emit();
 }
 
@@ -382,7 +382,7 @@ int Quest::fish_count()
 
 int Quest::hint_charge() const
 {
-    return profile().m_hint_charge;
+    return quest_profile().m_hint_charge;
 }
 
 std::string Quest::pointed_caption() const
@@ -532,7 +532,7 @@ void Quest::link_rooms(int event, QDRoomsConnected* record, QuestTag& tag, int a
 
 void Quest::announce_thing(const StrCache& thing)
 {
-    if (!profile().has_thing(thing))
+    if (!quest_profile().has_thing(thing))
         return;
     QDThingGive give(thing, 0);
     send_event(12, &give);
@@ -583,17 +583,17 @@ void Quest::set_music(const ResHandle<Sample>& sample, bool force)
 
 bool Quest::location_visited(int location)
 {
-    return profile().m_visited[location] != 0;
+    return quest_profile().m_visited[location] != 0;
 }
 
 void Quest::mark_location_visited(int location)
 {
-    profile().m_visited[location] = 1;
+    quest_profile().m_visited[location] = 1;
 }
 
 int Quest::progress_stage() const
 {
-    const auto& visited = profile().m_visited;
+    const auto& visited = quest_profile().m_visited;
     int stage = 0;
     // Looked up without inserting: a query must not create flags.
     for (const auto& [id, room] : GameData::instance()->m_rooms) {
@@ -611,12 +611,12 @@ std::string Quest::prize_tag(int mission, int prize)
 
 bool Quest::is_prize_collected(int mission, int prize)
 {
-    return profile().get_tag(prize_tag(mission, prize), 0) != 0;
+    return quest_profile().get_tag(prize_tag(mission, prize), 0) != 0;
 }
 
 void Quest::reset_prize(int mission, int prize)
 {
-    profile().set_tag(prize_tag(mission, prize), 0);
+    quest_profile().set_tag(prize_tag(mission, prize), 0);
 }
 
 void Quest::collect_prize(int mission, int prize)
@@ -629,7 +629,7 @@ void Quest::collect_prize(int mission, int prize)
     }
     if (is_prize_collected(mission, prize))
         return;
-    profile().set_tag(prize_tag(mission, prize), 1);
+    quest_profile().set_tag(prize_tag(mission, prize), 1);
     const StrCache& event = prizes[static_cast<std::size_t>(prize)].event;
     if (!event.empty()) {
         QDEvent named(mission_event_key(mission, event.c_str()));
@@ -683,28 +683,28 @@ void Quest::play_sound_and_wait(const StrCache& id, int ms)
 
 void Quest::add_task(const StrCache& task)
 {
-    if (profile().has_task(task))
+    if (quest_profile().has_task(task))
         return;
-    profile().add_task(task);
+    quest_profile().add_task(task);
     m_task_added.emit(task);
 }
 
 void Quest::remove_task(const StrCache& task)
 {
-    if (!profile().has_task(task))
+    if (!quest_profile().has_task(task))
         return;
-    profile().remove_task(task);
+    quest_profile().remove_task(task);
     m_task_removed.emit(task);
 }
 
 bool Quest::has_thing(const StrCache& thing) const
 {
-    return profile().has_thing(thing);
+    return quest_profile().has_thing(thing);
 }
 
 int Quest::thing_count(const StrCache& thing) const
 {
-    return profile().thing_count(thing);
+    return quest_profile().thing_count(thing);
 }
 
 void Quest::give_thing(const StrCache& thing, SharedPtr<Sprite> source)
@@ -712,7 +712,7 @@ void Quest::give_thing(const StrCache& thing, SharedPtr<Sprite> source)
     // Before the profile changes: an unknown id stored in the knapsack
     // would fail every later draw and refill.
     GameData::instance()->thing(thing);
-    Profile& player = profile();
+    Profile& player = quest_profile();
     int index = player.find_thing(thing);
     if (index < 0) {
         index = player.free_thing_slot();
@@ -742,7 +742,7 @@ void Quest::take_thing(const StrCache& thing)
 {
     if (!thing.empty() && m_context.held_thing == thing)
         unselect_thing();
-    Profile& player = profile();
+    Profile& player = quest_profile();
     const int index = player.find_thing(thing);
     if (!thing.empty() && index >= 0) {
         player.thing_slot(static_cast<unsigned>(index)) = Profile::ThingEntry();
@@ -762,7 +762,7 @@ void Quest::give_gold(int amount, SharedPtr<Sprite> source)
 
 void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
 {
-    Profile& player = profile();
+    Profile& player = quest_profile();
     if (player.m_tokens.count(kind))
         return;
     // Before the profile changes, as for things.
@@ -792,7 +792,7 @@ void Quest::give_powerup(Powerup powerup, int level, SharedPtr<Sprite> source)
     // The profile keeps levels of the power-ups a player can own only.
     if (index < 0 || index >= Profile::k_powerups)
         throw errors::PowerupNotFound(index);
-    Profile& player = profile();
+    Profile& player = quest_profile();
     // Before the profile changes: a level the tables lack would be stored.
     const float needed = static_cast<float>(GameData::instance()->powerup_levels(index).level(level).param1);
     Profile::PowerupState& state = player.m_powerups.at(static_cast<std::size_t>(index));

@@ -28,11 +28,11 @@ namespace vek {
 
 namespace {
 
-const StrCache k_filler("filler");
+const StrCache k_questpanel_filler("filler");
 const StrCache k_hint_full("hint_full");
 const StrCache k_collect_thing("collect_thing");
 
-Quest* quest()
+Quest* questpanel_quest()
 {
     GameData* data = GameData::instance();
     return data ? &data->quest() : nullptr;
@@ -49,7 +49,7 @@ auto unless_closing(const bool& closing, F handler)
 }
 
 // Effects are content: a node the skin lacks shows nothing.
-SharedPtr<Sprite> build_effect(const char* path)
+SharedPtr<Sprite> questpanel_build_effect(const char* path)
 {
     SharedPtr<Sprite> sprite;
     const SkinPath at(path);
@@ -98,7 +98,7 @@ void QuestPanel::on_attached()
             m_knapsack.set_slot(static_cast<unsigned>(i), player->m_things[i].thing, player->m_things[i].count);
     m_knapsack.snap_layout();
     m_notepad.reload_tasks();
-    Quest* q = quest();
+    Quest* q = questpanel_quest();
     set_hint_charge(q && player ? q->hint_charge() : 0, false);
     if (!q)
         return;
@@ -127,7 +127,7 @@ void QuestPanel::on_detach()
 
 void QuestPanel::disconnect_quest()
 {
-    Quest* q = quest();
+    Quest* q = questpanel_quest();
     if (!q)
         return;
     q->m_thing_given.disconnect(this);
@@ -142,13 +142,13 @@ void QuestPanel::on_thing_clicked(StrCache thing, KeyState state)
 {
     // An absent thing's index, -1, is no slot: not complete.
     const bool complete = m_knapsack.is_complete(static_cast<unsigned>(m_knapsack.index_of(thing)));
-    if (Quest* q = quest())
+    if (Quest* q = questpanel_quest())
         q->on_thing_click(thing, state, complete);
 }
 
 void QuestPanel::on_hint_clicked()
 {
-    if (Quest* q = quest())
+    if (Quest* q = questpanel_quest())
         q->use_hint();
 }
 
@@ -179,7 +179,7 @@ int QuestPanel::gauge_fill(int charge)
 ImageSprite* QuestPanel::filler() const
 {
     Sprite* button = m_hint.sprite().get();
-    return button ? dynamic_cast<ImageSprite*>(button->find(k_filler, false)) : nullptr;
+    return button ? dynamic_cast<ImageSprite*>(button->find(k_questpanel_filler, false)) : nullptr;
 }
 
 void QuestPanel::set_hint_charge(int charge, bool effects)
@@ -239,14 +239,14 @@ void QuestPanel::fly_copy(Sprite& from)
     // Placed on the screen, not below a parent.
     copy->set_inherit_bits(IF_TRANSFORMATION, 0);
     copy->set_hidden(false);
-    copy->merge_from(build_effect("effects.pickup_thing.disappear"));
+    copy->merge_from(questpanel_build_effect("effects.pickup_thing.disappear"));
     m_host->attach_effect(copy);
 }
 
 void QuestPanel::merge_effect(Sprite* into, const char* path)
 {
     if (into)
-        into->merge_from(build_effect(path));
+        into->merge_from(questpanel_build_effect(path));
 }
 
 void QuestPanel::add_thing(StrCache thing, unsigned long index)

@@ -11,7 +11,7 @@ namespace vek {
 
 namespace {
 
-Profile& profile()
+Profile& questtag_profile()
 {
     return *Profile::current();
 }
@@ -33,17 +33,17 @@ QuestTag::QuestTag(const std::string& prefix, const char* name, int default_valu
 void QuestTag::process(int event)
 {
     if (event == 0)
-        profile().set_tag(m_name, m_default);
+        questtag_profile().set_tag(m_name, m_default);
 }
 
 int QuestTag::value() const
 {
-    return profile().get_tag(m_name, m_default);
+    return questtag_profile().get_tag(m_name, m_default);
 }
 
 void QuestTag::set_value(int value)
 {
-    profile().set_tag(m_name, value);
+    questtag_profile().set_tag(m_name, value);
 }
 
 QuestZone::QuestZone(const std::string& prefix, const std::string& name, int default_state,
@@ -55,14 +55,14 @@ QuestZone::QuestZone(const std::string& prefix, const std::string& name, int def
 
 int QuestZone::state() const
 {
-    return profile().get_tag(m_state_tag, m_default_state);
+    return questtag_profile().get_tag(m_state_tag, m_default_state);
 }
 
 void QuestZone::set_state(int state)
 {
     if (state == this->state())
         return;
-    profile().set_tag(m_state_tag, state);
+    questtag_profile().set_tag(m_state_tag, state);
     apply_state(state);
 }
 
@@ -97,7 +97,7 @@ void QuestZone::process(int event, QuestData* record, QuestContext& context)
 {
     switch (event) {
     case 0:
-        profile().set_tag(m_state_tag, m_default_state);
+        questtag_profile().set_tag(m_state_tag, m_default_state);
         break;
     case 3: {
         Sprite* found = nullptr;

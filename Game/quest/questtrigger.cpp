@@ -12,7 +12,7 @@ namespace vek {
 
 namespace {
 
-Profile& profile()
+Profile& questtrigger_profile()
 {
     return *Profile::current();
 }
@@ -24,7 +24,7 @@ bool has(const StrCache& thing)
     const GameData* data = GameData::instance();
     if (!data || data->m_things.count(thing) == 0)
         return false;
-    return profile().has_thing(thing);
+    return questtrigger_profile().has_thing(thing);
 }
 
 template <std::size_t N>
@@ -72,15 +72,15 @@ const std::string& TriggerNames::add(const std::string& prefix, int n)
 void QuestTrigger::begin_match(int event, TriggerFlags& flags)
 {
     flags.enabled = true;
-    flags.pending = profile().get_tag(name, 0) == 0;
+    flags.pending = questtrigger_profile().get_tag(name, 0) == 0;
     flags.counted = true;
     if (event == 0)
-        profile().set_tag(name, 0);
+        questtrigger_profile().set_tag(name, 0);
 }
 
 bool QuestTrigger::is_done() const
 {
-    return profile().get_tag(name, 0) != 0;
+    return questtrigger_profile().get_tag(name, 0) != 0;
 }
 
 void QuestTrigger::finish(int event, QuestData* record, QuestContext& context, const TriggerFlags& flags,
@@ -103,8 +103,8 @@ void QuestTrigger::finish(int event, QuestData* record, QuestContext& context, c
     } else if (flags.enabled && flags.matched) {
         // Straight into the profile: a tag event here would reach the
         // scripts in the middle of their own event.
-        if (profile().get_tag(name, 0) == 0)
-            profile().set_tag(name, 1);
+        if (questtrigger_profile().get_tag(name, 0) == 0)
+            questtrigger_profile().set_tag(name, 1);
         context.handled = true;
     }
     if (event == 17 && flags.counted) {

@@ -98,7 +98,7 @@ const GoodsRow* goods_row(int line, int level)
     return &k_goods[line - 1][level];
 }
 
-Profile& profile()
+Profile& store_profile()
 {
     return *Profile::current();
 }
@@ -113,7 +113,7 @@ std::string Quest::goods_tag(int line, int level)
 bool Quest::goods_bought(int line, int level) const
 {
     // Looked up without inserting: the scene asks on every layout.
-    const auto& tags = profile().m_tags;
+    const auto& tags = store_profile().m_tags;
     const auto found = tags.find(goods_tag(line, level));
     return found != tags.end() && found->second > 0;
 }
@@ -164,7 +164,7 @@ void Quest::goods(int line, int level, StoreGoods& out)
         break;
     }
     out.offered = offered && !goods_bought(line, level);
-    out.affordable = profile().m_gold >= row->cost && is_store_open();
+    out.affordable = store_profile().m_gold >= row->cost && is_store_open();
 }
 
 void Quest::buy_goods(int line, int level, QuestZone& zone)
@@ -187,8 +187,8 @@ void Quest::buy_goods(int line, int level, QuestZone& zone)
     if (!goods.offered || !goods.affordable)
         return;
     set_zone_state(zone, QuestZone::hidden);
-    profile().spend_gold(goods.cost);
-    profile().set_tag(goods_tag(line, level), 1);
+    store_profile().spend_gold(goods.cost);
+    store_profile().set_tag(goods_tag(line, level), 1);
     if (!goods.thing.empty()) {
         if (!goods.replaced.empty() && has_thing(goods.replaced))
             take_thing(goods.replaced);
@@ -203,7 +203,7 @@ int Quest::cheapest_missing_gold()
 {
     if (!is_store_open())
         return 0;
-    const long long gold = profile().m_gold;
+    const long long gold = store_profile().m_gold;
     // Wide: the console can set any gold, below zero too.
     long long cheapest = 0;
     bool found = false;

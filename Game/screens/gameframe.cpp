@@ -49,14 +49,14 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/screens/gameframe";
+const char* const k_gameframe_source = "Game/screens/gameframe";
 
-bool on_iphone()
+bool gameframe_on_iphone()
 {
     return option_on(config_device_iphone);
 }
 
-bool touch_control()
+bool gameframe_touch_control()
 {
     return option_on(config_control_touch);
 }
@@ -69,15 +69,15 @@ int sample_number()
 // The touch cursor sits this far from the finger, at this scale.
 Vector2<int> touch_cursor_offset()
 {
-    return on_iphone() ? Vector2<int>(-38, -38) : Vector2<int>(-28, -28);
+    return gameframe_on_iphone() ? Vector2<int>(-38, -38) : Vector2<int>(-28, -28);
 }
 
 float touch_scale()
 {
-    return on_iphone() ? 1.5f : 1.0f;
+    return gameframe_on_iphone() ? 1.5f : 1.0f;
 }
 
-bool left_handed()
+bool gameframe_left_handed()
 {
     const Profile* profile = Profile::current();
     return profile && profile->m_ui.m_second_flag;
@@ -127,7 +127,7 @@ void GameFrame::relay(Signal<void(Args...)>& signal, void (GameFrame::*handler)(
 
 GameFrame::GameFrame(int mission, LocationScene* location, bool with_bonus, ControlIniter& initer)
     : PlayFrame(initer),
-      lock(on_iphone() ? empty_initer().self() : child_initer(StrCache("lock")).self()),
+      lock(gameframe_on_iphone() ? empty_initer().self() : child_initer(StrCache("lock")).self()),
       mission(mission),
       with_bonus(with_bonus),
       location(location),
@@ -172,7 +172,7 @@ void GameFrame::load()
         relay(warning_sprite->get_logic().events, &GameFrame::on_warning_event);
     }
     load_informers();
-    if (touch_control()) {
+    if (gameframe_touch_control()) {
         read_optional(node, "wait_sprite", wait_sprite);
         if (wait_sprite)
             wait_sprite->set_position(Vector2<float>(512, 384));
@@ -264,7 +264,7 @@ bool GameFrame::resume_saved_game()
     } catch (const Exception& e) {
         // A saved game that cannot be played is dropped: the block stays
         // empty, so the next start does not meet it again.
-        report_assertion(k_source, __LINE__, (std::string("Saved game dropped: ") + e.what()).c_str());
+        report_assertion(k_gameframe_source, __LINE__, (std::string("Saved game dropped: ") + e.what()).c_str());
         if (Game* game = Game::instance())
             game->m_profiles.save();
         field = nullptr;
@@ -323,7 +323,7 @@ void GameFrame::start_mission()
         sprite()->set_var_by_name(StrCache("view"), StrCache(fight ? "fight" : "norm"));
     powerup_panel.set_hidden(fight);
     m_main_panel.hide_counters(fight);
-    if (on_iphone()) {
+    if (gameframe_on_iphone()) {
         m_main_panel.set_caption(std::string());
         m_main_panel.show_caption(false);
     } else {
@@ -345,7 +345,7 @@ void GameFrame::start_mission()
         read_skin_value(SkinPath("effects.getready"), ready);
         if (ready) {
             ready->set_position(Vector2<float>(0, 0));
-            if (on_iphone())
+            if (gameframe_on_iphone())
                 if (auto* text = dynamic_cast<TextSprite*>(ready->find(StrCache("text"), false)))
                     text->set_text(record ? record->desc : std::string());
             attach_effect(ready);
@@ -372,7 +372,7 @@ void GameFrame::apply_factors(bool restore)
 std::vector<Rect<int>> GameFrame::screen_rects(GameRules rules) const
 {
     const bool fight = rules == GameRules::fight;
-    const bool iphone = on_iphone();
+    const bool iphone = gameframe_on_iphone();
     const Profile* profile = Profile::current();
     const bool clock = profile && profile->m_kind == GameKind::normal;
     std::vector<Rect<int>> rects;
@@ -460,18 +460,18 @@ void GameFrame::draw(Artist& artist)
         if (id != m_cursors.current_id()) {
             m_cursors.select(id);
             UICursor* cursor = m_cursors.current();
-            if (touch_control() && cursor && cursor->software) {
+            if (gameframe_touch_control() && cursor && cursor->software) {
                 cursor->software->set_scale_uniform(touch_scale());
                 if (Sprite* child = cursor->software->first_child()) {
                     Vector2<int> offset = touch_cursor_offset();
-                    if (left_handed())
+                    if (gameframe_left_handed())
                         offset.x = -offset.x;
                     child->set_position(Vector2<float>(static_cast<float>(offset.x), static_cast<float>(offset.y)));
                 }
             }
         }
         field->draw(artist);
-        if (touch_control() && wait_sprite && static_cast<int>(field->state()) == Field::k_state_waiting) {
+        if (gameframe_touch_control() && wait_sprite && static_cast<int>(field->state()) == Field::k_state_waiting) {
             SpriteTick tick;
             tick.value = static_cast<int>(api::time_ms());
             wait_sprite->tick(tick);
@@ -493,7 +493,7 @@ void GameFrame::draw_over(Artist& artist)
 
 Vector2<int> GameFrame::touch_offset(const Vector2<int>& point) const
 {
-    if (!touch_control() || !field)
+    if (!gameframe_touch_control() || !field)
         return point;
     const int mode = field->selection();
     if (mode < 1 || mode > 5)
@@ -502,7 +502,7 @@ Vector2<int> GameFrame::touch_offset(const Vector2<int>& point) const
     const float scale = touch_scale();
     int dx = static_cast<int>(static_cast<float>(offset.x) * scale);
     const int dy = static_cast<int>(static_cast<float>(offset.y) * scale);
-    if (left_handed())
+    if (gameframe_left_handed())
         dx = -dx;
     return Vector2<int>(point.x + dx, point.y + dy);
 }

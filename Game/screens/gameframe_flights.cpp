@@ -28,7 +28,7 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/screens/gameframe_flights";
+const char* const k_gameframe_flights_source = "Game/screens/gameframe_flights";
 
 // Charges lost to full power-ups beyond this many bring the hammer owner's
 // remark.
@@ -38,7 +38,7 @@ constexpr float k_hit_speed = 1.4f;
 // Bonus time sent by the clock power-up comes with an x far off the board.
 constexpr float k_from_clock_x = -1000.0f;
 
-Vector2<float> to_float(const Vector2<int>& v)
+Vector2<float> gameframe_flights_to_float(const Vector2<int>& v)
 {
     return Vector2<float>(static_cast<float>(v.x), static_cast<float>(v.y));
 }
@@ -48,7 +48,7 @@ Vector2<int> rounded(const Vector2<float>& v)
     return Vector2<int>(static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y)));
 }
 
-float unit_draw()
+float gameframe_flights_unit_draw()
 {
     return static_cast<float>(sprite_random() % 32768) * (1.0f / 32768.0f);
 }
@@ -59,7 +59,7 @@ float edge_band(float extent)
 {
     const bool right = sprite_random() % 32768 < 16384;
     const float band = 0.2f * extent;
-    return (right ? extent - band : 0.0f) + band * unit_draw();
+    return (right ? extent - band : 0.0f) + band * gameframe_flights_unit_draw();
 }
 
 bool powerup_owned(Powerup p)
@@ -85,7 +85,7 @@ Vector2<float> GameFrame::indicator_point(Powerup p)
     if (powerup_panel.indicator(p))
         point = powerup_panel.indicator_center(p);
     powerup_panel.local_to_screen(point);
-    return to_float(point);
+    return gameframe_flights_to_float(point);
 }
 
 void GameFrame::on_cargo(Field::CargoInfo cargo)
@@ -94,14 +94,14 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
         return;
     Flight flight;
     flight.phase = 1;
-    flight.from = to_float(field_to_screen(cargo.position));
+    flight.from = gameframe_flights_to_float(field_to_screen(cargo.position));
     const WeakPtr<Field> board(field);
     switch (cargo.type) {
     case static_cast<int>(CargoType::gold): {
         Profile* profile = Profile::current();
         const int count = cargo.count;
         flight.kind = StrCache("profit_gold");
-        flight.to = to_float(MainPanel::gold_point());
+        flight.to = gameframe_flights_to_float(MainPanel::gold_point());
         flight.done = [this, profile, count] {
             if (profile)
                 profile->add_cargo(CargoType::gold, count);
@@ -139,8 +139,8 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
         flight.kind = StrCache("profit_hit");
         flight.speed = k_hit_speed;
         if (cargo.source == -1) {
-            const float x = unit_draw() * static_cast<float>(k_screen_width);
-            const float y = unit_draw() * static_cast<float>(k_screen_height);
+            const float x = gameframe_flights_unit_draw() * static_cast<float>(k_screen_width);
+            const float y = gameframe_flights_unit_draw() * static_cast<float>(k_screen_height);
             flight.to = Vector2<float>(x, y);
             break;
         }
@@ -192,7 +192,7 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
     case Field::k_cargo_prize_box: {
         const SharedPtr<Prize> prize(cargo.prize);
         if (vanished(prize)) {
-            report_assertion(k_source, __LINE__, "Unreachable point reached.");
+            report_assertion(k_gameframe_flights_source, __LINE__, "Unreachable point reached.");
             return;
         }
         if (option_on(config_device_iphone)) {
@@ -204,7 +204,7 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
         if (sprite())
             if (Sprite* indicator = sprite()->find(StrCache("indicator"), false))
                 flight.from = indicator->world_position();
-        flight.to = to_float(field_to_screen(prize->position()));
+        flight.to = gameframe_flights_to_float(field_to_screen(prize->position()));
         const WeakPtr<Prize> box(prize);
         // A box taken off the board while its key flies has nowhere to
         // open: its block would land on a board it no longer stands on.

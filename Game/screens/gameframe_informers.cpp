@@ -30,14 +30,14 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/screens/gameframe_informers";
+const char* const k_gameframe_informers_source = "Game/screens/gameframe_informers";
 
 // The lock opens in this many stages on the way to half-way.
 constexpr int k_lock_stages = 5;
 // A relaxed clock informer counts in steps of this many ms.
 constexpr int k_relax_step_ms = 5000;
 
-bool touch_control()
+bool gameframe_informers_touch_control()
 {
     return option_on(config_control_touch);
 }
@@ -125,7 +125,7 @@ void GameFrame::load_informers()
     for (SkinNodeIterator it(skin_path(), "informer"); it.valid(); it.next(), ++index) {
         // There is nothing to show for a tenth kind of counter.
         if (index >= informer_count) {
-            report_assertion(k_source, __LINE__,
+            report_assertion(k_gameframe_informers_source, __LINE__,
                              ("More than " + std::to_string(static_cast<int>(informer_count)) +
                               " informers in " + skin_path().dotted() + "; the extra ones are ignored.")
                                  .c_str());
@@ -261,7 +261,7 @@ void GameFrame::on_informer_clicked(int index)
 
 void GameFrame::on_informer_pointed(int index, bool pointed)
 {
-    if (index < 0 || index >= informer_count || touch_control() || !pointed)
+    if (index < 0 || index >= informer_count || gameframe_informers_touch_control() || !pointed)
         return;
     const Informer& informer = informers[static_cast<std::size_t>(index)];
     if (!informer.control || !informer_active(static_cast<InformerType>(index)))
@@ -296,7 +296,7 @@ void GameFrame::on_unlocked()
 
 void GameFrame::on_lock_pointed(bool pointed)
 {
-    if (touch_control() || !pointed || !prize_locked())
+    if (gameframe_informers_touch_control() || !pointed || !prize_locked())
         return;
     if (Game* game = Game::instance())
         game->m_tooltip.show("{#informers.lock}", &lock);

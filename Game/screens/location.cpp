@@ -16,7 +16,7 @@ namespace vek {
 
 namespace {
 
-Quest& quest()
+Quest& location_quest()
 {
     return GameData::instance()->quest();
 }
@@ -31,7 +31,7 @@ public:
     Silence& operator=(const Silence&) = delete;
 };
 
-bool touch_control()
+bool location_touch_control()
 {
     return global_config().get(config_control.name()) == config_control_touch.value();
 }
@@ -64,17 +64,17 @@ void LocationScene::enter_scene(const Sprite& pristine)
         [this](const std::string& name, std::string& value) { return get_data(name, value); });
     {
         Silence silence;
-        quest().unselect_thing();
-        quest().on_location_build(m_record);
+        location_quest().unselect_thing();
+        location_quest().on_location_build(m_record);
     }
     fast_forward(k_settle_ms);
-    quest().on_location_enter();
+    location_quest().on_location_enter();
 }
 
 void LocationScene::leave()
 {
-    quest().unselect_thing();
-    quest().on_location_leave();
+    location_quest().unselect_thing();
+    location_quest().on_location_leave();
 }
 
 void LocationScene::update_scene()
@@ -108,20 +108,20 @@ void LocationScene::draw(Artist& artist)
 
 void LocationScene::point_at(const Vector2<float>& point)
 {
-    quest().on_mouse_move(point);
+    location_quest().on_mouse_move(point);
 }
 
 void LocationScene::click(Key key, KeyState state)
 {
-    if (touch_control()) {
+    if (location_touch_control()) {
         if (key != key_mouse_left)
             return;
         if (state == state_down) {
             m_pressed = true;
         } else if (state == state_up) {
-            if (m_pressed || !quest().context().held_thing.empty()) {
-                quest().on_click();
-                quest().unselect_thing();
+            if (m_pressed || !location_quest().context().held_thing.empty()) {
+                location_quest().on_click();
+                location_quest().unselect_thing();
             }
             m_pressed = false;
         }
@@ -130,9 +130,9 @@ void LocationScene::click(Key key, KeyState state)
     if (state != state_down)
         return;
     if (key == key_mouse_left)
-        quest().on_click();
+        location_quest().on_click();
     else if (key == key_mouse_right)
-        quest().unselect_thing();
+        location_quest().unselect_thing();
 }
 
 bool LocationScene::zone_center(const StrCache& name, Vector2<float>& out) const
@@ -148,7 +148,7 @@ bool LocationScene::zone_center(const StrCache& name, Vector2<float>& out) const
 
 bool LocationScene::get_data(const std::string& name, std::string& value) const
 {
-    if (quest().store_text_var(name, value))
+    if (location_quest().store_text_var(name, value))
         return true;
     // A price the store does not quote shows nothing, not the text's name.
     if (name.compare(0, 6, "cost_p") != 0)

@@ -35,7 +35,7 @@ namespace vek {
 
 namespace {
 
-const StrCache k_default("default");
+const StrCache k_locationframe_default("default");
 const StrCache k_empty("empty");
 const StrCache k_action("action");
 const StrCache k_gears("gears");
@@ -48,17 +48,17 @@ constexpr int k_ambient_tag = 254;
 // A location's resources are staged after the game's own seven.
 constexpr int k_location_stage_base = 7;
 
-Quest& quest()
+Quest& locationframe_quest()
 {
     return GameData::instance()->quest();
 }
 
-bool touch_control()
+bool locationframe_touch_control()
 {
     return option_on(config_control_touch);
 }
 
-bool left_handed()
+bool locationframe_left_handed()
 {
     const Profile* profile = Profile::current();
     return profile && profile->m_ui.m_second_flag;
@@ -130,7 +130,7 @@ void LocationFrame::on_attached()
     ZoomFrame::on_attached();
     m_leaving = false;
     m_blocker.load_skin(skin_path().join_name(StrCache("blocker")));
-    if (touch_control()) {
+    if (locationframe_touch_control()) {
         ResHandle<Sprite> book(ResID("cursors/book.spr", 0));
         if (const Sprite* pristine = book.get()) {
             SharedPtr<Sprite> copy = copy_sprite(const_cast<Sprite*>(pristine));
@@ -144,7 +144,7 @@ void LocationFrame::on_attached()
             m_blocker.set_sprite(copy);
         }
     }
-    m_cursor = k_default;
+    m_cursor = k_locationframe_default;
     add_key_listener(0);
     connect_quest();
     attach(&m_quest_panel);
@@ -161,7 +161,7 @@ void LocationFrame::on_attached()
 
 void LocationFrame::connect_quest()
 {
-    Quest& q = quest();
+    Quest& q = locationframe_quest();
     relay(q.m_thing_selected, &LocationFrame::on_held_thing);
     relay(q.m_pointed_value, &LocationFrame::on_pointed_value);
     relay(q.m_ambient_changed, &LocationFrame::on_ambient);
@@ -240,7 +240,7 @@ void LocationFrame::leave(int target)
 
 void LocationFrame::tick()
 {
-    quest().add_hint_charge(static_cast<int>(m_step));
+    locationframe_quest().add_hint_charge(static_cast<int>(m_step));
     m_location.advance(static_cast<int>(m_step));
 }
 
@@ -253,7 +253,7 @@ void LocationFrame::on_point()
 {
     ZoomFrame::on_point();
     m_location.point_at(screen_to_scene(pointer_position()));
-    show_caption(quest().pointed_caption());
+    show_caption(locationframe_quest().pointed_caption());
 }
 
 void LocationFrame::on_mouse_move(const Vector2<int>& local)
@@ -292,7 +292,7 @@ void LocationFrame::on_busy(bool busy)
     if (m_blocker.parent() == this)
         detach(&m_blocker);
     m_location.point_at(screen_to_scene(pointer_position()));
-    show_caption(quest().pointed_caption());
+    show_caption(locationframe_quest().pointed_caption());
     check_usable();
 }
 
@@ -303,7 +303,7 @@ void LocationFrame::set_cursor(StrCache name)
     m_cursor = name;
     StrCache mapped = name;
     if (m_held_sprite) {
-        if (name == k_default)
+        if (name == k_locationframe_default)
             mapped = k_empty;
         else if (name == k_action)
             mapped = k_gears;
@@ -318,7 +318,7 @@ void LocationFrame::set_cursor(StrCache name)
             const Vector2<float> held_at = held_offset();
             const Vector2<float> badge_at = badge_offset();
             float x = held.pivot().x - 0.75f * held.size().x - held_at.x - badge_at.x;
-            if (left_handed())
+            if (locationframe_left_handed())
                 x = -x;
             const float y = held.pivot().y - 0.75f * held.size().y - held_at.y - badge_at.y;
             sprite.set_pivot(Vector2<float>(x + sprite.size().x * 0.5f, y + sprite.size().y * 0.5f));
@@ -338,7 +338,7 @@ void LocationFrame::on_held_thing(StrCache thing)
     if (!thing.empty()) {
         m_held_sprite = copy_sprite(GameData::instance()->thing(thing).sprite.get());
         if (m_held_sprite)
-            m_held_sprite->set_state(quest().context().pointed_value);
+            m_held_sprite->set_state(locationframe_quest().context().pointed_value);
     }
     set_cursor(m_cursor);
 }
@@ -352,9 +352,9 @@ void LocationFrame::on_pointed_value(int value)
 void LocationFrame::draw_over(Artist& artist)
 {
     const bool pointed = is_pointed() || m_quest_panel.knapsack().is_pointed();
-    if (m_held_sprite && pointed && (m_cursor == k_action || m_cursor == k_default || m_cursor == k_mission)) {
+    if (m_held_sprite && pointed && (m_cursor == k_action || m_cursor == k_locationframe_default || m_cursor == k_mission)) {
         Vector2<float> shift = held_offset();
-        if (left_handed())
+        if (locationframe_left_handed())
             shift.x = -shift.x;
         const Vector2<int> at = pointer_position();
         m_held_sprite->set_position(Vector2<float>(float(at.x) + shift.x, float(at.y) + shift.y));
@@ -387,7 +387,7 @@ bool LocationFrame::on_key(Key key, KeyState state)
 void LocationFrame::mark_zones()
 {
     std::vector<QuestZone*> zones;
-    quest().collect_zones(zones);
+    locationframe_quest().collect_zones(zones);
     if (!sprite())
         set_sprite(SharedPtr<Sprite>(new Sprite));
     Sprite& own = *sprite();
@@ -489,7 +489,7 @@ void LocationFrame::run_mission(int mission)
             set_ambient_volume(1.0f);
         frame->m_options_changed.disconnect(this);
     }
-    quest().on_mission_complete(played, result);
+    locationframe_quest().on_mission_complete(played, result);
     --m_mission_depth;
     depth.lowered = true;
     check_usable();
@@ -513,7 +513,7 @@ void LocationFrame::check_usable()
     Game* game = Game::instance();
     if (!game || !game->talks_allowed() || m_mission_depth > 0 || m_unusable_shown)
         return;
-    Quest& q = quest();
+    Quest& q = locationframe_quest();
     if (q.is_location_usable(m_location.index(), -1, false))
         return;
     std::multimap<int, std::string> hints;
@@ -531,7 +531,7 @@ void LocationFrame::glint(bool now)
     if (now && is_top()) {
         Shell* shell = Shell::instance();
         if (!shell || !shell->paused())
-            quest().glint_random_zone();
+            locationframe_quest().glint_random_zone();
     }
     Mainframe* mainframe = Mainframe::instance();
     if (!mainframe || !is_attached())

@@ -15,7 +15,7 @@ namespace vek {
 
 namespace {
 
-const StrCache k_state("state");
+const StrCache k_mainpanel_state("state");
 
 int profile_gold()
 {
@@ -110,7 +110,7 @@ void MainPanel::set_caption(const std::string& text)
 void MainPanel::on_gold_arrived()
 {
     if (m_gems && m_gems->logic())
-        m_gems->set_var(k_state, 1);
+        m_gems->set_var(k_mainpanel_state, 1);
 }
 
 } // namespace vek

@@ -38,15 +38,15 @@ namespace vek {
 
 namespace {
 
-const StrCache k_default("default");
+const StrCache k_mapframe_default("default");
 const StrCache k_move("move");
 const StrCache k_mission_move("mission_move");
-const StrCache k_complete("complete");
-const StrCache k_restart("restart");
-const StrCache k_suspend("suspend");
+const StrCache k_mapframe_complete("complete");
+const StrCache k_mapframe_restart("restart");
+const StrCache k_mapframe_suspend("suspend");
 const StrCache k_progress("progress");
 const StrCache k_stage("stage");
-const StrCache k_center("center");
+const StrCache k_mapframe_center("center");
 const StrCache k_circle("circle");
 const StrCache k_fish("fish");
 const StrCache k_fish_count("fish_count");
@@ -57,7 +57,7 @@ const StrCache k_load_talk("srv_load");
 const char* const k_copy_profile = "copy";
 const char* const k_default_profile = "default";
 
-Quest& quest()
+Quest& mapframe_quest()
 {
     return GameData::instance()->quest();
 }
@@ -68,7 +68,7 @@ bool lightweight()
 }
 
 // The node's sprite; null for a node that is missing or empty.
-SharedPtr<Sprite> read_sprite(const SkinPath& path)
+SharedPtr<Sprite> mapframe_read_sprite(const SkinPath& path)
 {
     SharedPtr<Sprite> sprite;
     if (skin_has_node(path, false))
@@ -79,7 +79,7 @@ SharedPtr<Sprite> read_sprite(const SkinPath& path)
 // The effect's parts move into the sprite, which then plays it.
 void merge_effect(Sprite& into, const char* path)
 {
-    if (const SharedPtr<Sprite> effect = read_sprite(SkinPath(path)))
+    if (const SharedPtr<Sprite> effect = mapframe_read_sprite(SkinPath(path)))
         into.merge_from(effect);
 }
 
@@ -131,9 +131,9 @@ void MapFrame::load()
 {
     ZoomFrame::load();
     m_blocker.load_skin(skin_path().join_name(StrCache("blocker")));
-    m_map = read_sprite(skin_path().join_name(StrCache("map")));
+    m_map = mapframe_read_sprite(skin_path().join_name(StrCache("map")));
     m_room_sprites.clear();
-    m_mark = read_sprite(skin_path().join_name(StrCache("mark")));
+    m_mark = mapframe_read_sprite(skin_path().join_name(StrCache("mark")));
 }
 
 // --- Attaching and detaching.
@@ -171,7 +171,7 @@ void MapFrame::on_detach()
 
 void MapFrame::connect_quest()
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     q.m_progress_cleared.connect([this] { on_game_complete(); }, this);
     relay(q.m_enter_location, &MapFrame::open_room);
     relay(q.m_start_mission, &MapFrame::on_mission_start);
@@ -194,7 +194,7 @@ void MapFrame::disconnect_quest()
 
 void MapFrame::start()
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     q.on_quest_start(m_map.get());
     refresh();
     if (!lightweight())
@@ -258,7 +258,7 @@ Sprite* MapFrame::room_mark(int room)
 
 bool MapFrame::room_done(int room)
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     if (GameData::instance()->room(room).has_sprite())
         return !q.is_location_usable(room, -1, false);
     return q.location_visited(room);
@@ -282,17 +282,17 @@ void MapFrame::update_room_mark(int room, int state, bool hovered, int hinted)
         if (m_appear_effects)
             merge_effect(*mark, "effects.room_mark_appear");
     }
-    mark->set_var(k_center, state == 2 || inactive ? 1 : 0);
+    mark->set_var(k_mapframe_center, state == 2 || inactive ? 1 : 0);
     mark->set_var(k_circle, inactive ? 2 : hovered ? 1 : 0);
     mark->set_var(k_fish, current ? 1 : 0);
-    mark->set_var_by_name(k_fish_count, quest().fish_count() == 1 ? k_one : k_two);
+    mark->set_var_by_name(k_fish_count, mapframe_quest().fish_count() == 1 ? k_one : k_two);
     if (!switches().hide_interest_marks && hinted != -1)
         mark->set_var(k_interest, state == 2 || hinted == 1 ? 1 : 0);
 }
 
 void MapFrame::refresh()
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     if (!q.context().map)
         return;
     std::multimap<int, std::string> hints;
@@ -328,7 +328,7 @@ void MapFrame::refresh()
 int MapFrame::room_at(const Vector2<int>& local)
 {
     const Vector2<float> at = screen_to_scene(local);
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     for (const auto& entry : GameData::instance()->m_rooms) {
         Sprite* sprite = room_sprite(entry.first);
         if (!sprite)
@@ -344,7 +344,7 @@ int MapFrame::room_at(const Vector2<int>& local)
 
 void MapFrame::update_hover(bool track)
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     if (!q.context().map)
         return;
     const int room = track && is_pointed() ? room_at(pointer_position()) : -1;
@@ -356,7 +356,7 @@ void MapFrame::update_hover(bool track)
     if (room != -1)
         update_room_mark(room, state, true, -1);
     Game* game = Game::instance();
-    StrCache cursor = k_default;
+    StrCache cursor = k_mapframe_default;
     if (room == -1 || room_done(room)) {
         if (game && game->m_tooltip.target() == this)
             game->m_tooltip.hide();
@@ -372,7 +372,7 @@ void MapFrame::update_hover(bool track)
         }
         const Profile* profile = Profile::current();
         if (profile && profile->m_room == room)
-            cursor = k_default;
+            cursor = k_mapframe_default;
         else if (!record.mission || q.location_visited(room))
             cursor = k_move;
         else
@@ -423,7 +423,7 @@ void MapFrame::on_scene_click(Key key, KeyState state)
         if (m_hovered != -1 && !room_done(m_hovered))
             open_room(m_hovered);
     } else if (state == state_up) {
-        quest().unselect_thing();
+        mapframe_quest().unselect_thing();
     }
 }
 
@@ -444,7 +444,7 @@ void MapFrame::on_busy(bool busy)
 
 void MapFrame::open_room(int room)
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     const int state = q.location_state(room);
     if (state < 2)
         return;
@@ -485,7 +485,7 @@ void MapFrame::start_mission(int mission)
         refresh();
         return;
     }
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     // A room's numbered mission is no room: told, but nobody goes there.
     if (played >= k_first_numbered_mission) {
         refresh();
@@ -502,7 +502,7 @@ void MapFrame::start_mission(int mission)
 
 void MapFrame::enter_location(int room)
 {
-    Quest& q = quest();
+    Quest& q = mapframe_quest();
     q.mark_location_visited(room);
     if (Profile* profile = Profile::current())
         profile->m_room = room;
@@ -546,7 +546,7 @@ void MapFrame::open_editor(int map)
 void MapFrame::on_game_complete()
 {
     if (manager() && manager()->contains(this))
-        close(k_complete, fade_spline_black_even(k_complete_fade_ms));
+        close(k_mapframe_complete, fade_spline_black_even(k_complete_fade_ms));
 }
 
 bool MapFrame::on_suspend(bool deactivated)
@@ -554,7 +554,7 @@ bool MapFrame::on_suspend(bool deactivated)
     if (deactivated) {
         if (Game* game = Game::instance())
             game->close_talk();
-        end_loop(k_suspend);
+        end_loop(k_mapframe_suspend);
     }
     return false;
 }
@@ -600,7 +600,7 @@ void MapFrame::load_copy()
     store.add(k_default_profile);
     store.select(k_default_profile);
     game->show_talk(k_load_talk, true);
-    close_at_once(k_restart);
+    close_at_once(k_mapframe_restart);
 }
 
 bool MapFrame::on_key(Key key, KeyState state)
@@ -613,13 +613,13 @@ bool MapFrame::on_key(Key key, KeyState state)
         case key_r:
             if (Profile* profile = Profile::current())
                 profile->new_game();
-            close_at_once(k_restart);
+            close_at_once(k_mapframe_restart);
             return true;
         case key_s:
             copy_profile();
             return true;
         case key_c:
-            close_at_once(k_complete);
+            close_at_once(k_mapframe_complete);
             return true;
         case key_l:
             load_copy();
@@ -635,7 +635,7 @@ bool MapFrame::on_key(Key key, KeyState state)
 
 void MapFrame::tick()
 {
-    quest().add_hint_charge(static_cast<int>(m_step));
+    mapframe_quest().add_hint_charge(static_cast<int>(m_step));
     SpriteTick tick;
     tick.parameter = -1;
     tick.value = static_cast<int>(m_clock);

@@ -16,7 +16,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 0;
+constexpr int k_missionstats_version = 0;
 constexpr int k_range_min_start = 2147483647;
 // One above the lowest int: the summaries have always started from here.
 constexpr int k_range_max_start = -2147483647;
@@ -151,7 +151,7 @@ void write_mission_stats(TStream& stream, const MissionStats& stats)
 {
     write_line(stream, "// Missions statistics:");
     write_line(stream, "// Version");
-    write_number(stream, k_version);
+    write_number(stream, k_missionstats_version);
     end_line(stream);
     end_line(stream);
 

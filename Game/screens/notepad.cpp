@@ -20,21 +20,21 @@ namespace vek {
 
 namespace {
 
-constexpr float k_glide = 0.1f;
+constexpr float k_notepad_glide = 0.1f;
 
-bool on_iphone()
+bool notepad_on_iphone()
 {
     return global_config().get(config_device.name()) == config_device_iphone.value();
 }
 
-std::int64_t now_ms()
+std::int64_t notepad_now_ms()
 {
     return static_cast<std::int64_t>(api::time_ms());
 }
 
 // Null for a skin without it: a task's line never stops the quest that
 // added the task.
-SharedPtr<Sprite> build_sprite(const SkinPath& path)
+SharedPtr<Sprite> notepad_build_sprite(const SkinPath& path)
 {
     SharedPtr<Sprite> sprite;
     if (skin_has_node(path, false))
@@ -42,9 +42,9 @@ SharedPtr<Sprite> build_sprite(const SkinPath& path)
     return sprite;
 }
 
-SharedPtr<Sprite> build_effect(const char* path)
+SharedPtr<Sprite> notepad_build_effect(const char* path)
 {
-    return build_sprite(SkinPath(path));
+    return notepad_build_sprite(SkinPath(path));
 }
 
 } // namespace
@@ -83,7 +83,7 @@ int Notepad::add_line(const StrCache& task)
     const int index = static_cast<int>(m_lines.size());
     SkinPath path(skin_path());
     path.insert(path.size(), StrCache("task"));
-    const SharedPtr<Sprite> built = build_sprite(path);
+    const SharedPtr<Sprite> built = notepad_build_sprite(path);
     SharedPtr<TextSprite> text(dynamic_cast<TextSprite*>(built.get()));
     if (!text)
         text = SharedPtr<TextSprite>(new TextSprite);
@@ -104,7 +104,7 @@ void Notepad::drop_line(std::size_t index)
 
 void Notepad::layout()
 {
-    if (on_iphone())
+    if (notepad_on_iphone())
         return;
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         m_lines[i].sprite->set_position(line_position(static_cast<int>(i)));
@@ -112,7 +112,7 @@ void Notepad::layout()
 
 void Notepad::reload_tasks()
 {
-    if (on_iphone())
+    if (notepad_on_iphone())
         return;
     while (!m_lines.empty())
         drop_line(m_lines.size() - 1);
@@ -124,26 +124,26 @@ void Notepad::reload_tasks()
 
 void Notepad::add_task(const StrCache& task)
 {
-    if (on_iphone())
+    if (notepad_on_iphone())
         return;
     const int index = add_line(task);
     if (!is_shown()) {
         layout();
         return;
     }
-    if (const SharedPtr<Sprite> effect = build_effect("effects.task_appear"))
+    if (const SharedPtr<Sprite> effect = notepad_build_effect("effects.task_appear"))
         m_lines[static_cast<std::size_t>(index)].sprite->merge_from(effect);
 }
 
 void Notepad::remove_task(const StrCache& task)
 {
-    if (on_iphone())
+    if (notepad_on_iphone())
         return;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
         if (line.task != task)
             continue;
-        const SharedPtr<Sprite> effect = is_shown() ? build_effect("effects.task_disappear") : SharedPtr<Sprite>();
+        const SharedPtr<Sprite> effect = is_shown() ? notepad_build_effect("effects.task_disappear") : SharedPtr<Sprite>();
         if (!effect) {
             drop_line(i);
             layout();
@@ -154,7 +154,7 @@ void Notepad::remove_task(const StrCache& task)
         effect->set_timer(nullptr);
         line.sprite->set_temporary(true);
         line.sprite->merge_from(effect);
-        line.remove_at = now_ms() + k_removal_ms;
+        line.remove_at = notepad_now_ms() + k_removal_ms;
         return;
     }
 }
@@ -162,7 +162,7 @@ void Notepad::remove_task(const StrCache& task)
 void Notepad::draw(Artist& artist)
 {
     Control::draw(artist);
-    const std::int64_t now = now_ms();
+    const std::int64_t now = notepad_now_ms();
     for (std::size_t i = m_lines.size(); i-- > 0;)
         if (m_lines[i].remove_at != -1 && m_lines[i].remove_at <= now)
             drop_line(i);
@@ -170,14 +170,14 @@ void Notepad::draw(Artist& artist)
         TextSprite& text = *m_lines[i].sprite;
         const Vector2<float> at = text.position();
         const Vector2<float> target = line_position(static_cast<int>(i));
-        text.set_position(at + (target - at) * k_glide);
+        text.set_position(at + (target - at) * k_notepad_glide);
     }
 }
 
 void Notepad::on_click()
 {
     Control::on_click();
-    if (!on_iphone())
+    if (!notepad_on_iphone())
         return;
     std::string text;
     if (const Profile* profile = Profile::current()) {

@@ -42,7 +42,7 @@ namespace vek {
 
 namespace {
 
-const char* const k_source = "Game/playframe";
+const char* const k_playframe_source = "Game/playframe";
 const StrCache k_hint_finish("hint_finish");
 const StrCache k_pickup_gold("pickup_gold");
 const StrCache k_fps("fps");
@@ -64,20 +64,20 @@ constexpr float k_hint_speed = 500.0f;
 constexpr int k_hint_min_ms = 750;
 constexpr float k_hint_step = 100.0f;
 
-Quest* quest()
+Quest* playframe_quest()
 {
     GameData* data = GameData::instance();
     return data ? &data->quest() : nullptr;
 }
 
-std::int64_t now_ms()
+std::int64_t playframe_now_ms()
 {
     return static_cast<std::int64_t>(api::time_ms());
 }
 
 // A required node raises the skin's error when it is missing; an optional
 // one gives null then.
-SharedPtr<Sprite> build_sprite(const SkinPath& path, bool optional)
+SharedPtr<Sprite> playframe_build_sprite(const SkinPath& path, bool optional)
 {
     SharedPtr<Sprite> sprite;
     if (optional && !skin_has_node(path, false))
@@ -92,12 +92,12 @@ SkinPath kind_node(const StrCache& kind, const char* phase)
 }
 
 // One of the four draws of a flight's bow, in [0, 1).
-float unit_draw()
+float playframe_unit_draw()
 {
     return static_cast<float>(sprite_random() % 32768) * (1.0f / 32768.0f);
 }
 
-Vector2<float> to_float(const Vector2<int>& v)
+Vector2<float> playframe_to_float(const Vector2<int>& v)
 {
     return Vector2<float>(static_cast<float>(v.x), static_cast<float>(v.y));
 }
@@ -159,7 +159,7 @@ void PlayFrame::load()
 void PlayFrame::on_attached()
 {
     Frame::on_attached();
-    if (Quest* q = quest()) {
+    if (Quest* q = playframe_quest()) {
         q->m_hint_used.connect_deferred(
             [this](const std::string& text) {
                 if (m_alive)
@@ -173,7 +173,7 @@ void PlayFrame::on_attached()
     }
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->add_task([this] { frame_step(); }, k_step_ms, TASK_PERIODIC, this);
-    m_last_time = now_ms();
+    m_last_time = playframe_now_ms();
     m_clock = 0;
     m_step = 0;
 }
@@ -188,7 +188,7 @@ void PlayFrame::on_detach()
 
 void PlayFrame::disconnect_quest()
 {
-    if (Quest* q = quest()) {
+    if (Quest* q = playframe_quest()) {
         q->m_hint_used.disconnect(this);
         q->m_token_unlocked.disconnect(this);
         q->m_gold_given.disconnect(this);
@@ -198,7 +198,7 @@ void PlayFrame::disconnect_quest()
 
 void PlayFrame::frame_step()
 {
-    const std::int64_t now = now_ms();
+    const std::int64_t now = playframe_now_ms();
     m_step = now - m_last_time;
     m_last_time = now;
     if (Shell* shell = Shell::instance())
@@ -272,7 +272,7 @@ void PlayFrame::attach_effect(const SharedPtr<Sprite>& sprite)
 
 SharedPtr<Sprite> PlayFrame::play_effect(const SkinPath& path, const Vector2<float>& pos, bool wait)
 {
-    const SharedPtr<Sprite> sprite = build_sprite(path, true);
+    const SharedPtr<Sprite> sprite = playframe_build_sprite(path, true);
     if (!sprite)
         return sprite;
     sprite->set_position(pos);
@@ -291,7 +291,7 @@ void PlayFrame::show_floating_text(const std::string& text, const Vector2<float>
 {
     if (text.empty())
         return;
-    const SharedPtr<Sprite> sprite = build_sprite(SkinPath("effects.floating_text"), false);
+    const SharedPtr<Sprite> sprite = playframe_build_sprite(SkinPath("effects.floating_text"), false);
     if (!sprite)
         return;
     sprite->set_position(pos);
@@ -322,7 +322,7 @@ bool PlayFrame::advance_flight(Flight& flight)
     case 0: {
         const SharedPtr<Sprite> source(flight.source);
         if (!source) {
-            report_assertion(k_source, __LINE__, "Zone sprite or owner not exist.");
+            report_assertion(k_playframe_source, __LINE__, "Zone sprite or owner not exist.");
             flight.phase = 2;
             return true;
         }
@@ -330,7 +330,7 @@ bool PlayFrame::advance_flight(Flight& flight)
         copy->set_hidden(false);
         copy->set_state_condition(0, 0);
         m_effects.add_child(copy);
-        const SharedPtr<Sprite> disappear = build_sprite(kind_node(flight.kind, "disappear"), false);
+        const SharedPtr<Sprite> disappear = playframe_build_sprite(kind_node(flight.kind, "disappear"), false);
         if (disappear) {
             disappear->set_temporary(true);
             copy->merge_from(disappear);
@@ -341,16 +341,16 @@ bool PlayFrame::advance_flight(Flight& flight)
         return true;
     }
     case 1: {
-        const SharedPtr<Sprite> fly = build_sprite(kind_node(flight.kind, "fly"), false);
+        const SharedPtr<Sprite> fly = playframe_build_sprite(kind_node(flight.kind, "fly"), false);
         const Vector2<float> from = flight.from;
         const Vector2<float> to = flight.to;
         const float pi = static_cast<float>(M_PI);
         const float a = std::atan2(to.y - from.y, to.x - from.x);
         // In this order: the four draws are the bow's.
-        const float d1 = 10.0f + 290.0f * unit_draw();
-        const float t1 = a + pi * unit_draw() - pi / 2.0f;
-        const float d2 = 10.0f + 290.0f * unit_draw();
-        const float t2 = a + pi * unit_draw() - pi / 2.0f;
+        const float d1 = 10.0f + 290.0f * playframe_unit_draw();
+        const float t1 = a + pi * playframe_unit_draw() - pi / 2.0f;
+        const float d2 = 10.0f + 290.0f * playframe_unit_draw();
+        const float t2 = a + pi * playframe_unit_draw() - pi / 2.0f;
         const CubicBezier bow(from, from + Vector2<float>(std::cos(t2), std::sin(t2)) * d2,
                               to - Vector2<float>(std::cos(t1), std::sin(t1)) * d1, to);
         if (fly) {
@@ -363,7 +363,7 @@ bool PlayFrame::advance_flight(Flight& flight)
         return true;
     }
     case 2: {
-        if (const SharedPtr<Sprite> appear = build_sprite(kind_node(flight.kind, "appear"), true)) {
+        if (const SharedPtr<Sprite> appear = playframe_build_sprite(kind_node(flight.kind, "appear"), true)) {
             appear->set_position(flight.to);
             attach_effect(appear);
         }
@@ -415,7 +415,7 @@ void PlayFrame::on_gold_given(int amount, const SharedPtr<Sprite>& source)
     flight.kind = k_pickup_gold;
     flight.source = WeakPtr<Sprite>(source);
     flight.from = source->position();
-    flight.to = to_float(MainPanel::gold_point());
+    flight.to = playframe_to_float(MainPanel::gold_point());
     flight.speed = 1.0f;
     flight.done = [this, profile, amount] {
         add_gold(profile, amount);
@@ -500,7 +500,7 @@ void PlayFrame::add_hint_point(char code, TStream& rest, std::vector<Vector2<int
         path.push_back(read_vector2i(rest));
         return;
     default:
-        report_assertion(k_source, __LINE__, (std::string("Unknown hint code ") + code + ".").c_str());
+        report_assertion(k_playframe_source, __LINE__, (std::string("Unknown hint code ") + code + ".").c_str());
         return;
     }
 }
@@ -514,7 +514,7 @@ void PlayFrame::show_hint_path(const std::string& text)
     try {
         parse_hint_path(text, path);
     } catch (const Exception& e) {
-        report_assertion(k_source, __LINE__, (std::string("Bad hint path: ") + e.what()).c_str());
+        report_assertion(k_playframe_source, __LINE__, (std::string("Bad hint path: ") + e.what()).c_str());
         return;
     }
     show_hint(path);
@@ -525,16 +525,16 @@ void PlayFrame::show_hint(const std::vector<Vector2<int>>& path)
     if (path.empty())
         return;
     const bool single = path.size() == 1;
-    Vector2<float> previous = to_float(single ? hint_start() : path.front());
+    Vector2<float> previous = playframe_to_float(single ? hint_start() : path.front());
     play_effect(SkinPath("effects.hint_start"), previous, false);
     std::vector<CubicBezier> segments;
     for (std::size_t i = single ? 0 : 1; i < path.size(); ++i) {
-        const Vector2<float> next = to_float(path[i]);
+        const Vector2<float> next = playframe_to_float(path[i]);
         const Vector2<float> third = (next - previous) / 3.0f;
         segments.emplace_back(previous, previous + third, next - third, next);
         previous = next;
     }
-    const SharedPtr<Sprite> hint = build_sprite(SkinPath("effects.hint_fly"), false);
+    const SharedPtr<Sprite> hint = playframe_build_sprite(SkinPath("effects.hint_fly"), false);
     if (!hint)
         return;
     std::set<float> ends;

@@ -23,8 +23,8 @@ namespace vek {
 
 namespace {
 
-const StrCache k_filler("filler");
-const StrCache k_picture("powerup_sprite");
+const StrCache k_poweruppanel_filler("filler");
+const StrCache k_poweruppanel_picture("powerup_sprite");
 const StrCache k_back("powerup_back");
 
 // The profile keeps no record of the relaxed clock: its indicator, which
@@ -195,7 +195,7 @@ void PowerupPanel::show_level(Powerup p, int level)
     sprite->set_state_bits(k_level_mask, level << 8);
     const PowerupLevelData& entry = GameData::instance()->powerup_levels(static_cast<int>(p)).level(level);
     replace_child(*sprite, k_back, entry.back);
-    replace_child(*sprite, k_picture, entry.sprite);
+    replace_child(*sprite, k_poweruppanel_picture, entry.sprite);
     show_profile_charge(p);
 }
 
@@ -213,7 +213,7 @@ void PowerupPanel::show_charge(Powerup p, float charge, bool effect)
         return;
     Sprite& sprite = *control->sprite();
     const int b = bar_height(charge, profile->powerup_level_data(static_cast<int>(p)).param1);
-    auto* filler = dynamic_cast<ImageSprite*>(sprite.find(k_filler, false));
+    auto* filler = dynamic_cast<ImageSprite*>(sprite.find(k_poweruppanel_filler, false));
     if (filler) {
         filler->set_position({0.0f, static_cast<float>(-b)});
         filler->set_tbegin({0, k_bar - b});
@@ -246,7 +246,7 @@ void PowerupPanel::update_picture(Powerup p)
     Indicator* control = indicator(p);
     if (!control || !control->sprite())
         return;
-    Sprite* picture = control->sprite()->find(k_picture, false);
+    Sprite* picture = control->sprite()->find(k_poweruppanel_picture, false);
     if (!picture)
         return;
     picture->set_hidden(p == m_current || !charged(Profile::current(), p));

@@ -27,17 +27,17 @@ constexpr int k_pinch = 2;
 // All pointer input comes to the frame while a gesture runs.
 constexpr int k_capture_all = 1;
 
-std::int64_t now_ms()
+std::int64_t zoomframe_now_ms()
 {
     return static_cast<std::int64_t>(api::time_ms());
 }
 
-bool touch_control()
+bool zoomframe_touch_control()
 {
     return global_config().get(config_control.name()) == config_control_touch.value();
 }
 
-Quest* quest()
+Quest* zoomframe_quest()
 {
     GameData* data = GameData::instance();
     return data ? &data->quest() : nullptr;
@@ -73,7 +73,7 @@ ZoomFrame::ZoomFrame(ControlIniter& initer) : PlayFrame(initer)
 
 ZoomFrame::~ZoomFrame()
 {
-    if (Quest* q = quest())
+    if (Quest* q = zoomframe_quest())
         q->m_talk_starting.disconnect(this);
 }
 
@@ -98,9 +98,9 @@ Vector2<int> ZoomFrame::scene_to_screen(const Vector2<float>& scene) const
 
 bool ZoomFrame::is_touch_ready() const
 {
-    if (!touch_control())
+    if (!zoomframe_touch_control())
         return true;
-    return m_press_time != -1 && now_ms() >= m_press_time + k_touch_ready_ms;
+    return m_press_time != -1 && zoomframe_now_ms() >= m_press_time + k_touch_ready_ms;
 }
 
 void ZoomFrame::reset_zoom()
@@ -114,7 +114,7 @@ void ZoomFrame::reset_zoom()
 
 void ZoomFrame::glide()
 {
-    const StepClock::Ms d = m_stabilizer.tick(now_ms());
+    const StepClock::Ms d = m_stabilizer.tick(zoomframe_now_ms());
     const StepClock::Ms e = m_stabilizer.elapsed();
     if (e < m_stabilization_time) {
         // What was left before this step, and this step, in seconds: each
@@ -133,7 +133,7 @@ void ZoomFrame::glide()
 
 void ZoomFrame::draw(Artist& artist)
 {
-    if (touch_control()) {
+    if (zoomframe_touch_control()) {
         Game* game = Game::instance();
         if (game && game->m_tooltip.target() == this)
             game->m_tooltip.set_hidden(!is_touch_ready());
@@ -220,7 +220,7 @@ void ZoomFrame::gesture_end(int kind)
         // Scaled about the last centre, then against the frame's edges.
         const int nx = m_center.x + nearest(float(x - m_center.x) * k);
         const int ny = m_center.y + nearest(float(y - m_center.y) * k);
-        m_stabilizer.restart(now_ms());
+        m_stabilizer.restart(zoomframe_now_ms());
         m_stabilizer.resume();
         m_target_zoom = tz;
         m_target_offset = Vector2<float>(float(settled_origin(r.x, r.width, nx, tw)),
@@ -233,9 +233,9 @@ void ZoomFrame::gesture_end(int kind)
 
 bool ZoomFrame::on_key(Key key, KeyState state)
 {
-    if (touch_control() && key == key_mouse_left) {
+    if (zoomframe_touch_control() && key == key_mouse_left) {
         if (state == state_down) {
-            m_press_time = now_ms();
+            m_press_time = zoomframe_now_ms();
             m_moved = false;
         } else if (state == state_up) {
             m_press_time = -1;
@@ -263,7 +263,7 @@ void ZoomFrame::on_point()
     PlayFrame::on_point();
     // A finger sliding onto the frame counts as rested at once.
     if (key_is_down(key_mouse_left))
-        m_press_time = now_ms() - k_touch_ready_ms;
+        m_press_time = zoomframe_now_ms() - k_touch_ready_ms;
 }
 
 void ZoomFrame::on_unpoint()
@@ -277,13 +277,13 @@ void ZoomFrame::on_unpoint()
 void ZoomFrame::on_attached()
 {
     PlayFrame::on_attached();
-    if (Quest* q = quest())
+    if (Quest* q = zoomframe_quest())
         q->m_talk_starting.connect([this] { reset_zoom(); }, this);
 }
 
 void ZoomFrame::on_detach()
 {
-    if (Quest* q = quest())
+    if (Quest* q = zoomframe_quest())
         q->m_talk_starting.disconnect(this);
     PlayFrame::on_detach();
 }

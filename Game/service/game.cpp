@@ -45,8 +45,8 @@ namespace {
 
 Game* s_game = nullptr;
 
-const StrCache k_restart("restart");
-const StrCache k_suspend("suspend");
+const StrCache k_game_restart("restart");
+const StrCache k_game_suspend("suspend");
 
 // The publisher's files, beside the working folder.
 const char* const k_play_url = "play.url";
@@ -201,7 +201,7 @@ StrCache Game::play()
     do {
         SharedPtr<MapFrame> map(new MapFrame(Control::independent_initer(SkinPath("frames.map_frame")).self()));
         result = frame_manager().run_modal(map, fade_spline_black_even(map->fade_time()));
-    } while (result == k_restart || result == k_suspend);
+    } while (result == k_game_restart || result == k_game_suspend);
     if (lightweight && !Mainframe::instance()->is_quitting())
         load_stage(5);
     return result;

@@ -12,7 +12,7 @@ namespace vek {
 
 namespace {
 
-const Color k_opaque_white(1, 1, 1, 1);
+const Color k_opaque_white_color(1, 1, 1, 1);
 
 constexpr int k_vertices_per_primitive[] = {2, 3, 4};
 
@@ -106,9 +106,9 @@ bool Artist::begin_scene()
     m_transform_stack.clear();
     m_scissor_stack.clear();
     m_color_stack.clear();
-    m_color = k_opaque_white;
+    m_color = k_opaque_white_color;
     m_packed_color = pack(m_color);
-    m_secondary_color = k_opaque_white;
+    m_secondary_color = k_opaque_white_color;
 
     m_last_draw_calls = m_draw_calls;
     m_last_triangles = m_triangles;
@@ -494,7 +494,7 @@ void Artist::set_secondary_color(const Color& color)
 void Artist::reset_state()
 {
     set_render_state(0);
-    set_secondary_color(k_opaque_white);
+    set_secondary_color(k_opaque_white_color);
     unbind_textures();
 }
 

@@ -6,7 +6,7 @@ namespace vek {
 
 namespace {
 
-const std::uint32_t k_opaque_white = 0xFFFFFFFFu;
+const std::uint32_t k_opaque_white_pixel = 0xFFFFFFFFu;
 
 } // namespace
 
@@ -65,13 +65,13 @@ void SubTexture::point_to_uv(Vector2<float>& uv, const Vector2<float>& texel) co
 std::uint32_t SubTexture::pixel_at_uv(const Vector2<float>& uv)
 {
     Texture* atlas = page();
-    return atlas ? atlas->pixel_at_uv(uv) : k_opaque_white;
+    return atlas ? atlas->pixel_at_uv(uv) : k_opaque_white_pixel;
 }
 
 std::uint32_t SubTexture::pixel_at(const Vector2<int>& texel)
 {
     Texture* atlas = page();
-    return atlas ? atlas->pixel_at(texel + offset()) : k_opaque_white;
+    return atlas ? atlas->pixel_at(texel + offset()) : k_opaque_white_pixel;
 }
 
 } // namespace vek

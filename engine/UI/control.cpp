@@ -34,7 +34,7 @@ struct ControlKeys {
     StrCache hw_cursor{"hw_cursor"}, sw_cursor{"sw_cursor"}, data{"data"}, sprite{"sprite"}, cursor{"cursor"};
 };
 
-const ControlKeys& keys()
+const ControlKeys& control_keys()
 {
     static const ControlKeys s_keys;
     return s_keys;
@@ -42,7 +42,7 @@ const ControlKeys& keys()
 
 // Settings come from outside data and may be anything: sums are taken wide
 // and held inside the int range.
-int clamp_int(std::int64_t v)
+int control_clamp_int(std::int64_t v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
@@ -480,14 +480,14 @@ void Control::layout(bool force)
     int ny = y;
     if (const Control* p = live_parent()) {
         if (sx_snap == SSnap::relative)
-            w = clamp_int(std::int64_t(sx) + p->m_width);
+            w = control_clamp_int(std::int64_t(sx) + p->m_width);
         if (sy_snap == SSnap::relative)
-            h = clamp_int(std::int64_t(sy) + p->m_height);
+            h = control_clamp_int(std::int64_t(sy) + p->m_height);
         const Control* brother = prev_brother();
         const int across[2] = {brother ? brother->m_x : 0, brother ? brother->m_width : 0};
         const int down[2] = {brother ? brother->m_y : 0, brother ? brother->m_height : 0};
-        nx = clamp_int(snap_position(static_cast<int>(x_snap), x, w, p->m_width, brother ? across : nullptr));
-        ny = clamp_int(snap_position(static_cast<int>(y_snap), y, h, p->m_height, brother ? down : nullptr));
+        nx = control_clamp_int(snap_position(static_cast<int>(x_snap), x, w, p->m_width, brother ? across : nullptr));
+        ny = control_clamp_int(snap_position(static_cast<int>(y_snap), y, h, p->m_height, brother ? down : nullptr));
     }
     const bool moved = nx != m_x || ny != m_y;
     const bool resized = w != m_width || h != m_height;
@@ -552,16 +552,16 @@ RectI Control::local_rect() const
 
 void Control::screen_to_local(Vector2<int>& point) const
 {
-    point.x = clamp_int(std::int64_t(point.x) - m_x);
-    point.y = clamp_int(std::int64_t(point.y) - m_y);
+    point.x = control_clamp_int(std::int64_t(point.x) - m_x);
+    point.y = control_clamp_int(std::int64_t(point.y) - m_y);
     if (const Control* parent = live_parent())
         parent->screen_to_local(point);
 }
 
 void Control::local_to_screen(Vector2<int>& point) const
 {
-    point.x = clamp_int(std::int64_t(point.x) + m_x);
-    point.y = clamp_int(std::int64_t(point.y) + m_y);
+    point.x = control_clamp_int(std::int64_t(point.x) + m_x);
+    point.y = control_clamp_int(std::int64_t(point.y) + m_y);
     if (const Control* parent = live_parent())
         parent->local_to_screen(point);
 }
@@ -624,7 +624,7 @@ void Control::resolve_skin(const SkinPath& parent_path)
 
 void Control::load()
 {
-    const ControlKeys& k = keys();
+    const ControlKeys& k = control_keys();
     SkinPath at(m_skin_path);
     read_skin_key(at, k.x, x);
     read_skin_key(at, k.y, y);

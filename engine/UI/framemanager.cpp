@@ -20,7 +20,7 @@ namespace vek {
 
 namespace {
 
-std::int64_t now_ms()
+std::int64_t framemanager_now_ms()
 {
     return static_cast<std::int64_t>(api::time_ms());
 }
@@ -199,7 +199,7 @@ void FrameManager::start_fade(const LinearSpline<float, Color>& fade)
     Artist* artist = m_ui ? m_ui->artist() : nullptr;
     m_snapshot = artist ? artist->grab_frame() : SharedPtr<Texture>();
     m_fade = fade;
-    m_fade_start = now_ms();
+    m_fade_start = framemanager_now_ms();
     set_disabled(m_fade.blocks_input());
 }
 
@@ -213,7 +213,7 @@ void FrameManager::draw_over(Artist& artist)
 {
     if (m_fade_start == -1)
         return;
-    const float t = seconds(now_ms() - m_fade_start);
+    const float t = seconds(framemanager_now_ms() - m_fade_start);
     if (t < m_fade.last_time() && m_snapshot) {
         artist.reset_state();
         artist.draw_texture(RectF(0, 0, float(m_width), float(m_height)), m_snapshot.get(), m_fade.evaluate(t),

@@ -18,7 +18,7 @@ constexpr int k_selected_bit = 8;
 
 // Items come from outside data: sums are taken wide and held inside the int
 // range.
-int clamp_int(std::int64_t v)
+int listbox_clamp_int(std::int64_t v)
 {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
@@ -125,7 +125,7 @@ void ListBox::scroll_to_item(int index)
     const RectI r = m_items[static_cast<std::size_t>(index)]->get_rect_int();
     const int h = client_rect().height;
     const int top = std::min(r.y, scroll().y);
-    const int y = clamp_int(std::max<std::int64_t>(top, std::int64_t(r.y) + r.height - h));
+    const int y = listbox_clamp_int(std::max<std::int64_t>(top, std::int64_t(r.y) + r.height - h));
     set_scroll(Vector2<int>(scroll().x, y));
 }
 
@@ -157,14 +157,14 @@ void ListBox::layout_items(int from)
         Sprite& sprite = *m_items[i];
         RectI r = sprite.get_rect_int();
         r.x = 0;
-        r.y = clamp_int(y);
+        r.y = listbox_clamp_int(y);
         if (m_stretch)
             r.width = client_width;
         sprite.set_rect_int(r.x, r.y, r.width, r.height);
         y = std::int64_t(r.y) + r.height;
         width = std::max(width, sprite.int_size().x);
     }
-    set_content_size(Vector2<int>(width, clamp_int(y)));
+    set_content_size(Vector2<int>(width, listbox_clamp_int(y)));
 }
 
 bool ListBox::on_key(Key key, KeyState state)

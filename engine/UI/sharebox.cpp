@@ -15,7 +15,7 @@ struct ShareKeys {
     StrCache total_share{"total_share"}, name{"name"}, sprite{"sprite"}, share{"share"};
 };
 
-const ShareKeys& keys()
+const ShareKeys& sharebox_keys()
 {
     static const ShareKeys s_keys;
     return s_keys;
@@ -124,7 +124,7 @@ void ShareBox::on_resize()
 void ShareBox::load()
 {
     Control::load();
-    const ShareKeys& k = keys();
+    const ShareKeys& k = sharebox_keys();
     SkinPath at(skin_path());
     read_skin_key(at, k.total_share, m_total_share);
     m_shares.clear();

@@ -29,7 +29,7 @@ namespace vek {
 
 namespace {
 
-std::int64_t now_ms()
+std::int64_t ui_now_ms()
 {
     return static_cast<std::int64_t>(api::time_ms());
 }
@@ -115,7 +115,7 @@ void UI::init()
         w.m_on_pointer_cancel.connect_deferred([this](int id) { on_pointer_up(id); }, this);
         w.m_on_layout_changed.connect([this] { on_layout_changed(); }, this);
     }
-    m_timer_time = now_ms();
+    m_timer_time = ui_now_ms();
     m_draw_time = m_timer_time;
     m_frame_time = 0;
     if (Mainframe* mainframe = Mainframe::instance()) {
@@ -324,7 +324,7 @@ void UI::on_key(Key key, KeyState state)
         if (state != state_down) {
             m_pointed->on_key(key, state);
         } else {
-            const std::int64_t now = now_ms();
+            const std::int64_t now = ui_now_ms();
             if (key == m_last_press_key && now <= m_last_press_time + m_dblclick_time) {
                 reset_double_click();
                 m_pointed->on_key(key, state_double_click);
@@ -507,7 +507,7 @@ void UI::create_timer(Control* control, int period_ms, TimerCallback callback)
         report_assertion("engine/UI/ui", __LINE__, "Invalid timer. Ignored.");
         return;
     }
-    m_timers.emplace(control, Timer{period_ms, now_ms() - m_timer_time, std::move(callback), false, m_timer_passes});
+    m_timers.emplace(control, Timer{period_ms, ui_now_ms() - m_timer_time, std::move(callback), false, m_timer_passes});
 }
 
 void UI::kill_timers(Control* control)
@@ -519,7 +519,7 @@ void UI::kill_timers(Control* control)
 
 void UI::timer_pass()
 {
-    const std::int64_t now = now_ms();
+    const std::int64_t now = ui_now_ms();
     const std::int64_t d = now - m_timer_time;
     // Counted before any callback runs: a nested pass measures from here.
     m_timer_time = now;
@@ -674,7 +674,7 @@ void UI::draw_pass()
 {
     if (!m_drawing)
         return;
-    const std::int64_t now = now_ms();
+    const std::int64_t now = ui_now_ms();
     m_frame_time = static_cast<int>(now - m_draw_time);
     m_draw_time = now;
     if (!m_root || !m_artist || (m_window && !m_window->is_visible()))

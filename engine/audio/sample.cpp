@@ -15,7 +15,7 @@ namespace vek {
 namespace {
 
 // The open library, null when silent.
-Mixer* library()
+Mixer* sample_mixer()
 {
     Audio* audio = Audio::instance();
     return audio && audio->available() ? &audio->mixer() : nullptr;
@@ -27,13 +27,13 @@ Sample::~Sample() = default;
 
 bool Sample::library_holds_id() const
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     return m_id != 0 && mixer && mixer->owns(m_id);
 }
 
 int Sample::length_ms() const
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     if (m_id == 0 || !mixer)
         return 0;
     const std::int64_t length = mixer->channel_length(m_id);
@@ -62,7 +62,7 @@ FlatSample::~FlatSample()
 
 MixerHandle FlatSample::new_channel() const
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     if (m_id == 0 || !mixer)
         return 0;
     const MixerHandle channel = mixer->sample_get_channel(m_id);
@@ -75,7 +75,7 @@ bool FlatSample::load(const SharedPtr<Buffer>& data)
 {
     if (!data)
         return false;
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     if (!mixer) {
         m_id = 0;
         return true;
@@ -104,7 +104,7 @@ StreamSample::~StreamSample()
 
 MixerHandle StreamSample::new_channel() const
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     if (!m_buffer || !mixer)
         return 0;
     // The decoder reads the buffer on the device's thread: the rewind goes
@@ -118,7 +118,7 @@ bool StreamSample::load(const SharedPtr<Buffer>& data)
 {
     if (!data)
         return false;
-    Mixer* mixer = library();
+    Mixer* mixer = sample_mixer();
     if (!mixer) {
         m_buffer = nullptr;
         m_id = 0;

@@ -13,7 +13,7 @@ namespace vek {
 namespace {
 
 // The library of a playing sound, null when it is silent.
-Mixer* library()
+Mixer* sound_mixer()
 {
     Audio* audio = Audio::instance();
     return audio && audio->available() ? &audio->mixer() : nullptr;
@@ -71,7 +71,7 @@ void Sound::read_skin(const SkinPath&) {}
 
 void Sound::play(const Sample* sample, bool loop, float pan, float volume, int start_ms)
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sound_mixer();
     if (!mixer)
         return;
     stop();
@@ -162,7 +162,7 @@ void Sound::set_pitch(float pitch)
 
 bool Sound::is_active() const
 {
-    Mixer* mixer = library();
+    Mixer* mixer = sound_mixer();
     // A channel that ended, was taken over or freed has a dead handle, which
     // the library answers as stopped.
     return mixer && m_id != 0 && mixer->channel_state(m_id) != MIXER_STOPPED;

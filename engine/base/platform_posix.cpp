@@ -116,13 +116,13 @@ struct ContextRegistry {
     }
 };
 
-ContextRegistry& registry()
+ContextRegistry& platform_posix_registry()
 {
     static ContextRegistry instance;
     return instance;
 }
 
-[[maybe_unused]] ContextRegistry& g_registry_made = registry();
+[[maybe_unused]] ContextRegistry& g_registry_made = platform_posix_registry();
 
 // The smallest stack the Mac accepted. makecontext here checks nothing and
 // would write below a smaller buffer, so such a context fails instead.
@@ -158,7 +158,7 @@ void end_switch(void* save)
     const void* bottom = nullptr;
     std::size_t bytes = 0;
     __sanitizer_finish_switch_fiber(save, &bottom, &bytes);
-    ContextRegistry& contexts = registry();
+    ContextRegistry& contexts = platform_posix_registry();
     if (Context* left = contexts.find(contexts.previous)) {
         left->stack_bottom = bottom;
         left->stack_bytes = bytes;
@@ -177,7 +177,7 @@ void context_trampoline(unsigned high, unsigned low)
     Context* context = reinterpret_cast<Context*>(address);
     context->entry(context->argument);
     // Returning resumes the successor; the registry follows it there.
-    ContextRegistry& contexts = registry();
+    ContextRegistry& contexts = platform_posix_registry();
     contexts.previous = contexts.current;
     contexts.current = context->successor;
     if (Context* successor = contexts.find(context->successor))
@@ -319,14 +319,14 @@ void run_command(const std::vector<std::string>& arguments)
 
 ContextId current_context()
 {
-    return registry().current;
+    return platform_posix_registry().current;
 }
 
 ContextId create_context(void (*entry)(void*), std::size_t stack_size, void* argument)
 {
     if (stack_size < k_min_stack_size)
         return 0;
-    ContextRegistry& contexts = registry();
+    ContextRegistry& contexts = platform_posix_registry();
     SharedPtr<Context> context(new Context);
     context->stack.assign(stack_size, 0);
     context->entry = entry;
@@ -351,7 +351,7 @@ ContextId create_context(void (*entry)(void*), std::size_t stack_size, void* arg
 
 bool switch_context(ContextId id)
 {
-    ContextRegistry& contexts = registry();
+    ContextRegistry& contexts = platform_posix_registry();
     Context* from = contexts.find(contexts.current);
     Context* to = contexts.find(id);
     if (!from || !to)
@@ -372,7 +372,7 @@ bool switch_context(ContextId id)
 
 void destroy_context(ContextId id)
 {
-    registry().contexts.erase(id);
+    platform_posix_registry().contexts.erase(id);
 }
 
 void system_log(const char* text)

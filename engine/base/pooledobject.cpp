@@ -22,7 +22,7 @@ struct Registry {
     ~Registry() { s_registry_gone = true; }
 };
 
-std::map<PoolKey, SharedPtr<Pool>>& registry()
+std::map<PoolKey, SharedPtr<Pool>>& pooledobject_registry()
 {
     static Registry registry;
     return registry.pools;
@@ -32,7 +32,7 @@ std::map<PoolKey, SharedPtr<Pool>>& registry()
 
 void* PooledObjectBase::allocate(unsigned n, std::size_t size)
 {
-    SharedPtr<Pool>& pool = registry()[PoolKey(n, size)];
+    SharedPtr<Pool>& pool = pooledobject_registry()[PoolKey(n, size)];
     if (!pool)
         pool = SharedPtr<Pool>(new Pool(size, n, 0));
     void* element = pool->malloc();
@@ -47,7 +47,7 @@ void PooledObjectBase::deallocate(unsigned n, void* pointer)
     // have nothing left to return their memory to.
     if (!pointer || s_registry_gone)
         return;
-    auto& pools = registry();
+    auto& pools = pooledobject_registry();
     for (auto it = pools.lower_bound(PoolKey(n, 0)); it != pools.end() && it->first.first == n; ++it) {
         if (it->second->is_from(pointer)) {
             it->second->free(pointer);

@@ -40,7 +40,7 @@ char lower(char c)
     return b < 128 ? static_cast<char>(std::tolower(b)) : c;
 }
 
-bool starts_with(const char* p, const char* tag, bool ignore_case = false)
+bool opens_with(const char* p, const char* tag, bool ignore_case = false)
 {
     for (; *tag; ++p, ++tag) {
         if (!*p || (ignore_case ? lower(*p) != lower(*tag) : *p != *tag))
@@ -102,7 +102,7 @@ const char* skip_char(const char* p)
 // Up to the end mark of a comment, a CDATA section or other markup, byte by byte.
 const char* skip_past(const char* p, const char* end)
 {
-    while (*p && !starts_with(p, end))
+    while (*p && !opens_with(p, end))
         ++p;
     return *p ? p + std::strlen(end) : nullptr;
 }
@@ -147,8 +147,8 @@ const char* skip_declaration(const char* p)
         if (*p == '>')
             return p + 1;
         p = skip_blanks(p);
-        if (starts_with(p, "version", true) || starts_with(p, "encoding", true) ||
-            starts_with(p, "standalone", true)) {
+        if (opens_with(p, "version", true) || opens_with(p, "encoding", true) ||
+            opens_with(p, "standalone", true)) {
             p = skip_attribute(p);
             if (!p)
                 return nullptr;
@@ -203,11 +203,11 @@ unsigned xml_nesting(const char* text, unsigned limit, const char** where)
         if (depth > 0 && p[1] == '/') {
             --depth;
             p = skip_past(p, ">");
-        } else if (starts_with(p, "<?xml", true)) {
+        } else if (opens_with(p, "<?xml", true)) {
             p = skip_declaration(p + 5);
-        } else if (starts_with(p, "<!--")) {
+        } else if (opens_with(p, "<!--")) {
             p = skip_past(p + 4, "-->");
-        } else if (starts_with(p, "<![CDATA[")) {
+        } else if (opens_with(p, "<![CDATA[")) {
             p = skip_past(p + 9, "]]>");
         } else if (p[1] == '!' || !starts_name(p[1])) {
             p = skip_past(p + 1, ">");

@@ -13,7 +13,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 0;
+constexpr int k_camerasprite_version = 0;
 constexpr float k_screen_width = 1024.0f;
 constexpr float k_screen_height = 768.0f;
 
@@ -21,13 +21,13 @@ constexpr float k_screen_height = 768.0f;
 
 void CameraSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_camerasprite_version);
     Sprite::write(stream);
 }
 
 void CameraSprite::read(BStream& stream)
 {
-    stream.read_version(k_version, 0);
+    stream.read_version(k_camerasprite_version, 0);
     Sprite::read(stream);
 }
 

@@ -23,9 +23,9 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 3;
-constexpr float k_degrees_per_radian = 57.29578f;
-constexpr float k_epsilon = 1.1920929e-7f;
+constexpr int k_emittersprite_version = 3;
+constexpr float k_emittersprite_degrees_per_radian = 57.29578f;
+constexpr float k_emittersprite_epsilon = 1.1920929e-7f;
 // An update credits at most this much time, however long the frame was.
 constexpr int k_max_credit_ms = 100;
 // Group keys of prototypes: far above the small groups data gives sprites,
@@ -126,7 +126,7 @@ void EmitterSprite::set_particle(const SharedPtr<Sprite>& prototype)
 
 void EmitterSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_emittersprite_version);
     Sprite::write(stream);
     for (float value : {emission, start_speed_min, start_speed_max, gravity_min, gravity_max,
                         radial_acceleration_min, radial_acceleration_max, tangential_acceleration_min,
@@ -151,7 +151,7 @@ void EmitterSprite::write(BStream& stream) const
 
 void EmitterSprite::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_emittersprite_version, 0);
     Sprite::read(stream);
     emission = usable_rate(stream.read_float());
     for (float* field : {&start_speed_min, &start_speed_max, &gravity_min, &gravity_max, &radial_acceleration_min,
@@ -205,10 +205,10 @@ void EmitterSprite::read_skin(const SkinPath& path)
     read_skin_key(at, StrCache("attraction_period"), attraction_period);
     float degrees = 0;
     read_skin_key(at, StrCache("direction"), degrees);
-    direction = degrees / k_degrees_per_radian;
+    direction = degrees / k_emittersprite_degrees_per_radian;
     read_skin_key(at, StrCache("direction_relative"), direction_relative);
     read_skin_key(at, StrCache("spread"), degrees);
-    spread = degrees / k_degrees_per_radian;
+    spread = degrees / k_emittersprite_degrees_per_radian;
     SharedPtr<Sprite> prototype;
     read_skin_key(at, StrCache("particle"), prototype);
     particle = prototype;
@@ -249,7 +249,7 @@ void EmitterSprite::update(const SpriteTick& tick)
 {
     Sprite::update(tick);
     const auto at_limit = [this] { return m_limited && m_emitted >= m_limit; };
-    if (!particle || std::fabs(emission) < k_epsilon || at_limit() || !is_visible(true))
+    if (!particle || std::fabs(emission) < k_emittersprite_epsilon || at_limit() || !is_visible(true))
         return;
     const SpriteTimer* timer = find_timer();
     if (!timer)

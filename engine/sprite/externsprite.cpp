@@ -17,7 +17,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 0;
+constexpr int k_externsprite_version = 0;
 
 } // namespace
 
@@ -37,14 +37,14 @@ const Sprite& ExternSprite::without_instance(const ExternSprite& other)
 
 void ExternSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_externsprite_version);
     Sprite::write(stream);
     m_pattern.write(stream);
 }
 
 void ExternSprite::read(BStream& stream)
 {
-    stream.read_version(k_version, 0);
+    stream.read_version(k_externsprite_version, 0);
     Sprite::read(stream);
     m_pattern.read(stream);
 }

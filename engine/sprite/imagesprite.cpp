@@ -21,7 +21,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 3;
+constexpr int k_imagesprite_version = 3;
 
 ArtTexturePlacement read_placement(BStream& stream)
 {
@@ -33,7 +33,7 @@ Vector2<int> round_vector(const float* floats)
     return {round_int(floats[0]), round_int(floats[1])};
 }
 
-float clamp01(float v)
+float imagesprite_clamp01(float v)
 {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -51,14 +51,14 @@ void corner_uv(const RectF& r, int i, float& u, float& v)
     v = r.y + ((i == 2 || i == 3) ? r.height : 0);
 }
 
-struct PropertyInfo {
+struct ImagespritePropertyInfo {
     int id;
     const char* name;
     int kind; // 0 float, 1 int, 2 texture handle
     int count;
 };
 
-const PropertyInfo k_properties[] = {
+const ImagespritePropertyInfo k_imagesprite_properties[] = {
     {SP_TEXTURE, "Texture", 2, 1},
     {SP_TBEGIN, "Texture Position(X,Y)", 0, 2},
     {SP_TSIZE, "Texture Size(X,Y)", 0, 2},
@@ -69,9 +69,9 @@ const PropertyInfo k_properties[] = {
     {SP_SEC_BLEND, "Secondary Blend", 1, 1},
 };
 
-const PropertyInfo* find_property(int id)
+const ImagespritePropertyInfo* imagesprite_find_property(int id)
 {
-    for (const PropertyInfo& info : k_properties)
+    for (const ImagespritePropertyInfo& info : k_imagesprite_properties)
         if (info.id == id)
             return &info;
     return nullptr;
@@ -146,7 +146,7 @@ void ImageSprite::set_grid(const Vector2<int>& columns_rows)
 
 void ImageSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_imagesprite_version);
     Sprite::write(stream);
     m_texture.write(stream);
     m_secondary_texture.write(stream);
@@ -163,7 +163,7 @@ void ImageSprite::write(BStream& stream) const
 
 void ImageSprite::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_imagesprite_version, 0);
     Sprite::read(stream);
     m_texture.read(stream);
     m_secondary_texture.read(stream);
@@ -369,11 +369,11 @@ int ImageSprite::property(unsigned operation, int id, void* data)
 {
     if (operation == op_list && id == k_all) {
         auto& ids = *static_cast<std::vector<int>*>(data);
-        for (const PropertyInfo& info : k_properties)
+        for (const ImagespritePropertyInfo& info : k_imagesprite_properties)
             ids.push_back(info.id);
         return Sprite::property(operation, id, data);
     }
-    const PropertyInfo* info = find_property(id);
+    const ImagespritePropertyInfo* info = imagesprite_find_property(id);
     if (!info)
         return Sprite::property(operation, id, data);
     auto* floats = static_cast<float*>(data);
@@ -411,7 +411,7 @@ int ImageSprite::property(unsigned operation, int id, void* data)
         case SP_SEC_TSIZE: store(m_secondary_tsize); break;
         case SP_SEC_ALPHA: {
             Color c = m_secondary_color;
-            c.a = clamp01(floats[0]);
+            c.a = imagesprite_clamp01(floats[0]);
             set_secondary_color(c);
             break;
         }

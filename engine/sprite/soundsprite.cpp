@@ -23,7 +23,7 @@ int sound_sprite_silence = 0;
 
 namespace {
 
-constexpr int k_version = 2;
+constexpr int k_soundsprite_version = 2;
 // The smallest handle form: version bytes of the handle and its id, an
 // empty name's length and the number.
 constexpr unsigned k_min_handle_bytes = 10;
@@ -135,7 +135,7 @@ void SoundSprite::collect_resources(const Collector& collector)
 
 void SoundSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_soundsprite_version);
     Sprite::write(stream);
     m_sample.write(stream);
     stream.write_uint(unsigned(m_variant_sample.size()));
@@ -151,7 +151,7 @@ void SoundSprite::write(BStream& stream) const
 
 void SoundSprite::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_soundsprite_version, 0);
     Sprite::read(stream);
     m_sample.read(stream);
     const unsigned count = stream.require_left(stream.read_uint(), k_min_handle_bytes);

@@ -31,10 +31,10 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 4;
-constexpr float k_degrees_per_radian = 57.29578f;
-constexpr float k_two_pi = 6.2831855f;
-constexpr float k_pi = 3.1415927f;
+constexpr int k_sprite_version = 4;
+constexpr float k_sprite_degrees_per_radian = 57.29578f;
+constexpr float k_sprite_two_pi = 6.2831855f;
+constexpr float k_sprite_pi = 3.1415927f;
 constexpr float k_min_scale = 0.001f;
 constexpr float k_color_epsilon = 1.1920929e-7f;
 // Tries of random_point before it settles for the centre.
@@ -163,7 +163,7 @@ Sprite::~Sprite()
 
 void Sprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_sprite_version);
     SpriteBase::write(stream);
     stream.write_strcache(m_name);
     write_vector2f(stream, m_position);
@@ -190,7 +190,7 @@ void Sprite::write(BStream& stream) const
 
 void Sprite::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_sprite_version, 0);
     SpriteBase::read(stream);
     stream.read_strcache(m_name);
     m_position = read_vector2f(stream);
@@ -279,7 +279,7 @@ void Sprite::read_skin(const SkinPath& path)
     read_skin_key(at, StrCache("size"), m_size);
     float degrees = 0;
     read_skin_key(at, StrCache("rotation"), degrees);
-    m_rotation = degrees / k_degrees_per_radian;
+    m_rotation = degrees / k_sprite_degrees_per_radian;
     read_skin_key(at, StrCache("scale"), m_scale);
     read_skin_key(at, StrCache("depth"), m_depth);
     read_skin_key(at, StrCache("color"), m_color);
@@ -898,11 +898,11 @@ void Sprite::rotate_by(float radians)
 {
     if (radians == 0)
         return;
-    float a = std::fmod(m_rotation + radians, k_two_pi);
-    if (a < -k_pi)
-        a += k_two_pi;
-    else if (a > k_pi)
-        a -= k_two_pi;
+    float a = std::fmod(m_rotation + radians, k_sprite_two_pi);
+    if (a < -k_sprite_pi)
+        a += k_sprite_two_pi;
+    else if (a > k_sprite_pi)
+        a -= k_sprite_two_pi;
     set_rotation(a);
 }
 
@@ -1177,28 +1177,28 @@ void Sprite::draw(Artist& artist)
 
 namespace {
 
-struct PropertyInfo {
+struct SpritePropertyInfo {
     int id;
     const char* name;
     int kind; // 0 float, 1 int, 2 bool
     int count;
 };
 
-const PropertyInfo k_properties[] = {
+const SpritePropertyInfo k_sprite_properties[] = {
     {SP_POSITION, "Position(X,Y)", 0, 2}, {SP_ROTATION, "Rotation", 0, 1}, {SP_SCALE, "Scale(X,Y)", 0, 2},
     {SP_SIZE, "Size(X,Y)", 0, 2},         {SP_PIVOT, "Pivot(X,Y)", 0, 2},  {SP_COLOR, "Color(R,G,B)", 0, 3},
     {SP_ALPHA, "Alpha", 0, 1},            {SP_BLEND, "Blend", 1, 1},       {SP_VISIBLE, "Visible", 2, 1},
 };
 
-const PropertyInfo* find_property(int id)
+const SpritePropertyInfo* sprite_find_property(int id)
 {
-    for (const PropertyInfo& info : k_properties)
+    for (const SpritePropertyInfo& info : k_sprite_properties)
         if (info.id == id)
             return &info;
     return nullptr;
 }
 
-float clamp01(float v)
+float sprite_clamp01(float v)
 {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -1209,11 +1209,11 @@ int Sprite::property(unsigned operation, int id, void* data)
 {
     if (operation == op_list && id == k_all) {
         auto& ids = *static_cast<std::vector<int>*>(data);
-        for (const PropertyInfo& info : k_properties)
+        for (const SpritePropertyInfo& info : k_sprite_properties)
             ids.push_back(info.id);
         return SpriteBase::property(operation, id, data);
     }
-    const PropertyInfo* info = find_property(id);
+    const SpritePropertyInfo* info = sprite_find_property(id);
     if (!info)
         return SpriteBase::property(operation, id, data);
     auto* floats = static_cast<float*>(data);
@@ -1239,9 +1239,9 @@ int Sprite::property(unsigned operation, int id, void* data)
         case SP_SIZE: set_size(Vector2<float>(floats[0], floats[1])); break;
         case SP_PIVOT: set_pivot(Vector2<float>(floats[0], floats[1])); break;
         case SP_COLOR:
-            set_color(Color(clamp01(floats[0]), clamp01(floats[1]), clamp01(floats[2]), clamp01(m_color.a)));
+            set_color(Color(sprite_clamp01(floats[0]), sprite_clamp01(floats[1]), sprite_clamp01(floats[2]), sprite_clamp01(m_color.a)));
             break;
-        case SP_ALPHA: set_color(Color(clamp01(m_color.r), clamp01(m_color.g), clamp01(m_color.b), clamp01(floats[0]))); break;
+        case SP_ALPHA: set_color(Color(sprite_clamp01(m_color.r), sprite_clamp01(m_color.g), sprite_clamp01(m_color.b), sprite_clamp01(floats[0]))); break;
         case SP_BLEND: {
             const int state = (m_render_state & ~7) | *static_cast<int*>(data);
             if (state != m_render_state) {

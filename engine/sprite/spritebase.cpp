@@ -17,7 +17,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 2;
+constexpr int k_spritebase_version = 2;
 
 } // namespace
 
@@ -100,7 +100,7 @@ SpriteBase::~SpriteBase()
 
 void SpriteBase::write(BStream& stream) const
 {
-    BinaryIO::write_version(stream, k_version);
+    BinaryIO::write_version(stream, k_spritebase_version);
     SharedObject::write(stream);
     stream.write_object(m_timer.get());
     stream.write_int(m_state_mask);
@@ -132,7 +132,7 @@ bool SpriteBase::reaches(SpriteBase* from, const SpriteBase* target)
 
 void SpriteBase::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_spritebase_version, 0);
     SharedObject::read(stream);
 
     SpriteTimer* timer = nullptr;

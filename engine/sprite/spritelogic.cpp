@@ -12,7 +12,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 2;
+constexpr int k_spritelogic_version = 2;
 
 // Smallest bodies, for checking counts against the bytes left: a record
 // byte, a name id, width, offset (value names only with a record byte).
@@ -58,7 +58,7 @@ SpriteLogic::~SpriteLogic() = default;
 
 void SpriteLogic::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_spritelogic_version);
     stream.write_uint(static_cast<unsigned>(m_variables.size()));
     for (const Variable& variable : m_variables) {
         stream.write_byte(1);
@@ -80,7 +80,7 @@ void SpriteLogic::write(BStream& stream) const
 
 void SpriteLogic::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_spritelogic_version, 0);
     m_variables.clear();
     const unsigned variables = stream.require_left(stream.read_uint(), k_min_variable);
     for (unsigned i = 0; i < variables; ++i) {

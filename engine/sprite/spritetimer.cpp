@@ -15,7 +15,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 3;
+constexpr int k_spritetimer_version = 3;
 
 int clamp_to_int(std::int64_t value)
 {
@@ -42,7 +42,7 @@ SpriteTimer::SpriteTimer(const SpriteTimer& other)
 
 void SpriteTimer::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_spritetimer_version);
     stream.write_int(m_period);
     stream.write_int(static_cast<int>(m_cyclic));
     stream.write_int(static_cast<int>(m_coeff_law));
@@ -54,7 +54,7 @@ void SpriteTimer::write(BStream& stream) const
 
 void SpriteTimer::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_spritetimer_version, 0);
     m_period = stream.read_int();
     m_cyclic = static_cast<Cyclic>(stream.read_int());
     m_coeff_law = static_cast<CoeffLaw>(stream.read_int());

@@ -62,8 +62,8 @@ void stop_sprites(Res& res)
     res.drop(res_type_filter(type_of<Sprite>()));
 }
 
-struct Registration {
-    Registration()
+struct SpritetypesRegistration {
+    SpritetypesRegistration()
     {
         base_types_anchor();
         audio_types_anchor();
@@ -131,7 +131,7 @@ struct Registration {
         register_enum<EffectController::ApplyManner>({{0, "child"}, {1, "merge"}, {2, "copy"}});
     }
 };
-const Registration s_registration;
+const SpritetypesRegistration s_spritetypes_registration;
 
 } // namespace
 

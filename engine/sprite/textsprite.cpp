@@ -22,7 +22,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 1;
+constexpr int k_textsprite_version = 1;
 constexpr int k_quad_parts = Sprite::valid_geometry | Sprite::valid_color | Sprite::valid_texcoords;
 
 constexpr int k_break_chars[] = {0x2026, 0x3001, 0x3002, 0xFF01, 0xFF0C, 0xFF1A, 0xFF1B, 0xFF1F};
@@ -114,7 +114,7 @@ const std::wstring& TextSprite::get_display_text()
 
 void TextSprite::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_textsprite_version);
     Sprite::write(stream);
     m_font.write(stream);
     stream.write_string(m_text);
@@ -126,7 +126,7 @@ void TextSprite::write(BStream& stream) const
 
 void TextSprite::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_textsprite_version, 0);
     Sprite::read(stream);
     m_font.read(stream);
     stream.read_string(m_text);

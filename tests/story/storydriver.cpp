@@ -183,6 +183,11 @@ constexpr int k_last_trigger = 8;
 constexpr const char* k_final_talk = "home_final";
 constexpr int k_final_scene = 1;
 
+} // namespace
+
+// Types of the driver's Impl members: outside the unnamed namespace, as
+// the Impl has linkage.
+
 // A window without a native one that takes whole messages.
 class StoryWindow : public testing::DrivenWindow {
 public:
@@ -217,6 +222,8 @@ struct Snapshot {
     std::set<int> reachable;
     bool reply_open = false;
 };
+
+namespace {
 
 std::string talk_words(const std::string& text, Game& game)
 {

@@ -7,7 +7,7 @@ namespace bake {
 
 namespace {
 
-constexpr float k_pi = 3.14159265358979f;
+constexpr float k_canvas_pi = 3.14159265358979f;
 
 float clamp01(float v)
 {
@@ -177,7 +177,7 @@ std::vector<Point> regular(float cx, float cy, float r, int n, float turn)
 {
     std::vector<Point> out;
     for (int i = 0; i < n; ++i) {
-        const float angle = -k_pi / 2 + turn + 2 * k_pi * i / n;
+        const float angle = -k_canvas_pi / 2 + turn + 2 * k_canvas_pi * i / n;
         out.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
     }
     return out;
@@ -188,7 +188,7 @@ std::vector<Point> star(float cx, float cy, float outer, float inner, int n)
     std::vector<Point> out;
     for (int i = 0; i < 2 * n; ++i) {
         const float r = i % 2 ? inner : outer;
-        const float angle = -k_pi / 2 + k_pi * i / n;
+        const float angle = -k_canvas_pi / 2 + k_canvas_pi * i / n;
         out.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
     }
     return out;

@@ -11,7 +11,7 @@ namespace bake {
 
 namespace {
 
-constexpr float k_pi = 3.14159265358979f;
+constexpr float k_pictures_pi = 3.14159265358979f;
 
 const Rgba k_white{1, 1, 1, 1};
 const Rgba k_ink{0.08f, 0.08f, 0.1f, 1};
@@ -151,11 +151,11 @@ std::vector<Point> gem_shape(int kind, float cx, float cy, float r)
     case 1:
         return regular(cx, cy, r, 4);
     case 2:
-        return regular(cx, cy, r * 1.05f, 4, k_pi / 4);
+        return regular(cx, cy, r * 1.05f, 4, k_pictures_pi / 4);
     case 3:
         return regular(cx, cy + r * 0.15f, r * 1.1f, 3);
     case 4:
-        return regular(cx, cy, r, 6, k_pi / 6);
+        return regular(cx, cy, r, 6, k_pictures_pi / 6);
     case 5:
         return star(cx, cy, r * 1.05f, r * 0.5f, 5);
     case 6: {
@@ -163,7 +163,7 @@ std::vector<Point> gem_shape(int kind, float cx, float cy, float r)
         std::vector<Point> drop;
         const float rr = r * 0.7f, ccy = cy + r * 0.28f;
         for (int i = 0; i <= 24; ++i) {
-            const float a = -k_pi / 6 + (k_pi + k_pi / 3) * i / 24;
+            const float a = -k_pictures_pi / 6 + (k_pictures_pi + k_pictures_pi / 3) * i / 24;
             drop.push_back({cx + rr * std::cos(a), ccy + rr * std::sin(a)});
         }
         drop.push_back({cx, cy - r});

@@ -20,8 +20,8 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 1;
-const char k_source[] = "engine/Art/effectcontroller";
+constexpr int k_effectcontroller_version = 1;
+const char k_effectcontroller_source[] = "engine/Art/effectcontroller";
 
 bool is_kind_of(const Sprite& sprite, const Sprite& of)
 {
@@ -155,7 +155,7 @@ void EffectController::apply_effect(Sprite& target)
         if (is_kind_of(target, *effect))
             apply_copy(target, effect, m_manner == ApplyManner::bare_copy);
         break;
-    default: report_assertion(k_source, 167, "Unimplemented code reached."); break;
+    default: report_assertion(k_effectcontroller_source, 167, "Unimplemented code reached."); break;
     }
 
     if (!m_recursive)
@@ -203,7 +203,7 @@ void EffectController::apply_copy(Sprite& target, const SharedPtr<Sprite>& effec
 
 void EffectController::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_effectcontroller_version);
     KeyController::write(stream);
     m_effect.write(stream);
     stream.write_float(m_effect_time);
@@ -213,7 +213,7 @@ void EffectController::write(BStream& stream) const
 
 void EffectController::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_effectcontroller_version, 0);
     KeyController::read(stream);
     m_effect.read(stream);
     m_effect_time = stream.read_float();

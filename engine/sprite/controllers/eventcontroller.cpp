@@ -20,7 +20,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 0;
+constexpr int k_eventcontroller_version = 0;
 // A key is a float time and an int value.
 constexpr unsigned k_key_bytes = 8;
 
@@ -150,7 +150,7 @@ void EventController::apply()
 
 void EventController::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_eventcontroller_version);
     KeyController::write(stream);
     stream.write_strcache(m_event_name);
     stream.write_uint(static_cast<unsigned>(m_events.size()));
@@ -162,7 +162,7 @@ void EventController::write(BStream& stream) const
 
 void EventController::read(BStream& stream)
 {
-    stream.read_version(k_version, k_version);
+    stream.read_version(k_eventcontroller_version, k_eventcontroller_version);
     KeyController::read(stream);
     m_event_name = stream.read_strcache();
     m_events.clear();

@@ -22,16 +22,16 @@ constexpr int k_beam_version = 0;
 constexpr int k_shake_version = 1;
 constexpr int k_splash_version = 0;
 // 2^-15: a draw of 0..32767 as a fraction.
-constexpr float k_draw_scale = 1.0f / 32768.0f;
+constexpr float k_fxcontrollers_draw_scale = 1.0f / 32768.0f;
 constexpr double k_two_pi_wide = 6.2831854820251465;
-constexpr float k_two_pi = 6.2831855f;
-constexpr float k_pi = 3.1415927f;
+constexpr float k_fxcontrollers_two_pi = 6.2831855f;
+constexpr float k_fxcontrollers_pi = 3.1415927f;
 // A splash steps at most this often.
 constexpr int k_splash_step_ms = 20;
 
-float draw()
+float fxcontrollers_draw()
 {
-    return static_cast<float>(sprite_random()) * k_draw_scale;
+    return static_cast<float>(sprite_random()) * k_fxcontrollers_draw_scale;
 }
 
 // v kept within ±h.
@@ -51,24 +51,24 @@ float step_toward(float v, float target, float s)
 float wrap_angle(float angle)
 {
     float h = static_cast<float>(std::fmod(static_cast<double>(angle), k_two_pi_wide));
-    if (h > k_pi)
-        h -= k_two_pi;
-    else if (h < -k_pi)
-        h += k_two_pi;
+    if (h > k_fxcontrollers_pi)
+        h -= k_fxcontrollers_two_pi;
+    else if (h < -k_fxcontrollers_pi)
+        h += k_fxcontrollers_two_pi;
     return h;
 }
 
 // An editor property of one of these controllers: floats only.
-struct PropertyInfo {
+struct FxcontrollersPropertyInfo {
     int id;
     const char* name;
     int count;
 };
 
 template <std::size_t N>
-const PropertyInfo* find_property(const PropertyInfo (&table)[N], int id)
+const FxcontrollersPropertyInfo* fxcontrollers_find_property(const FxcontrollersPropertyInfo (&table)[N], int id)
 {
-    for (const PropertyInfo& info : table)
+    for (const FxcontrollersPropertyInfo& info : table)
         if (info.id == id)
             return &info;
     return nullptr;
@@ -77,14 +77,14 @@ const PropertyInfo* find_property(const PropertyInfo (&table)[N], int id)
 // Answers the operations every property of the table shares; false for get
 // and set, which the class answers itself, and for ids the table lacks.
 template <std::size_t N>
-bool describe_property(const PropertyInfo (&table)[N], unsigned operation, int id, void* data)
+bool describe_property(const FxcontrollersPropertyInfo (&table)[N], unsigned operation, int id, void* data)
 {
     if (operation == PropertyOwner::op_list && id == PropertyOwner::k_all) {
-        for (const PropertyInfo& info : table)
+        for (const FxcontrollersPropertyInfo& info : table)
             static_cast<std::vector<int>*>(data)->push_back(info.id);
         return false;
     }
-    const PropertyInfo* info = find_property(table, id);
+    const FxcontrollersPropertyInfo* info = fxcontrollers_find_property(table, id);
     if (!info)
         return false;
     switch (operation) {
@@ -97,13 +97,13 @@ bool describe_property(const PropertyInfo (&table)[N], unsigned operation, int i
     }
 }
 
-const PropertyInfo k_shake_properties[] = {
+const FxcontrollersPropertyInfo k_shake_properties[] = {
     {ShakeController::SP_SHAKE_PERIOD, "Shake Period", 1},
     {ShakeController::SP_SHAKE_SHIFT, "Shake Shift", 2},
     {ShakeController::SP_SHAKE_ROLL, "Shake Roll", 1},
 };
 
-const PropertyInfo k_splash_properties[] = {
+const FxcontrollersPropertyInfo k_splash_properties[] = {
     {SplashController::SP_NORMAL_SPEED, "Normal Speed", 1},
     {SplashController::SP_SPLASH_SMOOTHNESS, "Splash Smoothness", 1},
 };
@@ -184,15 +184,15 @@ void BeamController::read(BStream& stream)
 void ShakeController::new_shift_target()
 {
     // y is drawn first.
-    const float ry = draw();
+    const float ry = fxcontrollers_draw();
     m_shift_target.y = ry * m_shift_amplitude.y - m_shift_amplitude.y / 2;
-    const float rx = draw();
+    const float rx = fxcontrollers_draw();
     m_shift_target.x = rx * m_shift_amplitude.x - m_shift_amplitude.x / 2;
 }
 
 void ShakeController::new_roll_target()
 {
-    m_roll_target = draw() * m_roll_amplitude - m_roll_amplitude / 2;
+    m_roll_target = fxcontrollers_draw() * m_roll_amplitude - m_roll_amplitude / 2;
 }
 
 void ShakeController::start()
@@ -257,7 +257,7 @@ int ShakeController::property(unsigned operation, int id, void* data)
 {
     if (describe_property(k_shake_properties, operation, id, data))
         return 0;
-    if (!find_property(k_shake_properties, id) || (operation != op_get && operation != op_set))
+    if (!fxcontrollers_find_property(k_shake_properties, id) || (operation != op_get && operation != op_set))
         return SpriteController::property(operation, id, data);
     auto* values = static_cast<float*>(data);
     if (operation == op_get) {
@@ -356,7 +356,7 @@ int SplashController::property(unsigned operation, int id, void* data)
 {
     if (describe_property(k_splash_properties, operation, id, data))
         return 0;
-    if (!find_property(k_splash_properties, id) || (operation != op_get && operation != op_set))
+    if (!fxcontrollers_find_property(k_splash_properties, id) || (operation != op_get && operation != op_set))
         return SpriteController::property(operation, id, data);
     float& field = id == SP_NORMAL_SPEED ? m_normal_speed : m_smoothness;
     auto* value = static_cast<float*>(data);

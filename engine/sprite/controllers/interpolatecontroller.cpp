@@ -18,11 +18,11 @@ namespace {
 // Below this the variation counts as none.
 constexpr float k_no_variation = 1.1920929e-7f;
 // 2^-15: a draw of 0..32767 as a fraction.
-constexpr float k_draw_scale = 1.0f / 32768.0f;
+constexpr float k_interpolatecontroller_draw_scale = 1.0f / 32768.0f;
 
-float draw()
+float interpolatecontroller_draw()
 {
-    return static_cast<float>(sprite_random()) * k_draw_scale;
+    return static_cast<float>(sprite_random()) * k_interpolatecontroller_draw_scale;
 }
 
 // a + (b - a) × c, component by component.
@@ -49,7 +49,7 @@ C drawn_per_channel(const C& start, const C& end, float variation, float C::*con
 {
     C out = start;
     for (float C::*channel : channels)
-        out.*channel = mix(start.*channel, end.*channel, draw() * variation);
+        out.*channel = mix(start.*channel, end.*channel, interpolatecontroller_draw() * variation);
     return out;
 }
 
@@ -82,7 +82,7 @@ void InterpolateController<T>::start()
 template <class T>
 void InterpolateController<T>::randomize_start()
 {
-    const float r = draw();
+    const float r = interpolatecontroller_draw();
     m_current_start = mix(m_start_value, m_end_value, r * m_variation);
 }
 

@@ -15,13 +15,13 @@ namespace vek {
 
 namespace {
 
-constexpr float k_epsilon = 1.1920929e-7f;
+constexpr float k_movecontroller_epsilon = 1.1920929e-7f;
 // A longer frame advances the motion by this much only.
 constexpr int k_max_step_ms = 50;
 
 bool counts(float acceleration)
 {
-    return std::fabs(acceleration) >= k_epsilon;
+    return std::fabs(acceleration) >= k_movecontroller_epsilon;
 }
 
 } // namespace

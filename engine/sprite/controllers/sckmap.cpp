@@ -19,7 +19,7 @@ namespace vek {
 
 namespace {
 
-constexpr int k_version = 0;
+constexpr int k_sckmap_version = 0;
 // The time and at least the element type's first byte.
 constexpr unsigned k_least_key_bytes = 5;
 
@@ -204,7 +204,7 @@ void SCKMap::collect_resources(const Collector& collector)
 
 void SCKMap::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_sckmap_version);
     SCProperty::write(stream);
     stream.write_uint(static_cast<unsigned>(m_map.size()));
     for (const auto& key : m_map) {
@@ -215,7 +215,7 @@ void SCKMap::write(BStream& stream) const
 
 void SCKMap::read(BStream& stream)
 {
-    stream.read_version(k_version, k_version);
+    stream.read_version(k_sckmap_version, k_sckmap_version);
     SCProperty::read(stream);
     clear_keys();
     const unsigned count = stream.require_left(stream.read_uint(), k_least_key_bytes);

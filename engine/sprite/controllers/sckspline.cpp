@@ -27,10 +27,10 @@ using Cubic = CubicSpline<float, VD>;
 using Curved = CurveSpline<float, VD>;
 using Smart = SmartSpline<float, VD>;
 
-constexpr int k_version = 4;
-const char k_source[] = "engine/Art/sckspline";
+constexpr int k_sckspline_version = 4;
+const char k_sckspline_source[] = "engine/Art/sckspline";
 // 2^-15: a draw of 0..32767 as a fraction.
-constexpr float k_draw_scale = 1.0f / 32768.0f;
+constexpr float k_sckspline_draw_scale = 1.0f / 32768.0f;
 
 SCKSpline::Curve* new_spline(int type)
 {
@@ -87,7 +87,7 @@ SCKSpline::SplineType SCKSpline::spline_type() const
         return SplineType::curve;
     if (dynamic_cast<const Smart*>(spline))
         return SplineType::smart;
-    report_assertion(k_source, 96, "Unreachable point reached.");
+    report_assertion(k_sckspline_source, 96, "Unreachable point reached.");
     return SplineType::linear;
 }
 
@@ -97,7 +97,7 @@ void SCKSpline::set_spline_type(int type)
         return;
     Curve* made = new_spline(type);
     if (!made) {
-        report_assertion(k_source, 125, "Unreachable point reached.");
+        report_assertion(k_sckspline_source, 125, "Unreachable point reached.");
         return;
     }
     SharedPtr<Curve> replacement(made);
@@ -265,10 +265,10 @@ void SCKSpline::draw_factors(VD& factors, float amplitude) const
     if (m_proportional) {
         const float r = static_cast<float>(sprite_random());
         for (unsigned i = 0; i < factors.size(); ++i)
-            factors[i] = (a + a) * r * k_draw_scale - a + 1;
+            factors[i] = (a + a) * r * k_sckspline_draw_scale - a + 1;
     } else {
         for (unsigned i = 0; i < factors.size(); ++i)
-            factors[i] = static_cast<float>(sprite_random()) * (a + a) * k_draw_scale - a + 1;
+            factors[i] = static_cast<float>(sprite_random()) * (a + a) * k_sckspline_draw_scale - a + 1;
     }
 }
 
@@ -364,7 +364,7 @@ void SCKSpline::revert_additive()
 
 void SCKSpline::write(BStream& stream) const
 {
-    write_version(stream, k_version);
+    write_version(stream, k_sckspline_version);
     SCProperty::write(stream);
     stream.write_shared(m_spline);
     stream.write_float(m_start_chaos);
@@ -376,7 +376,7 @@ void SCKSpline::write(BStream& stream) const
 
 void SCKSpline::read(BStream& stream)
 {
-    const int version = stream.read_version(k_version, 0);
+    const int version = stream.read_version(k_sckspline_version, 0);
     SCProperty::read(stream);
     if (version >= 3) {
         stream.read_shared(m_spline);
@@ -419,8 +419,8 @@ void SCKSpline::read_skin(const SkinPath& path)
 
 namespace {
 
-struct Registration {
-    Registration()
+struct ScksplineRegistration {
+    ScksplineRegistration()
     {
         key_controller_anchor();
         rtti::AbstractClassDesc<SCKSpline::Curve>::instance();
@@ -430,7 +430,7 @@ struct Registration {
         rtti::ClassDesc<Smart>::instance()->add_base<SCKSpline::Curve>();
     }
 };
-const Registration s_registration;
+const ScksplineRegistration s_sckspline_registration;
 
 } // namespace
 

@@ -205,7 +205,7 @@ TEST(GameEnums, TheDescriptorConstructsZeroAndHoldsFourBytes)
     EXPECT_EQ(game_kind.write(0), "relaxed");
 }
 
-std::string bytes_of(const Form& form, int value)
+std::string gametypes_bytes_of(const Form& form, int value)
 {
     MemBuffer buffer(Buffer::READ | Buffer::WRITE);
     BStream stream(&buffer);
@@ -242,7 +242,7 @@ TEST(GameEnums, BinaryFormIsAFourByteInteger)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.form.name) + " " + std::to_string(c.value));
-        EXPECT_EQ(bytes_of(c.form, c.value), c.bytes);
+        EXPECT_EQ(gametypes_bytes_of(c.form, c.value), c.bytes);
         EXPECT_EQ(read_bytes(c.form, c.bytes), c.value);
     }
 }

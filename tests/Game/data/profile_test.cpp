@@ -40,7 +40,7 @@ const char k_bomb[] = R"(bomb
   level1 <level> { param1 100 param2 0 param3 0 sprite "" effect "" back "" }
 })";
 
-std::vector<char> bytes_of(const std::string& text)
+std::vector<char> profile_bytes_of(const std::string& text)
 {
     return std::vector<char>(text.begin(), text.end());
 }
@@ -217,7 +217,7 @@ TEST_F(ProfileTest, ANewProfileHasTheGamesVolumesAndWritesItsDefaults)
     };
     for (const auto& field : fields)
         expected += field.second;
-    EXPECT_EQ(testing::binary_form(profile), bytes_of(expected));
+    EXPECT_EQ(testing::binary_form(profile), profile_bytes_of(expected));
 }
 
 TEST_F(ProfileTest, TwoProfilesInOneStreamShareTheirNamesAndReadBackWhole)

@@ -30,8 +30,8 @@ using testing::jpeg_picture;
 using testing::ProfileDialogTest;
 using testing::tone_ogg;
 
-const Color k_white(1, 1, 1, 1);
-const Color k_black(0, 0, 0, 1);
+const Color k_maindlg_white(1, 1, 1, 1);
+const Color k_maindlg_black(0, 0, 0, 1);
 
 std::string button_node(const char* name, int y)
 {
@@ -568,7 +568,7 @@ TEST_F(MainDlgTest, ExitConfirmedFadesToBlackAndQuits)
     EXPECT_GE(asked_at - clicked_at, 500) << "asked after half a second";
     EXPECT_TRUE(Mainframe::instance()->is_quitting());
     EXPECT_FALSE(m_hung);
-    EXPECT_EQ(m_title.color(), k_black);
+    EXPECT_EQ(m_title.color(), k_maindlg_black);
     EXPECT_TRUE(menu.is_disabled());
     EXPECT_EQ(marks()[3], 16);
     EXPECT_EQ(audio->music_state(), Audio::music_fading_out) << "the music goes over a second, the picture in 800 ms";
@@ -586,7 +586,7 @@ TEST_F(MainDlgTest, ExitRefusedClearsTheMarks)
     EXPECT_EQ(asked_marks, (std::vector<int>{16, 16, 16, 32}));
     EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_FALSE(Mainframe::instance()->is_quitting());
-    EXPECT_EQ(m_title.color(), k_white);
+    EXPECT_EQ(m_title.color(), k_maindlg_white);
     EXPECT_FALSE(menu.is_disabled());
 }
 

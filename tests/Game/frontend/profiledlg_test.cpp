@@ -16,8 +16,8 @@ namespace {
 
 using testing::ProfileDialogTest;
 
-const Color k_white(1, 1, 1, 1);
-const Color k_yellow(1, 1, 0, 1);
+const Color k_profiledlg_white(1, 1, 1, 1);
+const Color k_profiledlg_yellow(1, 1, 0, 1);
 
 class SelectProfileDlgTest : public ProfileDialogTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     {
         std::vector<bool> out;
         for (int i = 0; i < dialog.profiles().item_count(); ++i)
-            out.push_back(dialog.profiles().item(i)->color() == k_yellow);
+            out.push_back(dialog.profiles().item(i)->color() == k_profiledlg_yellow);
         return out;
     }
 
@@ -79,7 +79,7 @@ TEST_F(SelectProfileDlgTest, TheCurrentPlayerIsTintedAndSelectedAmongAllInStoreO
     EXPECT_EQ(dialog->names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(entry_names(*dialog), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(tinted(*dialog), (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(dialog->profiles().item(0)->color(), k_white) << "the skin's own colour";
+    EXPECT_EQ(dialog->profiles().item(0)->color(), k_profiledlg_white) << "the skin's own colour";
     EXPECT_EQ(dialog->profiles().selection(), 1);
     EXPECT_EQ(buttons(*dialog), "+++");
     // Other keys are the dialog's.
@@ -99,7 +99,7 @@ TEST_F(SelectProfileDlgTest, TheDialogFadesInOverOneSecond)
     EXPECT_GT(dialog->color().a, 0.5f);
     EXPECT_LT(dialog->color().a, 1.0f);
     pass(510);
-    EXPECT_EQ(dialog->color(), k_white);
+    EXPECT_EQ(dialog->color(), k_profiledlg_white);
     root->detach(dialog.get());
 }
 

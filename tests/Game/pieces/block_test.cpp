@@ -1,5 +1,7 @@
 #include "Game/pieces/block.h"
 
+#include "boardrows.h"
+
 #include "Game/field/field.h"
 #include "Game/pieces/box.h"
 #include "Game/pieces/bug.h"
@@ -25,7 +27,7 @@ using V = Vector2<int>;
 
 const StrCache k_image("image");
 
-SpriteLogic::Event event_named(const char* name)
+SpriteLogic::Event block_event_named(const char* name)
 {
     SpriteLogic::Event event;
     event.name = StrCache(name);
@@ -125,7 +127,7 @@ TEST_F(BlockTest, TheShakeWaitsForFallThenACopyDropsOffTheScreen)
     EXPECT_EQ(m_field.effect_layer(0).child_count(), 0);
 
     image->add_controller(SharedPtr<SpriteBase>(new MoveController));
-    block->on_event(event_named("fall"));
+    block->on_event(block_event_named("fall"));
     EXPECT_TRUE(block->is_dead());
     // The copy, then the collected prize's picture.
     ASSERT_EQ(m_field.effect_layer(0).child_count(), 2);
@@ -147,7 +149,7 @@ TEST_F(BlockTest, TheShakeWaitsForFallThenACopyDropsOffTheScreen)
     EXPECT_NE(copy->first_child()->name(), k_image);
 
     // A second "fall" makes no second copy.
-    block->on_event(event_named("fall"));
+    block->on_event(block_event_named("fall"));
     EXPECT_EQ(m_field.effect_layer(0).child_count(), 2);
     m_field.remove_dead_objects();
     EXPECT_EQ(m_field.blocks_left(), 0);
@@ -177,7 +179,7 @@ TEST_F(BlockTest, AFallEventWhileAtRestDoesNothing)
 {
     make_cells(m_field, 4, 4);
     Block* block = add({0, 0});
-    block->on_event(event_named("fall"));
+    block->on_event(block_event_named("fall"));
     EXPECT_FALSE(block->is_dead());
     EXPECT_EQ(m_field.effect_layer(0).child_count(), 0);
 }
@@ -218,7 +220,7 @@ TEST_F(BlockTest, AppearingHoldsTheBlockUntilAppeared)
         EXPECT_FALSE(block->can_fall());
 
         field.shift_board_changed();
-        block->on_event(event_named("appeared"));
+        block->on_event(block_event_named("appeared"));
         EXPECT_FALSE(block->appearing());
         EXPECT_TRUE(block->can_fall());
         EXPECT_TRUE(field.board_changed());
@@ -226,10 +228,7 @@ TEST_F(BlockTest, AppearingHoldsTheBlockUntilAppeared)
     }
 }
 
-class Breakable : public Token {
-public:
-    bool is_breakable() const override { return true; }
-};
+using testing::BreakableToken;
 
 // Clearing a cell that a block stands above, along the column against the
 // gravity, is worth more; a hole ends the column.
@@ -262,7 +261,7 @@ TEST_F(BlockTest, ACellUnderABlockScoresMore)
                 if (V(x, y) != c.hole)
                     field.create_cell(V(x, y));
         put_piece<Block>(field, "pieces.flat_block", c.block);
-        auto* token = new Breakable;
+        auto* token = new BreakableToken;
         token->read_skin(SkinPath("pieces.token"));
         token->set_cell({1, 3});
         field.add_object(token);

@@ -1,3 +1,4 @@
+#include "boardrows.h"
 #include "fieldfixture.h"
 
 #include "../../engine/sprite/scripteddraws.h"
@@ -22,10 +23,7 @@ namespace {
 using testing::FieldFixture;
 using testing::ScriptedDraws;
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 // The field clock moved on by `ms`, in the ticks it allows.
 void advance(Field& field, int ms)
@@ -40,11 +38,7 @@ void reach_growth(Field& field)
     advance(field, -field.since(field.next_growth()));
 }
 
-// A token that shows a jitter.
-class BreakableToken : public Token {
-public:
-    bool is_breakable() const override { return true; }
-};
+using testing::BreakableToken;
 
 // A sound the field started: a game sound's id or a sample's name, with its tag.
 using Heard = std::pair<std::string, int>;

@@ -31,10 +31,7 @@ using testing::FieldFixture;
 using testing::message_of;
 using testing::ScriptedDraws;
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 // The field clock moved on by `ms`, the objects ticked as the field ticks them.
 void run(Field& field, int ms)

@@ -7,6 +7,7 @@
 #include "piecefixture.h"
 #include "records.h"
 
+#include "Game/data/gametypes.h"
 #include "Game/pieces/token.h"
 #include "Game/profile/profile.h"
 
@@ -85,6 +86,12 @@ protected:
     Profile m_profile;
     int m_next_draw = 0;
 };
+
+// A game state by its stored number, known or not.
+inline GameState state(int s)
+{
+    return static_cast<GameState>(s);
+}
 
 } // namespace testing
 } // namespace vek

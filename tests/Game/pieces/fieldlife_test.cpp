@@ -29,10 +29,7 @@ using testing::FieldFixture;
 using testing::LogCapture;
 using testing::ScriptedDraws;
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 float distance(const Vector2<float>& a, const Vector2<float>& b)
 {

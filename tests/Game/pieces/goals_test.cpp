@@ -20,10 +20,7 @@ namespace {
 using testing::FieldFixture;
 using testing::TestHead;
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 // An object that logs what the end and half-way hooks told it, and may
 // change the proposed end.

@@ -1,3 +1,4 @@
+#include "boardrows.h"
 #include "fieldfixture.h"
 
 #include "Game/data/gamedata.h"
@@ -16,10 +17,7 @@ namespace {
 
 using testing::FieldFixture;
 
-class Breakable : public Token {
-public:
-    bool is_breakable() const override { return true; }
-};
+using testing::BreakableToken;
 
 class HitTest : public FieldFixture {
 protected:
@@ -39,7 +37,7 @@ protected:
                 const char* kind = c == 'r' ? "red" : c == 'g' ? "green" : c == 'b' ? "blue" : nullptr;
                 if (!kind)
                     continue;
-                auto* token = new Breakable;
+                auto* token = new BreakableToken;
                 token->read_skin(SkinPath((std::string("items.") + kind).c_str()));
                 token->set_cell(Vector2<int>(x, y));
                 m_field.add_object(token);

@@ -1,3 +1,4 @@
+#include "boardrows.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
@@ -9,10 +10,7 @@
 namespace vek {
 namespace {
 
-class Breakable : public Token {
-public:
-    bool is_breakable() const override { return true; }
-};
+using testing::BreakableToken;
 
 using MatchValue = testing::TokenTest;
 
@@ -49,7 +47,7 @@ TEST_F(MatchValue, ByRulesAndObstacles)
         cell->set_ice(c.ice);
         for (int i = 0; i < c.gloomy_neighbours; ++i)
             m_field.cell_at(around[i])->set_gloom(true);
-        Breakable* token = add_token<Breakable>({1, 1});
+        BreakableToken* token = add_token<BreakableToken>({1, 1});
         EXPECT_EQ(m_field.match_value({1, 1}, c.length), c.value);
         EXPECT_EQ(m_field.match_value({1, 1}, c.length, token), c.value);
         m_field.remove_object(token);
@@ -63,7 +61,7 @@ TEST_F(MatchValue, NothingWithoutABreakableTokenOrACell)
     EXPECT_EQ(m_field.match_value({0, 0}, 3), 0);
     Token* plain = add_token<Token>({0, 0});
     EXPECT_EQ(m_field.match_value({0, 0}, 3), 0);
-    Breakable other;
+    BreakableToken other;
     EXPECT_EQ(m_field.match_value({0, 0}, 3, &other), 2000);
     EXPECT_EQ(m_field.match_value({-1, 0}, 3, &other), 0);
     EXPECT_EQ(m_field.match_value({5, 5}, 3, &other), 0);

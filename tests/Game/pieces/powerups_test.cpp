@@ -66,10 +66,7 @@ protected:
     }
 };
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 TEST_F(PowerupTest, APowerUpIsRefusedOnceTheGameIsOverInFightsAndUncharged)
 {

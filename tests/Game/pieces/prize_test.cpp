@@ -63,17 +63,14 @@ const char* const k_road_piece = R"sdt(prize_box "vek::Box" : field_token { gen 
 const char* const k_block_piece =
     R"sdt(prize_block "vek::Block" : field_token { gen -1 dims "(1, 1)" explosion "" })sdt";
 
-SpriteLogic::Event event_named(const char* name)
+SpriteLogic::Event prize_event_named(const char* name)
 {
     SpriteLogic::Event event;
     event.name = StrCache(name);
     return event;
 }
 
-GameState state(int s)
-{
-    return static_cast<GameState>(s);
-}
+using testing::state;
 
 // Mission 2: its prize 0 has a picture, its prize 1 none.
 class PrizeTest : public FieldFixture {
@@ -308,9 +305,9 @@ TEST_F(PrizeTest, HalfWayOpensTheBoxIntoABlockOnce)
     m_field.check_goals();
     EXPECT_EQ(count_of<Block>(m_field), 1);
 
-    box->on_event(event_named("end"));
+    box->on_event(prize_event_named("end"));
     EXPECT_FALSE(box->is_dead());
-    box->on_event(event_named("open"));
+    box->on_event(prize_event_named("open"));
     EXPECT_TRUE(box->is_dead());
     m_field.remove_dead_objects();
     EXPECT_FALSE(kept.valid());

@@ -1,5 +1,7 @@
 #include "Game/pieces/tokengrid.h"
 
+#include "boardrows.h"
+
 #include "Game/pieces/token.h"
 
 #include "../../engine/skin/alloccount.h"
@@ -164,11 +166,7 @@ TEST(TokenGrid, EmptyGridFindsNothing)
 
 // --- Swaps, on a field: a token swaps only while it is active there.
 
-// Scored by the cell it stands on in the trial.
-class BreakableToken : public Token {
-public:
-    bool is_breakable() const override { return true; }
-};
+using testing::BreakableToken;
 
 // Matches as any token, except that its own run stops while its cell is
 // chained; others' runs still take it. The match finder must ask it.

@@ -45,7 +45,7 @@ void expect_values(const S& spline, std::initializer_list<Probe> probes, float e
     }
 }
 
-std::vector<float> elements(const VD& v)
+std::vector<float> spline_elements(const VD& v)
 {
     return std::vector<float>(v.begin(), v.end());
 }
@@ -164,10 +164,10 @@ TEST(SplineKinds, MoveFromATimeWithoutKey)
     CubicSpline<float, VD> cubic;
     SmartSpline<float, VD> smart;
     CurveSpline<float, VD> curve;
-    EXPECT_EQ(elements(moved_from_nowhere(linear)), std::vector<float>{});
-    EXPECT_EQ(elements(moved_from_nowhere(cubic)), std::vector<float>{});
-    EXPECT_EQ(elements(moved_from_nowhere(smart)), std::vector<float>{});
-    EXPECT_EQ(elements(moved_from_nowhere(curve)), std::vector<float>{0});
+    EXPECT_EQ(spline_elements(moved_from_nowhere(linear)), std::vector<float>{});
+    EXPECT_EQ(spline_elements(moved_from_nowhere(cubic)), std::vector<float>{});
+    EXPECT_EQ(spline_elements(moved_from_nowhere(smart)), std::vector<float>{});
+    EXPECT_EQ(spline_elements(moved_from_nowhere(curve)), std::vector<float>{0});
     EXPECT_EQ(curve.keys().at(2).weight, -1.0f);
 
     // The new key counts in the tangents of the next evaluation.
@@ -254,10 +254,10 @@ TEST(LinearSpline, Evaluation)
     v.set_key(0, {0, 0});
     v.set_key(1, {10, 5});
     v.set_key(3, {10, -5});
-    EXPECT_EQ(elements(v.evaluate(0.5f)), (std::vector<float>{5, 2.5f}));
-    EXPECT_EQ(elements(v.evaluate(2)), (std::vector<float>{10, 0}));
-    EXPECT_EQ(elements(v.evaluate(-3)), (std::vector<float>{0, 0}));
-    EXPECT_EQ(elements(v.evaluate(4)), (std::vector<float>{10, -5}));
+    EXPECT_EQ(spline_elements(v.evaluate(0.5f)), (std::vector<float>{5, 2.5f}));
+    EXPECT_EQ(spline_elements(v.evaluate(2)), (std::vector<float>{10, 0}));
+    EXPECT_EQ(spline_elements(v.evaluate(-3)), (std::vector<float>{0, 0}));
+    EXPECT_EQ(spline_elements(v.evaluate(4)), (std::vector<float>{10, -5}));
     const LinearSpline<float, VD> none;
     EXPECT_TRUE(none.evaluate(1).empty());
 }
@@ -398,7 +398,7 @@ TEST(SplineKinds, BinaryLayout)
         return 0;
     });
     EXPECT_EQ(back.keys().at(0).weight, -1.0f);
-    EXPECT_EQ(elements(back.keys().at(0).value), std::vector<float>{3});
+    EXPECT_EQ(spline_elements(back.keys().at(0).value), std::vector<float>{3});
 }
 
 TEST(SplineKinds, TextFormsOfTheOtherKindsReportAndDoNothing)
@@ -496,8 +496,8 @@ TEST(CubicSpline, VectorAndColourValues)
     // The first component as above; the second, 4 -> 1 -> 0, has the inner
     // tangents 1.5 × -3 - 0.5 × -1 = -4, and at u = 0.5 gives 4 × 0.5 - 3 ×
     // 0.125 + 1 × 0.5 - 4 × -0.125 = 2.625.
-    EXPECT_EQ(elements(v.evaluate(0.5f)), (std::vector<float>{0.625f, 2.625f}));
-    EXPECT_EQ(elements(v.keys().at(1).out_tangent), (std::vector<float>{0, -4}));
+    EXPECT_EQ(spline_elements(v.evaluate(0.5f)), (std::vector<float>{0.625f, 2.625f}));
+    EXPECT_EQ(spline_elements(v.keys().at(1).out_tangent), (std::vector<float>{0, -4}));
 
     CubicSpline<float, Color> c;
     c.set_key(0, {0, 0, 0, 1});
@@ -557,11 +557,11 @@ TEST(CurveSpline, Weights)
     CurveSpline<float, VD> v;
     v.set_key(0, {0, 10});
     v.set_key(2, {1, 20}, 0.25f);
-    const std::vector<float> got = elements(v.evaluate(1));
+    const std::vector<float> got = spline_elements(v.evaluate(1));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NEAR(got[0], 0.70710678f, 1e-6f);
     EXPECT_NEAR(got[1], 17.0710678f, 1e-5f);
-    EXPECT_EQ(elements(v.evaluate(0)), (std::vector<float>{0, 10}));
+    EXPECT_EQ(spline_elements(v.evaluate(0)), (std::vector<float>{0, 10}));
 }
 
 TEST(CurveSpline, SettingWeights)
@@ -586,7 +586,7 @@ TEST(CurveSpline, SettingWeights)
         else
             s.set_key(1, {value});
         EXPECT_EQ(s.keys().at(1).weight, step.expected) << "step " << value;
-        EXPECT_EQ(elements(s.keys().at(1).value), std::vector<float>{value});
+        EXPECT_EQ(spline_elements(s.keys().at(1).value), std::vector<float>{value});
     }
 
     // Exported and imported again, every key has the default weight.
@@ -599,7 +599,7 @@ TEST(CurveSpline, SettingWeights)
 
     // The record of a key given nothing yet: one zero and no weight.
     const CurveSpline<float, VD>::ValueRecord fresh;
-    EXPECT_EQ(elements(fresh.value), std::vector<float>{0});
+    EXPECT_EQ(spline_elements(fresh.value), std::vector<float>{0});
     EXPECT_EQ(fresh.weight, -1.0f);
 
     // Moving a key takes its weight along.
@@ -632,7 +632,7 @@ TEST(SplineKinds, RegisteredCopies)
         EXPECT_EQ(dynamic_type_of(copy), dynamic_type_of(source));
         EXPECT_EQ(written_bytes([&](BStream& out) { copy->write(out); }),
                   written_bytes([&](BStream& out) { source->write(out); }));
-        EXPECT_EQ(elements(copy->evaluate(0.5f)), elements(source->evaluate(0.5f)));
+        EXPECT_EQ(spline_elements(copy->evaluate(0.5f)), spline_elements(source->evaluate(0.5f)));
         delete copy;
     }
 }

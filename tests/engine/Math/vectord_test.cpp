@@ -16,7 +16,7 @@ namespace {
 using VD = VectorD<float>;
 using testing::Bytes;
 
-std::vector<float> elements(const VD& v)
+std::vector<float> vectord_elements(const VD& v)
 {
     return std::vector<float>(v.begin(), v.end());
 }
@@ -47,12 +47,12 @@ TEST(VectorD, StorageGrowsByDoublingOnAppendAndExactlyOnResize)
     VD r;
     r.resize(7);
     EXPECT_EQ(r.capacity(), 7u);
-    EXPECT_EQ(elements(r), std::vector<float>(7, 0.0f));
+    EXPECT_EQ(vectord_elements(r), std::vector<float>(7, 0.0f));
     r[6] = 3;
     r.resize(2);
     EXPECT_EQ(r.capacity(), 7u) << "shrinking keeps the storage";
     r.resize(4);
-    EXPECT_EQ(elements(r), (std::vector<float>{0, 0, 0, 0})) << "new elements are 0, not what was there";
+    EXPECT_EQ(vectord_elements(r), (std::vector<float>{0, 0, 0, 0})) << "new elements are 0, not what was there";
 }
 
 TEST(VectorD, ShrinkToInlineOnlyWhenTheElementsFit)
@@ -66,7 +66,7 @@ TEST(VectorD, ShrinkToInlineOnlyWhenTheElementsFit)
     v.shrink_to_inline();
     EXPECT_TRUE(v.is_inline());
     EXPECT_EQ(v.capacity(), 4u);
-    EXPECT_EQ(elements(v), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(vectord_elements(v), (std::vector<float>{1, 2, 3}));
 }
 
 TEST(VectorD, CopiesAndMovesInlineAndOnTheHeap)
@@ -97,7 +97,7 @@ TEST(VectorD, CopiesAndMovesInlineAndOnTheHeap)
         EXPECT_TRUE(from.empty());
         EXPECT_TRUE(from.is_inline());
         from.push_back(1);
-        EXPECT_EQ(elements(from), std::vector<float>{1}) << "a moved-from vector is usable";
+        EXPECT_EQ(vectord_elements(from), std::vector<float>{1}) << "a moved-from vector is usable";
 
         VD target = counting(6);
         target = std::move(moved);
@@ -134,7 +134,7 @@ TEST(VectorD, ElementWiseArithmetic)
         {"lerp order", lerp(VD{1e8f}, VD{1}, 1.0f), {0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(elements(c.result), c.expected) << c.name;
+        EXPECT_EQ(vectord_elements(c.result), c.expected) << c.name;
 }
 
 TEST(VectorD, BinaryAndTextForms)
@@ -182,7 +182,7 @@ TEST(VectorD, BadData)
               std::string::npos);
     {
         testing::HandleAll handle;
-        EXPECT_EQ(elements(read_binary(huge)), std::vector<float>{1}) << "handled, what the bytes give";
+        EXPECT_EQ(vectord_elements(read_binary(huge)), std::vector<float>{1}) << "handled, what the bytes give";
         EXPECT_EQ(handle.handled, 1);
     }
 
@@ -195,7 +195,7 @@ TEST(VectorD, BadData)
     EXPECT_THROW(read_text("{1 x}"), boost::bad_lexical_cast);
     EXPECT_NE(testing::message_of<Exception>([&] { read_text("{1 2"); }), "(not thrown)");
     testing::HandleAll handle;
-    EXPECT_EQ(elements(read_text("{1 2")), (std::vector<float>{1, 2})) << "an unclosed list ends at the end";
+    EXPECT_EQ(vectord_elements(read_text("{1 2")), (std::vector<float>{1, 2})) << "an unclosed list ends at the end";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ SharedPtr<Sprite> option_sprite(float width, float height)
 }
 
 // The skin definition of a plain sprite of that size.
-std::string sprite_text(int width, int height)
+std::string menu_sprite_text(int width, int height)
 {
     return "sprite \"class vek::Sprite\" { state_mask 0 state_value 0 position \"(0, 0)\" pivot \"(0, 0)\" size \"(" +
            std::to_string(width) + ", " + std::to_string(height) +
@@ -311,12 +311,12 @@ TEST_F(MenuTest, LeavingTheTreeTakesTheSubmenusAlong)
 TEST_F(MenuTest, SkinForm)
 {
     add("bar : menu { auto_size true\n"
-        "  file <option> : menu_option { " + sprite_text(40, 20) + "\n"
+        "  file <option> : menu_option { " + menu_sprite_text(40, 20) + "\n"
         "    submenu \"1\" : menu { style vertical auto_size true\n"
-        "      open <option> : menu_option { " + sprite_text(80, 20) + " }\n"
+        "      open <option> : menu_option { " + menu_sprite_text(80, 20) + " }\n"
         "      blank <option> : menu_option { } } }\n"
-        "  edit <option> : menu_option { " + sprite_text(60, 30) + " }\n"
-        "  plain : menu_option { " + sprite_text(60, 30) + " } }\n"
+        "  edit <option> : menu_option { " + menu_sprite_text(60, 30) + " }\n"
+        "  plain : menu_option { " + menu_sprite_text(60, 30) + " } }\n"
         "loop : menu { again <option> : menu_option { submenu \"1\" : loop } }\n"
         "no_style : control { auto_size false }\n"
         "bad_style : menu { style diagonal }\n"

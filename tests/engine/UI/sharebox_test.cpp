@@ -21,7 +21,7 @@ using testing::RecordingUI;
 using testing::TopControl;
 
 // A plain sprite with the inherit flags.
-std::string sprite_text(int inherit)
+std::string sharebox_sprite_text(int inherit)
 {
     return "\"class vek::Sprite\" { state_mask 0 state_value 0 position \"(3, 4)\" pivot \"(0, 0)\"\n"
            "  size \"(5, 6)\" rotation 0 scale \"(1, 1)\" depth 0 color \"(1, 1, 1)\" shape rectangle\n"
@@ -33,15 +33,15 @@ class ShareBoxTest : public testing::ControlTest {
 protected:
     ShareBoxTest()
     {
-        add("strip : share_box { sx 200 sy 20 data { label Loading } sprite " + sprite_text(40) +
+        add("strip : share_box { sx 200 sy 20 data { label Loading } sprite " + sharebox_sprite_text(40) +
             "\n"
-            "  first <share> { name #SN_COMMON sprite " + sprite_text(8) + " }\n"
-            "  second <share> { name extra sprite " + sprite_text(8) + " }\n"
+            "  first <share> { name #SN_COMMON sprite " + sharebox_sprite_text(8) + " }\n"
+            "  second <share> { name extra sprite " + sharebox_sprite_text(8) + " }\n"
             "  plain { name unmarked sprite \"\" }\n"
             "  third <share> { name common sprite \"\" } }\n"
             "moved : share_box { sx 200 sy 20\n"
-            "  first <share> { name a sprite " + sprite_text(0) + " }\n"
-            "  second <share> { name b sprite " + sprite_text(32) + " } }\n"
+            "  first <share> { name a sprite " + sharebox_sprite_text(0) + " }\n"
+            "  second <share> { name b sprite " + sharebox_sprite_text(32) + " } }\n"
             "bare : share_box { }\n");
     }
 

@@ -22,7 +22,7 @@ std::vector<char> bytes_of(const std::string& text)
 }
 
 // The error's message, or empty when the read went through.
-std::string load(ShellProfile& profile, const std::vector<char>& bytes)
+std::string shellprofile_load(ShellProfile& profile, const std::vector<char>& bytes)
 {
     try {
         testing::read_binary(profile, bytes);
@@ -60,7 +60,7 @@ TEST(ShellProfile, ReadsBackWhatItWrote)
     profile.m_window.m_fullscreen = 0;
     profile.m_ui.m_hardware_cursor = true;
     ShellProfile back;
-    EXPECT_EQ(load(back, testing::binary_form(profile)), "");
+    EXPECT_EQ(shellprofile_load(back, testing::binary_form(profile)), "");
     EXPECT_EQ(back.name(), "Bob");
     EXPECT_EQ(back.m_audio.m_volumes, profile.m_audio.m_volumes);
     EXPECT_EQ(back.m_window.m_fullscreen, 0);
@@ -69,7 +69,7 @@ TEST(ShellProfile, ReadsBackWhatItWrote)
 
     // Zero audio entries read as none.
     profile.m_audio.m_volumes.clear();
-    EXPECT_EQ(load(back, testing::binary_form(profile)), "");
+    EXPECT_EQ(shellprofile_load(back, testing::binary_form(profile)), "");
     EXPECT_TRUE(back.m_audio.m_volumes.empty());
 }
 
@@ -97,7 +97,7 @@ TEST(ShellProfile, TakesOnlyVersionZeroAndWholeData)
     };
     for (const Case& c : cases) {
         ShellProfile profile;
-        const std::string error = load(profile, bytes_of(c.bytes));
+        const std::string error = shellprofile_load(profile, bytes_of(c.bytes));
         if (*c.error)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         else

@@ -18,7 +18,7 @@ std::vector<char> saved(const UIProfile& profile)
 }
 
 // The error's message, or empty when the read went through.
-std::string load(UIProfile& profile, const std::vector<char>& bytes)
+std::string uiprofile_load(UIProfile& profile, const std::vector<char>& bytes)
 {
     try {
         testing::read_binary(profile, bytes);
@@ -45,7 +45,7 @@ TEST(UIProfile, WritesVersionOneWithBothFlags)
         profile.m_second_flag = c.second;
         EXPECT_EQ(saved(profile), c.bytes);
         UIProfile back;
-        EXPECT_EQ(load(back, c.bytes), "");
+        EXPECT_EQ(uiprofile_load(back, c.bytes), "");
         EXPECT_EQ(back.m_hardware_cursor, c.hardware);
         EXPECT_EQ(back.m_second_flag, c.second);
     }
@@ -76,7 +76,7 @@ TEST(UIProfile, ReadsVersionsZeroAndOne)
         UIProfile profile;
         profile.m_hardware_cursor = true;
         profile.m_second_flag = true;
-        const std::string error = load(profile, c.bytes);
+        const std::string error = uiprofile_load(profile, c.bytes);
         if (*c.error)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         else

@@ -39,7 +39,7 @@ std::vector<char> form(const std::vector<std::pair<int, float>>& entries, char v
 }
 
 // The error's message, or empty when the read went through.
-std::string load(AudioProfile& profile, const std::vector<char>& bytes)
+std::string audioprofile_load(AudioProfile& profile, const std::vector<char>& bytes)
 {
     try {
         testing::read_binary(profile, bytes);
@@ -65,7 +65,7 @@ TEST(AudioProfile, WritesInAscendingGroupOrderAndReadsBack)
     const std::vector<char> bytes = testing::binary_form(profile);
     EXPECT_EQ(bytes, form({{-3, 1.0f}, {1, 0.0f}, {5, 0.25f}}));
     AudioProfile back;
-    EXPECT_EQ(load(back, bytes), "");
+    EXPECT_EQ(audioprofile_load(back, bytes), "");
     EXPECT_EQ(back.m_volumes, profile.m_volumes);
 }
 
@@ -98,7 +98,7 @@ TEST(AudioProfile, ReadingReplacesTheWholeMap)
     };
     for (const Case& c : cases) {
         AudioProfile profile;
-        const std::string error = load(profile, c.bytes);
+        const std::string error = audioprofile_load(profile, c.bytes);
         if (*c.error)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         else

@@ -27,7 +27,7 @@ std::vector<float> render(Mixer& mixer, int frames)
     return out;
 }
 
-MixerHandle load(Mixer& mixer, const std::string& file, int max_voices = Mixer::MAX_SAMPLE_VOICES)
+MixerHandle mixer_load(Mixer& mixer, const std::string& file, int max_voices = Mixer::MAX_SAMPLE_VOICES)
 {
     const MixerHandle sample = mixer.sample_load(file.data(), file.size(), max_voices);
     EXPECT_NE(sample, 0u) << "error " << mixer.last_error();
@@ -62,7 +62,7 @@ TEST(Mixer, BalancePanKeepsTheNearSideAtUnity)
     };
     for (const Case& c : cases) {
         Mixer mixer;
-        const MixerHandle sample = load(mixer, encode_wav(std::vector<float>(64, 0.5f), 1, 44100));
+        const MixerHandle sample = mixer_load(mixer, encode_wav(std::vector<float>(64, 0.5f), 1, 44100));
         const MixerHandle channel = mixer.sample_get_channel(sample);
         ASSERT_TRUE(mixer.channel_set_attribute(channel, MIXER_ATTRIB_PAN, c.pan));
         ASSERT_TRUE(mixer.channel_play(channel, true));
@@ -94,7 +94,7 @@ TEST(Mixer, ResamplesLinearlyAndLoopsAcrossTheLoopPoint)
     };
     for (const Case& c : cases) {
         Mixer mixer;
-        const MixerHandle sample = load(mixer, encode_wav(ramp, 1, c.rate));
+        const MixerHandle sample = mixer_load(mixer, encode_wav(ramp, 1, c.rate));
         const MixerHandle channel = mixer.sample_get_channel(sample);
         ASSERT_TRUE(mixer.channel_set_loop(channel, c.loop));
         if (c.pitch != 0.0f) {
@@ -111,7 +111,7 @@ TEST(Mixer, ResamplesLinearlyAndLoopsAcrossTheLoopPoint)
 TEST(Mixer, RampsGainChangesAcrossOneBuffer)
 {
     Mixer mixer;
-    const MixerHandle sample = load(mixer, encode_wav(std::vector<float>(64, 0.5f), 1, 44100));
+    const MixerHandle sample = mixer_load(mixer, encode_wav(std::vector<float>(64, 0.5f), 1, 44100));
     const MixerHandle channel = play(mixer, sample, true);
     render(mixer, 8);
     ASSERT_TRUE(mixer.channel_set_attribute(channel, MIXER_ATTRIB_VOL, 0.0f));
@@ -133,7 +133,7 @@ TEST(Mixer, RampsGainChangesAcrossOneBuffer)
 TEST(Mixer, AFifthVoiceTakesOverTheFurthestAndItsHandleGoesStale)
 {
     Mixer mixer;
-    const MixerHandle sample = load(mixer, encode_wav(std::vector<float>(1000, 0.25f), 1, 44100));
+    const MixerHandle sample = mixer_load(mixer, encode_wav(std::vector<float>(1000, 0.25f), 1, 44100));
     std::vector<MixerHandle> channels;
     const int positions[] = {10, 40, 20, 30};
     for (int p : positions) {
@@ -170,7 +170,7 @@ TEST(Mixer, AFifthVoiceTakesOverTheFurthestAndItsHandleGoesStale)
 TEST(Mixer, EveryCallSetsTheLastError)
 {
     Mixer mixer;
-    const MixerHandle sample = load(mixer, encode_wav(std::vector<float>(8, 0.25f), 1, 44100));
+    const MixerHandle sample = mixer_load(mixer, encode_wav(std::vector<float>(8, 0.25f), 1, 44100));
     EXPECT_FALSE(mixer.channel_play(12345, true));
     EXPECT_EQ(mixer.last_error(), MIXER_ERROR_HANDLE);
     const MixerHandle channel = mixer.sample_get_channel(sample);
@@ -243,7 +243,7 @@ TEST(Mixer, PassesFramesThroughAtItsOwnRateAcrossBuffersLoopsAndTheEnd)
         MemoryFile file{ogg};
         const std::vector<float>& frames = c.stream ? decoded.samples : source;
         const MixerHandle channel = c.stream ? mixer.stream_create(MemoryFile::procs(), &file)
-                                             : mixer.sample_get_channel(load(mixer, encode_wav(source, 1, 44100)));
+                                             : mixer.sample_get_channel(mixer_load(mixer, encode_wav(source, 1, 44100)));
         ASSERT_NE(channel, 0u) << c.name;
         ASSERT_TRUE(mixer.channel_set_loop(channel, c.loop));
         ASSERT_TRUE(mixer.channel_play(channel, true));
@@ -381,7 +381,7 @@ TEST(Mixer, WhicheverOfMixerAndDeviceGoesFirstTheOtherForgetsIt)
             mixer->stop();
             EXPECT_EQ(device.locks, 1) << opened;
         }
-        play(*mixer, load(*mixer, wav));
+        play(*mixer, mixer_load(*mixer, wav));
         EXPECT_EQ(mixer->channel_state(1), MIXER_STOPPED);
         mixer.reset();
     }
@@ -403,7 +403,7 @@ TEST(Mixer, TheSoundDeviceClosesWhenSdlStopsAndOpensAgain)
     EXPECT_FALSE(device.is_open());
     // The mixer plays on unguarded, on the caller's thread.
     const std::string wav = encode_wav(testsounds::sine(100, 1, 44100, 440.0f), 1, 44100);
-    play(mixer, load(mixer, wav));
+    play(mixer, mixer_load(mixer, wav));
     EXPECT_TRUE(device.open());
     EXPECT_TRUE(device.is_open());
     device.close();

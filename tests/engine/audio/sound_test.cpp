@@ -22,7 +22,7 @@ namespace {
 
 using testing::AudioRig;
 
-Sample* load(ResHandle<Sample>& handle)
+Sample* sound_load(ResHandle<Sample>& handle)
 {
     Sample* sample = handle.get();
     EXPECT_NE(sample, nullptr) << handle.id().m_name.str();
@@ -58,7 +58,7 @@ TEST_F(SoundTest, AnInactiveSoundKeepsItsVolumeAndAStopKeepsItsChannelAndLoop)
     Sound sound;
     sound.set_volume(0.3f);
     EXPECT_FLOAT_EQ(sound.volume(), 1.0f);
-    sound.play(load(flat), true, 0.0f, 0.5f, 0);
+    sound.play(sound_load(flat), true, 0.0f, 0.5f, 0);
     ASSERT_TRUE(sound.is_active());
     const MixerHandle id = sound.id();
     sound.set_volume(0.6f);
@@ -78,14 +78,14 @@ TEST_F(SoundTest, OnlyPlayingLoopsFollowTheirGroupVolume)
     Sound stopped(Sound::group_ambient, 254);
     Sound other_group(Sound::group_effects, 100);
     for (Sound* sound : {&playing, &stopped, &other_group})
-        sound->play(load(flat), true, 0.0f, 0.8f, 0);
+        sound->play(sound_load(flat), true, 0.0f, 0.8f, 0);
     stopped.stop();
     rig.audio->set_group_volume(0.5f, Sound::group_ambient);
     EXPECT_FLOAT_EQ(attribute(playing, MIXER_ATTRIB_VOL), 0.4f);
     EXPECT_FLOAT_EQ(attribute(stopped, MIXER_ATTRIB_VOL), 0.8f);
     EXPECT_FLOAT_EQ(attribute(other_group, MIXER_ATTRIB_VOL), 0.8f);
     // A new play takes the group's volume from the start.
-    stopped.play(load(flat), false, 0.0f, 1.0f, 0);
+    stopped.play(sound_load(flat), false, 0.0f, 1.0f, 0);
     EXPECT_FLOAT_EQ(attribute(stopped, MIXER_ATTRIB_VOL), 0.5f);
 }
 
@@ -100,7 +100,7 @@ TEST_F(SoundTest, TheDestructorStopsLoopsAndSoundsThatMustNotPlayOut)
         {
             Sound sound;
             sound.set_play_out(c.play_out);
-            sound.play(load(flat), c.loop, 0.0f, 1.0f, 0);
+            sound.play(sound_load(flat), c.loop, 0.0f, 1.0f, 0);
             id = sound.id();
         }
         EXPECT_EQ(rig.audio->mixer().channel_state(id) == MIXER_PLAYING, c.still_playing)
@@ -112,7 +112,7 @@ TEST_F(SoundTest, ACopyIsIdleAndLeavesTheOriginalsLoopAlone)
 {
     Sound original(Sound::group_ambient, 42);
     original.set_play_out(false);
-    original.play(load(flat), true, 0.0f, 0.7f, 0);
+    original.play(sound_load(flat), true, 0.0f, 0.7f, 0);
     {
         const Sound copy(original);
         EXPECT_EQ(copy.id(), 0u);
@@ -130,7 +130,7 @@ TEST_F(SoundTest, ACopyIsIdleAndLeavesTheOriginalsLoopAlone)
 
     // Assigned over, a looping sound lets go of its playback first.
     Sound target(Sound::group_effects, 7);
-    target.play(load(flat), true, 0.0f, 1.0f, 0);
+    target.play(sound_load(flat), true, 0.0f, 1.0f, 0);
     const MixerHandle id = target.id();
     target = original;
     EXPECT_EQ(rig.audio->mixer().channel_state(id), MIXER_STOPPED);
@@ -144,9 +144,9 @@ TEST_F(SoundTest, ASoundWhoseChannelWasTakenOverTouchesNothing)
     Sound sounds[4];
     const int starts[] = {100, 400, 200, 300};
     for (int i = 0; i < 4; ++i)
-        sounds[i].play(load(flat), true, 0.0f, 1.0f, starts[i]);
+        sounds[i].play(sound_load(flat), true, 0.0f, 1.0f, starts[i]);
     Sound fifth;
-    fifth.play(load(flat), true, 0.0f, 1.0f, 0);
+    fifth.play(sound_load(flat), true, 0.0f, 1.0f, 0);
     ASSERT_TRUE(fifth.is_active());
     // The voice furthest on (400 ms) went to the fifth sound.
     EXPECT_FALSE(sounds[1].is_active());
@@ -182,20 +182,20 @@ TEST_F(SoundTest, StartsWherePlayIsTold)
     srand(7);
     for (const Case& c : cases) {
         Sound sound;
-        sound.play(load(*c.sample), true, 0.0f, 1.0f, c.start);
+        sound.play(sound_load(*c.sample), true, 0.0f, 1.0f, c.start);
         ASSERT_TRUE(sound.is_active()) << c.start;
         EXPECT_GE(sound.position_ms(), c.low) << c.start;
         EXPECT_LE(sound.position_ms(), c.high) << c.start;
     }
-    EXPECT_EQ(load(tiny)->length_ms(), 0);
-    EXPECT_EQ(load(flat)->length_ms(), 1000);
-    EXPECT_EQ(load(stream)->length_ms(), 1000);
+    EXPECT_EQ(sound_load(tiny)->length_ms(), 0);
+    EXPECT_EQ(sound_load(flat)->length_ms(), 1000);
+    EXPECT_EQ(sound_load(stream)->length_ms(), 1000);
 }
 
 TEST_F(SoundTest, PausesResumesPansAndRepitches)
 {
     Sound sound;
-    sound.play(load(flat), false, -0.5f, 1.0f, 0);
+    sound.play(sound_load(flat), false, -0.5f, 1.0f, 0);
     EXPECT_FLOAT_EQ(sound.initial_frequency(), 44100.0f);
     EXPECT_FLOAT_EQ(attribute(sound, MIXER_ATTRIB_PAN), -0.5f);
     sound.set_pan(0.25f);
@@ -218,10 +218,10 @@ TEST_F(SoundTest, SoundsOfOneStreamShareItsChannelAndRestartIt)
 {
     Sound first;
     Sound second;
-    first.play(load(stream), true, 0.0f, 1.0f, 0);
+    first.play(sound_load(stream), true, 0.0f, 1.0f, 0);
     render_left(44100 * 3 / 10);
     EXPECT_EQ(first.position_ms(), 300);
-    second.play(load(stream), true, 0.0f, 1.0f, 0);
+    second.play(sound_load(stream), true, 0.0f, 1.0f, 0);
     EXPECT_EQ(second.id(), first.id());
     EXPECT_EQ(first.position_ms(), 0);
 }
@@ -231,12 +231,12 @@ TEST_F(SoundTest, ARestartedStreamDecodesFromItsBeginning)
     Pcm pcm;
     ASSERT_EQ(decode_pcm(testing::tone_ogg(330.0f).data(), testing::tone_ogg(330.0f).size(), pcm), MIXER_OK);
     Sound sound;
-    sound.play(load(stream), true, 0.0f, 1.0f, 0);
+    sound.play(sound_load(stream), true, 0.0f, 1.0f, 0);
     for (int round = 0; round < 3; ++round) {
         // A new channel rewinds the playing stream through the library, so
         // the decoder starts again with the file: the beginning, sample for
         // sample.
-        ASSERT_EQ(load(stream)->new_channel(), sound.id());
+        ASSERT_EQ(sound_load(stream)->new_channel(), sound.id());
         const std::vector<float> left = render_left(4096);
         for (int i = 0; i < 4096; i += 97)
             ASSERT_FLOAT_EQ(left[static_cast<std::size_t>(i)], pcm.samples[static_cast<std::size_t>(i)])
@@ -328,7 +328,7 @@ TEST(SoundOnTheDevice, AStreamRestartedOftenWhileTheDevicePlaysIt)
     AudioRig rig(AudioRig::sound_device);
     ASSERT_TRUE(rig.audio->available());
     ResHandle<Sample> stream(ResID("music/a.ogg", 1));
-    Sample* sample = load(stream);
+    Sample* sample = sound_load(stream);
     Sound first(Sound::group_music, 255);
     Sound second(Sound::group_ambient, 254);
     for (int i = 0; i < 300; ++i) {

@@ -7,11 +7,11 @@
 namespace vek {
 namespace {
 
-struct Counted {
+struct AnyCounted {
     int* alive;
-    explicit Counted(int* a) : alive(a) { ++*alive; }
-    Counted(const Counted& o) : alive(o.alive) { ++*alive; }
-    ~Counted() { --*alive; }
+    explicit AnyCounted(int* a) : alive(a) { ++*alive; }
+    AnyCounted(const AnyCounted& o) : alive(o.alive) { ++*alive; }
+    ~AnyCounted() { --*alive; }
 };
 
 TEST(Any, HoldsAValueWithItsType)
@@ -38,7 +38,7 @@ TEST(Any, CopiesShareOneValueThatGoesWithTheLast)
 {
     int alive = 0;
     {
-        Any a{Counted(&alive)};
+        Any a{AnyCounted(&alive)};
         EXPECT_EQ(alive, 1);
         {
             Any b = a;

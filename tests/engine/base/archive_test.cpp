@@ -15,7 +15,7 @@ namespace {
 
 using Volumes = std::vector<std::pair<std::string, std::string>>;
 
-std::string bytes_of(const MemBuffer& buffer)
+std::string archive_bytes_of(const MemBuffer& buffer)
 {
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
@@ -35,7 +35,7 @@ std::string archived(const Volumes& volumes)
         out->write(v.second.data(), static_cast<int>(v.second.size()));
     }
     archive.close();
-    return bytes_of(buffer);
+    return archive_bytes_of(buffer);
 }
 
 std::string read_volume(Archive& archive, const std::string& name, int length)
@@ -109,7 +109,7 @@ TEST(Archive, RefusesADuplicateName)
     buffer.write("+", 1);
     archive.volume("b")->write("two", 3);
     archive.close();
-    EXPECT_EQ(bytes_of(buffer), archived({{"a", "one+"}, {"b", "two"}}));
+    EXPECT_EQ(archive_bytes_of(buffer), archived({{"a", "one+"}, {"b", "two"}}));
     EXPECT_EQ(errors::VolumeAlreadyExists("a").group_path(), "vek.io.archive");
 }
 

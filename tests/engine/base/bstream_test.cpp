@@ -20,7 +20,7 @@
 namespace vek {
 namespace {
 
-std::vector<unsigned char> bytes_of(MemBuffer& buffer)
+std::vector<unsigned char> bstream_bytes_of(MemBuffer& buffer)
 {
     const unsigned char* data = reinterpret_cast<const unsigned char*>(buffer.data());
     return std::vector<unsigned char>(data, data + buffer.size());
@@ -38,7 +38,7 @@ TEST(BStream, PrimitiveLayout)
     out.write_float(1.0f);
     out.write_string("ab");
     out.write_string("");
-    EXPECT_EQ(bytes_of(buffer), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80, 0x3F,
+    EXPECT_EQ(bstream_bytes_of(buffer), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x80, 0x3F,
                                        0x02, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00, 0x00, 0x00}));
 
     buffer.seek(0, 1);
@@ -189,7 +189,7 @@ TEST(BStream, StrCacheBackReferences)
     StrCache name("node");
     for (int i = 0; i < 3; ++i)
         out.write_strcache(name);
-    const Bytes all = bytes_of(buffer);
+    const Bytes all = bstream_bytes_of(buffer);
     EXPECT_EQ(Bytes(all.begin() + before, all.end()),
               (Bytes{2, 0, 0, 0, 0, 4, 0, 0, 0, 'n', 'o', 'd', 'e', 2, 0, 0, 0, 2, 0, 0, 0}));
 
@@ -197,11 +197,11 @@ TEST(BStream, StrCacheBackReferences)
     MemBuffer second(9);
     BStream again(&second);
     again.write_strcache(name);
-    EXPECT_EQ(bytes_of(second)[0], 0);
+    EXPECT_EQ(bstream_bytes_of(second)[0], 0);
     out.reset();
     const int after_reset = buffer.size();
     out.write_strcache(name);
-    EXPECT_EQ(bytes_of(buffer)[after_reset], 0);
+    EXPECT_EQ(bstream_bytes_of(buffer)[after_reset], 0);
 }
 
 TEST(BStream, StrCacheRoundTrip)
@@ -257,7 +257,7 @@ TEST(BStream, TypesAndPaths)
         out.write_type(type);
     }
     // A path is a plain string; a type is its interned name, written once.
-    const Bytes all = bytes_of(buffer);
+    const Bytes all = bstream_bytes_of(buffer);
     EXPECT_EQ(Bytes(all.begin(), all.begin() + 4), (Bytes{18, 0, 0, 0}));
     EXPECT_EQ(Bytes(all.end() - 4, all.end()), (Bytes{0, 0, 0, 0}));
     buffer.seek(0, 1);
@@ -283,15 +283,15 @@ TEST(BStream, PathsReadAsWritten)
     }
 }
 
-struct Counted : SharedObject {
+struct BstreamCounted : SharedObject {
     int value = 0;
 };
 
 TEST(BStream, SharedBlocksStayShared)
 {
-    Counted a;
-    Counted b;
-    SharedPtr<Counted> owner_of_a(new Counted);
+    BstreamCounted a;
+    BstreamCounted b;
+    SharedPtr<BstreamCounted> owner_of_a(new BstreamCounted);
     MemBuffer buffer(9);
     {
         BStream out(&buffer);
@@ -299,11 +299,11 @@ TEST(BStream, SharedBlocksStayShared)
         owner_of_a->write(out); // again: the same id
         b.write(out);           // no block yet: -1
     }
-    EXPECT_EQ(bytes_of(buffer), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(bstream_bytes_of(buffer), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     buffer.seek(0, 1);
-    auto* x = new Counted;
-    auto* y = new Counted;
+    auto* x = new BstreamCounted;
+    auto* y = new BstreamCounted;
     {
         BStream in(&buffer);
         x->read(in);
@@ -313,7 +313,7 @@ TEST(BStream, SharedBlocksStayShared)
     EXPECT_EQ(x->ref_counter(), y->ref_counter());
     // After the stream went, the two objects hold the block alone.
     EXPECT_EQ(x->ref_counter()->refs(), 2);
-    SharedPtr<Counted> px(x);
+    SharedPtr<BstreamCounted> px(x);
     EXPECT_EQ(px.block(), x->ref_counter());
     delete y;
 }

@@ -12,18 +12,18 @@ namespace {
 
 constexpr int k_stack = 128 * 1024;
 
-using Trace = std::vector<std::string>;
+using CoroutineTrace = std::vector<std::string>;
 
 // Records its end, so that unwinding shows in the trace.
 struct Guard {
-    Trace& trace;
+    CoroutineTrace& trace;
     std::string name;
     ~Guard() { trace.push_back(name + " unwound"); }
 };
 
 TEST(Coroutine, RunsOnItsOwnStackAndYields)
 {
-    Trace trace;
+    CoroutineTrace trace;
     const char* main_frame = reinterpret_cast<const char*>(__builtin_frame_address(0));
     const char* body_frame = nullptr;
     Coroutine co(
@@ -39,16 +39,16 @@ TEST(Coroutine, RunsOnItsOwnStackAndYields)
         k_stack);
     EXPECT_EQ(co.state(), Coroutine::NEW);
     co.resume();
-    EXPECT_EQ(trace, (Trace{"a"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"a"}));
     EXPECT_EQ(co.state(), Coroutine::RUNNING);
     EXPECT_EQ(Coroutine::current(), nullptr);
     // Not a frame below ours on this thread's stack.
     const auto distance = body_frame > main_frame ? body_frame - main_frame : main_frame - body_frame;
     EXPECT_GT(distance, 1 << 20);
     co.resume();
-    EXPECT_EQ(trace, (Trace{"a", "b"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"a", "b"}));
     co.resume();
-    EXPECT_EQ(trace, (Trace{"a", "b", "c"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"a", "b", "c"}));
     EXPECT_EQ(co.state(), Coroutine::DEAD);
     co.resume();
     EXPECT_EQ(trace.size(), 3u);
@@ -94,7 +94,7 @@ TEST(Coroutine, TooSmallAStackIsOutOfStackSpace)
 
 TEST(Coroutine, StopUnwindsASuspendedBody)
 {
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine co(
         [&] {
             Guard outer{trace, "outer"};
@@ -108,7 +108,7 @@ TEST(Coroutine, StopUnwindsASuspendedBody)
     co.resume();
     EXPECT_TRUE(trace.empty());
     co.stop();
-    EXPECT_EQ(trace, (Trace{"inner unwound", "outer unwound"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"inner unwound", "outer unwound"}));
     EXPECT_EQ(co.state(), Coroutine::DEAD);
     co.stop();
     EXPECT_EQ(co.state(), Coroutine::DEAD);
@@ -116,7 +116,7 @@ TEST(Coroutine, StopUnwindsASuspendedBody)
 
 TEST(Coroutine, DestructorUnwindsToo)
 {
-    Trace trace;
+    CoroutineTrace trace;
     {
         Coroutine co(
             [&] {
@@ -128,12 +128,12 @@ TEST(Coroutine, DestructorUnwindsToo)
         co.resume();
         co.resume();
     }
-    EXPECT_EQ(trace, (Trace{"body unwound"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"body unwound"}));
 }
 
 TEST(Coroutine, AnErrorInTheBodyEndsItQuietly)
 {
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine co(
         [&] {
             Guard guard{trace, "body"};
@@ -143,13 +143,13 @@ TEST(Coroutine, AnErrorInTheBodyEndsItQuietly)
         k_stack);
     co.resume();
     EXPECT_NO_THROW(co.resume());
-    EXPECT_EQ(trace, (Trace{"body unwound"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"body unwound"}));
     EXPECT_EQ(co.state(), Coroutine::DEAD);
 }
 
 TEST(Coroutine, StoppingItselfUnwindsAtItsNextYield)
 {
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine* self = nullptr;
     Coroutine co(
         [&] {
@@ -162,16 +162,16 @@ TEST(Coroutine, StoppingItselfUnwindsAtItsNextYield)
         k_stack);
     self = &co;
     co.resume();
-    EXPECT_EQ(trace, (Trace{"stopping"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"stopping"}));
     EXPECT_EQ(co.state(), Coroutine::STOPPING);
     co.resume();
-    EXPECT_EQ(trace, (Trace{"stopping", "body unwound"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"stopping", "body unwound"}));
     EXPECT_EQ(co.state(), Coroutine::DEAD);
 }
 
 TEST(Coroutine, YieldToAndBack)
 {
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine second(
         [&] {
             trace.push_back("second 1");
@@ -196,7 +196,7 @@ TEST(Coroutine, YieldToAndBack)
     first.resume();
     // second yielded back to first, which went on to resume second again,
     // which yielded to the main context.
-    EXPECT_EQ(trace, (Trace{"first 1", "second 1", "first 2", "second 2"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"first 1", "second 1", "first 2", "second 2"}));
     EXPECT_EQ(Coroutine::current(), nullptr);
 
     // Resumed from the main context, second ends and returns there.
@@ -217,7 +217,7 @@ TEST(Coroutine, YieldToAndBack)
 // A coroutine that ends goes back to the coroutine that resumed it.
 TEST(Coroutine, AnEndedCoroutineReturnsToItsCaller)
 {
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine inner([&] { trace.push_back("inner"); }, k_stack);
     Coroutine outer(
         [&] {
@@ -228,7 +228,7 @@ TEST(Coroutine, AnEndedCoroutineReturnsToItsCaller)
         },
         k_stack);
     outer.resume();
-    EXPECT_EQ(trace, (Trace{"inner", "outer after inner"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"inner", "outer after inner"}));
     EXPECT_EQ(outer.state(), Coroutine::DEAD);
 }
 
@@ -248,7 +248,7 @@ TEST(Coroutine, CopyAndReset)
     co.resume();
     EXPECT_EQ(runs, 3);
 
-    Trace trace;
+    CoroutineTrace trace;
     Coroutine suspended(
         [&] {
             Guard guard{trace, "old"};
@@ -257,10 +257,10 @@ TEST(Coroutine, CopyAndReset)
         k_stack);
     suspended.resume();
     suspended.reset([&] { trace.push_back("new"); }, k_stack);
-    EXPECT_EQ(trace, (Trace{"old unwound"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"old unwound"}));
     EXPECT_EQ(suspended.state(), Coroutine::NEW);
     suspended.resume();
-    EXPECT_EQ(trace, (Trace{"old unwound", "new"}));
+    EXPECT_EQ(trace, (CoroutineTrace{"old unwound", "new"}));
 }
 
 TEST(Coroutine, YieldOutsideACoroutineDoesNothing)

@@ -294,12 +294,11 @@ namespace errors {
 VEK_ERROR(PointerArgument, Core, "pointer {0} here", const ptrio_test::Plain*);
 } // namespace errors
 
+namespace ptrio_test {
 namespace {
-
-using namespace ptrio_test;
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytes_of(const MemBuffer& buffer)
+Bytes ptrio_bytes_of(const MemBuffer& buffer)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
     return Bytes(data, data + buffer.size());
@@ -320,7 +319,7 @@ Bytes save(Write write)
         BStream out(&buffer);
         write(out);
     }
-    return bytes_of(buffer);
+    return ptrio_bytes_of(buffer);
 }
 
 void append(Bytes& bytes, const Bytes& more)
@@ -918,7 +917,7 @@ Bytes chain(int depth)
         for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
             out.write_int(*block);
     }
-    return bytes_of(buffer);
+    return ptrio_bytes_of(buffer);
 }
 
 TEST_F(PtrIO, NestingDeeperThanTheLimitIsAStructureError)
@@ -1104,4 +1103,5 @@ TEST(PointerText, ReportsAndWritesNothing)
 }
 
 } // namespace
+} // namespace ptrio_test
 } // namespace vek

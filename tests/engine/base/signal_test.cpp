@@ -9,10 +9,10 @@
 namespace vek {
 namespace {
 
-using Trace = std::vector<std::string>;
+using SignalTrace = std::vector<std::string>;
 
 // Appends `name` to the trace when called.
-auto note(Trace& trace, std::string name)
+auto note(SignalTrace& trace, std::string name)
 {
     return [&trace, name](int) { trace.push_back(name); };
 }
@@ -23,7 +23,7 @@ struct Owners {
 
 TEST(Signal, EmitCallsOnlyThisSignalsConnectionsInConnectionOrder)
 {
-    Trace trace;
+    SignalTrace trace;
     Owners owners;
     Signal<void(int)> first;
     Signal<void(int)> second;
@@ -33,10 +33,10 @@ TEST(Signal, EmitCallsOnlyThisSignalsConnectionsInConnectionOrder)
     first.connect(note(trace, "c"), &owners.c);
 
     first.emit(1);
-    EXPECT_EQ(trace, (Trace{"a", "b", "c"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "b", "c"}));
     trace.clear();
     second.emit(1);
-    EXPECT_EQ(trace, Trace{"x"});
+    EXPECT_EQ(trace, SignalTrace{"x"});
 }
 
 TEST(Signal, ArgumentsReachEveryConnectionAsEmitted)
@@ -57,7 +57,7 @@ TEST(Signal, ArgumentsReachEveryConnectionAsEmitted)
 
 TEST(Signal, DisconnectDropsOnlyThatOwnersConnectionsOfThatSignal)
 {
-    Trace trace;
+    SignalTrace trace;
     Owners owners;
     Signal<void(int)> signal;
     Signal<void(int)> other;
@@ -69,7 +69,7 @@ TEST(Signal, DisconnectDropsOnlyThatOwnersConnectionsOfThatSignal)
     signal.disconnect(&owners.a);
     signal.emit(0);
     other.emit(0);
-    EXPECT_EQ(trace, (Trace{"b", "other a"}));
+    EXPECT_EQ(trace, (SignalTrace{"b", "other a"}));
 }
 
 TEST(Signal, DestroyingASignalLeavesTheOthersOfItsSignatureWorking)
@@ -80,7 +80,7 @@ TEST(Signal, DestroyingASignalLeavesTheOthersOfItsSignatureWorking)
     Local::Table* table = Local::shared_table();
     const int held = table->references();
 
-    Trace trace;
+    SignalTrace trace;
     const int owner = 0;
     Local kept;
     {
@@ -91,12 +91,12 @@ TEST(Signal, DestroyingASignalLeavesTheOthersOfItsSignatureWorking)
     }
     EXPECT_EQ(table->references(), held + 1);
     kept.emit(Tag{});
-    EXPECT_EQ(trace, Trace{"kept"});
+    EXPECT_EQ(trace, SignalTrace{"kept"});
 }
 
 TEST(Signal, ACopyStartsWithoutConnections)
 {
-    Trace trace;
+    SignalTrace trace;
     const int owner = 0;
     Signal<void(int)> original;
     original.connect(note(trace, "original"), &owner);
@@ -104,7 +104,7 @@ TEST(Signal, ACopyStartsWithoutConnections)
     copy.emit(0);
     EXPECT_TRUE(trace.empty());
     original.emit(0);
-    EXPECT_EQ(trace, Trace{"original"});
+    EXPECT_EQ(trace, SignalTrace{"original"});
 }
 
 // Only this signal's live connections count: another signal's, a dropped
@@ -134,7 +134,7 @@ TEST(Signal, ConnectedTellsWhetherAnEmitWouldCallAnything)
 // Connections that change the table while an emit walks it.
 class SignalDuringEmit : public ::testing::Test {
 protected:
-    Trace trace;
+    SignalTrace trace;
     Owners owners;
     Signal<void(int)> signal;
 };
@@ -148,7 +148,7 @@ TEST_F(SignalDuringEmit, AnEntryThatDisconnectsItselfRunsThisTimeOnly)
     signal.connect(note(trace, "b"), &owners.b);
     signal.emit(0);
     signal.emit(0);
-    EXPECT_EQ(trace, (Trace{"a", "b", "b"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "b", "b"}));
 }
 
 TEST_F(SignalDuringEmit, AnEntryDisconnectedByAnEarlierOneIsNotCalled)
@@ -160,7 +160,7 @@ TEST_F(SignalDuringEmit, AnEntryDisconnectedByAnEarlierOneIsNotCalled)
     signal.connect(note(trace, "b"), &owners.b);
     signal.connect(note(trace, "c"), &owners.c);
     signal.emit(0);
-    EXPECT_EQ(trace, (Trace{"a", "c"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "c"}));
 }
 
 TEST_F(SignalDuringEmit, ConnectionsMadeDuringAnEmitFollowTheSuccessorRule)
@@ -176,7 +176,7 @@ TEST_F(SignalDuringEmit, ConnectionsMadeDuringAnEmitFollowTheSuccessorRule)
     }, &owners.a);
     signal.connect(note(trace, "b"), &owners.b);
     signal.emit(0);
-    EXPECT_EQ(trace, (Trace{"a", "b", "added by a"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "b", "added by a"}));
 
     trace.clear();
     bool added_last = false;
@@ -189,9 +189,9 @@ TEST_F(SignalDuringEmit, ConnectionsMadeDuringAnEmitFollowTheSuccessorRule)
         added_last = true;
     }, &owners.b);
     other.emit(0);
-    EXPECT_EQ(trace, (Trace{"c", "d"}));
+    EXPECT_EQ(trace, (SignalTrace{"c", "d"}));
     other.emit(0);
-    EXPECT_EQ(trace, (Trace{"c", "d", "c", "d", "added by d"}));
+    EXPECT_EQ(trace, (SignalTrace{"c", "d", "c", "d", "added by d"}));
 }
 
 TEST_F(SignalDuringEmit, AnEntryMayDestroyItsOwnSignalOrAnotherOfTheSignature)
@@ -206,10 +206,10 @@ TEST_F(SignalDuringEmit, AnEntryMayDestroyItsOwnSignalOrAnotherOfTheSignature)
     }, &owners.a);
     own->connect(note(trace, "b"), &owners.b);
     own->emit(0);
-    EXPECT_EQ(trace, Trace{"a"});
+    EXPECT_EQ(trace, SignalTrace{"a"});
     signal.connect(note(trace, "still working"), &owners.a);
     signal.emit(0);
-    EXPECT_EQ(trace, (Trace{"a", "still working"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "still working"}));
 }
 
 TEST_F(SignalDuringEmit, NestedEmitsOfTheSignatureKeepEveryWalkValid)
@@ -229,12 +229,12 @@ TEST_F(SignalDuringEmit, NestedEmitsOfTheSignatureKeepEveryWalkValid)
     signal.emit(0);
     inner.emit(0);
     signal.emit(1);
-    EXPECT_EQ(trace, (Trace{"a", "inner", "a"}));
+    EXPECT_EQ(trace, (SignalTrace{"a", "inner", "a"}));
 }
 
 TEST(SignalDeferred, WithNoSchedulerTheCallIsDropped)
 {
-    Trace trace;
+    SignalTrace trace;
     const int owner = 0;
     Signal<void(int)> signal;
     signal.connect_deferred(note(trace, "deferred"), &owner);

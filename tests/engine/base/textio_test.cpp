@@ -21,7 +21,7 @@ namespace vek {
 namespace {
 
 // Every token of the text joined with "|", then "@" and the line reached.
-std::string tokens_of(const std::string& text)
+std::string textio_tokens_of(const std::string& text)
 {
     StringTStream in(text.c_str());
     std::string joined;
@@ -71,7 +71,7 @@ TEST(TStream, Tokens)
         {"a/\nb", "a|/|b|@2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens_of(c.text), c.expected) << c.text;
+        EXPECT_EQ(textio_tokens_of(c.text), c.expected) << c.text;
 }
 
 TEST(TStream, LineOfTheLookAhead)
@@ -89,7 +89,7 @@ TEST(TStream, LineOfTheLookAhead)
 }
 
 // The message of the Syntax error the text raises while being read whole.
-std::string syntax_error_of(const std::string& text)
+std::string textio_syntax_error_of(const std::string& text)
 {
     try {
         StringTStream in(text.c_str());
@@ -113,7 +113,7 @@ std::string quoted(const std::string& text)
 }
 
 // A string buffer is named by its text between single quotes.
-std::string syntax(const std::string& message, const std::string& text, int line)
+std::string textio_syntax(const std::string& message, const std::string& text, int line)
 {
     return "syntax error " + quoted(message) + " in stream " + quoted("'" + text + "'") + " at line " +
            std::to_string(line);
@@ -137,7 +137,7 @@ TEST(TStream, SyntaxErrors)
         {"\"a\\", "quote opened on line 1 not matched", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(syntax_error_of(c.text), syntax(c.message, c.text, c.line)) << c.text;
+        EXPECT_EQ(textio_syntax_error_of(c.text), textio_syntax(c.message, c.text, c.line)) << c.text;
 }
 
 TEST(TStream, EndOfInput)
@@ -150,7 +150,7 @@ TEST(TStream, EndOfInput)
         empty.peek();
         FAIL() << "peek at the end did not raise";
     } catch (const errors::Syntax& e) {
-        EXPECT_EQ(std::string(e.what()), syntax("unexcepted end of file reached", "", 1));
+        EXPECT_EQ(std::string(e.what()), textio_syntax("unexcepted end of file reached", "", 1));
     }
     EXPECT_THROW(empty.read_token(), errors::Syntax);
     EXPECT_THROW(empty.skip(), errors::Syntax);

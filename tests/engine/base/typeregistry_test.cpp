@@ -116,11 +116,7 @@ struct Registration {
 };
 const Registration s_registration;
 
-} // namespace rtti_test
-
 namespace {
-
-using namespace rtti_test;
 
 using testing::HandleAll;
 using testing::message_of;
@@ -259,7 +255,7 @@ TEST(TypeDesc, CountBlockCopiesWithoutItsReferences)
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytes_of(const MemBuffer& buffer)
+Bytes typeregistry_bytes_of(const MemBuffer& buffer)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
     return Bytes(data, data + buffer.size());
@@ -279,7 +275,7 @@ void check_stream_forms(const T& value, const Bytes& bytes, const std::string& t
         BStream out(&buffer);
         desc->write(out, &value);
     }
-    EXPECT_EQ(bytes_of(buffer), bytes);
+    EXPECT_EQ(typeregistry_bytes_of(buffer), bytes);
     buffer.seek(0, 1);
     BStream in(&buffer);
     T from_binary{};
@@ -711,4 +707,5 @@ TEST(EnumDesc, SeveralNamesForOneValue)
 }
 
 } // namespace
+} // namespace rtti_test
 } // namespace vek

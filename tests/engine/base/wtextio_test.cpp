@@ -21,7 +21,7 @@ using testing::units_of;
 using testing::WideInput;
 
 // Every token joined with "|", then "@" and the line reached.
-std::wstring tokens_of(const std::string& bytes)
+std::wstring wtextio_tokens_of(const std::string& bytes)
 {
     WideInput input(bytes);
     WStream in(&input.buffer);
@@ -64,7 +64,7 @@ TEST(WStream, Tokens)
         {L"a/\nb", L"a|/|b|@2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tokens_of(units_of(c.text)), c.expected) << narrow(c.text);
+        EXPECT_EQ(wtextio_tokens_of(units_of(c.text)), c.expected) << narrow(c.text);
 }
 
 // Read in place and unit by unit alike, also with a partial unit at the
@@ -107,13 +107,13 @@ TEST(WStream, InPlaceAndUnitByUnitReadAlike)
 TEST(WStream, PartialUnitAtTheEnd)
 {
     // A trailing partial unit is left unread, as the end of the input.
-    EXPECT_EQ(tokens_of(units_of(L"ab") + "c"), L"ab|@1");
+    EXPECT_EQ(wtextio_tokens_of(units_of(L"ab") + "c"), L"ab|@1");
     // A quote in a partial unit does not close a string.
-    EXPECT_EQ(message_of<errors::WSyntax>([] { tokens_of(units_of(L"\"ab") + "\""); }),
+    EXPECT_EQ(message_of<errors::WSyntax>([] { wtextio_tokens_of(units_of(L"\"ab") + "\""); }),
               "syntax error \"quote opened on line 1 not matched.\" in stream \"[memory buffer]\" at line 1");
 }
 
-std::string syntax(const std::string& message, int line)
+std::string wtextio_syntax(const std::string& message, int line)
 {
     std::string quoted = "\"";
     for (char c : message) {
@@ -124,7 +124,7 @@ std::string syntax(const std::string& message, int line)
     return "syntax error " + quoted + "\" in stream \"[memory buffer]\" at line " + std::to_string(line);
 }
 
-std::string syntax_error_of(const std::wstring& text)
+std::string wtextio_syntax_error_of(const std::wstring& text)
 {
     return message_of<errors::WSyntax>([&] {
         WideInput input(units_of(text));
@@ -153,13 +153,13 @@ TEST(WStream, SyntaxErrors)
         {L"\"a\\\x12345678\"", "unknown backslash sequence \"\\\x78\x56\x34\x12\"", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(syntax_error_of(c.text), syntax(c.message, c.line)) << c.message;
+        EXPECT_EQ(wtextio_syntax_error_of(c.text), wtextio_syntax(c.message, c.line)) << c.message;
 
     WideInput empty("");
     WStream in(&empty.buffer);
     EXPECT_TRUE(in.eof());
     EXPECT_FALSE(in.peek_is(L""));
-    EXPECT_EQ(message_of<errors::WSyntax>([&] { in.peek(); }), syntax("unexcepted end of file reached.", 1));
+    EXPECT_EQ(message_of<errors::WSyntax>([&] { in.peek(); }), wtextio_syntax("unexcepted end of file reached.", 1));
     EXPECT_THROW(in.read_token(), errors::WSyntax);
     EXPECT_THROW(in.skip(), errors::WSyntax);
     in.read_manip(t_io::close_block);
@@ -170,7 +170,7 @@ TEST(WStream, SyntaxErrors)
 TEST(WStream, HandledBracketStandsAlone)
 {
     testing::HandleAll handler;
-    EXPECT_EQ(tokens_of(units_of(L"a ] b")), L"a|]|b|@1");
+    EXPECT_EQ(wtextio_tokens_of(units_of(L"a ] b")), L"a|]|b|@1");
     EXPECT_EQ(handler.handled, 1);
 }
 
@@ -225,9 +225,9 @@ TEST(WStream, WriteErrorsAndZeros)
     WideOutput output;
     WStream out(&output.buffer);
     EXPECT_EQ(message_of<errors::WSyntax>([&] { out.write_cstr(nullptr); }),
-              syntax("Unable to store null-string!", 1));
+              wtextio_syntax("Unable to store null-string!", 1));
     EXPECT_EQ(message_of<errors::WSyntax>([&] { out << t_io::pop_tab; }),
-              syntax("mismatched t_io::pop_tab without t_io::push_tab.", 1));
+              wtextio_syntax("mismatched t_io::pop_tab without t_io::push_tab.", 1));
 
     // A string ends at its first zero unit, and is still closed.
     out.write_string(std::wstring(L"ab\0cd", 5));

@@ -12,7 +12,7 @@
 namespace vek {
 namespace {
 
-using Trace = std::vector<std::string>;
+using MainframeTrace = std::vector<std::string>;
 
 // Every test drives the scheduler on a manual clock: waits advance it, and
 // nothing sleeps.
@@ -40,7 +40,7 @@ protected:
     }
 
     api::ManualClock clock;
-    Trace trace;
+    MainframeTrace trace;
 };
 
 struct TaskSpec {
@@ -55,7 +55,7 @@ struct OrderCase {
     std::vector<TaskSpec> tasks;
     std::uint64_t start_at;
     int steps;
-    Trace expected;
+    MainframeTrace expected;
 };
 
 TEST_F(MainframeTest, StepRunsTasksInDueOrder)
@@ -111,7 +111,7 @@ TEST_F(MainframeTest, TasksAddedWhileATaskRunsGoToTheFront)
     }, 0, TASK_ONCE);
     mainframe().add_task([this] { trace.push_back("B"); }, 0, TASK_ONCE);
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"A", "C", "D", "B"}));
+    EXPECT_EQ(trace, (MainframeTrace{"A", "C", "D", "B"}));
 }
 
 TEST_F(MainframeTest, StepWithoutWaitReportsTheTimeUntilDue)
@@ -125,7 +125,7 @@ TEST_F(MainframeTest, StepWithoutWaitReportsTheTimeUntilDue)
     EXPECT_EQ(api::time_ms(), 130u);
 
     EXPECT_EQ(mainframe().step(true), 0);
-    EXPECT_EQ(trace, Trace{"A@140"});
+    EXPECT_EQ(trace, MainframeTrace{"A@140"});
     EXPECT_EQ(mainframe().slept_ms(), 10);
 }
 
@@ -140,7 +140,7 @@ TEST_F(MainframeTest, NoWaitOrAPausedApplicationRunsATaskBeforeItIsDue)
     mainframe().step(true);
     Mainframe::set_pause_test([] { return false; });
     mainframe().step(true);
-    EXPECT_EQ(trace, (Trace{"A@0", "A@0", "A@40"}));
+    EXPECT_EQ(trace, (MainframeTrace{"A@0", "A@0", "A@40"}));
     EXPECT_EQ(mainframe().slept_ms(), 40);
 }
 
@@ -155,10 +155,10 @@ TEST_F(MainframeTest, RemoveTasksRunsOnlyPendingDeferredCalls)
 
     mainframe().remove_tasks(nullptr);
     mainframe().remove_tasks(&owner);
-    EXPECT_EQ(trace, Trace{"deferred@0"});
+    EXPECT_EQ(trace, MainframeTrace{"deferred@0"});
 
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"deferred@0", "other@20"}));
+    EXPECT_EQ(trace, (MainframeTrace{"deferred@0", "other@20"}));
 }
 
 TEST_F(MainframeTest, AutomaticOwnersAreDistinctAndRemovable)
@@ -174,7 +174,7 @@ TEST_F(MainframeTest, AutomaticOwnersAreDistinctAndRemovable)
     mainframe().remove_tasks(first);
     mainframe().remove_tasks(&object);
     steps(2);
-    EXPECT_EQ(trace, (Trace{"second@10", "second@20"}));
+    EXPECT_EQ(trace, (MainframeTrace{"second@10", "second@20"}));
 }
 
 TEST_F(MainframeTest, RunEndsWhenQuitOrWhenNoTaskIsLeft)
@@ -197,7 +197,7 @@ TEST_F(MainframeTest, RunEndsWhenQuitOrWhenNoTaskIsLeft)
         trace.push_back("after quit");
     }, 25, TASK_PERIODIC);
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"A@10", "A@20", "quitter", "after quit"}));
+    EXPECT_EQ(trace, (MainframeTrace{"A@10", "A@20", "quitter", "after quit"}));
     EXPECT_TRUE(mainframe().is_quitting());
     EXPECT_FALSE(mainframe().is_running());
     mainframe().cancel_quit();
@@ -226,14 +226,14 @@ TEST_F(MainframeTest, NestedLoopsRunTheSameSchedulerUntilTheirConditionEnds)
     }, 5, TASK_ONCE);
     mainframe().add_task(record("draw"), 10, TASK_PERIODIC);
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"modal opens@5", "draw@10", "draw@20", "close@30", "modal closed@30"}));
+    EXPECT_EQ(trace, (MainframeTrace{"modal opens@5", "draw@10", "draw@20", "close@30", "modal closed@30"}));
 }
 
 TEST_F(MainframeTest, RunForRunsUntilTheClockReachesItsEnd)
 {
     mainframe().add_task(record("draw"), 10, TASK_PERIODIC);
     mainframe().run_for(50);
-    EXPECT_EQ(trace, (Trace{"draw@10", "draw@20", "draw@30", "draw@40", "draw@50"}));
+    EXPECT_EQ(trace, (MainframeTrace{"draw@10", "draw@20", "draw@30", "draw@40", "draw@50"}));
 }
 
 TEST_F(MainframeTest, RunWhileTestsQuitAndTasksBeforeTheCondition)
@@ -282,7 +282,7 @@ TEST_P(MainframeLongRunTest, OrderHoldsAcrossThe32BitLimits)
     mainframe().add_task(record("slow"), 100, TASK_PERIODIC);
     mainframe().add_task(record("fast"), 10, TASK_PERIODIC);
     steps(2);
-    EXPECT_EQ(trace, (Trace{"fast@" + std::to_string(start + 10), "fast@" + std::to_string(start + 20)}));
+    EXPECT_EQ(trace, (MainframeTrace{"fast@" + std::to_string(start + 10), "fast@" + std::to_string(start + 20)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, MainframeLongRunTest,
@@ -300,7 +300,7 @@ TEST_F(MainframeTest, APeriodicTaskMayRemoveItsOwnOwnersTasks)
     mainframe().add_task(record("deferred"), 40, TASK_DEFERRED, &owner);
     mainframe().add_task(record("other"), 15, TASK_PERIODIC);
     steps(3);
-    EXPECT_EQ(trace, (Trace{"deferred@10", "mmm", "other@15", "other@30"}));
+    EXPECT_EQ(trace, (MainframeTrace{"deferred@10", "mmm", "other@15", "other@30"}));
 }
 
 TEST_F(MainframeTest, APeriodicTaskRunningANestedLoopMayBeRemovedInside)
@@ -315,7 +315,7 @@ TEST_F(MainframeTest, APeriodicTaskRunningANestedLoopMayBeRemovedInside)
     }, 10, TASK_PERIODIC, &owner);
     mainframe().add_task(record("tick"), 10, TASK_PERIODIC);
     steps(1);
-    EXPECT_EQ(trace, (Trace{"outer", "tick@10", "tick@20", "tick@30", "nnn"}));
+    EXPECT_EQ(trace, (MainframeTrace{"outer", "tick@10", "tick@20", "tick@30", "nnn"}));
     steps(1);
     EXPECT_EQ(trace.back(), "tick@40");
 }
@@ -339,7 +339,7 @@ TEST_F(MainframeTest, DeferredCallsMayChangeTheListWhileTheirOwnerIsRemoved)
     mainframe().add_task(record("third"), 30, TASK_DEFERRED, &owner);
 
     mainframe().remove_tasks(&owner);
-    EXPECT_EQ(trace, (Trace{"first", "second", "other's@0", "third@0", "added for owner@0"}));
+    EXPECT_EQ(trace, (MainframeTrace{"first", "second", "other's@0", "third@0", "added for owner@0"}));
     EXPECT_FALSE(mainframe().is_running());
 }
 

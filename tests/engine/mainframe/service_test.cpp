@@ -13,12 +13,12 @@
 namespace vek {
 namespace {
 
-using Trace = std::vector<std::string>;
+using ServiceTrace = std::vector<std::string>;
 
 // Records its init, shutdown and death; may fail either step.
 class TestService : public Service {
 public:
-    TestService(const std::string& name, Trace& trace) : Service(name), m_trace(trace) {}
+    TestService(const std::string& name, ServiceTrace& trace) : Service(name), m_trace(trace) {}
     ~TestService() override { m_trace.push_back("~" + name()); }
 
     void init() override
@@ -38,7 +38,7 @@ public:
     bool fail_shutdown = false;
 
 private:
-    Trace& m_trace;
+    ServiceTrace& m_trace;
 };
 
 class ServiceTest : public ::testing::Test {
@@ -52,7 +52,7 @@ protected:
     }
     Mainframe& mainframe() { return *Mainframe::instance(); }
 
-    Trace trace;
+    ServiceTrace trace;
 };
 
 TEST_F(ServiceTest, ServicesStartInOrderAndStopInReverse)
@@ -60,7 +60,7 @@ TEST_F(ServiceTest, ServicesStartInOrderAndStopInReverse)
     for (const char* name : {"res", "skin", "window"})
         mainframe().register_service(make(name));
     mainframe().unregister_all();
-    EXPECT_EQ(trace, (Trace{"init res", "init skin", "init window", "shutdown window", "~window",
+    EXPECT_EQ(trace, (ServiceTrace{"init res", "init skin", "init window", "shutdown window", "~window",
                             "shutdown skin", "~skin", "shutdown res", "~res"}));
 }
 
@@ -71,7 +71,7 @@ TEST_F(ServiceTest, TheRegistryHoldsOneUseUntilUnregistered)
     EXPECT_EQ(service.use_count(), 2);
     mainframe().unregister_service(service);
     EXPECT_EQ(service.use_count(), 1);
-    EXPECT_EQ(trace, (Trace{"init audio", "shutdown audio"}));
+    EXPECT_EQ(trace, (ServiceTrace{"init audio", "shutdown audio"}));
 }
 
 TEST_F(ServiceTest, AFailedInitIsRethrownAndTheServiceStaysRegistered)
@@ -84,7 +84,7 @@ TEST_F(ServiceTest, AFailedInitIsRethrownAndTheServiceStaysRegistered)
 
     // The half-started service is still shut down with the others.
     mainframe().unregister_all();
-    EXPECT_EQ(trace, (Trace{"init res", "init skin", "shutdown skin", "~skin", "shutdown res", "~res"}));
+    EXPECT_EQ(trace, (ServiceTrace{"init res", "init skin", "shutdown skin", "~skin", "shutdown res", "~res"}));
 }
 
 TEST_F(ServiceTest, AFailedShutdownIsRethrownAndTheEntryStays)
@@ -120,7 +120,7 @@ TEST_F(ServiceTest, DestroyingTheMainframeStopsWhatIsStillRegistered)
     // A failing shutdown does not stop the others, nor escape the destructor.
     Mainframe::destroy();
     EXPECT_EQ(Mainframe::instance(), nullptr);
-    EXPECT_EQ(trace, (Trace{"init res", "init skin", "init ui", "shutdown ui", "~ui", "shutdown skin",
+    EXPECT_EQ(trace, (ServiceTrace{"init res", "init skin", "init ui", "shutdown ui", "~ui", "shutdown skin",
                             "~skin", "shutdown res", "~res"}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(ServiceTest, FailuresAndMisuseAreWrittenToTheErrorChannel)
     mainframe().register_service(make("res"));
     Mainframe::destroy();
 
-    EXPECT_EQ(log.lines(), (Trace{"! service skin failed to initialize. ",
+    EXPECT_EQ(log.lines(), (ServiceTrace{"! service skin failed to initialize. ",
                                   "! service skin failed to shutdown. ",
                                   "Service stranger not in register.",
                                   "  File engine/mainframe/mainframe, line 63.",

@@ -12,7 +12,7 @@
 namespace vek {
 namespace {
 
-using Trace = std::vector<std::string>;
+using SignalDeferredTrace = std::vector<std::string>;
 
 class DeferredSignalTest : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     }
 
     api::ManualClock clock;
-    Trace trace;
+    SignalDeferredTrace trace;
     Signal<void(std::string, int)> signal;
     int owner = 0;
 };
@@ -42,10 +42,10 @@ TEST_F(DeferredSignalTest, AnEmitRunsOnALaterStepWithTheArgumentsOfTheEmit)
     signal.emit(text, 1);
     text = "changed";
     signal.emit("second", 2);
-    EXPECT_EQ(trace, (Trace{"instant first 1", "instant second 2"}));
+    EXPECT_EQ(trace, (SignalDeferredTrace{"instant first 1", "instant second 2"}));
 
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"instant first 1", "instant second 2", "deferred first 1",
+    EXPECT_EQ(trace, (SignalDeferredTrace{"instant first 1", "instant second 2", "deferred first 1",
                             "deferred second 2"}));
     EXPECT_FALSE(mainframe().is_running());
 }
@@ -58,9 +58,9 @@ TEST_F(DeferredSignalTest, PendingCallsRunWhenTheOwnerRemovesItsTasks)
     signal.emit("x", 7);
 
     mainframe().remove_tasks(&owner);
-    EXPECT_EQ(trace, Trace{"mine x 7"});
+    EXPECT_EQ(trace, SignalDeferredTrace{"mine x 7"});
     mainframe().run();
-    EXPECT_EQ(trace, (Trace{"mine x 7", "other's x 7"}));
+    EXPECT_EQ(trace, (SignalDeferredTrace{"mine x 7", "other's x 7"}));
 }
 
 TEST_F(DeferredSignalTest, AConnectionWithoutOwnerGetsAnAutomaticOne)
@@ -69,7 +69,7 @@ TEST_F(DeferredSignalTest, AConnectionWithoutOwnerGetsAnAutomaticOne)
     signal.emit("y", 3);
     EXPECT_TRUE(mainframe().is_running());
     mainframe().step(true);
-    EXPECT_EQ(trace, Trace{"anonymous y 3"});
+    EXPECT_EQ(trace, SignalDeferredTrace{"anonymous y 3"});
 }
 
 TEST_F(DeferredSignalTest, AfterTheMainframeIsGoneDeferredEmitsAreDropped)

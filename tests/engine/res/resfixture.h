@@ -13,6 +13,7 @@
 
 #include "../base/logcapture.h"
 #include "../base/tempdir.h"
+#include "../mainframe/configguard.h"
 
 #include <gtest/gtest.h>
 
@@ -127,18 +128,6 @@ inline TextResource* text_of(const SharedPtr<ResRecord>& record)
 {
     return record ? dynamic_cast<TextResource*>(record->m_resource.get()) : nullptr;
 }
-
-// The configuration as it was, put back afterwards; sources listen to it.
-class ConfigGuard {
-public:
-    ConfigGuard() { m_saved.assign(global_config()); }
-    ~ConfigGuard() { global_config().assign(m_saved); }
-    ConfigGuard(const ConfigGuard&) = delete;
-    ConfigGuard& operator=(const ConfigGuard&) = delete;
-
-private:
-    Config m_saved;
-};
 
 // Sets a file's modification time without waiting for the clock.
 inline void set_file_time(const std::string& path, long seconds)

@@ -31,7 +31,7 @@ using testing::units_of;
 using testing::WideInput;
 using Words = Dictionary::Words;
 
-std::string narrow(const std::wstring& text)
+std::string dictionary_narrow(const std::wstring& text)
 {
     std::string bytes;
     encode_wide(text, Encoding::utf16, bytes, Encoding::utf8);
@@ -43,7 +43,7 @@ std::string listed(const Words& words)
 {
     std::string text;
     for (const auto& word : words)
-        text += "[" + narrow(word.first) + "]=[" + narrow(word.second) + "]\n";
+        text += "[" + dictionary_narrow(word.first) + "]=[" + dictionary_narrow(word.second) + "]\n";
     return text;
 }
 
@@ -499,11 +499,11 @@ TEST(Dictionary, InstallsItsWordsInTheWordTable)
     for (const Case& c : cases) {
         const std::wstring* word = dictionary_word(c.key);
         if (!c.value) {
-            EXPECT_EQ(word, nullptr) << narrow(c.key);
+            EXPECT_EQ(word, nullptr) << dictionary_narrow(c.key);
         } else if (!word) {
-            ADD_FAILURE() << narrow(c.key) << " is missing";
+            ADD_FAILURE() << dictionary_narrow(c.key) << " is missing";
         } else {
-            EXPECT_EQ(*word, c.value) << narrow(c.key);
+            EXPECT_EQ(*word, c.value) << dictionary_narrow(c.key);
         }
     }
 

@@ -38,7 +38,7 @@ SharedPtr<SkinDocument> read_document(const std::string& text)
     return document;
 }
 
-std::string to_binary(const SkinDocument& document)
+std::string skindocument_to_binary(const SkinDocument& document)
 {
     MemBuffer buffer(Buffer::READ | Buffer::WRITE);
     BStream stream(&buffer);
@@ -46,7 +46,7 @@ std::string to_binary(const SkinDocument& document)
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
-SharedPtr<SkinDocument> from_binary(const std::string& bytes)
+SharedPtr<SkinDocument> skindocument_from_binary(const std::string& bytes)
 {
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     SharedPtr<SkinDocument> document(new SkinDocument);
@@ -119,19 +119,19 @@ TEST(SkinDocument, BinaryForm)
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const SharedPtr<SkinDocument> document = read_document(text);
-        const std::string bytes = to_binary(*document);
-        EXPECT_EQ(summary(*from_binary(bytes)), summary(*document));
+        const std::string bytes = skindocument_to_binary(*document);
+        EXPECT_EQ(summary(*skindocument_from_binary(bytes)), summary(*document));
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
-            EXPECT_THROW(from_binary(bytes.substr(0, length)), errors::Structure);
+            EXPECT_THROW(skindocument_from_binary(bytes.substr(0, length)), errors::Structure);
         }
         std::string other = bytes;
         other[0] = 1;
-        EXPECT_EQ(structure_message([&] { from_binary(other); }), "unsupported version");
+        EXPECT_EQ(structure_message([&] { skindocument_from_binary(other); }), "unsupported version");
     }
     // A document without nodes reads, and has none.
     const SkinDocument empty;
-    EXPECT_EQ(summary(*from_binary(to_binary(empty))), "(no root)");
+    EXPECT_EQ(summary(*skindocument_from_binary(skindocument_to_binary(empty))), "(no root)");
 }
 
 TEST(SkinDocument, HasNoTextWriter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../base/errorcapture.h"
+#include "../mainframe/configguard.h"
 
 #include "skin/skin.h"
 #include "skin/skinnode.h"
@@ -27,24 +28,6 @@
 
 namespace vek {
 namespace testing {
-
-class ConfigGuard {
-public:
-    ConfigGuard() { m_saved.assign(global_config()); }
-    ~ConfigGuard() { global_config().assign(m_saved); }
-    ConfigGuard(const ConfigGuard&) = delete;
-    ConfigGuard& operator=(const ConfigGuard&) = delete;
-
-    // A desktop Mac: the program's defaults.
-    static void desktop()
-    {
-        global_config().set("platform", "mac");
-        global_config().set("device", "desktop");
-    }
-
-private:
-    Config m_saved;
-};
 
 // The message a stream error carries, without the stream's name and its
 // line or position; "(not thrown)" when none.

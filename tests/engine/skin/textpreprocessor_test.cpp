@@ -17,7 +17,7 @@ namespace {
 
 using testing::LogCapture;
 
-std::string narrow(const std::wstring& text)
+std::string textpreprocessor_narrow(const std::wstring& text)
 {
     std::string bytes;
     encode_wide(text, Encoding::utf16, bytes, Encoding::utf8);
@@ -140,7 +140,7 @@ TEST(TextPreprocessor, ExpandsMacros)
         {"a missing word that holds a macro", "{#a{#pp.name}}", from_table, L"!#a!#pp.name!!"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(preprocessed(c.in, c.resolver), c.expected) << c.name << ": " << narrow(c.expected);
+        EXPECT_EQ(preprocessed(c.in, c.resolver), c.expected) << c.name << ": " << textpreprocessor_narrow(c.expected);
 }
 
 // A word or a name that brings itself back stops after the limit; what is

@@ -43,7 +43,7 @@ ValueSlot read_text(const std::string& text)
     return read_value_atom(stream);
 }
 
-std::string to_binary(const ValueSlot& slot)
+std::string valueatom_to_binary(const ValueSlot& slot)
 {
     MemBuffer buffer(Buffer::READ | Buffer::WRITE);
     BStream stream(&buffer);
@@ -51,7 +51,7 @@ std::string to_binary(const ValueSlot& slot)
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
-ValueSlot from_binary(const std::string& bytes)
+ValueSlot valueatom_from_binary(const std::string& bytes)
 {
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     BStream stream(&buffer);
@@ -333,32 +333,32 @@ TEST(ValueAtom, BinaryRoundTrips)
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const ValueSlot slot = read_text(text);
-        const std::string bytes = to_binary(slot);
-        EXPECT_EQ(value_text(from_binary(bytes)), value_text(slot));
+        const std::string bytes = valueatom_to_binary(slot);
+        EXPECT_EQ(value_text(valueatom_from_binary(bytes)), value_text(slot));
         // Any version byte reads, the slot's and the atom's alike; the atom's
         // follows the slot's byte and the reference (id, class name).
         std::string other = bytes;
         other[0] = 9;
-        EXPECT_EQ(value_text(from_binary(other)), value_text(slot));
+        EXPECT_EQ(value_text(valueatom_from_binary(other)), value_text(slot));
         // Every shorter form fails as a short read.
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
-            EXPECT_THROW(from_binary(bytes.substr(0, length)), errors::Structure);
+            EXPECT_THROW(valueatom_from_binary(bytes.substr(0, length)), errors::Structure);
         }
     }
-    EXPECT_EQ(kind_of(from_binary(to_binary(ValueSlot()))), Kind::none);
+    EXPECT_EQ(kind_of(valueatom_from_binary(valueatom_to_binary(ValueSlot()))), Kind::none);
 }
 
 TEST(ValueAtom, AtomVersionByteIsNotChecked)
 {
-    const std::string bytes = to_binary(read_text("#width"));
+    const std::string bytes = valueatom_to_binary(read_text("#width"));
     // The atom's version byte comes right after its class name.
     const std::string name = "vek::DefAtom";
     const std::size_t at = bytes.find(name);
     ASSERT_NE(at, std::string::npos);
     std::string other = bytes;
     other[at + name.size()] = 7;
-    EXPECT_EQ(value_text(from_binary(other)), "#\"width\"");
+    EXPECT_EQ(value_text(valueatom_from_binary(other)), "#\"width\"");
 }
 
 TEST(ValueAtom, CallAmongItsOwnArgumentsIsRefused)
@@ -378,7 +378,7 @@ TEST(ValueAtom, CallAmongItsOwnArgumentsIsRefused)
     out.write_ref_counter(block);
     out.write_ref_counter(block);
     const std::string bytes(buffer.data(), static_cast<std::size_t>(buffer.size()));
-    EXPECT_EQ(testing::structure_message([&] { from_binary(bytes); }), "invalid value reference");
+    EXPECT_EQ(testing::structure_message([&] { valueatom_from_binary(bytes); }), "invalid value reference");
 }
 
 } // namespace

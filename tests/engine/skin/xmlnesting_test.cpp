@@ -106,7 +106,7 @@ TEST(XmlNesting, NeverCountsFewerLevelsThanTheReaderBuilds)
             text += pieces[piece(random)];
         const unsigned read = read_depth(text);
         const unsigned scanned = scanned_depth(text);
-        ASSERT_GE(scanned, read) << testing::PrintToString(text);
+        ASSERT_GE(scanned, read) << ::testing::PrintToString(text);
     }
 }
 
