@@ -1,6 +1,7 @@
 #include "window/winapi_sdl.h"
 
 #include "window/cursor.h"
+#include "window/geometry_x11.h"
 
 #include "base/encoding.h"
 #include "base/log.h"
@@ -177,6 +178,9 @@ void translate_window_event(NativeWindow* window, const SDL_WindowEvent& event)
         post(window, message_deactivated);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    // A late grant of the size SDL already believes in comes only as an
+    // exposure of the grown window.
+    case SDL_WINDOWEVENT_EXPOSED:
         post(window, message_resized);
         break;
     default:
@@ -222,7 +226,9 @@ void translate(NativeWindow* window, const SDL_Event& event)
         const int character = control_character(event.key.keysym.sym);
         if (character >= 0)
             post(window, message_char, character);
-        if (key == key_f && key_is_down(key_alt))
+        // The press carries the modifiers it was made with: read late (a busy
+        // frame, a quick hand), the keyboard may already have let Alt go.
+        if (key == key_f && ((event.key.keysym.mod & KMOD_ALT) || key_is_down(key_alt)))
             window->chord_pending = true;
         break;
     }
@@ -370,8 +376,10 @@ Rect<int> window_rect(NativeWindow* window, bool content)
     if (!live(window))
         return {};
     Rect<int> area;
-    SDL_GetWindowPosition(window->sdl, &area.x, &area.y);
-    SDL_GetWindowSize(window->sdl, &area.width, &area.height);
+    if (!native_content_rect(window->sdl, area)) {
+        SDL_GetWindowPosition(window->sdl, &area.x, &area.y);
+        SDL_GetWindowSize(window->sdl, &area.width, &area.height);
+    }
     if (!content) {
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right);
@@ -562,7 +570,6 @@ APIWindow::APIWindow(api::NativeWindow* existing) : Window(SkinPath("window"))
 {
     m_native = existing;
     m_adopted = true;
-    m_track_resize = true;
     m_fullscreen = false;
     if (existing)
         m_caption = existing->caption;
@@ -687,6 +694,7 @@ void APIWindow::apply_mode()
         write_rect(stream, m_windowed_position, m_size);
         stream << "." << t_io::endl;
     }
+    take_native_size();
 }
 
 void APIWindow::save_windowed_position()
@@ -716,6 +724,7 @@ void APIWindow::create()
         write_rect(stream, m_windowed_position, m_size);
         stream << "." << t_io::endl;
     }
+    take_native_size();
     register_cursors();
     add_poll_task();
 }
@@ -767,13 +776,23 @@ void APIWindow::destroy()
 
 void APIWindow::on_resize()
 {
-    if (m_fullscreen || !m_native)
-        return;
-    const Rect<int> area = api::window_rect(m_native, true);
-    if (area.width != m_size.x || area.height != m_size.y) {
-        m_size = {area.width, area.height};
+    if (take_native_size())
         m_on_layout_changed.emit();
-    }
+}
+
+// The window system may grant a mode late, partly or not at all (full
+// screen without a window manager): drawing and the pointer follow the
+// window as it is, in both modes, never the size that was asked for.
+bool APIWindow::take_native_size()
+{
+    if (!m_native)
+        return false;
+    const Rect<int> area = api::window_rect(m_native, true);
+    if (area.width <= 0 || area.height <= 0 || (area.width == m_size.x && area.height == m_size.y))
+        return false;
+    m_size = {area.width, area.height};
+    update_transform();
+    return true;
 }
 
 void APIWindow::poll_pointer()
@@ -797,8 +816,7 @@ void APIWindow::handle_message(const api::WindowMessage& message)
         m_on_active.emit(false);
         break;
     case api::message_resized:
-        if (m_track_resize)
-            on_resize();
+        on_resize();
         break;
     case api::message_command:
         m_on_command.emit(static_cast<WindowCommand>(message.a));

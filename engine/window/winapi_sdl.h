@@ -100,8 +100,7 @@ public:
     // the caption's macros are expanded, a name standing for itself.
     explicit APIWindow(const SkinPath& node);
     // Takes over a native window made elsewhere: the keys under "window",
-    // the native window's caption, windowed at its content rectangle, and
-    // resizes of it tracked.
+    // the native window's caption, windowed at its content rectangle.
     explicit APIWindow(api::NativeWindow* existing);
     ~APIWindow() override;
 
@@ -148,6 +147,9 @@ private:
     void add_poll_task();
     void remove_poll_task();
     void on_resize();
+    // Takes the native window's content size and the transform with it;
+    // true when the size changed.
+    bool take_native_size();
     void poll_pointer();
 
     api::NativeWindow* m_native = nullptr;
@@ -156,7 +158,6 @@ private:
     Vector2<int> m_windowed_position;
     bool m_active = false;
     bool m_pointer_inside = false;
-    bool m_track_resize = false;
     const void* m_poll_task = nullptr;
     bool m_adopted = false;
 

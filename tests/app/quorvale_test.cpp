@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,7 +245,12 @@ TEST(Quorvale, RunsUntilInterruptedThenShutsDown)
 // The screen of the virtual X server the program draws on.
 class Screen {
 public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {}
+    Screen() : m_display(XOpenDisplay(nullptr))
+    {
+        // Windows come and go while the tree is walked: a request about one
+        // that just went fails, and is only a miss.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen()
     {
         if (m_display)
@@ -252,6 +260,39 @@ public:
     Screen& operator=(const Screen&) = delete;
 
     bool open() const { return m_display != nullptr; }
+    ::Display* display() const { return m_display; }
+
+    // A press and release of the left button at a point of the screen, as
+    // a player's hand makes them: the pointer comes to rest there first (the
+    // game notices a pointer entering its window by polling).
+    void click(int x, int y) const
+    {
+        move(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XSync(m_display, False);
+    }
+
+    void move(int x, int y) const
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, 0);
+        XSync(m_display, False);
+    }
+
+    // A key, with Alt held when asked.
+    void key(KeySym symbol, bool alt = false) const
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        const KeyCode alt_code = XKeysymToKeycode(m_display, XK_Alt_L);
+        if (alt)
+            XTestFakeKeyEvent(m_display, alt_code, True, 0);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (alt)
+            XTestFakeKeyEvent(m_display, alt_code, False, 0);
+        XSync(m_display, False);
+    }
 
     // The colour of a pixel of the screen as 0xRRGGBB.
     unsigned long pixel(int x, int y) const
@@ -367,6 +408,223 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
         kill(pid, SIGINT);
         EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
     }
+}
+
+// The game's window as the X server has it: its content on the screen.
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    // Where a point of the game's 1024 by 768 layout lies on the screen:
+    // the layout fitted into the window, with bands where the shapes differ.
+    std::pair<int, int> at(int lx, int ly) const
+    {
+        double w = width, h = height;
+        if (h * 1024 < 768.0 * w)
+            w = h * 1024 / 768;
+        else
+            h = w * 768 / 1024;
+        const double left = x + width / 2.0 - w / 2, top = y + height / 2.0 - h / 2;
+        return {static_cast<int>(left + lx * w / 1024), static_cast<int>(top + ly * h / 768)};
+    }
+};
+
+bool find_named(::Display* display, ::Window window, const char* name, Placed& placed)
+{
+    char* title = nullptr;
+    const bool named = XFetchName(display, window, &title) && title && std::string(title) == name;
+    if (title)
+        XFree(title);
+    XWindowAttributes attributes{};
+    if (named && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        ::Window child = 0;
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &placed.x, &placed.y, &child);
+        placed.width = attributes.width;
+        placed.height = attributes.height;
+        return true;
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = find_named(display, children[i], name, placed);
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+// Waits until the game's window shows every spot, at the layout points
+// fitted into the window as it is then; false if the program ended first.
+bool wait_for_layout(pid_t pid, const Screen& screen, const std::vector<Spot>& spots, Placed& placed,
+                     std::string& seen)
+{
+    for (int i = 0; i < 6000; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return false;
+        if (find_named(screen.display(), DefaultRootWindow(screen.display()), "Quorvale", placed)) {
+            bool all = true;
+            seen = "window " + std::to_string(placed.width) + "x" + std::to_string(placed.height) + "; ";
+            for (const Spot& spot : spots) {
+                const auto [x, y] = placed.at(spot.x, spot.y);
+                const unsigned long colour = screen.pixel(x, y);
+                char text[64];
+                std::snprintf(text, sizeof(text), "%s #%06lx; ", spot.what, colour);
+                seen += text;
+                all = all && std::find(spot.colours.begin(), spot.colours.end(), colour) != spot.colours.end();
+            }
+            if (all)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A small window manager from the system's packages, for the cases where
+// one grants full screen; gone at the end of the scope.
+class WindowManager {
+public:
+    explicit WindowManager(const Screen& screen)
+    {
+        const char* display = std::getenv("DISPLAY");
+        std::string display_entry = std::string("DISPLAY=") + (display ? display : "");
+        std::string home = "HOME=" + m_home.path();
+        char* envp[] = {display_entry.data(), home.data(), nullptr};
+        char program[] = "openbox";
+        char* argv[] = {program, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawnp(&m_pid, program, &actions, nullptr, argv, envp) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        // Running once it names itself on the root window.
+        const Atom check = XInternAtom(screen.display(), "_NET_SUPPORTING_WM_CHECK", False);
+        for (int i = 0; m_pid > 0 && i < 3000 && !m_running; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(screen.display(), DefaultRootWindow(screen.display()), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &items, &left, &data);
+            m_running = items > 0;
+            if (data)
+                XFree(data);
+            if (!m_running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const { return m_running; }
+
+private:
+    testing::TempDir m_home;
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+// Full screen asked for in the three ways a player does (a new player's
+// profile, Alt+F, the options' check box), without a window manager (never
+// granted: the game plays on in its window) and with one (granted). Either
+// way the whole screen is drawn inside the window as it is, and a click on
+// a button in its lower third reaches that button.
+TEST(Quorvale, FullScreenDrawsAndPointsInsideTheWindowItGets)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.open()) << "no X display";
+    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
+    const std::vector<unsigned long> buttons = {button, pointed};
+    const std::vector<Spot> menu = {{"logo", 300, 150, {logo}},
+                                    {"play", 390, 343, buttons},
+                                    {"options", 390, 413, buttons},
+                                    {"exit", 390, 553, buttons}};
+    // The options dialog: its full screen check box and its OK button.
+    const std::pair<int, int> check_box = {269, 207}, options = {390, 413}, ok = {540, 618};
+    enum Way { new_player, alt_f, check_box_and_ok };
+    const char* const way_names[] = {"a new player", "Alt+F", "the options' check box"};
+    for (const bool managed : {false, true})
+        for (const Way way : {new_player, alt_f, check_box_and_ok}) {
+            SCOPED_TRACE(std::string(way_names[way]) + (managed ? ", with a window manager" : ", no window manager"));
+            std::unique_ptr<WindowManager> manager;
+            if (managed) {
+                manager = std::make_unique<WindowManager>(screen);
+                ASSERT_TRUE(manager->running()) << "openbox did not start";
+            }
+            Install install;
+            install.ship_game();
+            if (way != new_player) {
+                // A player who plays in a window.
+                install.root.make_folder("home/.local/share/quorvale");
+                std::filesystem::copy_file(VEK_TEST_DATA "/game/ada.cfg",
+                                           install.root / "home/.local/share/quorvale/game.cfg");
+            }
+            const pid_t pid = install.start(std::string(), true);
+            Placed placed;
+            std::string seen;
+            const std::vector<Spot> first =
+                way == new_player ? std::vector<Spot>{{"dialog's OK button", 380, 480, buttons}} : menu;
+            ASSERT_TRUE(wait_for_layout(pid, screen, first, placed, seen)) << seen << "\n" << install.output();
+            const auto click = [&](std::pair<int, int> point) {
+                const auto [x, y] = placed.at(point.first, point.second);
+                screen.click(x, y);
+            };
+            // Keys go where the pointer is when nothing manages the focus.
+            const auto [cx, cy] = placed.at(512, 700);
+            screen.move(cx, cy);
+            switch (way) {
+            case new_player:
+                screen.key(XK_Return);
+                break;
+            case alt_f:
+                screen.key(XK_f, true);
+                break;
+            case check_box_and_ok:
+                click(options);
+                ASSERT_TRUE(wait_for_layout(pid, screen, {{"options' OK", ok.first, ok.second, buttons}}, placed,
+                                            seen))
+                    << seen;
+                click(check_box);
+                click(ok);
+                break;
+            }
+            // The menu, whole, where the window now is.
+            const auto switched = [&] {
+                return lines_starting(install.window_log(), {"Mode chaged: fullscreen."}).size() == 1;
+            };
+            for (int i = 0; i < 3000 && !switched(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(switched()) << install.window_log();
+            EXPECT_TRUE(wait_for_layout(pid, screen, menu, placed, seen)) << seen;
+            // The layout's corners are drawn, not bands or the screen behind.
+            for (const auto& [lx, ly] : {std::pair<int, int>{4, 4}, {1019, 4}, {4, 763}, {1019, 763}}) {
+                const auto [x, y] = placed.at(lx, ly);
+                EXPECT_NE(screen.pixel(x, y), 0x000000ul) << "corner (" << lx << ", " << ly << ")";
+            }
+            if (managed)
+                EXPECT_EQ(std::make_pair(placed.width, placed.height), std::make_pair(1600, 1200));
+            else
+                EXPECT_EQ(std::make_pair(placed.width, placed.height), std::make_pair(1024, 768));
+            // A button in the lower third answers a click where it is drawn.
+            click(options);
+            EXPECT_TRUE(wait_for_layout(pid, screen, {{"options' OK", ok.first, ok.second, buttons}}, placed, seen))
+                << seen;
+            click(ok);
+            EXPECT_TRUE(wait_for_layout(pid, screen, menu, placed, seen)) << "the options stayed open: " << seen;
+            kill(pid, SIGINT);
+            EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
+        }
 }
 
 TEST(Quorvale, BrokenConfigurationFails)
