@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -344,6 +345,17 @@ std::vector<Literal> literals_in(const std::string& source)
     for (const auto& [pattern, kind] : calls)
         for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
             out.push_back({kind, (*it)[1]});
+    // A logo sequence (folder, prefix, count) names its numbered pictures:
+    // 1 to count, count down to 1 for a negative count, and for 0 the
+    // pictures from 1 up to the first missing one, of which the first must
+    // be there for any to show.
+    static const std::regex logos(
+        R"re(\bshow_logo\s*\(\s*FilePath\s*\(\s*"([^"]*)"\s*\)\s*,\s*"([^"]+)"\s*,\s*(-?\d+)\s*\))re");
+    for (std::sregex_iterator it(source.begin(), source.end(), logos), end; it != end; ++it) {
+        const int count = std::abs(std::stoi((*it)[3]));
+        for (int number = 1; number <= std::max(count, 1); ++number)
+            out.push_back({"file", "data/" + (*it)[1].str() + (*it)[2].str() + std::to_string(number) + ".jpg"});
+    }
     return out;
 }
 
@@ -365,6 +377,9 @@ TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
         {"quest.bind_map_state(event, data, way21to22, \"secret_back_f\");", {{"map variable", "secret_back_f"}}},
         {"q.bind_map_state(event, record, global(\"way11to13\"), StrCache(\"blockage_11_f\"));",
          {{"map variable", "blockage_11_f"}}},
+        {R"(show_logo(FilePath("iface/logo/"), "logo", 0);)", {{"file", "data/iface/logo/logo1.jpg"}}},
+        {R"(show_logo(FilePath("fsdata/"), "splash", -2);)",
+         {{"file", "data/fsdata/splash1.jpg"}, {"file", "data/fsdata/splash2.jpg"}}},
         // A name held in a variable is no literal.
         {"quest.bind_scene_state(event, record, tag, var);", {}},
         {"quest.bind_map_state(event, record, flag, StrCache(name));", {}},
@@ -419,6 +434,9 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         for (const Literal& literal : literals_in(source)) {
             if ((literal.kind == "zone" || literal.kind == "scene variable" || literal.kind == "map variable") &&
                 !script)
+                continue;
+            // A publisher's own files, which its build brings: ours has none.
+            if (literal.id.rfind("data/fsdata/", 0) == 0)
                 continue;
             if (!ids[literal.kind].count(literal.id))
                 misses.add(file + ": " + literal.kind + " " + literal.id);
