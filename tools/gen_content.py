@@ -48,7 +48,10 @@ ZOOM_SIZE = [980, 482]
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor"}
+                  "cursor", "logo"}
+
+# The folder of the logo pictures the game's start shows by number.
+LOGO_FOLDER = "iface/logo/"
 
 ID = re.compile(r"^[A-Za-z0-9_]+$")
 WORD_KEY = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*$")
@@ -379,8 +382,8 @@ class Generator:
         return "{#" + key + "}"
 
     def picture(self, path, origin, **keys):
-        if not RES_NAME.match(path) or not path.endswith(".png"):
-            fail(f"{origin}: picture '{path}' is not a .png resource name")
+        if not RES_NAME.match(path) or not path.endswith((".png", ".jpg")):
+            fail(f"{origin}: picture '{path}' is not a .png or .jpg resource name")
         entry = self.pictures.get(path)
         if entry is not None and entry[1] != keys:
             fail(f"{origin}: picture '{path}' already made by {entry[0]}")
@@ -1163,7 +1166,9 @@ class Generator:
         return "\n".join(lines) + "\n"
 
     def register(self):
-        by_type = {"vek::Texture": [(p, 0) for p in self.pictures],
+        # The logo pictures are loaded and dropped by the start's own
+        # sequence: listed, the start-up preload would load them again.
+        by_type = {"vek::Texture": [(p, 0) for p in self.pictures if not p.startswith(LOGO_FOLDER)],
                    "vek::Sprite": [(p, 0) for p in list(self.sprites) + list(self.scenes) + list(self.trees)],
                    "vek::Sample": [(p, entry[2]) for p, entry in self.sounds.items()],
                    "vek::Font": [(p, 0) for p in self.fonts]}

@@ -300,6 +300,22 @@ class Records(unittest.TestCase):
         self.assertIn('sprite "field/box.spr" texture "field/box.png" size "(48, 48)" pivot "(24, 24)" '
                       'vars "state:2" base_bit 8 events "open:state=1:600"', bake)
 
+    def test_a_logo_picture_is_baked_and_listed_but_left_out_of_the_register(self):
+        files = generate("""
+            [picture."iface/logo/logo1.jpg"]
+            size = [1024, 768]
+            style = "logo"
+            label = "Quorvale"
+            [picture."iface/title/logo.png"]
+            size = [64, 64]
+            style = "icon"
+        """)
+        self.assertIn('picture "iface/logo/logo1.jpg" style logo', files["resources/bake/content.bake"])
+        self.assertIn("file data/iface/logo/logo1.jpg", files["tests/data/content/manifest.txt"])
+        register = files["resources/files_mac/default.reg"]
+        self.assertNotIn("iface/logo/", register)
+        self.assertIn('RES "data/iface/title/logo.png" 0', register)
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]

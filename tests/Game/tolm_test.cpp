@@ -9,12 +9,14 @@
 
 #include "window/winapi_sdl.h"
 
+#include "UI/checkbox.h"
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
 #include "gldraw/gldraw.h"
 #include "gldraw/glscreen.h"
 
+#include "Art/artist.h"
 #include "Art/font.h"
 #include "sprite/imagesprite.h"
 #include "Art/texture.h"
@@ -188,6 +190,62 @@ TEST_F(NativeTolm, TheShippedFontLoadsWithItsPageAndMeasures)
     EXPECT_GT(a->uv.height, 0.0f);
     EXPECT_LE(a->uv.x + a->uv.width, 1.0f);
     EXPECT_LE(a->uv.y + a->uv.height, 1.0f);
+}
+
+// The options dialog's check box of the shipped skin, drawn on the game's
+// window unchecked and checked: the mark shows over the box while checked,
+// and the rest of the row (the caption and its room) looks the same both
+// ways, so the mark keeps to the box.
+TEST_F(NativeTolm, TheShippedCheckBoxShowsItsMarkOnlyWhileChecked)
+{
+    GLDraw* draw = GLDraw::current();
+    ASSERT_NE(draw, nullptr);
+    Artist* artist = draw->artist_for_window(draw->window());
+    ASSERT_NE(artist, nullptr);
+    // Laid out on the UI's root, as the dialog lays out its boxes.
+    CheckBox box(Control::independent_initer(SkinPath("dialogs.options.fullscreen")).self());
+    RootControl* root = m_game.ui()->root();
+    root->attach(&box);
+    const auto grab = [&](bool checked) {
+        box.set_checked(checked);
+        SharedPtr<Texture> frame;
+        if (artist->begin_scene()) {
+            artist->clear(Color(0, 0, 0, 1));
+            draw_tree(&box, *artist);
+            frame = artist->grab_frame();
+            artist->end_scene();
+        }
+        return frame;
+    };
+    const SharedPtr<Texture> unchecked = grab(false);
+    const SharedPtr<Texture> checked = grab(true);
+    ASSERT_TRUE(unchecked && checked);
+
+    // The mark's square in the skin: 32 by 32 at (2, 2) of the box.
+    const Vector2<int> at = box.position();
+    const Vector2<int> size = box.size();
+    constexpr int k_mark_at = 2;
+    constexpr int k_mark_size = 32;
+    int inside = 0;
+    int marked = 0;
+    int outside = 0;
+    int moved = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const Vector2<int> pixel(at.x + x, at.y + y);
+            const bool differs = unchecked->pixel_at(pixel) != checked->pixel_at(pixel);
+            if (x >= k_mark_at && x < k_mark_at + k_mark_size && y >= k_mark_at && y < k_mark_at + k_mark_size) {
+                ++inside;
+                marked += differs;
+            } else {
+                ++outside;
+                moved += differs;
+            }
+        }
+    // The mark is an opaque plate with its sign: most of its square changes.
+    EXPECT_GT(marked, inside / 2) << marked << " of " << inside << " pixels of the mark's square change";
+    EXPECT_EQ(moved, 0) << moved << " of " << outside << " pixels outside the mark's square change";
+    root->detach(&box);
 }
 
 // The resources without the dictionary: the start fails with the report,

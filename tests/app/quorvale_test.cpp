@@ -407,6 +407,19 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
         // Stopped whatever was seen: a failed case leaves no program running.
         kill(pid, SIGINT);
         EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
+        // The logo pictures went before the title, by their numbers from 1:
+        // each loaded, and the first number without a picture ended them.
+        std::vector<std::string> logos;
+        std::istringstream log(install.res_log());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("\"iface/logo/logo") != std::string::npos)
+                logos.push_back(line);
+        ASSERT_GE(logos.size(), 2u) << install.res_log();
+        for (std::size_t i = 0; i < logos.size(); ++i) {
+            const std::string name = "\"iface/logo/logo" + std::to_string(i + 1) + ".jpg\"";
+            const std::string ending = i + 1 < logos.size() ? " 0)... OK." : " 0)... failed";
+            EXPECT_NE(logos[i].find(name + ending), std::string::npos) << logos[i];
+        }
     }
 }
 

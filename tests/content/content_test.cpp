@@ -3,8 +3,11 @@
 #include "contentservices.h"
 
 #include "../engine/Art/faketexture.h"
+#include "../engine/Art/nullartist.h"
+#include "../engine/window/signalwindow.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/frontend/talkdlg.h"
 #include "Game/field/field.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/item.h"
@@ -15,6 +18,9 @@
 
 #include "Art/font.h"
 #include "Art/texture.h"
+
+#include "UI/rootcontrol.h"
+#include "UI/ui.h"
 
 #include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
@@ -42,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -344,6 +351,17 @@ std::vector<Literal> literals_in(const std::string& source)
     for (const auto& [pattern, kind] : calls)
         for (std::sregex_iterator it(source.begin(), source.end(), pattern), end; it != end; ++it)
             out.push_back({kind, (*it)[1]});
+    // A logo sequence (folder, prefix, count) names its numbered pictures:
+    // 1 to count, count down to 1 for a negative count, and for 0 the
+    // pictures from 1 up to the first missing one, of which the first must
+    // be there for any to show.
+    static const std::regex logos(
+        R"re(\bshow_logo\s*\(\s*FilePath\s*\(\s*"([^"]*)"\s*\)\s*,\s*"([^"]+)"\s*,\s*(-?\d+)\s*\))re");
+    for (std::sregex_iterator it(source.begin(), source.end(), logos), end; it != end; ++it) {
+        const int count = std::abs(std::stoi((*it)[3]));
+        for (int number = 1; number <= std::max(count, 1); ++number)
+            out.push_back({"file", "data/" + (*it)[1].str() + (*it)[2].str() + std::to_string(number) + ".jpg"});
+    }
     return out;
 }
 
@@ -365,6 +383,9 @@ TEST(ContentLiterals, EachCallFormGivesTheNameItPasses)
         {"quest.bind_map_state(event, data, way21to22, \"secret_back_f\");", {{"map variable", "secret_back_f"}}},
         {"q.bind_map_state(event, record, global(\"way11to13\"), StrCache(\"blockage_11_f\"));",
          {{"map variable", "blockage_11_f"}}},
+        {R"(show_logo(FilePath("iface/logo/"), "logo", 0);)", {{"file", "data/iface/logo/logo1.jpg"}}},
+        {R"(show_logo(FilePath("fsdata/"), "splash", -2);)",
+         {{"file", "data/fsdata/splash1.jpg"}, {"file", "data/fsdata/splash2.jpg"}}},
         // A name held in a variable is no literal.
         {"quest.bind_scene_state(event, record, tag, var);", {}},
         {"quest.bind_map_state(event, record, flag, StrCache(name));", {}},
@@ -419,6 +440,9 @@ TEST_F(Content, EveryLiteralTheGameNamesExists)
         for (const Literal& literal : literals_in(source)) {
             if ((literal.kind == "zone" || literal.kind == "scene variable" || literal.kind == "map variable") &&
                 !script)
+                continue;
+            // A publisher's own files, which its build brings: ours has none.
+            if (literal.id.rfind("data/fsdata/", 0) == 0)
                 continue;
             if (!ids[literal.kind].count(literal.id))
                 misses.add(file + ": " + literal.kind + " " + literal.id);
@@ -585,6 +609,73 @@ TEST_F(Content, EveryLineOfTheNotepadLiesOnItsPaper)
                            " leaves the paper at " + text(sheet));
         }
     }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A talk's reply buttons stand in a row across the balloon of its last
+// page, and the balloon is as wide as the page's words make it: a button
+// reaching past the balloon's edge is not hit there. Every talk with replies
+// is laid out by the shipped talk dialog on a window of the game's size; the
+// values a talk names (a price, a count) are left empty, the narrowest
+// balloon its words give.
+TEST_F(Content, EveryReplyButtonLiesInsideItsBalloon)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::map<std::string, std::vector<std::string>> variables;
+    each("talkvar", [&](const Row& row) { variables[row.id].push_back(row.detail); });
+    SharedPtr<testing::SignalWindow> window(new testing::SignalWindow);
+    Vector2<int> game_window;
+    read_skin_value(SkinPath("quorvale.window.size"), game_window);
+    ASSERT_EQ(window->layout_size(), game_window);
+    testing::NullArtist artist;
+    UI* ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist);
+    ASSERT_NE(ui, nullptr);
+    Misses misses;
+    int talks = 0;
+    each("talk", [&](const Row& row) {
+        const TalkData* talk = GameData::instance()->find_talk(StrCache(row.id));
+        if (!talk || talk->replies.empty())
+            return;
+        ++talks;
+        SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+        ui->root()->attach(dialog.get());
+        for (const std::string& name : variables[row.id])
+            dialog->set_data(name, "");
+        dialog->set_replies(talk->replies);
+        dialog->m_complete = talk->complete;
+        for (const Talk::Phrase& phrase : talk->phrases)
+            dialog->add_page(phrase);
+        dialog->run(false);
+        while (dialog->m_pages.size() > 1)
+            dialog->next_page();
+        const Balloon& balloon = dialog->balloon();
+        if (balloon.m_buttons.size() != talk->replies.size())
+            misses.add("talk " + row.id + " shows " + std::to_string(balloon.m_buttons.size()) + " of " +
+                       std::to_string(talk->replies.size()) + " replies");
+        // Both on the screen, as the pointer finds them.
+        const auto box = [](const Control& control) {
+            Vector2<int> from(0, 0);
+            Vector2<int> to = control.size();
+            control.local_to_screen(from);
+            control.local_to_screen(to);
+            return std::make_pair(from, to);
+        };
+        const auto [top_left, bottom_right] = box(balloon);
+        for (std::size_t i = 0; i < balloon.m_buttons.size() && i < talk->replies.size(); ++i) {
+            const auto [from, to] = box(*balloon.m_buttons[i]);
+            if (from.x < top_left.x || from.y < top_left.y || to.x > bottom_right.x || to.y > bottom_right.y)
+                misses.add("talk " + row.id + ": the reply " + talk->replies[i].id.c_str() + " from (" +
+                           std::to_string(from.x) + ", " + std::to_string(from.y) + ") to (" +
+                           std::to_string(to.x) + ", " + std::to_string(to.y) + ") leaves its balloon from (" +
+                           std::to_string(top_left.x) + ", " + std::to_string(top_left.y) + ") to (" +
+                           std::to_string(bottom_right.x) + ", " + std::to_string(bottom_right.y) + ")");
+        }
+        ui->root()->detach(dialog.get());
+    });
+    shutdown_ui_service(ui);
+    EXPECT_GT(talks, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

@@ -472,6 +472,7 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style tile pattern road index 15", 64, 64},
         {"style cursor shape wait", 32, 32},
         {"style cursor size \"(48, 48)\"", 48, 48},
+        {"style logo label \"Quorvale\"", 1024, 768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -509,6 +510,32 @@ TEST(BakePictures, LabelsAreDrawnInsideThePicture)
         }
     }
     EXPECT_GT(changed_columns, 100);
+}
+
+// A picture named ".jpg" is a JPEG of the same drawing, laid on black: the
+// engine reads it back at its size, close to the PNG of the same entry.
+TEST(BakePictures, AJpgPictureIsTheDrawingOnBlack)
+{
+    const std::string keys = " style logo size \"(320, 240)\" label \"Quorvale\" color \"#24406a\"\n";
+    const auto files = bake_text("picture \"p.jpg\"" + keys + "picture \"p.png\"" + keys);
+    Bitmap jpg, png;
+    MemBuffer buffer(Buffer::READ, files.at("p.jpg").data(), static_cast<int>(files.at("p.jpg").size()));
+    BStream stream(&buffer);
+    ASSERT_TRUE(jpg.read_jpg(stream));
+    ASSERT_TRUE(read_png(png, files.at("p.png")));
+    ASSERT_EQ(jpg.size(), Vector2<int>(320, 240));
+    long difference = 0;
+    int clear = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const auto a = jpg.get_pixel({x, y});
+            const auto b = png.get_pixel({x, y});
+            clear += b.a != 255;
+            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_EQ(clear, 0) << "a logo covers its whole picture";
+    // JPEG's loss: a few levels a channel on average.
+    EXPECT_LT(difference / (320 * 240 * 3), 4);
 }
 
 TEST(Bake, TwoBakesOfTheSameInputAreByteIdentical)
@@ -552,7 +579,7 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"picture \"a.png\" style icon states 2", "picture style icon has no key \"states\""},
         {"picture \"a.png\" style tile", "picture needs pattern"},
         {"picture \"a.png\" style tile pattern road index 32", "index 32 is not in 0..31"},
-        {"picture \"a.jpg\" style icon", "\"a.jpg\" is no relative path ending \".png\""},
+        {"picture \"a.gif\" style icon", "\"a.gif\" is no relative path ending \".png\" or \".jpg\""},
         {"picture \"../a.png\" style icon", "\"../a.png\" is no relative path"},
         {"picture \"/tmp/a.png\" style icon", "\"/tmp/a.png\" is no relative path"},
         {"picture \"a.png\" style icon label \"open", "fixture.bake:3: "},

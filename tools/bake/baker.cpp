@@ -24,6 +24,18 @@
 
 namespace bake {
 
+namespace {
+
+// High enough that a label's edges stay clean.
+constexpr int k_jpg_quality = 92;
+
+bool is_jpg(const std::string& path)
+{
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+}
+
+} // namespace
+
 std::string png_bytes(const Canvas& canvas)
 {
     vek::Bitmap bitmap;
@@ -34,6 +46,22 @@ std::string png_bytes(const Canvas& canvas)
     vek::BStream stream(&buffer);
     if (!bitmap.write_png(stream))
         throw Error("the PNG writer failed");
+    return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
+}
+
+std::string jpg_bytes(const Canvas& canvas)
+{
+    vek::Bitmap bitmap;
+    bitmap.create(vek::Bitmap::BF_RGB8, {canvas.width(), canvas.height()});
+    const std::vector<unsigned char> rgba = canvas.rgba8();
+    unsigned char* rgb = bitmap.data();
+    for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            rgb[3 * i + k] = static_cast<unsigned char>((rgba[4 * i + k] * rgba[4 * i + 3] + 127) / 255);
+    vek::MemBuffer buffer(vek::Buffer::READ | vek::Buffer::WRITE);
+    vek::BStream stream(&buffer);
+    if (!bitmap.write_jpg(stream, k_jpg_quality))
+        throw Error("the JPEG writer failed");
     return std::string(buffer.data(), static_cast<std::size_t>(buffer.size()));
 }
 
@@ -306,7 +334,8 @@ std::vector<File> Baker::bake_one(const Entry& entry)
         // Opened on the first picture only: a bake of sounds needs no typeface.
         if (!m_label_face)
             m_label_face.reset(new Typeface(face_path("DejaVuSans-Bold.ttf")));
-        return {{entry.path, png_bytes(draw_picture(entry, *m_label_face))}};
+        const Canvas canvas = draw_picture(entry, *m_label_face);
+        return {{entry.path, is_jpg(entry.path) ? jpg_bytes(canvas) : png_bytes(canvas)}};
     }
     if (entry.kind == "sprite")
         return {{entry.path, sprite_bytes(entry)}};

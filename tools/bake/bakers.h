@@ -20,6 +20,9 @@ struct File {
 
 // PNG through the engine's bitmap writer.
 std::string png_bytes(const Canvas& canvas);
+// JPEG through the engine's bitmap writer, the picture laid on black: the
+// format keeps no alpha.
+std::string jpg_bytes(const Canvas& canvas);
 
 Canvas draw_picture(const Entry& entry, Typeface& label_face);
 std::vector<File> bake_font(const Entry& entry);

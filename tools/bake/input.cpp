@@ -31,8 +31,10 @@ const std::map<std::string, std::vector<std::string>>& kinds()
     return table;
 }
 
-const std::map<std::string, std::string> k_extensions = {
-    {"font", ".fnb"}, {"picture", ".png"}, {"sprite", ".spr"}, {"scene", ".spr"}, {"tree", ".spr"}, {"sound", ".ogg"}, {"music", ".ogg"},
+// A picture is written in the format its name gives.
+const std::map<std::string, std::vector<std::string>> k_extensions = {
+    {"font", {".fnb"}},   {"picture", {".png", ".jpg"}}, {"sprite", {".spr"}}, {"scene", {".spr"}},
+    {"tree", {".spr"}},   {"sound", {".ogg"}},           {"music", {".ogg"}},
 };
 
 bool ends_with(const std::string& s, const std::string& end)
@@ -202,9 +204,15 @@ std::vector<Entry> parse(const std::string& text, const std::string& name)
         if (words.size() < 2)
             entry.fail(entry.kind + " without its path");
         entry.path = words[1];
-        const std::string& extension = k_extensions.at(entry.kind);
-        if (!safe_path(entry.path) || !ends_with(entry.path, extension))
-            entry.fail("\"" + entry.path + "\" is no relative path ending \"" + extension + "\"");
+        const std::vector<std::string>& extensions = k_extensions.at(entry.kind);
+        if (!safe_path(entry.path) || std::none_of(extensions.begin(), extensions.end(), [&](const std::string& end) {
+                return ends_with(entry.path, end);
+            })) {
+            std::string ends;
+            for (const std::string& end : extensions)
+                ends += (ends.empty() ? "\"" : " or \"") + end + "\"";
+            entry.fail("\"" + entry.path + "\" is no relative path ending " + ends);
+        }
         if (words.size() % 2 != 0)
             entry.fail("key \"" + words.back() + "\" without a value");
         for (std::size_t i = 2; i < words.size(); i += 2) {

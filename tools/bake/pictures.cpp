@@ -36,7 +36,7 @@ const std::map<std::string, Style> k_styles = {
     {"panel", {{256, 128}, 0x4a5a78}},  {"button", {{192, 48}, 0x3f7cc0}},
     {"icon", {{64, 64}, 0x8a6a4a}},     {"portrait", {{128, 128}, 0xc08060}},
     {"gem", {{64, 64}, 0xd04040}},      {"tile", {{64, 64}, 0x6a7a5a}},
-    {"cursor", {{32, 32}, 0xf0f0f0}},
+    {"cursor", {{32, 32}, 0xf0f0f0}},   {"logo", {{1024, 768}, 0x24406a}},
 };
 
 // The first character of UTF-8 text: its lead byte and continuation bytes.
@@ -80,6 +80,32 @@ void backdrop(Canvas& c, const Rgba& color, const std::string& label, Typeface& 
         return mix(mix(top, bottom, y / h), light, 0.55f * glow * glow);
     });
     draw_label(c, face, label, w / 2, h - h / 12, static_cast<int>(h / 20), w * 0.8f, with_alpha(k_white, 0.7f));
+}
+
+// A name as a logo over the whole screen: a ring with two peaks and the
+// vale between them above the name, on a dark glow of the colour.
+void logo(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height(), s = std::min(w, h);
+    const Rgba glow = shade(color, 0.15f), dark = shade(color, -0.8f), accent = shade(color, 0.6f);
+    c.fill_by([&](float x, float y) {
+        const float u = (x - w / 2) / (w * 0.6f), v = (y - h * 0.45f) / (h * 0.6f);
+        return mix(glow, dark, std::min(1.0f, std::sqrt(u * u + v * v)));
+    });
+    const float cx = w / 2, cy = h * 0.36f, r = s * 0.17f;
+    c.ellipse(cx, cy, r, r, shade(color, -0.35f));
+    const float left = cx - r * 0.72f, right = cx + r * 0.72f, foot = cy + r * 0.45f;
+    const std::vector<Point> peaks = {{left, foot},          {cx - r * 0.3f, cy - r * 0.55f}, {cx, cy - r * 0.05f},
+                                      {cx + r * 0.32f, cy - r * 0.7f}, {right, foot}};
+    c.polygon(peaks, accent);
+    // Snow on both tops.
+    c.polygon({{cx - r * 0.3f, cy - r * 0.55f}, {cx - r * 0.42f, cy - r * 0.3f}, {cx - r * 0.18f, cy - r * 0.3f}},
+              k_white);
+    c.polygon({{cx + r * 0.32f, cy - r * 0.7f}, {cx + r * 0.18f, cy - r * 0.42f}, {cx + r * 0.46f, cy - r * 0.42f}},
+              k_white);
+    c.ring(cx, cy, r, std::max(2.0f, s / 96), accent);
+    draw_label(c, face, label, cx, h * 0.68f, static_cast<int>(h / 8), w * 0.8f, k_white);
+    c.line({w * 0.32f, h * 0.78f}, {w * 0.68f, h * 0.78f}, std::max(1.0f, s / 256), with_alpha(accent, 0.8f));
 }
 
 // The border and corners fit in min(w, h) / 4, so a nine-patch keeps them.
@@ -382,6 +408,8 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         icon(c, color, label, symbol, face);
     } else if (style_name == "portrait") {
         portrait(c, color, label, face);
+    } else if (style_name == "logo") {
+        logo(c, color, label, face);
     } else if (style_name == "tile") {
         const std::string pattern =
             entry.choice("pattern", {"cell", "plate", "chain", "liana", "gloom", "border", "road"}, std::string());
