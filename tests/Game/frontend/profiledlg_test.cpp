@@ -1,12 +1,16 @@
 // The profile selection dialog: the list of players with the current one
 // tinted and selected, the buttons as the selection and the count change,
 // the fade-in, choosing with "ok" and a double click, deleting after the
-// question, making a player through the new profile dialog, and a list
-// node that gives no entry sprite.
+// question, making a player through the new profile dialog, a list node
+// that gives no entry sprite, and the game's own dialog marking the
+// selected entry where it lies.
 #include "profiledlgtest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +387,101 @@ TEST_F(SelectProfileDlgTest, EntriesWithoutALookAreListedEmpty)
     EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Gamma"}));
     EXPECT_STREQ(result.c_str(), "ok");
     EXPECT_EQ(store().current_name(), "Alpha");
+}
+
+// The game's own selection dialog, laid out and drawn by the shipped skin.
+class ShippedSelectProfileDlgTest : public ProfileDialogTest {
+protected:
+    ShippedSelectProfileDlgTest() : ProfileDialogTest(true, true)
+    {
+        // What the skin's dialog draws with, as the build bakes it.
+        for (const std::string folder : {"iface/ui", "fonts", "sound/ui"}) {
+            std::filesystem::create_directories(m_folder.path() + "/data/" + folder);
+            std::filesystem::copy(std::string(VEK_RESOURCES) + "baked/data/" + folder,
+                                  m_folder.path() + "/data/" + folder, std::filesystem::copy_options::recursive);
+        }
+    }
+
+    // Where entry `index` lies on the screen.
+    static RectI entry_rect(SelectProfileDlg& dialog, int index)
+    {
+        ListBox& list = dialog.profiles();
+        const RectI r = list.item(index)->get_rect_int();
+        Vector2<int> corner = list.content_to_local(Vector2<int>(r.x, r.y));
+        list.local_to_screen(corner);
+        return RectI(corner.x, corner.y, r.width, r.height);
+    }
+    // The entries over whose whole row a quad is drawn: where the mark of
+    // the selection shows.
+    std::vector<int> marked_entries(SelectProfileDlg& dialog)
+    {
+        testing::RecordingArtist drawn;
+        EXPECT_TRUE(drawn.begin_scene());
+        draw_tree(root, drawn);
+        drawn.end_scene();
+        std::vector<RectF> quads;
+        for (const testing::Batch& batch : drawn.batches) {
+            if (batch.kind != Artist::quads)
+                continue;
+            for (std::size_t q = 0; q + 4 <= batch.vertices.size(); q += 4) {
+                float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                for (std::size_t v = q; v < q + 4; ++v) {
+                    left = std::min(left, batch.vertices[v].x);
+                    top = std::min(top, batch.vertices[v].y);
+                    right = std::max(right, batch.vertices[v].x);
+                    bottom = std::max(bottom, batch.vertices[v].y);
+                }
+                quads.push_back(RectF(left, top, right - left, bottom - top));
+            }
+        }
+        std::vector<int> out;
+        for (int i = 0; i < dialog.profiles().item_count(); ++i) {
+            const RectI row = entry_rect(dialog, i);
+            for (const RectF& quad : quads)
+                if (std::fabs(quad.x - float(row.x)) < 0.5f && std::fabs(quad.y - float(row.y)) < 0.5f &&
+                    std::fabs(quad.width - float(row.width)) < 0.5f &&
+                    std::fabs(quad.height - float(row.height)) < 0.5f) {
+                    out.push_back(i);
+                    break;
+                }
+        }
+        return out;
+    }
+};
+
+// Opened with the second of three players current, the mark shows on the
+// second entry; each click moves it to the entry clicked, a click below
+// the entries takes it away.
+TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClicks)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog(
+        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+    root->attach(dialog.get());
+    pass(1010);
+    ASSERT_EQ(dialog->profiles().item_count(), 3);
+    EXPECT_EQ(dialog->profiles().selection(), 1);
+    EXPECT_EQ(marked_entries(*dialog), (std::vector<int>{1})) << "opened";
+
+    // The entries are of one height: row 3 lies below the last.
+    const RectI first = entry_rect(*dialog, 0);
+    struct Click {
+        const char* what;
+        int row;
+        int selection;
+        std::vector<int> marked;
+    } const clicks[] = {
+        {"the third", 2, 2, {2}},
+        {"the first", 0, 0, {0}},
+        {"below the entries", 3, -1, {}},
+    };
+    for (const Click& c : clicks) {
+        send_click_at(first.x + first.width / 2, first.y + c.row * first.height + first.height / 2);
+        pump();
+        EXPECT_EQ(dialog->profiles().selection(), c.selection) << c.what;
+        EXPECT_EQ(marked_entries(*dialog), c.marked) << c.what;
+    }
+    root->detach(dialog.get());
 }
 
 } // namespace
