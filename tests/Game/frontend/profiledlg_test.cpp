@@ -6,10 +6,13 @@
 // selected entry where it lies.
 #include "profiledlgtest.h"
 
+#include "sprite/imagesprite.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +25,29 @@ using testing::ProfileDialogTest;
 
 const Color k_profiledlg_white(1, 1, 1, 1);
 const Color k_profiledlg_yellow(1, 1, 0, 1);
+
+// How light a colour looks: the relative luminance of its sRGB channels.
+double profiledlg_luminance(const Color& c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// From 1 (alike) to 21 (black on white); 4.5 is the least that text of a
+// usual size needs to be read with ease.
+double profiledlg_contrast(const Color& a, const Color& b)
+{
+    const double la = profiledlg_luminance(a);
+    const double lb = profiledlg_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `above` drawn over `below` with its alpha.
+Color profiledlg_over(const Color& below, const Color& above)
+{
+    const auto mix = [&](float b, float a) { return b * (1 - above.a) + a * above.a; };
+    return Color(mix(below.r, above.r), mix(below.g, above.g), mix(below.b, above.b), 1);
+}
 
 class SelectProfileDlgTest : public ProfileDialogTest {
 protected:
@@ -411,40 +437,44 @@ protected:
         list.local_to_screen(corner);
         return RectI(corner.x, corner.y, r.width, r.height);
     }
-    // The entries over whose whole row a quad is drawn: where the mark of
-    // the selection shows.
-    std::vector<int> marked_entries(SelectProfileDlg& dialog)
+    // A quad drawn over an entry's whole row: the mark of the selection.
+    struct Mark {
+        int entry;
+        Color color;
+    };
+    std::vector<Mark> drawn_marks(SelectProfileDlg& dialog)
     {
         testing::RecordingArtist drawn;
         EXPECT_TRUE(drawn.begin_scene());
         draw_tree(root, drawn);
         drawn.end_scene();
-        std::vector<RectF> quads;
-        for (const testing::Batch& batch : drawn.batches) {
-            if (batch.kind != Artist::quads)
-                continue;
-            for (std::size_t q = 0; q + 4 <= batch.vertices.size(); q += 4) {
-                float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-                for (std::size_t v = q; v < q + 4; ++v) {
-                    left = std::min(left, batch.vertices[v].x);
-                    top = std::min(top, batch.vertices[v].y);
-                    right = std::max(right, batch.vertices[v].x);
-                    bottom = std::max(bottom, batch.vertices[v].y);
-                }
-                quads.push_back(RectF(left, top, right - left, bottom - top));
-            }
-        }
-        std::vector<int> out;
+        std::vector<Mark> out;
         for (int i = 0; i < dialog.profiles().item_count(); ++i) {
             const RectI row = entry_rect(dialog, i);
-            for (const RectF& quad : quads)
-                if (std::fabs(quad.x - float(row.x)) < 0.5f && std::fabs(quad.y - float(row.y)) < 0.5f &&
-                    std::fabs(quad.width - float(row.width)) < 0.5f &&
-                    std::fabs(quad.height - float(row.height)) < 0.5f) {
-                    out.push_back(i);
-                    break;
+            const auto covers_row = [&](const BatchVertex* quad) {
+                float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                for (int v = 0; v < 4; ++v) {
+                    left = std::min(left, quad[v].x);
+                    top = std::min(top, quad[v].y);
+                    right = std::max(right, quad[v].x);
+                    bottom = std::max(bottom, quad[v].y);
                 }
+                return std::fabs(left - float(row.x)) < 0.5f && std::fabs(top - float(row.y)) < 0.5f &&
+                       std::fabs(right - float(row.x + row.width)) < 0.5f &&
+                       std::fabs(bottom - float(row.y + row.height)) < 0.5f;
+            };
+            for (const testing::Batch& batch : drawn.batches)
+                for (std::size_t q = 0; batch.kind == Artist::quads && q + 4 <= batch.vertices.size(); q += 4)
+                    if (covers_row(&batch.vertices[q]) && (out.empty() || out.back().entry != i))
+                        out.push_back({i, Color::from_bytes(Color32::from_uint(batch.vertices[q].color))});
         }
+        return out;
+    }
+    std::vector<int> marked_entries(SelectProfileDlg& dialog)
+    {
+        std::vector<int> out;
+        for (const Mark& mark : drawn_marks(dialog))
+            out.push_back(mark.entry);
         return out;
     }
 };
@@ -480,6 +510,55 @@ TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClic
         pump();
         EXPECT_EQ(dialog->profiles().selection(), c.selection) << c.what;
         EXPECT_EQ(marked_entries(*dialog), c.marked) << c.what;
+    }
+    root->detach(dialog.get());
+}
+
+// Each name, the current one in its tint, stands out from the list's plate
+// with and without the mark over it: on opening with the second of three
+// players current, and after a click on the third.
+TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog(
+        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+    root->attach(dialog.get());
+    pass(1010);
+    ListBox& list = dialog->profiles();
+    ASSERT_EQ(list.item_count(), 3);
+    // The plate's middle, as its picture and colour give it.
+    ImageSprite* plate_sprite = dynamic_cast<ImageSprite*>(list.sprite().get());
+    ASSERT_NE(plate_sprite, nullptr);
+    ResHandle<Texture> picture = plate_sprite->texture();
+    ASSERT_NE(picture.get(), nullptr);
+    const Color texel = Color::from_bytes(Color32::from_uint(picture.get()->pixel_at_uv(Vector2<float>(0.5f, 0.5f))));
+    const Color tint = plate_sprite->color();
+    const Color plate(texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, 1);
+
+    for (const char* when : {"opened", "after a click on the third"}) {
+        if (std::string(when) != "opened") {
+            const RectI third = entry_rect(*dialog, 2);
+            send_click_at(third.x + third.width / 2, third.y + third.height / 2);
+            pump();
+        }
+        const std::vector<Mark> marks = drawn_marks(*dialog);
+        ASSERT_EQ(marks.size(), 1u) << when;
+        for (int i = 0; i < list.item_count(); ++i) {
+            Color name = list.item(i)->color();
+            Color behind = plate;
+            if (marks.front().entry == i) {
+                name = profiledlg_over(name, marks.front().color);
+                behind = profiledlg_over(behind, marks.front().color);
+            }
+            const auto rgb = [](const Color& c) {
+                char text[64];
+                std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+                return std::string(text);
+            };
+            EXPECT_GE(profiledlg_contrast(name, behind), 4.5)
+                << when << ": " << dialog->names()[static_cast<std::size_t>(i)] << (i == 1 ? " (current)" : "")
+                << (marks.front().entry == i ? " marked" : "") << ", " << rgb(name) << " on " << rgb(behind);
+        }
     }
     root->detach(dialog.get());
 }
