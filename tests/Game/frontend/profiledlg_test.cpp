@@ -1,12 +1,19 @@
 // The profile selection dialog: the list of players with the current one
 // tinted and selected, the buttons as the selection and the count change,
 // the fade-in, choosing with "ok" and a double click, deleting after the
-// question, making a player through the new profile dialog, and a list
-// node that gives no entry sprite.
+// question, making a player through the new profile dialog, a list node
+// that gives no entry sprite, and the game's own dialog marking the
+// selected entry where it lies.
 #include "profiledlgtest.h"
+
+#include "sprite/imagesprite.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +25,29 @@ using testing::ProfileDialogTest;
 
 const Color k_profiledlg_white(1, 1, 1, 1);
 const Color k_profiledlg_yellow(1, 1, 0, 1);
+
+// How light a colour looks: the relative luminance of its sRGB channels.
+double profiledlg_luminance(const Color& c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// From 1 (alike) to 21 (black on white); 4.5 is the least that text of a
+// usual size needs to be read with ease.
+double profiledlg_contrast(const Color& a, const Color& b)
+{
+    const double la = profiledlg_luminance(a);
+    const double lb = profiledlg_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `above` drawn over `below` with its alpha.
+Color profiledlg_over(const Color& below, const Color& above)
+{
+    const auto mix = [&](float b, float a) { return b * (1 - above.a) + a * above.a; };
+    return Color(mix(below.r, above.r), mix(below.g, above.g), mix(below.b, above.b), 1);
+}
 
 class SelectProfileDlgTest : public ProfileDialogTest {
 protected:
@@ -383,6 +413,154 @@ TEST_F(SelectProfileDlgTest, EntriesWithoutALookAreListedEmpty)
     EXPECT_EQ(player_names(), (std::vector<std::string>{"Alpha", "Gamma"}));
     EXPECT_STREQ(result.c_str(), "ok");
     EXPECT_EQ(store().current_name(), "Alpha");
+}
+
+// The game's own selection dialog, laid out and drawn by the shipped skin.
+class ShippedSelectProfileDlgTest : public ProfileDialogTest {
+protected:
+    ShippedSelectProfileDlgTest() : ProfileDialogTest(true, true)
+    {
+        // What the skin's dialog draws with, as the build bakes it.
+        for (const std::string folder : {"iface/ui", "fonts", "sound/ui"}) {
+            std::filesystem::create_directories(m_folder.path() + "/data/" + folder);
+            std::filesystem::copy(std::string(VEK_RESOURCES) + "baked/data/" + folder,
+                                  m_folder.path() + "/data/" + folder, std::filesystem::copy_options::recursive);
+        }
+    }
+
+    // Where entry `index` lies on the screen.
+    static RectI entry_rect(SelectProfileDlg& dialog, int index)
+    {
+        ListBox& list = dialog.profiles();
+        const RectI r = list.item(index)->get_rect_int();
+        Vector2<int> corner = list.content_to_local(Vector2<int>(r.x, r.y));
+        list.local_to_screen(corner);
+        return RectI(corner.x, corner.y, r.width, r.height);
+    }
+    // A quad drawn over an entry's whole row: the mark of the selection.
+    struct Mark {
+        int entry;
+        Color color;
+    };
+    std::vector<Mark> drawn_marks(SelectProfileDlg& dialog)
+    {
+        testing::RecordingArtist drawn;
+        EXPECT_TRUE(drawn.begin_scene());
+        draw_tree(root, drawn);
+        drawn.end_scene();
+        std::vector<Mark> out;
+        for (int i = 0; i < dialog.profiles().item_count(); ++i) {
+            const RectI row = entry_rect(dialog, i);
+            const auto covers_row = [&](const BatchVertex* quad) {
+                float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                for (int v = 0; v < 4; ++v) {
+                    left = std::min(left, quad[v].x);
+                    top = std::min(top, quad[v].y);
+                    right = std::max(right, quad[v].x);
+                    bottom = std::max(bottom, quad[v].y);
+                }
+                return std::fabs(left - float(row.x)) < 0.5f && std::fabs(top - float(row.y)) < 0.5f &&
+                       std::fabs(right - float(row.x + row.width)) < 0.5f &&
+                       std::fabs(bottom - float(row.y + row.height)) < 0.5f;
+            };
+            for (const testing::Batch& batch : drawn.batches)
+                for (std::size_t q = 0; batch.kind == Artist::quads && q + 4 <= batch.vertices.size(); q += 4)
+                    if (covers_row(&batch.vertices[q]) && (out.empty() || out.back().entry != i))
+                        out.push_back({i, Color::from_bytes(Color32::from_uint(batch.vertices[q].color))});
+        }
+        return out;
+    }
+    std::vector<int> marked_entries(SelectProfileDlg& dialog)
+    {
+        std::vector<int> out;
+        for (const Mark& mark : drawn_marks(dialog))
+            out.push_back(mark.entry);
+        return out;
+    }
+};
+
+// Opened with the second of three players current, the mark shows on the
+// second entry; each click moves it to the entry clicked, a click below
+// the entries takes it away.
+TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClicks)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog(
+        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+    root->attach(dialog.get());
+    pass(1010);
+    ASSERT_EQ(dialog->profiles().item_count(), 3);
+    EXPECT_EQ(dialog->profiles().selection(), 1);
+    EXPECT_EQ(marked_entries(*dialog), (std::vector<int>{1})) << "opened";
+
+    // The entries are of one height: row 3 lies below the last.
+    const RectI first = entry_rect(*dialog, 0);
+    struct Click {
+        const char* what;
+        int row;
+        int selection;
+        std::vector<int> marked;
+    } const clicks[] = {
+        {"the third", 2, 2, {2}},
+        {"the first", 0, 0, {0}},
+        {"below the entries", 3, -1, {}},
+    };
+    for (const Click& c : clicks) {
+        send_click_at(first.x + first.width / 2, first.y + c.row * first.height + first.height / 2);
+        pump();
+        EXPECT_EQ(dialog->profiles().selection(), c.selection) << c.what;
+        EXPECT_EQ(marked_entries(*dialog), c.marked) << c.what;
+    }
+    root->detach(dialog.get());
+}
+
+// Each name, the current one in its tint, stands out from the list's plate
+// with and without the mark over it: on opening with the second of three
+// players current, and after a click on the third.
+TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog(
+        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+    root->attach(dialog.get());
+    pass(1010);
+    ListBox& list = dialog->profiles();
+    ASSERT_EQ(list.item_count(), 3);
+    // The plate's middle, as its picture and colour give it.
+    ImageSprite* plate_sprite = dynamic_cast<ImageSprite*>(list.sprite().get());
+    ASSERT_NE(plate_sprite, nullptr);
+    ResHandle<Texture> picture = plate_sprite->texture();
+    ASSERT_NE(picture.get(), nullptr);
+    const Color texel = Color::from_bytes(Color32::from_uint(picture.get()->pixel_at_uv(Vector2<float>(0.5f, 0.5f))));
+    const Color tint = plate_sprite->color();
+    const Color plate(texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, 1);
+
+    for (const char* when : {"opened", "after a click on the third"}) {
+        if (std::string(when) != "opened") {
+            const RectI third = entry_rect(*dialog, 2);
+            send_click_at(third.x + third.width / 2, third.y + third.height / 2);
+            pump();
+        }
+        const std::vector<Mark> marks = drawn_marks(*dialog);
+        ASSERT_EQ(marks.size(), 1u) << when;
+        for (int i = 0; i < list.item_count(); ++i) {
+            Color name = list.item(i)->color();
+            Color behind = plate;
+            if (marks.front().entry == i) {
+                name = profiledlg_over(name, marks.front().color);
+                behind = profiledlg_over(behind, marks.front().color);
+            }
+            const auto rgb = [](const Color& c) {
+                char text[64];
+                std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+                return std::string(text);
+            };
+            EXPECT_GE(profiledlg_contrast(name, behind), 4.5)
+                << when << ": " << dialog->names()[static_cast<std::size_t>(i)] << (i == 1 ? " (current)" : "")
+                << (marks.front().entry == i ? " marked" : "") << ", " << rgb(name) << " on " << rgb(behind);
+        }
+    }
+    root->detach(dialog.get());
 }
 
 } // namespace

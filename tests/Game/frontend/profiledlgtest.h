@@ -44,15 +44,17 @@ protected:
     static constexpr int k_list_y = 10;
 
     ProfileDialogTest() : ProfileDialogTest(true) {}
-    // Without a flow: the test runs its own.
-    explicit ProfileDialogTest(bool flow)
+    // Without a flow: the test runs its own. With `shipped_select`, the
+    // selection dialog is the game's own, as its skin lays out and draws it.
+    explicit ProfileDialogTest(bool flow, bool shipped_select = false)
     {
         init_art_service();
         m_folder.put("data/fonts/names.fnt", names_font());
         Skin& skin = *Skin::instance();
         for (const char* node :
              {"dialogs.new_profile", "dialogs.select_profile", "dialogs.profile_present", "dialogs.profile_delete"})
-            skin.remove_node(SkinPath(node));
+            if (!shipped_select || std::string(node) != "dialogs.select_profile")
+                skin.remove_node(SkinPath(node));
         const std::string buttons = "  ok : button { x 400 y 10 sx 80 sy 30 }\n"
                                     "  new : button { x 400 y 50 sx 80 sy 30 }\n"
                                     "  delete : button { x 400 y 90 sx 80 sy 30 }\n";
@@ -62,10 +64,10 @@ protected:
                       "  name : edit_box { x 10 y 10 sx 300 sy 30 permanent_focus true\n"
                       "    caption : edit_box.caption { font \"fonts/names.fnt\" } }\n"
                       "  ok : button { x 10 y 100 sx 80 sy 30 }\n"
-                      "  cancel : button { x 100 y 100 sx 80 sy 30 } }\n"
-                      "select_profile : dialog { exclusive true sx 600 sy 400\n" +
-                          list + "\n    item " + plain_image(300, k_row) + " }\n" + buttons +
-                          "}\n"
+                      "  cancel : button { x 100 y 100 sx 80 sy 30 } }\n" +
+                          (shipped_select ? std::string()
+                                      : "select_profile : dialog { exclusive true sx 600 sy 400\n" + list +
+                                            "\n    item " + plain_image(300, k_row) + " }\n" + buttons + "}\n") +
                           // The same without an entry's look.
                           "bare_select : dialog { exclusive true sx 600 sy 400\n" +
                           list + " }\n" + buttons +
