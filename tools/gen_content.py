@@ -48,7 +48,7 @@ ZOOM_SIZE = [980, 482]
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor"}
+                  "cursor", "ring"}
 
 ID = re.compile(r"^[A-Za-z0-9_]+$")
 WORD_KEY = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z0-9_]+)*$")
