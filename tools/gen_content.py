@@ -48,7 +48,7 @@ ZOOM_SIZE = [980, 482]
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor", "logo"}
+                  "cursor", "logo", "ring"}
 
 # The folder of the logo pictures the game's start shows by number.
 LOGO_FOLDER = "iface/logo/"

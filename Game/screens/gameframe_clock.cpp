@@ -96,8 +96,10 @@ void GameFrame::draw_clock(Artist& artist)
         const std::uint32_t colour = Draw::pack_current(pie_color(share));
         const Vector2<float> centre = hand->world_position();
         const Texture* texture = time_alert_texture.get();
-        const Vector2<float> middle = texture ? Vector2<float>(static_cast<float>(texture->width() / 2),
-                                                               static_cast<float>(texture->height() / 2))
+        // The picture's own middle: a texture may be larger than its picture
+        // (OpenGL's are padded to powers of two), and the padding is clear.
+        const Vector2<float> middle = texture ? Vector2<float>(static_cast<float>(texture->image_width() / 2),
+                                                               static_cast<float>(texture->image_height() / 2))
                                               : Vector2<float>(0, 0);
         artist.reset_state();
         artist.set_texture(texture);

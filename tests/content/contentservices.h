@@ -1,10 +1,11 @@
 // The services the shipped content is read with, as the game starts them:
 // the resource and skin services on the shipped folder, the dictionary
-// installed.
+// installed; and the skin documents the screens are built from.
 #pragma once
 
 #include "skin/dictionary.h"
 #include "skin/skin.h"
+#include "skin/skindocument.h"
 
 #include "res/res.h"
 #include "res/reshandle.h"
@@ -34,6 +35,18 @@ inline void start_content_services(std::string& folder)
     ResHandle<Dictionary> words(ResID("skin/main/dic.xml", 0));
     if (Dictionary* dictionary = words.get())
         dictionary->install();
+}
+
+// The engine's, the front end's, the play screens' and the editor's.
+inline void attach_screen_skins()
+{
+    for (const char* name :
+         {"window/window.sdt", "art/art.sdt", "art/sprites.sdt", "gldraw/gldraw.sdt", "audio/audio.sdt", "ui/ui.sdt",
+          "ui/controls.sdt", "skin/game/controls.sdt", "skin/game/game.sdt", "skin/game/dialogs.sdt",
+          "skin/game/panels.sdt", "skin/game/effects.sdt", "skin/game/missions.sdt", "skin/game/frames.sdt",
+          "skin/game/playframe.sdt", "skin/game/gameframe.sdt", "skin/game/cursors.sdt", "skin/game/mapframe.sdt",
+          "skin/game/locationframe.sdt"})
+        Skin::instance()->attach(ResHandle<SkinDocument>(ResID(name, 0)));
 }
 
 inline void stop_content_services(const std::string& folder)

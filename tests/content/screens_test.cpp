@@ -100,14 +100,7 @@ protected:
         // The art service adds it in the game: the map screen's sprites are
         // sprite files.
         Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
-        for (const char* name :
-             {"window/window.sdt", "art/art.sdt", "art/sprites.sdt", "gldraw/gldraw.sdt", "audio/audio.sdt",
-              "ui/ui.sdt", "ui/controls.sdt", "skin/game/controls.sdt", "skin/game/game.sdt",
-              "skin/game/dialogs.sdt", "skin/game/panels.sdt", "skin/game/effects.sdt", "skin/game/missions.sdt",
-              "skin/game/frames.sdt",
-              "skin/game/playframe.sdt", "skin/game/gameframe.sdt", "skin/game/cursors.sdt",
-              "skin/game/mapframe.sdt", "skin/game/locationframe.sdt"})
-            Skin::instance()->attach(ResHandle<SkinDocument>(ResID(name, 0)));
+        attach_screen_skins();
     }
     static void TearDownTestSuite()
     {

@@ -473,6 +473,7 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style cursor shape wait", 32, 32},
         {"style cursor size \"(48, 48)\"", 48, 48},
         {"style logo label \"Quorvale\"", 1024, 768},
+        {"style ring size \"(150, 150)\"", 150, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -486,6 +487,27 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
                 drawn += alpha_at(bitmap, x, y) > 0;
         EXPECT_GT(drawn, 0);
     }
+}
+
+// A ring is a rim alone: what lies under its middle and its corners shows
+// through, the rim itself is opaque.
+TEST(BakePictures, ARingsMiddleAndCornersStayClear)
+{
+    const auto files = bake_text("picture \"p.png\" style ring size \"(150, 150)\"\n");
+    Bitmap bitmap;
+    ASSERT_TRUE(read_png(bitmap, files.at("p.png")));
+    // Within 60 pixels of the middle, and the corners.
+    for (int y = 15; y < 135; ++y)
+        for (int x = 15; x < 135; ++x)
+            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) <= 60 * 60)
+                ASSERT_EQ(alpha_at(bitmap, x, y), 0) << x << ", " << y;
+    for (const Vector2<int>& corner : {Vector2<int>(2, 2), Vector2<int>(147, 2), Vector2<int>(2, 147),
+                                       Vector2<int>(147, 147)})
+        EXPECT_EQ(alpha_at(bitmap, corner.x, corner.y), 0) << corner.x << ", " << corner.y;
+    // Across the rim at the four sides.
+    for (const Vector2<int>& rim : {Vector2<int>(75, 5), Vector2<int>(5, 75), Vector2<int>(145, 75),
+                                    Vector2<int>(75, 145)})
+        EXPECT_EQ(alpha_at(bitmap, rim.x, rim.y), 255) << rim.x << ", " << rim.y;
 }
 
 // The label is drawn: a labelled panel differs from a bare one, and a

@@ -14,13 +14,15 @@
 //   written beside the font.
 //
 // picture "ui/panel.png"                                   (ends ".png")
-//     style S      scene, backdrop, panel, button, icon, portrait, gem, tile, cursor (required)
+//     style S      scene, backdrop, panel, button, icon, portrait, gem, tile, cursor,
+//                  ring (required)
 //     size "(w, h)"  one state or variant; default by style:
 //                  scene, backdrop (1024, 768); panel (256, 128); button (192, 48);
 //                  icon (64, 64); portrait (128, 128); gem (64, 64); tile (64, 64);
-//                  cursor (32, 32)
+//                  cursor (32, 32); ring (64, 64)
 //     color "#rrggbb"  the main colour; default by style
-//     label "text" the words on it; default "" (a portrait's letter is its first)
+//     label "text" the words on it; default "" (a portrait's letter is its first;
+//                  a ring shows none: its middle stays clear)
 //     symbol "S"   icon: the big symbol; default the label's first letter
 //     states N     button: states stacked downwards (normal, hover, pressed,
 //                  disabled), 1..4; default 4

@@ -37,6 +37,7 @@ const std::map<std::string, Style> k_styles = {
     {"icon", {{64, 64}, 0x8a6a4a}},     {"portrait", {{128, 128}, 0xc08060}},
     {"gem", {{64, 64}, 0xd04040}},      {"tile", {{64, 64}, 0x6a7a5a}},
     {"cursor", {{32, 32}, 0xf0f0f0}},   {"logo", {{1024, 768}, 0x24406a}},
+    {"ring", {{64, 64}, 0x6a5030}},
 };
 
 // The first character of UTF-8 text: its lead byte and continuation bytes.
@@ -123,6 +124,21 @@ void panel(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
     const float w = c.width(), h = c.height();
     panel_shape(c, 0, w, h, color);
     draw_label(c, face, label, w / 2, h / 2, std::min(20, static_cast<int>(h / 4)), w * 0.8f, k_white);
+}
+
+// A round rim a sixth of the radius wide, with a dark outer edge and a
+// light inner one; the middle stays clear, so whatever is drawn under the
+// picture shows through it.
+void ring(Canvas& c, const Rgba& color)
+{
+    const float w = c.width(), h = c.height();
+    const float cx = w / 2, cy = h / 2;
+    const float r = std::min(w, h) / 2 - 1;
+    const float width = std::max(3.0f, r / 6);
+    const float border = std::max(1.0f, width / 6);
+    c.ring(cx, cy, r, width, shade(color, -0.5f));
+    c.ring(cx, cy, r - border, width - 2 * border, color);
+    c.ring(cx, cy, r - width + 2 * border, border, shade(color, 0.35f));
 }
 
 void button(Canvas& c, const Rgba& color, const std::string& label, int states, Typeface& face)
@@ -410,6 +426,8 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         portrait(c, color, label, face);
     } else if (style_name == "logo") {
         logo(c, color, label, face);
+    } else if (style_name == "ring") {
+        ring(c, color);
     } else if (style_name == "tile") {
         const std::string pattern =
             entry.choice("pattern", {"cell", "plate", "chain", "liana", "gloom", "border", "road"}, std::string());
