@@ -316,113 +316,6 @@ struct Spot {
     std::vector<unsigned long> colours;
 };
 
-// The window's top left corner on the screen, from its log line
-// "Created: windowed ((x,y), (w,h))."; false before the window exists.
-bool window_origin(const Install& install, int& x, int& y)
-{
-    const std::vector<std::string> lines = lines_starting(install.window_log(), {"Created: windowed (("});
-    return !lines.empty() && std::sscanf(lines.front().c_str(), "Created: windowed ((%d,%d)", &x, &y) == 2;
-}
-
-// Waits until every spot of the window at (left, top) shows one of its
-// colours; false if the program ended first. Bounded by the program's own
-// progress, as the log waits are.
-bool wait_for_spots(const Install& install, pid_t pid, const Screen& screen, const std::vector<Spot>& spots,
-                    int& left, int& top, std::string& seen)
-{
-    bool placed = false;
-    for (int i = 0; i < 6000; ++i) {
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return false;
-        placed = placed || window_origin(install, left, top);
-        if (placed) {
-            bool all = true;
-            seen.clear();
-            for (const Spot& spot : spots) {
-                const unsigned long colour = screen.pixel(left + spot.x, top + spot.y);
-                char text[64];
-                std::snprintf(text, sizeof(text), "%s #%06lx; ", spot.what, colour);
-                seen += text;
-                all = all && std::find(spot.colours.begin(), spot.colours.end(), colour) != spot.colours.end();
-            }
-            if (all)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The title and its menu as a player first sees them, grabbed from the
-// screen: the placeholder colours of the skin's pictures where the skin
-// places them. Without players the title asks for a first name; with one
-// (who plays in a window), its main menu shows its four buttons in a column
-// (under the pointer, at the screen's centre, a button is lighter).
-TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
-{
-    Screen screen;
-    ASSERT_TRUE(screen.open()) << "no X display";
-    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
-    struct Case {
-        const char* what;
-        bool with_player;
-        std::vector<Spot> spots;
-        // Points where no button stands: the title's backdrop shows there.
-        std::vector<std::pair<int, int>> gaps;
-    };
-    const Case cases[] = {
-        {"no players yet: the title and the new player's dialog",
-         false,
-         {{"logo", 300, 150, {logo}}, {"dialog's OK button", 380, 480, {button, pointed}}},
-         {{390, 343}}},
-        {"a player: the title and the main menu",
-         true,
-         {{"logo", 300, 150, {logo}},
-          {"play", 390, 343, {button, pointed}},
-          {"options", 390, 413, {button, pointed}},
-          {"profiles", 390, 483, {button, pointed}},
-          {"exit", 390, 553, {button, pointed}}},
-         {{390, 362}, {390, 432}, {360, 343}, {670, 553}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Install install;
-        install.ship_game();
-        if (c.with_player) {
-            install.root.make_folder("home/.local/share/quorvale");
-            std::filesystem::copy_file(VEK_TEST_DATA "/game/ada.cfg",
-                                       install.root / "home/.local/share/quorvale/game.cfg");
-        }
-        const pid_t pid = install.start(std::string(), true);
-        std::string seen;
-        int left = 0, top = 0;
-        const bool shown = wait_for_spots(install, pid, screen, c.spots, left, top, seen);
-        EXPECT_TRUE(shown) << seen << "\n" << install.output();
-        if (shown)
-            for (const auto& [x, y] : c.gaps) {
-                const unsigned long colour = screen.pixel(left + x, top + y);
-                EXPECT_TRUE(colour != button && colour != pointed) << "a button at (" << x << ", " << y << ")";
-            }
-        // Stopped whatever was seen: a failed case leaves no program running.
-        kill(pid, SIGINT);
-        EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
-        // The logo pictures went before the title, by their numbers from 1:
-        // each loaded, and the first number without a picture ended them.
-        std::vector<std::string> logos;
-        std::istringstream log(install.res_log());
-        for (std::string line; std::getline(log, line);)
-            if (line.find("\"iface/logo/logo") != std::string::npos)
-                logos.push_back(line);
-        ASSERT_GE(logos.size(), 2u) << install.res_log();
-        for (std::size_t i = 0; i < logos.size(); ++i) {
-            const std::string name = "\"iface/logo/logo" + std::to_string(i + 1) + ".jpg\"";
-            const std::string ending = i + 1 < logos.size() ? " 0)... OK." : " 0)... failed";
-            EXPECT_NE(logos[i].find(name + ending), std::string::npos) << logos[i];
-        }
-    }
-}
-
 // The game's window as the X server has it: its content on the screen.
 struct Placed {
     int x = 0, y = 0, width = 0, height = 0;
@@ -493,6 +386,76 @@ bool wait_for_layout(pid_t pid, const Screen& screen, const std::vector<Spot>& s
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// The title and its menu as a player first sees them, grabbed from the
+// screen: the placeholder colours of the skin's pictures where the skin
+// places them. Without players the title asks for a first name; with one
+// (who plays in a window), its main menu shows its four buttons in a column
+// (under the pointer, at the screen's centre, a button is lighter).
+TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.open()) << "no X display";
+    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
+    struct Case {
+        const char* what;
+        bool with_player;
+        std::vector<Spot> spots;
+        // Points where no button stands: the title's backdrop shows there.
+        std::vector<std::pair<int, int>> gaps;
+    };
+    const Case cases[] = {
+        {"no players yet: the title and the new player's dialog",
+         false,
+         {{"logo", 300, 150, {logo}}, {"dialog's OK button", 380, 480, {button, pointed}}},
+         {{390, 343}}},
+        {"a player: the title and the main menu",
+         true,
+         {{"logo", 300, 150, {logo}},
+          {"play", 390, 343, {button, pointed}},
+          {"options", 390, 413, {button, pointed}},
+          {"profiles", 390, 483, {button, pointed}},
+          {"exit", 390, 553, {button, pointed}}},
+         {{390, 362}, {390, 432}, {360, 343}, {670, 553}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install install;
+        install.ship_game();
+        if (c.with_player) {
+            install.root.make_folder("home/.local/share/quorvale");
+            std::filesystem::copy_file(VEK_TEST_DATA "/game/ada.cfg",
+                                       install.root / "home/.local/share/quorvale/game.cfg");
+        }
+        const pid_t pid = install.start(std::string(), true);
+        std::string seen;
+        Placed placed;
+        const bool shown = wait_for_layout(pid, screen, c.spots, placed, seen);
+        EXPECT_TRUE(shown) << seen << "\n" << install.output();
+        if (shown)
+            for (const auto& [x, y] : c.gaps) {
+                const auto [sx, sy] = placed.at(x, y);
+                const unsigned long colour = screen.pixel(sx, sy);
+                EXPECT_TRUE(colour != button && colour != pointed) << "a button at (" << x << ", " << y << ")";
+            }
+        // Stopped whatever was seen: a failed case leaves no program running.
+        kill(pid, SIGINT);
+        EXPECT_EQ(Install::exit_code(pid), 0) << install.output();
+        // The logo pictures went before the title, by their numbers from 1:
+        // each loaded, and the first number without a picture ended them.
+        std::vector<std::string> logos;
+        std::istringstream log(install.res_log());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("\"iface/logo/logo") != std::string::npos)
+                logos.push_back(line);
+        ASSERT_GE(logos.size(), 2u) << install.res_log();
+        for (std::size_t i = 0; i < logos.size(); ++i) {
+            const std::string name = "\"iface/logo/logo" + std::to_string(i + 1) + ".jpg\"";
+            const std::string ending = i + 1 < logos.size() ? " 0)... OK." : " 0)... failed";
+            EXPECT_NE(logos[i].find(name + ending), std::string::npos) << logos[i];
+        }
+    }
 }
 
 // A small window manager from the system's packages, for the cases where
