@@ -42,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -681,6 +682,54 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         if (!text || text->text() != "{&" + name + "}")
             misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The quest makes a zone glint by laying "effects.glint" on the zone's
+// sprite as its last child: it must light the zone it is laid on, whatever
+// the zone's size, and not stand at a corner of it.
+TEST_F(Content, TheGlintLiesOverTheZoneItIsLaidOn)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::map<int, SharedPtr<Sprite>> scenes;
+    Misses misses;
+    int laid = 0;
+    each("zone", [&](const Row& row) {
+        const int room = std::stoi(row.id);
+        SharedPtr<Sprite>& scene = scenes[room];
+        if (!scene) {
+            ResHandle<Sprite> handle = GameData::instance()->room(room).sprite;
+            const Sprite* pristine = handle.get();
+            if (!pristine)
+                return;
+            CloneScope scope;
+            scene = SharedPtr<Sprite>(clone<Sprite>(pristine));
+        }
+        Sprite* zone = scene->find(StrCache(row.id.substr(row.id.find('.') + 1).c_str()), false);
+        if (!zone)
+            return;
+        SharedPtr<Sprite> glint;
+        read_skin_value(SkinPath("effects.glint"), glint);
+        ASSERT_TRUE(glint);
+        glint->set_temporary(true);
+        zone->add_child(glint);
+        ++laid;
+        RectF lit, under;
+        float angle = 0;
+        glint->get_world_rect(lit, angle);
+        zone->get_world_rect(under, angle);
+        if (std::abs(lit.x - under.x) > 0.5f || std::abs(lit.y - under.y) > 0.5f ||
+            std::abs(lit.width - under.width) > 0.5f || std::abs(lit.height - under.height) > 0.5f) {
+            std::ostringstream out;
+            out << "zone " << row.id << " at (" << under.x << ", " << under.y << ") " << under.width << " x "
+                << under.height << " glints at (" << lit.x << ", " << lit.y << ") " << lit.width << " x "
+                << lit.height;
+            misses.add(out.str());
+        }
+    });
+    EXPECT_GT(laid, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
