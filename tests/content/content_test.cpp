@@ -22,6 +22,7 @@
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
+#include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
 #include "sprite/textsprite.h"
@@ -48,6 +49,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -772,6 +774,102 @@ TEST_F(Content, EveryLocationSceneHasItsZonesAndVariables)
         if (!text || text->text() != "{&" + name + "}")
             misses.add("scene text " + row.id + ": no text sprite showing {&" + name + "}");
     });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The quest makes a zone glint by laying "effects.glint" on the zone's
+// sprite as its last child: it must light the zone it is laid on, whatever
+// the zone's size, and not stand at a corner of it.
+TEST_F(Content, TheGlintLiesOverTheZoneItIsLaidOn)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    std::map<int, SharedPtr<Sprite>> scenes;
+    Misses misses;
+    int laid = 0;
+    each("zone", [&](const Row& row) {
+        const int room = std::stoi(row.id);
+        SharedPtr<Sprite>& scene = scenes[room];
+        if (!scene) {
+            ResHandle<Sprite> handle = GameData::instance()->room(room).sprite;
+            const Sprite* pristine = handle.get();
+            if (!pristine)
+                return;
+            CloneScope scope;
+            scene = SharedPtr<Sprite>(clone<Sprite>(pristine));
+        }
+        Sprite* zone = scene->find(StrCache(row.id.substr(row.id.find('.') + 1).c_str()), false);
+        if (!zone)
+            return;
+        SharedPtr<Sprite> glint;
+        read_skin_value(SkinPath("effects.glint"), glint);
+        ASSERT_TRUE(glint);
+        glint->set_temporary(true);
+        zone->add_child(glint);
+        ++laid;
+        RectF lit, under;
+        float angle = 0;
+        glint->get_world_rect(lit, angle);
+        zone->get_world_rect(under, angle);
+        if (std::abs(lit.x - under.x) > 0.5f || std::abs(lit.y - under.y) > 0.5f ||
+            std::abs(lit.width - under.width) > 0.5f || std::abs(lit.height - under.height) > 0.5f) {
+            std::ostringstream out;
+            out << "zone " << row.id << " at (" << under.x << ", " << under.y << ") " << under.width << " x "
+                << under.height << " glints at (" << lit.x << ", " << lit.y << ") " << lit.width << " x "
+                << lit.height;
+            misses.add(out.str());
+        }
+    });
+    EXPECT_GT(laid, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A game button is a plate with rounded corners; its marks (pointed,
+// pressed, and the main menu's dimmed and active) are drawn over it, each
+// over the whole button: a mark that paints where the plate leaves the
+// corners clear stands out beyond the plate, as a rectangle.
+TEST_F(Content, AGameButtonsMarksKeepToItsRoundedPlate)
+{
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> plate;
+    read_skin_value(SkinPath("q_button.sprite"), plate);
+    ASSERT_TRUE(plate);
+    // As large as the main menu's buttons, stretched as they are.
+    plate->set_pivot({0, 0});
+    plate->set_size({280, 56});
+    plate->set_shape(SpriteShape::visible);
+    plate->validate(Sprite::valid_all);
+    int clear = 0;
+    for (float y = 0.5f; y < 56; ++y)
+        for (float x = 0.5f; x < 280; ++x)
+            clear += plate->hit_test({x, y}) ? 0 : 1;
+    ASSERT_GT(clear, 0) << "the plate has no rounded corners";
+    Misses misses;
+    std::vector<std::string> marks;
+    plate->for_each_child(
+        [&](Sprite* mark) {
+            // The caption, drawn in every state.
+            if (mark->state_mask() == 0)
+                return;
+            const std::string name = mark->name().c_str();
+            marks.push_back(name);
+            if (!dynamic_cast<ImageSprite*>(mark)) {
+                misses.add(name + ": fills its whole rectangle");
+                return;
+            }
+            mark->set_shape(SpriteShape::visible);
+            int beyond = 0;
+            for (float y = 0.5f; y < 56; ++y)
+                for (float x = 0.5f; x < 280; ++x)
+                    if (mark->hit_test({x, y}) && !plate->hit_test({x, y}))
+                        ++beyond;
+            if (beyond > 0)
+                misses.add(name + ": paints " + std::to_string(beyond) + " pixels beyond the plate");
+        },
+        false);
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, (std::vector<std::string>{"active", "dimmed", "pointed", "pressed"}));
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

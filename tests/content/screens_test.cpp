@@ -261,6 +261,41 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
     EXPECT_TRUE(m_misses.empty()) << m_misses;
 }
 
+// The in-game menus show the buttons of the shipped game, and a developer
+// build unhides its own. Their rows are fixed by the skin (the columns are
+// snapped once the dialog opens): every button lies within the dialog's
+// height, a developer's button shares no row with a shipped one, and the
+// shipped buttons leave no empty row of a button's height below them.
+TEST_F(Screens, AnInGameMenuIsAsTallAsItsButtons)
+{
+    for (const char* path : {"dialogs.menu", "dialogs.game_frame_menu"}) {
+        MessageDialog menu(Control::independent_initer(SkinPath(path)).self());
+        const int height = menu.size().y;
+        std::vector<const Control*> shown, hidden;
+        for (const SharedPtr<Control>& button : menu.buttons()) {
+            const int top = button->position().y, bottom = top + button->size().y;
+            if (top < 0 || bottom > height)
+                m_misses += "  " + button->skin_path().dotted() + " leaves the dialog\n";
+            (button->is_hidden() ? hidden : shown).push_back(button.get());
+        }
+        ASSERT_FALSE(shown.empty()) << path;
+        int lowest = 0, tallest = 0;
+        for (const Control* button : shown) {
+            const int top = button->position().y, bottom = top + button->size().y;
+            lowest = std::max(lowest, bottom);
+            tallest = std::max(tallest, button->size().y);
+            for (const Control* extra : hidden)
+                if (extra->position().y < bottom && top < extra->position().y + extra->size().y)
+                    m_misses += "  " + extra->skin_path().dotted() + " shares a row with " +
+                                button->skin_path().dotted() + "\n";
+        }
+        if (height - lowest >= tallest)
+            m_misses += std::string("  ") + path + " is empty for " + std::to_string(height - lowest) +
+                        " under its last button\n";
+    }
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
 // A text that shows its screen's data reaches the screen through its
 // parents' state: the title's player and version, the credits' and the
 // options' version.
