@@ -873,6 +873,39 @@ TEST_F(Content, AGameButtonsMarksKeepToItsRoundedPlate)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+// The pictures the match-3 screen lays over its clock (the dial's rim, and
+// the warning that pulses in the last seconds) leave the dial's middle clear,
+// where the pie of time left is drawn under them.
+TEST_F(Content, WhatLiesOverTheClockLeavesThePieClear)
+{
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> hand;
+    read_skin_value(SkinPath("frames.game_frame.clock_front.arrow"), hand);
+    ASSERT_TRUE(hand);
+    const Vector2<float> centre = hand->position();
+    Misses misses;
+    for (const char* path : {"frames.game_frame.clock_front.face", "frames.game_frame.warning_sprite"}) {
+        SharedPtr<Sprite> over;
+        read_skin_value(SkinPath(path), over);
+        if (!over) {
+            misses.add(std::string(path) + ": not in the skin");
+            continue;
+        }
+        over->set_shape(SpriteShape::visible);
+        over->validate(Sprite::valid_all);
+        int hidden = 0;
+        // The pie reaches well inside the dial's rim.
+        const float radius = 50;
+        for (float y = -radius; y <= radius; y += 2)
+            for (float x = -radius; x <= radius; x += 2)
+                if (x * x + y * y <= radius * radius && over->hit_test({centre.x + x, centre.y + y}))
+                    ++hidden;
+        if (hidden > 0)
+            misses.add(std::string(path) + ": covers " + std::to_string(hidden) + " points of the pie");
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 // The names of the sprites below `root` that show.
 std::set<std::string> shown(Sprite& root)
 {
