@@ -29,6 +29,9 @@ struct BStream::ObjectTable {
         // The block counted pointers to it were bound to; one ref held here,
         // so that a dead object is seen (its block's object is cleared).
         RefCounter* block = nullptr;
+        // What `block` held when bound: a dead object's block may be taken by
+        // another object later in the stream, and is then not empty.
+        const void* bound = nullptr;
         // One use of `block` held until the outermost read ends.
         bool use_held = false;
         // The count of an object read through intrusive pointers, one held
@@ -103,16 +106,34 @@ struct BStream::ObjectTable {
     {
         // Releasing may delete objects whose destructors release others;
         // nothing of this table is touched by them.
-        std::vector<RefCounter*> blocks;
+        std::vector<std::pair<int, RefCounter*>> held;
         for (int id : holding) {
             if (Entry* entry = find(id); entry && entry->use_held) {
                 entry->use_held = false;
-                blocks.push_back(entry->block);
+                held.emplace_back(id, entry->block);
             }
         }
         holding.clear();
-        for (RefCounter* block : blocks)
-            RefCounter::release_use(block);
+        for (const auto& entry : held)
+            RefCounter::release_use(entry.second);
+        // What nothing took died here: its id must not name it again, even
+        // once its block or its address has gone to another object.
+        for (const auto& [id, block] : held)
+            if (!block->object)
+                forget(id);
+    }
+
+    // Takes the entry of a dead object out of the table.
+    void forget(int id)
+    {
+        Entry* found = find(id);
+        if (!found)
+            return;
+        RefCounter* block = found->block;
+        *found = Entry();
+        by_id.erase(id);
+        if (block)
+            RefCounter::release(block);
     }
 
     // Takes a partly read object out of the table and disposes of it;
@@ -212,7 +233,7 @@ void* BStream::known_object(const ObjectKind& kind, int id, void* known)
     // Only an object this reader recorded, and that still lives, may be
     // named: the same ids also name strings, type names and blocks.
     ObjectTable::Entry* entry = objects().find(id);
-    if (!entry || entry->object != known || (entry->block && !entry->block->object)) {
+    if (!entry || entry->object != known || (entry->block && entry->block->object != entry->bound)) {
         error("invalid object reference");
         return nullptr;
     }
@@ -394,8 +415,10 @@ RefCounter* BStream::bind_block(int id, RefCounter* block, const SharedObject* s
         block->deleter = deleter;
     }
 
-    if (!entry->block)
+    if (!entry->block) {
         RefCounter::reset_ptr(entry->block, block);
+        entry->bound = block->object;
+    }
     if (!entry->use_held && table.depth > 0) {
         // Until the outermost read ends, nothing read inside it may delete
         // the object by dropping the last counted pointer to it.

@@ -304,7 +304,10 @@ std::string scene_bytes(const Entry& entry)
     // hide the zones' corners too.
     const int rim = 10;
     const Size panel = entry.size("zoom_size", {size.w - 2 * (margin - rim), size.h - top - 150});
-    for (const auto& [var, members] : zooms) {
+    for (const auto& zoom : zooms) {
+        // Named, not a structured binding: a lambda cannot capture one before C++20.
+        const std::string& var = zoom.first;
+        const std::vector<std::string>& members = zoom.second;
         if (std::none_of(vars.begin(), vars.end(), [&](const auto& v) { return v.first == var; }))
             entry.fail("zooms names \"" + var + "\", none of the scene's vars");
         vek::SharedPtr<vek::ImageSprite> view =

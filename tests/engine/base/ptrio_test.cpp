@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <list>
 #include <string>
@@ -266,6 +267,27 @@ struct Mark : IntrusivePolymorph, Plain {
     static inline std::vector<int> freed;
 };
 
+// Looks at a counted object in its body and lets it go: nothing else takes
+// it, so it dies as the read ends.
+struct Peek : BinaryIO {
+    void write(BStream& stream) const override
+    {
+        write_version(stream, 1);
+        stream.write_shared(seen);
+    }
+    void read(BStream& stream) override
+    {
+        read_version(stream, 1, 1);
+        SharedPtr<Plain> read;
+        stream.read_shared(read);
+        saw = read ? read->value : -1;
+    }
+
+    Tally tally;
+    SharedPtr<Plain> seen;
+    int saw = 0;
+};
+
 struct Registration {
     Registration()
     {
@@ -284,6 +306,7 @@ struct Registration {
         rtti::ClassDesc<Link>::instance();
         rtti::ClassDesc<Glance>::instance();
         rtti::ClassDesc<Mark>::instance()->add_base<Plain>();
+        rtti::ClassDesc<Peek>::instance();
     }
 };
 const Registration s_registration;
@@ -760,6 +783,82 @@ TEST_F(PtrIO, ReferencesToWhatIsNoObject)
         EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_object(plain); }).find("\"invalid object reference\""),
                   prefix.size());
         EXPECT_EQ(plain, nullptr);
+    }
+}
+
+// An object that died in a stream leaves its id naming nothing, also once
+// the stream has given its block to a later object (whose block reference
+// names the dead one's), and even at the dead one's address.
+TEST_F(PtrIO, ADeadObjectsIdNamesNothingOnceItsBlockIsTaken)
+{
+    struct Case {
+        const char* name;
+        // Read inside another object's body, it dies as that read ends;
+        // otherwise the caller lets it go between two reads.
+        bool in_body;
+        // The next object is allocated where the dead one was.
+        bool at_its_address;
+    };
+    const Case cases[] = {
+        {"let go inside a body", true, false},
+        {"let go inside a body, its address taken", true, true},
+        {"let go by the caller", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes;
+        {
+            const auto make = [&](int value) {
+                return c.at_its_address ? SharedPtr<Plain>(new Slot(value)) : SharedPtr<Plain>(new Plain(value));
+            };
+            const SharedPtr<Plain> dead = make(1);
+            const SharedPtr<Plain> next = make(2);
+            Peek peek;
+            peek.seen = dead;
+            // Either way the dead object's block reference comes last.
+            const auto write_dead = [&](BStream& out) {
+                if (c.in_body)
+                    out.write_object(&peek);
+                else
+                    out.write_shared(dead);
+            };
+            const Bytes first = save(write_dead);
+            const std::size_t next_end = save([&](BStream& out) {
+                                             write_dead(out);
+                                             out.write_shared(next);
+                                         }).size();
+            bytes = save([&](BStream& out) {
+                write_dead(out);
+                out.write_shared(next);
+                out.write_shared(dead);
+            });
+            std::copy(first.end() - 4, first.end(), bytes.begin() + static_cast<std::ptrdiff_t>(next_end - 4));
+        }
+        ASSERT_EQ(Tally::live, 0);
+        ASSERT_FALSE(Slot::in_use);
+
+        Input in(bytes);
+        if (c.in_body) {
+            Peek* peek = nullptr;
+            in.stream.read_object(peek);
+            ASSERT_NE(peek, nullptr);
+            EXPECT_EQ(peek->saw, 1);
+            delete peek;
+        } else {
+            SharedPtr<Plain> read;
+            in.stream.read_shared(read);
+            ASSERT_TRUE(read);
+        }
+        EXPECT_EQ(Tally::live, 0);
+        SharedPtr<Plain> next;
+        in.stream.read_shared(next);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->value, 2);
+        EXPECT_EQ(Slot::in_use, c.at_its_address);
+        SharedPtr<Plain> again;
+        EXPECT_EQ(message_of<errors::Structure>([&] { in.stream.read_shared(again); }).find("\"invalid object reference\""),
+                  std::string("structure error ").size());
+        EXPECT_FALSE(again);
     }
 }
 
