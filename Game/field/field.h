@@ -146,8 +146,9 @@ public:
 
     // --- Map (fieldmap.cpp).
     // The mission's settings, then its map through the resource service; a
-    // map that does not open leaves the board as it was.
-    void load_map(int map_id);
+    // map that does not open leaves the board as it was, unreported: false
+    // then, so that a mission that needs its map can tell.
+    bool load_map(int map_id);
     // Through a synced temporary and a rename; false when nothing could be
     // written (reported).
     bool save_map();

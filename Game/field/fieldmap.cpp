@@ -330,23 +330,24 @@ void Field::read(BStream& stream)
     m_half_way_reached = half_way;
 }
 
-void Field::load_map(int map_id)
+bool Field::load_map(int map_id)
 {
     m_map_id = map_id;
     apply_mission_config();
     Res* res = Res::instance();
     if (!res)
-        return;
+        return false;
     std::string name = m_map_path;
     if (!res->resolve(name))
-        return;
+        return false;
     SharedPtr<ResImage> image = res->open(name, Buffer::READ);
     if (!image || !image->m_buffer)
-        return;
+        return false;
     m_map_path = name;
     BStream stream(image->m_buffer.get());
     stream.add_object(this, k_stream_id);
     read_map(stream);
+    return true;
 }
 
 bool Field::save_map()

@@ -267,35 +267,57 @@ bool GameFrame::resume_saved_game()
         report_assertion(k_gameframe_source, __LINE__, (std::string("Saved game dropped: ") + e.what()).c_str());
         if (Game* game = Game::instance())
             game->m_profiles.save();
-        field = nullptr;
-        result = Field::k_state_fail;
-        Mainframe* mainframe = Mainframe::instance();
-        if (mainframe)
-            mainframe->add_task(
-                [this] {
-                    if (!m_alive)
-                        return;
-                    FrameManager* manager = this->manager();
-                    if (manager && manager->contains(this))
-                        manager->pop(this, fade_spline_cross(k_fade_ms));
-                },
-                0, TASK_DEFERRED, this);
+        close_unplayed();
         return false;
     }
+}
+
+void GameFrame::close_unplayed()
+{
+    field = nullptr;
+    result = Field::k_state_fail;
+    Mainframe* mainframe = Mainframe::instance();
+    if (mainframe)
+        mainframe->add_task(
+            [this] {
+                if (!m_alive)
+                    return;
+                FrameManager* manager = this->manager();
+                if (manager && manager->contains(this))
+                    manager->pop(this, fade_spline_cross(k_fade_ms));
+            },
+            0, TASK_DEFERRED, this);
+}
+
+bool GameFrame::start_new_mission()
+{
+    SharedPtr<Field> next(new Field);
+    try {
+        // An empty board would be won at once: a mission without its map
+        // is not played.
+        if (!next->load_map(mission)) {
+            log_error() << "Mission " << mission << " not played: its map " << next->map_path().c_str()
+                        << " is missing" << t_io::endl;
+            close_unplayed();
+            return false;
+        }
+        next->start();
+    } catch (const Exception& e) {
+        log_error() << "Mission " << mission << " not played: its map " << next->map_path().c_str()
+                    << " cannot be read: " << e.what() << t_io::endl;
+        close_unplayed();
+        return false;
+    }
+    field = next;
+    return true;
 }
 
 void GameFrame::start_mission()
 {
     disconnect_field();
     bool fresh = mission != 0;
-    if (fresh) {
-        SharedPtr<Field> next(new Field);
-        next->load_map(mission);
-        next->start();
-        field = next;
-    } else if (!resume_saved_game()) {
+    if (fresh ? !start_new_mission() : !resume_saved_game())
         return;
-    }
     no_stats = false;
     mission_talk_shown = !fresh;
     result = Field::k_state_playing;

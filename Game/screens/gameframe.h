@@ -209,6 +209,11 @@ private:
     // False when the saved game could not be played: it is dropped and the
     // frame closes with a fail.
     bool resume_saved_game();
+    // False when the mission's map is missing or cannot be read: reported,
+    // and the frame closes with a fail, the player's progress untouched.
+    bool start_new_mission();
+    // No field, a fail, and the frame taken off once the call stack unwinds.
+    void close_unplayed();
     // A deferred connection to the handler, which a dying frame skips.
     template <class... Args, class... Params>
     void relay(Signal<void(Args...)>& signal, void (GameFrame::*handler)(Params...));

@@ -81,8 +81,14 @@ void wide_to_utf8(const std::wstring& text, std::string& out);
 void utf8_to_wide(const std::string& text, std::wstring& out);
 
 // User interaction.
-// A modal alert "Debug Message" with the text; the text also goes to stderr.
+// A modal alert "Debug Message" with the text, wrapped to the screen's
+// width; the text also goes to stderr. SIGTERM or SIGINT while it is up
+// ends the program and the box with it.
 void message_box(const std::string& text);
+// The text with its lines broken to at most `columns` characters (UTF-8
+// code points; a CR does not count): at the last space, else after the last
+// '/', else where the line is full. Breaks already there are kept.
+std::string wrap_text(const std::string& text, std::size_t columns);
 // While a hook is set, message_box hands the text to it instead of showing
 // a box. Returns the hook it replaces.
 using MessageBoxHook = std::function<void(const std::string&)>;

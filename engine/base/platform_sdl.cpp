@@ -7,7 +7,15 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <pthread.h>
+#include <sys/prctl.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -68,6 +76,70 @@ std::size_t utf8_prefix_length(const char* text, std::size_t length, std::size_t
     return cut;
 }
 
+// SDL's box sizes itself to its longest line; a column is taken as wide
+// as the box font's widest letters (W, M) at its usual size, so that a
+// wrapped line fits whatever it holds.
+constexpr int k_box_column_width = 16;
+constexpr int k_box_margins = 80;
+constexpr std::size_t k_box_min_columns = 20;
+
+std::size_t box_columns(int screen_width)
+{
+    const int columns = (screen_width - k_box_margins) / k_box_column_width;
+    return std::max(k_box_min_columns, static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+bool starts_code_point(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
+// SDL's signal handlers turn SIGTERM and SIGINT into a quit event, which
+// nobody reads while the box waits. On X11 the box is a child process of
+// its own, which would outlive a killed parent. While a box is up the
+// signals act as by default, and the box's process dies with ours.
+#ifdef __linux__
+std::atomic<pid_t> g_box_parent{0};
+
+void box_child_after_fork()
+{
+    const pid_t parent = g_box_parent.load();
+    if (parent == 0)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone before the line above.
+    if (getppid() != parent)
+        _exit(1);
+}
+
+class BoxEndsWithTheProcess {
+public:
+    BoxEndsWithTheProcess()
+    {
+        static const bool registered = pthread_atfork(nullptr, nullptr, box_child_after_fork) == 0;
+        (void)registered;
+        g_box_parent = getpid();
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(SIGTERM, &plain, &m_term);
+        sigaction(SIGINT, &plain, &m_int);
+    }
+    ~BoxEndsWithTheProcess()
+    {
+        sigaction(SIGTERM, &m_term, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
+        g_box_parent = 0;
+    }
+    BoxEndsWithTheProcess(const BoxEndsWithTheProcess&) = delete;
+    BoxEndsWithTheProcess& operator=(const BoxEndsWithTheProcess&) = delete;
+
+private:
+    struct sigaction m_term {};
+    struct sigaction m_int {};
+};
+#endif
+
 } // namespace
 
 SdlUse::~SdlUse()
@@ -126,10 +198,77 @@ void message_box(const std::string& text)
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"},
     };
+    DisplayMode screen;
+    current_display_mode(screen);
+    const std::string shown = screen.width > 0 ? wrap_text(text, box_columns(screen.width)) : text;
     const SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION, nullptr, "Debug Message",
-                                    text.c_str(), 2, buttons, nullptr};
+                                    shown.c_str(), 2, buttons, nullptr};
     int answer = 0;
+#ifdef __linux__
+    BoxEndsWithTheProcess ends;
+#endif
     SDL_ShowMessageBox(&box, &answer);
+}
+
+std::string wrap_text(const std::string& text, std::size_t columns)
+{
+    if (columns == 0)
+        return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / columns + 1);
+    std::size_t line = 0;
+    std::size_t count = 0;
+    // Where the line may break: the last space, the last '/'.
+    std::size_t space = std::string::npos;
+    std::size_t slash = std::string::npos;
+    // The new line begins with what was carried over from the full one.
+    const auto new_line = [&](std::size_t at) {
+        line = at;
+        count = 0;
+        space = std::string::npos;
+        slash = std::string::npos;
+        for (std::size_t i = at; i < out.size(); ++i) {
+            if (out[i] == ' ')
+                space = i;
+            else if (out[i] == '/')
+                slash = i;
+            if (starts_code_point(out[i]) && out[i] != '\r')
+                ++count;
+        }
+    };
+    for (const char c : text) {
+        if (c == '\n') {
+            out += c;
+            new_line(out.size());
+            continue;
+        }
+        const bool counted = starts_code_point(c) && c != '\r';
+        if (counted && count == columns) {
+            if (c == ' ') {
+                out += '\n';
+                new_line(out.size());
+                continue;
+            }
+            if (space != std::string::npos && space > line) {
+                out[space] = '\n';
+                new_line(space + 1);
+            } else if (slash != std::string::npos && slash + 1 < out.size()) {
+                out.insert(slash + 1, 1, '\n');
+                new_line(slash + 2);
+            } else {
+                out += '\n';
+                new_line(out.size());
+            }
+        }
+        if (c == ' ')
+            space = out.size();
+        else if (c == '/')
+            slash = out.size();
+        out += c;
+        if (counted)
+            ++count;
+    }
+    return out;
 }
 
 MessageBoxHook set_message_box_hook(MessageBoxHook hook)

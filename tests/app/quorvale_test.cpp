@@ -336,10 +336,13 @@ struct Placed {
 
 bool find_named(::Display* display, ::Window window, const char* name, Placed& placed)
 {
-    char* title = nullptr;
-    const bool named = XFetchName(display, window, &title) && title && std::string(title) == name;
-    if (title)
-        XFree(title);
+    // Compared as bytes: the name may be of type UTF8_STRING, which
+    // XFetchName leaves out (SDL's box names itself so).
+    XTextProperty title{};
+    const bool named = XGetWMName(display, window, &title) && title.value && title.format == 8 &&
+                       std::string(reinterpret_cast<const char*>(title.value), title.nitems) == name;
+    if (title.value)
+        XFree(title.value);
     XWindowAttributes attributes{};
     if (named && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
         ::Window child = 0;
@@ -663,6 +666,70 @@ TEST(Quorvale, MissingResourcesFolderFails)
     const pid_t pid = install.start();
     EXPECT_EQ(Install::exit_code(pid), 1);
     EXPECT_NE(install.output().find("resources folder not found: "), std::string::npos) << install.output();
+}
+
+// The error box on the screen: its lines wrapped so that it fits, and the
+// program and its box both gone once the program is told to end.
+TEST(Quorvale, TheErrorBoxFitsTheScreenAndEndsWithTheProgram)
+{
+    Screen screen;
+    ASSERT_TRUE(screen.open());
+    // The error names the broken file by its full path: installed deep,
+    // the line is long.
+    testing::TempDir deep;
+    std::string folder = deep.path();
+    for (int i = 0; i < 8; ++i)
+        folder += "a-folder-of-the-players-own-choosing/";
+    std::filesystem::create_directories(folder);
+    const char* temp = std::getenv("TMPDIR");
+    const std::string kept_temp = temp ? temp : "";
+    setenv("TMPDIR", folder.c_str(), 1);
+    std::unique_ptr<Install> made(new Install);
+    if (temp)
+        setenv("TMPDIR", kept_temp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    const Install& install = *made;
+    install.root.put("resources/files_mac/default.root", "SOURCE FOLDER \"\"");
+    const pid_t pid = install.start(std::string(), true);
+    Placed box;
+    bool shown = false;
+    for (int i = 0; i < 6000 && !shown; ++i) {
+        shown = find_named(screen.display(), DefaultRootWindow(screen.display()), "Debug Message", box);
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(shown) << install.output();
+    const std::vector<std::string> told = lines_starting(install.output(), {"Debug Message: Application error: "});
+    ASSERT_EQ(told.size(), 1u) << install.output();
+    // On one line, at 8 pixels a letter or more, it would not fit.
+    const int screen_width = DisplayWidth(screen.display(), DefaultScreen(screen.display()));
+    EXPECT_GT(static_cast<int>(told[0].size()) * 8, screen_width) << told[0];
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.x + box.width, screen_width);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 6000 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the program stayed after SIGTERM";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    // The box's own process goes with it.
+    bool gone = false;
+    for (int i = 0; i < 6000 && !gone; ++i) {
+        gone = !find_named(screen.display(), DefaultRootWindow(screen.display()), "Debug Message", box);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the box stayed on the screen";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fieldfixture.h"
 
 #include "../../engine/base/logcapture.h"
+#include "../../engine/skin/alloccount.h"
 #include "../../engine/base/tempdir.h"
 
 #include "Game/pieces/cell.h"
@@ -277,6 +278,31 @@ TEST_F(FieldMapTest, DamagedValuesAreRefusedBeforeTheyAreUsed)
     }
 }
 
+// Counts that no bytes back fail before anything is sized from them.
+TEST_F(FieldMapTest, DeclaredCountsAllocateNothingBeforeTheyFail)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::size_t, int>> values;
+    };
+    const Case cases[] = {
+        {"the largest grid, its cells not there", {{k_at_grid, 1024}, {k_at_grid + 4, 1024}, {k_at_count, 1 << 20}}},
+        {"a cell count of 2^31-1", {{k_at_count, 0x7fffffff}}},
+        {"2^31-1 objects", {{k_at_objects, 0x7fffffff}}},
+        {"2^32-1 kinds", {{k_at_kinds, -1}}},
+        {"2^32-1 layers", {{k_at_layers, -1}}},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = empty_map();
+        for (const auto& [at, value] : c.values)
+            put_int(bytes, at, value);
+        Field target;
+        testing::AllocationCounter counter;
+        EXPECT_THROW(read_map(target, bytes), errors::Stream) << c.what;
+        EXPECT_LT(counter.bytes(), 64u * 1024) << c.what;
+    }
+}
+
 // A token stands on the cells it covers, and each of them holds it.
 TEST_F(FieldMapTest, TokensOffTheCellsHoldingThemAreRefused)
 {
@@ -446,7 +472,7 @@ TEST_F(FieldFileTest, SavedMapsLoadBackAndReplaceTheOldFileWhole)
     EXPECT_EQ(read_all(m_folder / "maps/m2.map"), text_of(map_bytes(field)));
 
     Field loaded;
-    loaded.load_map(2);
+    EXPECT_TRUE(loaded.load_map(2));
     EXPECT_EQ(loaded.map_path(), m_folder / "maps/m2.map");
     EXPECT_EQ(map_bytes(loaded), map_bytes(field));
 
@@ -461,7 +487,10 @@ TEST_F(FieldFileTest, AMapThatDoesNotOpenLeavesTheBoard)
 {
     Field field;
     make_cells(field, 2, 2);
-    field.load_map(2);
+    // Told only to the caller.
+    LogCapture errors;
+    EXPECT_FALSE(field.load_map(2));
+    EXPECT_TRUE(errors.lines().empty());
     EXPECT_EQ(field.map_path(), "maps/m2.map");
     EXPECT_EQ(field.size(), Vector2<int>(2, 2));
 }

@@ -58,6 +58,7 @@ protected:
         run_flow_with(nullptr);
         pass(2000);
         prepare_quest();
+        put_settings_map(2);
         m_profile.m_kind = GameKind::normal;
         m_profile.m_rate = 100;
         m_profile.m_enemy_health = 100;

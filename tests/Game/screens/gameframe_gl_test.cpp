@@ -27,6 +27,7 @@ int channel(std::uint32_t pixel, int index)
 TEST_F(GLGameFrame, WithoutLocationOrBackgroundTheScreenIsGrey)
 {
     // The fight's board has no background of its own.
+    put_settings_map(6);
     SharedPtr<Texture> frame = testing::grab_tree(root, Color(0, 0, 0, 1), [this] { open(6); });
     ASSERT_TRUE(frame);
     ASSERT_NE(game_frame->field, nullptr);

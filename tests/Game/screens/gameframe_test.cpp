@@ -6,6 +6,7 @@
 #include "gameframetest.h"
 
 #include "../switchesscope.h"
+#include "../../engine/base/logcapture.h"
 
 #include "Game/service/game.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,71 @@ TEST_F(GameFrameTest, ASavedGameThatCannotBePlayedIsDroppedAndTheScreenCloses)
         EXPECT_FALSE(on_stack());
         // Nothing to save on the way out either.
         EXPECT_TRUE(m_profile.m_saved_game.empty());
+    }
+}
+
+TEST_F(GameFrameTest, AMissionWhoseMapIsDamagedOrMissingIsReportedAndNotPlayed)
+{
+    put_plate_map(60000);
+    const std::string path = m_folder / "maps/m2.map";
+    const std::string whole = testing::read_all(path);
+    // The map record's grid (two ints) and its cell count follow the
+    // version, the rules, the time and the board's size.
+    const auto with_ints = [&whole](std::size_t at, std::vector<int> values) {
+        std::string bytes = whole;
+        for (const int value : values) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at++] = static_cast<char>(static_cast<unsigned>(value) >> (8 * i));
+        }
+        return bytes;
+    };
+    const std::size_t at_grid = 17;
+    const std::size_t at_count = 25;
+    struct Case {
+        const char* what;
+        bool missing;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", false, whole.substr(0, whole.size() / 2), "unexpected end of buffer"},
+        {"a cell count of 2^31-1", false, with_ints(at_count, {0x7fffffff}), "cell count is not the grid's"},
+        {"a 1024 x 1024 grid", false, with_ints(at_grid, {1024, 1024, 1024 * 1024}), "unexpected end of buffer"},
+        {"missing", true, std::string(), "is missing"},
+    };
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const auto progress = [this] {
+        return testing::write_record(nullptr, [this](BStream& out) { m_profile.write(out); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.missing)
+            api::remove_file(path);
+        else
+            m_folder.put("maps/m2.map", c.bytes);
+        api::remove_file(Game::profiles_path());
+        const testing::Bytes before = progress();
+        testing::LogCapture errors;
+        open(2);
+        EXPECT_EQ(game_frame->field, nullptr);
+        EXPECT_EQ(game_frame->result, Field::k_state_fail);
+        walk(100);
+        EXPECT_FALSE(on_stack());
+        EXPECT_TRUE(progress() == before);
+        EXPECT_FALSE(api::file_exists(Game::profiles_path()));
+        // Told once, with the map's path (as the resource service names it)
+        // and why.
+        std::vector<std::string> told;
+        for (const std::string& line : errors.lines())
+            if (line.find("Mission 2") != std::string::npos)
+                told.push_back(line);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(lower(told[0]).find(c.missing ? "maps/m2.map" : lower(path)), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(c.reason), std::string::npos) << told[0];
     }
 }
 

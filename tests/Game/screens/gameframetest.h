@@ -74,6 +74,7 @@ protected:
         run_flow_with(nullptr);
         pass(2000);
         prepare_quest();
+        put_settings_map(2);
     }
     ~GameFrameTest() override
     {

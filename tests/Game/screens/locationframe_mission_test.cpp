@@ -12,6 +12,8 @@
 
 #include "sprite/spriterandom.h"
 
+#include "base/files.h"
+
 #include "mainframe/mainframe.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,25 @@ TEST_F(LocationFrameMissionTest, AScriptsMissionRunsOnTopAndItsResultReachesTheQ
         EXPECT_TRUE(m_profile.m_saved_game.empty());
         leave();
     }
+}
+
+// Its empty board would be won at once, paying the mission's gold.
+TEST_F(LocationFrameMissionTest, AMissionWhoseMapIsMissingIsNeitherPlayedNorWon)
+{
+    enter(k_hall);
+    api::remove_file(m_folder / "maps/m2.map");
+    events.clear();
+    const int gold = m_profile.m_gold;
+    std::vector<std::string> seen;
+    win_in_play(seen);
+    quest().start_mission(2);
+    pump();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(game->frame_manager().top(), location_frame.get());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "11:2:4");
+    EXPECT_EQ(m_profile.m_gold, gold);
+    leave();
 }
 
 TEST_F(LocationFrameMissionTest, AnOptionsChangeDuringTheMissionKeepsTheHallSilent)

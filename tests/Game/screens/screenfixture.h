@@ -9,6 +9,7 @@
 #include "../frontend/optionsnode.h"
 #include "../quest/questfixture.h"
 
+#include "Game/field/field.h"
 #include "Game/screens/playframe.h"
 
 #include "UI/framemanager.h"
@@ -142,6 +143,17 @@ protected:
         if (Mainframe* mainframe = Mainframe::instance())
             mainframe->remove_tasks(&m_script);
         frame = nullptr;
+    }
+
+    // A map holding only what the mission's settings give a board, as a
+    // mission without a map file was once played on: now it is not played.
+    void put_settings_map(int mission)
+    {
+        Field field;
+        field.load_map(mission);
+        const std::string name = "maps/m" + std::to_string(mission) + ".map";
+        m_folder.put(name);
+        ASSERT_TRUE(write_map_file(field, m_folder / name));
     }
 
     // The frame pushed over the title inside the game's flow.

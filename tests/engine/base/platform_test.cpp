@@ -6,9 +6,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,52 @@ TEST(PlatformMessageBox, TheHookTakesTheTextInsteadOfABox)
     api::MessageBoxHook mine = api::set_message_box_hook(previous);
     EXPECT_EQ(shown, std::vector<std::string>{"Application error: x"});
     EXPECT_TRUE(static_cast<bool>(mine));
+}
+
+TEST(PlatformMessageBox, TheTextIsWrappedToTheColumnsGiven)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t columns;
+        std::string wrapped;
+    };
+    const Case cases[] = {
+        {"short enough", "Application error: x", 20, "Application error: x"},
+        {"at the last space", "aaa bbb ccc ddd", 9, "aaa bbb\nccc ddd"},
+        {"a space where the line is full", "aaa bbb ccc", 7, "aaa bbb\nccc"},
+        {"its own breaks kept, a CR not counted", "aaaa bbbb\r\ncc dd ee", 9, "aaaa bbbb\r\ncc dd ee"},
+        {"a path after its last '/'", "/home/ada/games/maps/m7.map", 12, "/home/ada/\ngames/maps/\nm7.map"},
+        {"a path after a space", "error: /home/ada/games/maps/m7.map", 16,
+         "error:\n/home/ada/games/\nmaps/m7.map"},
+        {"no break chance", "abcdefghij", 4, "abcd\nefgh\nij"},
+        {"letters, not bytes", "\xc3\xa9\xc3\xa9\xc3\xa9 \xc3\xa9\xc3\xa9", 5, "\xc3\xa9\xc3\xa9\xc3\xa9\n\xc3\xa9\xc3\xa9"},
+        {"a letter is not split", "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac", 2, "\xe2\x82\xac\xe2\x82\xac\n\xe2\x82\xac"},
+        {"no columns", "abc def", 0, "abc def"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(api::wrap_text(c.text, c.columns), c.wrapped) << c.what;
+
+    // A long message: no line over the width, nothing lost but the spaces
+    // that became breaks.
+    const std::string message =
+        "Application error: structure error map cell count is not the grid's in buffer "
+        "/home/ada/.local/share/quorvale/resources/files_mac/maps/m7.map at position 29\r\n"
+        "Please contact support.";
+    const std::string wrapped = api::wrap_text(message, 30);
+    std::string line;
+    std::istringstream lines(wrapped);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_LE(line.size(), 30u) << line;
+    }
+    std::string joined = wrapped;
+    std::string flat = message;
+    for (std::string* text : {&joined, &flat})
+        text->erase(std::remove_if(text->begin(), text->end(), [](char c) { return c == ' ' || c == '\n'; }),
+                    text->end());
+    EXPECT_EQ(joined, flat);
 }
 
 TEST(PlatformDisplay, ModesComeFromTheMainDisplay)
