@@ -4,6 +4,13 @@
 
 namespace vek {
 
+std::atomic<int> Texture::s_alive{0};
+
+int Texture::alive_count()
+{
+    return s_alive;
+}
+
 void Texture::placement_uv(RectF& uv, const Vector2<float>& size, ArtTexturePlacement placement,
                            const Vector2<int>& tbegin, const Vector2<int>& tsize) const
 {

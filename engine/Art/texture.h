@@ -9,11 +9,16 @@
 #include "Math/vector2.h"
 #include "res/resrecord.h"
 
+#include "base/livecount.h"
+
 namespace vek {
 
 class Texture : public Resource {
 public:
     Texture() = default;
+
+    // Textures alive now, kept by the resource service or not.
+    static int alive_count();
 
     // The texture name the back end binds; 0 means none.
     virtual int native_handle() const = 0;
@@ -53,6 +58,10 @@ protected:
     int m_image_width = 0;
     int m_image_height = 0;
     bool m_opaque = false;
+
+private:
+    static std::atomic<int> s_alive;
+    LiveCount m_alive_count{s_alive};
 };
 
 } // namespace vek

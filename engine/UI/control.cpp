@@ -116,6 +116,13 @@ bool Control::each_child(F function, bool top_down)
     return false;
 }
 
+std::atomic<int> Control::s_alive{0};
+
+int Control::alive_count()
+{
+    return s_alive;
+}
+
 Control::Control() = default;
 
 Control::Control(ControlIniter& initer)

@@ -23,6 +23,7 @@
 
 #include "window/key.h"
 
+#include "base/livecount.h"
 #include "base/sharedobject.h"
 #include "base/signal.h"
 #include "base/strcache.h"
@@ -82,6 +83,9 @@ public:
     Control(const Control& other);
     Control& operator=(const Control&) = delete;
     ~Control() override;
+
+    // Controls alive now, in the tree or not.
+    static int alive_count();
 
     Signal<void()> clicked;
     Signal<void(bool)> pointed;
@@ -289,6 +293,9 @@ protected:
     std::map<std::string, std::string> m_data;
 
 private:
+    static std::atomic<int> s_alive;
+    LiveCount m_alive_count{s_alive};
+
     friend void draw_tree(Control* control, Artist& artist);
     class Walk;
     // Calls `function` with each control of the list, bottom to top or top

@@ -66,6 +66,13 @@ void SpriteBase::drop_attached(std::list<Attached>::iterator entry)
     erase_attached(entry);
 }
 
+std::atomic<int> SpriteBase::s_alive{0};
+
+int SpriteBase::alive_count()
+{
+    return s_alive;
+}
+
 SpriteBase::SpriteBase() = default;
 
 SpriteBase::SpriteBase(const SpriteBase& other)

@@ -8,6 +8,7 @@
 #include "sprite/spritetimer.h"
 #include "sprite/spritetypes.h"
 #include "base/intrusive.h"
+#include "base/livecount.h"
 #include "base/propertyowner.h"
 #include "base/sharedobject.h"
 #include "base/strcache.h"
@@ -45,6 +46,9 @@ public:
     SpriteBase(const SpriteBase& other);
     SpriteBase& operator=(const SpriteBase&) = delete;
     ~SpriteBase() override;
+
+    // Nodes alive now: sprites and their controllers.
+    static int alive_count();
 
     void write(BStream& stream) const override;
     void read(BStream& stream) override;
@@ -150,6 +154,8 @@ private:
     void stop_if_started();
     const SpriteLogic* find_logic_variable(const StrCache& name, int& index);
 
+    static std::atomic<int> s_alive;
+    LiveCount m_alive_count{s_alive};
     SpriteBase* m_parent = nullptr;
     IntrusivePtr<SpriteTimer> m_timer;
     std::list<Attached> m_attached;

@@ -288,6 +288,8 @@ struct Driver::Impl {
     int bot_clocks = 0;
     int bot_restarts = 0;
     bool in_bot = false;
+    // The step gave a mission up.
+    bool gave_up = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
     std::string area;
@@ -505,7 +507,7 @@ struct Driver::Impl {
     // Skip missions stays on but for the missions the bot plays.
     void choose_play(int mission)
     {
-        const bool play = options.played.count(mission) != 0;
+        const bool play = options.played.count(mission) != 0 || options.given_up.count(mission) != 0;
         Switches values = vek::switches();
         values.skip_missions = !play;
         switch_scope.set(values);
@@ -520,6 +522,13 @@ struct Driver::Impl {
 
     void on_mission_end(const QDCompleteMission& mission)
     {
+        if (playing == mission.mission && options.given_up.count(playing)) {
+            note("  mission " + std::to_string(playing) + " given up");
+            gave_up = true;
+            playing = 0;
+            choose_play(0);
+            return;
+        }
         if (playing == mission.mission) {
             const int purse = Profile::current() ? Profile::current()->m_gold : 0;
             note("  mission " + std::to_string(mission.mission) + " (" + options.played[mission.mission] +
@@ -649,6 +658,30 @@ struct Driver::Impl {
             fail("mission " + std::to_string(mission) + " not won: " + result.failure);
     }
 
+    // The in-game menu's "give up", once the board is at play and no talk
+    // is over it.
+    void give_up(Game& game, GameFrame& frame)
+    {
+        if (game.frame_manager().is_fading())
+            return;
+        TalkDlg& talk = game.talk_dialog();
+        if (talk.is_shown()) {
+            if (talk.balloon().appeared())
+                click_control(talk.balloon());
+            return;
+        }
+        if (auto* dialog = dynamic_cast<MessageDialog*>(game.ui()->capture_top())) {
+            if (Control* button = dialog->button(StrCache("abort")))
+                click_control(*button);
+            else
+                fail("no way to give the mission up in " + dialog->skin_path().dotted());
+            return;
+        }
+        const Field* field = frame.field_ptr();
+        if (field && static_cast<int>(field->state()) == Field::k_state_playing)
+            click_control(frame.main_panel().menu_button());
+    }
+
     // A cell's centre may lie under a control over the board (a power-up
     // indicator); the player presses the part of the cell that shows.
     Vector2<int> visible_point(GameFrame& frame, Vector2<int> point)
@@ -701,7 +734,9 @@ struct Driver::Impl {
                 }
             }
         if (auto* frame = dynamic_cast<GameFrame*>(shown)) {
-            if (playing == 0)
+            if (options.given_up.count(frame->mission) && playing == frame->mission)
+                give_up(*game, *frame);
+            else if (playing == 0)
                 fail("mission " + std::to_string(frame->mission) + " runs though it was to be skipped");
             else
                 play(*frame);
@@ -932,6 +967,7 @@ struct Driver::Impl {
             }
         }
         before = snapshot(q, reply_open);
+        gave_up = false;
         note("step " + std::to_string(next + 1) + " " + step.name + ": " + describe(step) + " at " + place());
         if (!act(q, step, map, location))
             return;
@@ -1140,7 +1176,7 @@ struct Driver::Impl {
         if (percent != completion)
             note("  completion " + std::to_string(percent) + "%");
         completion = percent;
-        if (!changed) {
+        if (!changed && !gave_up) {
             fail("the step changed nothing");
             return;
         }
@@ -1149,6 +1185,8 @@ struct Driver::Impl {
             return;
         }
         ++next;
+        if (options.after_step)
+            options.after_step();
     }
 
     // What a take gives: a thing, or a token or gold found in the zone.

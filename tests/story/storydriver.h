@@ -56,6 +56,11 @@ struct Options {
     // The missions the bot plays for real, by id, with their rules' name;
     // the others are skipped.
     std::map<int, std::string> played;
+    // The missions given up from their in-game menu once their board is at
+    // play; the step that started one counts as done.
+    std::set<int> given_up;
+    // Called once each step is done, the screens at rest.
+    std::function<void()> after_step;
     // A played mission must be won within this many moves.
     int move_bound = 600;
     // Save the profile, rebuild the game from the file and go on, where
