@@ -31,9 +31,10 @@ public:
     enum { loaded = 0, broken = 1, missing = 2 };
 
     // A relative path is taken from the working folder. A file that fails to
-    // load is moved aside (see broken_path) and the store is left empty; a
-    // temporary left by a save cut short before its rename is taken when it
-    // reads whole, else moved aside too and the load answers missing.
+    // load, or that is no regular file, is moved aside (see broken_path) and
+    // the store is left empty; a temporary left by a save cut short before
+    // its rename is taken when it reads whole, else moved aside too and the
+    // load answers missing.
     int load(const std::string& path);
     // Writes a temporary beside the file, puts it on the disk and renames it
     // over the file, so a save cut short leaves the old file or the new one.
