@@ -151,6 +151,7 @@ int ProfileStore::load(const std::string& path)
 {
     clear();
     m_broken_path.clear();
+    m_keep_file = false;
     m_path = FilePath(path).is_absolute() ? path : api::current_dir().str() + path;
     const std::string temp = m_path + ".temp";
     std::string bytes;
@@ -181,6 +182,18 @@ bool ProfileStore::save()
 {
     if (m_path.empty())
         return true;
+    if (m_keep_file && api::file_exists(m_path)) {
+        std::string old_bytes;
+        std::string error;
+        if (!read_whole_file(m_path, old_bytes, error)) {
+            log_error() << "profiles: cannot keep " << m_path.c_str() << " before the save: " << error.c_str()
+                        << t_io::endl;
+            return false;
+        }
+        if (keep_copy_aside(m_path, old_bytes, "profiles").empty())
+            return false;
+    }
+    m_keep_file = false;
     std::string bytes;
     try {
         bytes = to_bytes();

@@ -41,6 +41,11 @@ public:
     // False, with the old file kept and the reason logged, when it failed;
     // true without writing while no path is set.
     bool save();
+    // The next save first keeps a copy of the file as it is, under the name a
+    // broken file is moved to, and fails without writing when it cannot: the
+    // store is about to drop what the file still holds (a saved game that
+    // does not play).
+    void keep_file_at_next_save() { m_keep_file = true; }
 
     // Names fold case here and in add and select.
     Profile* find(const std::string& name);
@@ -83,6 +88,7 @@ private:
     std::list<Profile> m_profiles;
     Common m_common;
     std::string m_broken_path;
+    bool m_keep_file = false;
 };
 
 } // namespace vek

@@ -355,6 +355,37 @@ TEST_F(ProfileStoreTest, AFileThatIsNoRegularFileIsMovedAsideUnread)
     EXPECT_EQ(load_in_child(m_file), std::make_pair(static_cast<int>(ProfileStore::loaded), 2));
 }
 
+TEST_F(ProfileStoreTest, ASaveThatDropsWhatTheFileHoldsKeepsTheFileBesideFirst)
+{
+    const std::string good = save_two();
+    ProfileStore store;
+    ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+    store.current()->m_gold = 1;
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(broken_files(m_folder).empty()) << "an ordinary save keeps nothing";
+    const std::string before = read_all(m_file);
+
+    store.current()->m_saved_game.clear();
+    store.keep_file_at_next_save();
+    testing::LogCapture log;
+    ASSERT_TRUE(store.save());
+    ASSERT_EQ(broken_files(m_folder).size(), 1u);
+    EXPECT_EQ(read_all(m_folder / broken_files(m_folder)[0]), before);
+    EXPECT_EQ(read_all(m_file), store.to_bytes());
+    EXPECT_FALSE(log.lines().empty());
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(broken_files(m_folder).size(), 1u) << "kept once";
+
+    // No copy, no save: the file stays as it is.
+    store.keep_file_at_next_save();
+    store.current()->m_gold = 2;
+    std::filesystem::remove(m_file);
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(std::filesystem::is_fifo(m_file));
+    EXPECT_EQ(broken_files(m_folder).size(), 1u);
+}
+
 // Saves in a child process cut off after its n-th write, sync or rename;
 // true when the save finished before that.
 bool save_cut_after(ProfileStore& store, int n)
