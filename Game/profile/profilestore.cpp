@@ -210,6 +210,13 @@ bool ProfileStore::save()
     return true;
 }
 
+void ProfileStore::fit_game_data(const GameData& data)
+{
+    for (Profile& profile : m_profiles)
+        if (profile.fit_game_data(data))
+            m_keep_file = true;
+}
+
 bool ProfileStore::same_name(const std::string& a, const std::string& b)
 {
     return same_folded(a, b);

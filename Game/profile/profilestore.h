@@ -13,6 +13,8 @@
 
 namespace vek {
 
+class GameData;
+
 // One settings byte shared by all players.
 class Common : public BinaryIO {
 public:
@@ -44,8 +46,12 @@ public:
     // The next save first keeps a copy of the file as it is, under the name a
     // broken file is moved to, and fails without writing when it cannot: the
     // store is about to drop what the file still holds (a saved game that
-    // does not play).
+    // does not play, values the game data lacks).
     void keep_file_at_next_save() { m_keep_file = true; }
+    // Every profile fitted to the game data, which loads after the store
+    // (Profile::fit_game_data); when one changed, the file is kept at the
+    // next save.
+    void fit_game_data(const GameData& data);
 
     // Names fold case here and in add and select.
     Profile* find(const std::string& name);

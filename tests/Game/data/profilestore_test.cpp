@@ -6,6 +6,7 @@
 #include "profilesample.h"
 
 #include "Game/profile/profilestore.h"
+#include "Game/quest/quest.h"
 
 #include "base/bstream.h"
 #include "base/exceptions.h"
@@ -384,6 +385,54 @@ TEST_F(ProfileStoreTest, ASaveThatDropsWhatTheFileHoldsKeepsTheFileBesideFirst)
     EXPECT_FALSE(store.save());
     EXPECT_TRUE(std::filesystem::is_fifo(m_file));
     EXPECT_EQ(broken_files(m_folder).size(), 1u);
+}
+
+TEST_F(ProfileStoreTest, ValuesTheGameDataLacksAreFittedAndTheFileKeptAtTheNextSave)
+{
+    // Ada inside a room the game data lacks, with a thing it lacks; Bob fine.
+    ProfileStore made;
+    made.load(m_file);
+    made.select("Ada");
+    made.current()->m_started = true;
+    made.current()->m_room = 999;
+    made.current()->m_in_location = true;
+    made.current()->thing_slot(0) = {StrCache("ghost"), 1};
+    made.select("Bob");
+    made.current()->m_things.clear();
+    made.current()->m_room = 2;
+    made.current()->m_in_location = true;
+    ASSERT_TRUE(made.save());
+    const std::string bytes = read_all(m_file);
+
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "Ada damaged" : "Ada fine");
+        std::filesystem::remove_all(m_folder.path());
+        std::filesystem::create_directories(m_folder.path());
+        m_folder.put("game.cfg", bytes);
+        ProfileStore store;
+        ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+        if (!damaged) {
+            store.remove("Ada");
+            ASSERT_TRUE(store.save());
+        }
+        const std::string before = read_all(m_file);
+        store.fit_game_data(*GameData::instance());
+        if (damaged) {
+            const Profile& ada = *store.find("Ada");
+            EXPECT_EQ(ada.m_room, Quest::start_room);
+            EXPECT_FALSE(ada.m_in_location);
+            EXPECT_TRUE(ada.m_things[0].thing.empty());
+        }
+        const Profile& bob = *store.find("Bob");
+        EXPECT_EQ(bob.m_room, 2);
+        EXPECT_TRUE(bob.m_in_location);
+        ASSERT_TRUE(store.save());
+        const std::vector<std::string> kept = broken_files(m_folder);
+        ASSERT_EQ(kept.size(), damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_EQ(read_all(m_folder / kept[0]), before);
+        }
+    }
 }
 
 // Saves in a child process cut off after its n-th write, sync or rename;
