@@ -54,10 +54,11 @@ struct World {
         piece_types_anchor();
         global_config().set("platform", "mac");
         global_config().set("device", "desktop");
-        // The documents of the game data and of the field's pieces.
+        // The documents of the game data and of the field's pieces. Not the
+        // talks: without the game service none is shown, and reading them
+        // would take most of each input's time.
         for (const char* name : {"game/effects.sdt", "game/items.sdt", "game/field.sdt", "game/game.sdt",
-                                 "game/missions.sdt", "game/sounds.sdt", "game/talks.sdt", "game/tasks.sdt",
-                                 "game/things.sdt"})
+                                 "game/missions.sdt", "game/sounds.sdt", "game/tasks.sdt", "game/things.sdt"})
             skin.add_text(SkinPath(), shipped_document(name));
     }
 
