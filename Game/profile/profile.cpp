@@ -156,23 +156,68 @@ void Profile::read(BStream& stream)
         m_enemy_health = stream.read_int();
     if (version >= 12)
         m_reserved = stream.read_bool();
-    clamp_powerup_levels();
+    if (const GameData* data = GameData::instance())
+        clamp_powerup_levels(*data);
 }
 
-void Profile::clamp_powerup_levels()
+bool Profile::clamp_powerup_levels(const GameData& data)
 {
-    const GameData* data = GameData::instance();
-    if (!data)
-        return;
+    bool changed = false;
     for (int b = 0; b < k_powerups; ++b) {
         PowerupState& state = m_powerups[static_cast<std::size_t>(b)];
-        const int highest = static_cast<int>(data->powerup_levels(b, m_kind).levels.size()) - 1;
-        if (state.level <= highest || highest < 0)
+        const int highest = static_cast<int>(data.powerup_levels(b, m_kind).levels.size()) - 1;
+        const int level = state.level < 0 ? 0 : (highest >= 0 && state.level > highest ? highest : state.level);
+        if (level == state.level)
             continue;
         log_error() << "profile '" << name() << "': power-up " << b << " level " << state.level << " read as "
-                    << highest << t_io::endl;
-        state.level = highest;
+                    << level << t_io::endl;
+        state.level = level;
+        changed = true;
     }
+    return changed;
+}
+
+bool Profile::fit_game_data(const GameData& data)
+{
+    bool changed = false;
+    if (m_started) {
+        const auto room = data.m_rooms.find(m_room);
+        // The start room itself is never fitted twice, even when the game
+        // data lacks it.
+        if (room == data.m_rooms.end() && (m_room != Quest::start_room || m_in_location)) {
+            log_error() << "profile '" << name() << "': room " << m_room << " not in the game data, read as "
+                        << Quest::start_room << t_io::endl;
+            m_room = Quest::start_room;
+            m_in_location = false;
+            changed = true;
+        } else if (room != data.m_rooms.end() && m_in_location && !room->second.has_sprite()) {
+            log_error() << "profile '" << name() << "': room " << m_room << " is no location, read as on the map"
+                        << t_io::endl;
+            m_in_location = false;
+            changed = true;
+        }
+    }
+    for (auto it = m_visited.begin(); it != m_visited.end();) {
+        if (data.m_rooms.count(it->first)) {
+            ++it;
+            continue;
+        }
+        log_error() << "profile '" << name() << "': visited location " << it->first
+                    << " not in the game data, forgotten" << t_io::endl;
+        it = m_visited.erase(it);
+        changed = true;
+    }
+    for (ThingEntry& entry : m_things) {
+        if (entry.thing.empty() || data.m_things.count(entry.thing))
+            continue;
+        log_error() << "profile '" << name() << "': thing '" << entry.thing.c_str()
+                    << "' not in the game data, dropped" << t_io::endl;
+        entry = ThingEntry();
+        changed = true;
+    }
+    if (clamp_powerup_levels(data))
+        changed = true;
+    return changed;
 }
 
 void Profile::activate()

@@ -20,6 +20,7 @@
 
 namespace vek {
 
+class GameData;
 struct KindData;
 struct PowerupLevelData;
 
@@ -52,6 +53,15 @@ public:
     void read(BStream& stream) override;
     // The shell's settings first, then this becomes the current profile.
     void activate() override;
+
+    // What names game data the data lacks is read as a new game would hold
+    // it, each change logged: a room of a started game as the start room,
+    // outside any location (also a room that is no location while inside
+    // one); a visited location forgotten; a thing's slot freed; a power-up
+    // level beyond its table as the highest, below 0 as not owned. A file
+    // saved when the game data differed, or damaged in one field, must
+    // still play. True when anything changed.
+    bool fit_game_data(const GameData& data);
 
     // An absent tag is inserted with the default.
     int get_tag(const std::string& name, int default_value);
@@ -127,8 +137,9 @@ private:
     float needed_charge(int powerup) const;
     bool uncharged(int powerup) const;
     int uncharged_count() const;
-    // A level the tables lack reads as their highest.
-    void clamp_powerup_levels();
+    // A level the tables lack reads as their highest, one below 0 as not
+    // owned; true when one changed.
+    bool clamp_powerup_levels(const GameData& data);
 };
 
 } // namespace vek

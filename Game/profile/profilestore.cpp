@@ -39,17 +39,26 @@ std::string system_reason()
     return errno ? std::strerror(errno) : "unknown reason";
 }
 
+// Only a regular file, and no further than its size at the open: a link to
+// a device would be read without end, a pipe would hold the start for ever.
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
 {
-    const int fd = api::open_file(path, 4, 6);
+    std::int64_t size = 0;
+    errno = 0;
+    const int fd = api::open_regular_file(path, size);
+    if (fd == -2) {
+        error = "not a regular file";
+        return false;
+    }
     if (fd < 0) {
         error = "cannot open: " + system_reason();
         return false;
     }
-    bytes.clear();
-    char block[k_read_block];
-    for (;;) {
-        const int count = api::read(fd, block, k_read_block);
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const int count =
+            api::read(fd, &bytes[done], static_cast<int>(std::min<std::size_t>(bytes.size() - done, k_read_block)));
         if (count < 0) {
             error = "cannot read: " + system_reason();
             api::close(fd);
@@ -57,8 +66,10 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
         }
         if (count == 0)
             break;
-        bytes.append(block, static_cast<std::size_t>(count));
+        done += static_cast<std::size_t>(count);
     }
+    // Cut short meanwhile: what is there is read, and fails when incomplete.
+    bytes.resize(done);
     api::close(fd);
     return true;
 }
@@ -140,6 +151,7 @@ int ProfileStore::load(const std::string& path)
 {
     clear();
     m_broken_path.clear();
+    m_keep_file = false;
     m_path = FilePath(path).is_absolute() ? path : api::current_dir().str() + path;
     const std::string temp = m_path + ".temp";
     std::string bytes;
@@ -170,6 +182,18 @@ bool ProfileStore::save()
 {
     if (m_path.empty())
         return true;
+    if (m_keep_file && api::file_exists(m_path)) {
+        std::string old_bytes;
+        std::string error;
+        if (!read_whole_file(m_path, old_bytes, error)) {
+            log_error() << "profiles: cannot keep " << m_path.c_str() << " before the save: " << error.c_str()
+                        << t_io::endl;
+            return false;
+        }
+        if (keep_copy_aside(m_path, old_bytes, "profiles").empty())
+            return false;
+    }
+    m_keep_file = false;
     std::string bytes;
     try {
         bytes = to_bytes();
@@ -184,6 +208,13 @@ bool ProfileStore::save()
         return false;
     }
     return true;
+}
+
+void ProfileStore::fit_game_data(const GameData& data)
+{
+    for (Profile& profile : m_profiles)
+        if (profile.fit_game_data(data))
+            m_keep_file = true;
 }
 
 bool ProfileStore::same_name(const std::string& a, const std::string& b)

@@ -13,6 +13,8 @@
 
 namespace vek {
 
+class GameData;
+
 // One settings byte shared by all players.
 class Common : public BinaryIO {
 public:
@@ -31,15 +33,25 @@ public:
     enum { loaded = 0, broken = 1, missing = 2 };
 
     // A relative path is taken from the working folder. A file that fails to
-    // load is moved aside (see broken_path) and the store is left empty; a
-    // temporary left by a save cut short before its rename is taken when it
-    // reads whole, else moved aside too and the load answers missing.
+    // load, or that is no regular file, is moved aside (see broken_path) and
+    // the store is left empty; a temporary left by a save cut short before
+    // its rename is taken when it reads whole, else moved aside too and the
+    // load answers missing.
     int load(const std::string& path);
     // Writes a temporary beside the file, puts it on the disk and renames it
     // over the file, so a save cut short leaves the old file or the new one.
     // False, with the old file kept and the reason logged, when it failed;
     // true without writing while no path is set.
     bool save();
+    // The next save first keeps a copy of the file as it is, under the name a
+    // broken file is moved to, and fails without writing when it cannot: the
+    // store is about to drop what the file still holds (a saved game that
+    // does not play, values the game data lacks).
+    void keep_file_at_next_save() { m_keep_file = true; }
+    // Every profile fitted to the game data, which loads after the store
+    // (Profile::fit_game_data); when one changed, the file is kept at the
+    // next save.
+    void fit_game_data(const GameData& data);
 
     // Names fold case here and in add and select.
     Profile* find(const std::string& name);
@@ -82,6 +94,7 @@ private:
     std::list<Profile> m_profiles;
     Common m_common;
     std::string m_broken_path;
+    bool m_keep_file = false;
 };
 
 } // namespace vek

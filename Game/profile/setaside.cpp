@@ -23,14 +23,21 @@ std::string date_time_now()
     return text;
 }
 
-} // namespace
-
-std::string set_file_aside(const std::string& path, const char* owner)
+// The first free "<path>.broken-<date-time>[-n]".
+std::string aside_name(const std::string& path)
 {
     const std::string base = path + ".broken-" + date_time_now();
     std::string target = base;
     for (int n = 2; api::file_exists(target); ++n)
         target = base + "-" + std::to_string(n);
+    return target;
+}
+
+} // namespace
+
+std::string set_file_aside(const std::string& path, const char* owner)
+{
+    const std::string target = aside_name(path);
     errno = 0;
     if (!api::rename_file(path, target)) {
         log_error() << owner << ": cannot move " << path.c_str() << " aside: "
@@ -39,6 +46,18 @@ std::string set_file_aside(const std::string& path, const char* owner)
     }
     api::sync_folder(FilePath(path).directory());
     log_error() << owner << ": moved " << path.c_str() << " aside to " << target.c_str() << t_io::endl;
+    return target;
+}
+
+std::string keep_copy_aside(const std::string& path, const std::string& bytes, const char* owner)
+{
+    const std::string target = aside_name(path);
+    std::string error;
+    if (!api::replace_file(target, bytes.data(), bytes.size(), error)) {
+        log_error() << owner << ": cannot keep a copy of " << path.c_str() << ": " << error.c_str() << t_io::endl;
+        return std::string();
+    }
+    log_error() << owner << ": kept " << path.c_str() << " as it was in " << target.c_str() << t_io::endl;
     return target;
 }
 

@@ -10,5 +10,9 @@ namespace vek {
 // reports it under the owner's name ("profiles", ...). The new name, or
 // empty (reported) when it could not be moved.
 std::string set_file_aside(const std::string& path, const char* owner);
+// Writes the bytes (the file's as read) under the name set_file_aside would
+// take, leaving the file itself in place for a save to replace. The new
+// name, or empty (reported) when it could not be written.
+std::string keep_copy_aside(const std::string& path, const std::string& bytes, const char* owner);
 
 } // namespace vek

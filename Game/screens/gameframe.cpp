@@ -265,8 +265,11 @@ bool GameFrame::resume_saved_game()
         // A saved game that cannot be played is dropped: the block stays
         // empty, so the next start does not meet it again.
         report_assertion(k_gameframe_source, __LINE__, (std::string("Saved game dropped: ") + e.what()).c_str());
-        if (Game* game = Game::instance())
+        // The file still holds the damaged bytes: kept beside it.
+        if (Game* game = Game::instance()) {
+            game->m_profiles.keep_file_at_next_save();
             game->m_profiles.save();
+        }
         close_unplayed();
         return false;
     }

@@ -149,6 +149,9 @@ void Game::run()
     Mainframe* mainframe = Mainframe::instance();
     mainframe->run_while([this] { return frame_manager().is_fading(); });
     GameData::create();
+    // The store loaded before the game data: what its players name is
+    // checked now, before any screen goes there.
+    m_profiles.fit_game_data(*GameData::instance());
     ui()->set_cursor_shown(true);
     SharedPtr<TitleFrame> title(new TitleFrame(Control::independent_initer(SkinPath("frames.title_frame")).self()));
     frame_manager().run_modal(title, fade_spline_black(0, 500));

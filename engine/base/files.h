@@ -31,6 +31,12 @@ enum {
 // write permission on a file that is created.
 int open_file(const std::string& path, int mode, int permissions);
 bool create_file(const std::string& path, int mode, int permissions);
+// Opens an existing file for reading only when it is a regular file (a link
+// is followed), without waiting on what is none: a pipe would hold the
+// caller until someone writes to it, a device may never end. Its size at the
+// open goes to `size`. -1 with errno set when it cannot be opened, -2 when
+// it is no regular file.
+int open_regular_file(const std::string& path, std::int64_t& size);
 int read(int fd, void* buffer, int size);
 int write(int fd, const void* data, int size);
 // Origin bit 1 from the start, else bit 2 from the current position, else

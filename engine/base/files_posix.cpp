@@ -310,6 +310,28 @@ int open_file(const std::string& path, int mode, int permissions)
     return fd;
 }
 
+int open_regular_file(const std::string& path, std::int64_t& size)
+{
+    // Without O_NONBLOCK the open of a pipe waits for a writer.
+    const int fd = on_disk(path, [](const char* real) {
+        int opened;
+        do {
+            opened = ::open(real, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } while (opened < 0 && errno == EINTR);
+        return opened;
+    });
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -2;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    size = static_cast<std::int64_t>(st.st_size);
+    return fd;
+}
+
 bool create_file(const std::string& path, int mode, int permissions)
 {
     const int fd = open_file(path, mode, permissions);

@@ -353,6 +353,82 @@ TEST_F(ProfileTest, ValuesThatIndexTheGameDataAreBroughtIntoRangeAndLogged)
     }
 }
 
+// Where the player is and what the player holds, as text.
+std::string place_and_holdings(const Profile& p)
+{
+    std::string out = "room " + std::to_string(p.m_room) + (p.m_in_location ? " inside" : " on the map") + "; visited";
+    for (const auto& [location, flag] : p.m_visited)
+        out += " " + std::to_string(location);
+    out += "; things";
+    for (const Profile::ThingEntry& entry : p.m_things)
+        out += " " + (entry.thing.empty() ? std::string("-") : std::string(entry.thing.c_str())) + "x" +
+               std::to_string(entry.count);
+    out += "; levels";
+    for (const Profile::PowerupState& state : p.m_powerups)
+        out += " " + std::to_string(state.level);
+    return out;
+}
+
+TEST_F(ProfileTest, WhatTheGameDataLacksReadsAsANewGameWouldHoldItAndIsLogged)
+{
+    // The fixture's rooms: 2 a location, 3, 5 and 6 rooms without a scene.
+    const std::string fine = "room 2 inside; visited 2 3; things keyx1 -x0 map_piecex2; levels 1 0 0 0 0 0";
+    const struct {
+        const char* what;
+        std::function<void(Profile&)> damage;
+        std::string expected; // empty: as fine, and nothing changed
+        const char* logged;
+    } cases[] = {
+        {"as saved", [](Profile&) {}, "", ""},
+        {"an unknown room inside", [](Profile& p) { p.m_room = 999; },
+         "room 8 on the map; visited 2 3; things keyx1 -x0 map_piecex2; levels 1 0 0 0 0 0", "room 999"},
+        {"an unknown room on the map",
+         [](Profile& p) {
+             p.m_room = -4;
+             p.m_in_location = false;
+         },
+         "room 8 on the map; visited 2 3; things keyx1 -x0 map_piecex2; levels 1 0 0 0 0 0", "room -4"},
+        {"inside a room that is no location", [](Profile& p) { p.m_room = 3; },
+         "room 3 on the map; visited 2 3; things keyx1 -x0 map_piecex2; levels 1 0 0 0 0 0", "room 3 is no location"},
+        {"an unknown room before any game", [](Profile& p) {
+             p.m_started = false;
+             p.m_room = 999;
+         },
+         "", ""},
+        {"an unknown visited location", [](Profile& p) { p.m_visited[77] = 1; }, fine, "visited location 77"},
+        {"an unknown thing",
+         [](Profile& p) { p.thing_slot(1) = {StrCache("ghost"), 3}; }, fine, "thing 'ghost'"},
+        {"a level beyond the table", [](Profile& p) { p.m_powerups[0].level = 7; }, fine, "power-up 0 level 7"},
+        {"a level below 0",
+         [](Profile& p) { p.m_powerups[1].level = -3; }, fine, "power-up 1 level -3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p;
+        p.m_started = true;
+        p.m_room = 2;
+        p.m_in_location = true;
+        p.m_visited = {{2, 1}, {3, 1}};
+        p.thing_slot(0) = {StrCache("key"), 1};
+        p.thing_slot(2) = {StrCache("map_piece"), 2};
+        p.m_powerups[0].level = 1;
+        c.damage(p);
+        const std::string before = place_and_holdings(p);
+        testing::LogCapture log;
+        const bool changed = p.fit_game_data(*GameData::instance());
+        if (c.expected.empty()) {
+            EXPECT_FALSE(changed);
+            EXPECT_EQ(place_and_holdings(p), before);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(place_and_holdings(p), c.expected);
+        EXPECT_TRUE(contains(log.lines(), c.logged));
+        EXPECT_FALSE(p.fit_game_data(*GameData::instance())) << "fitted once for all";
+    }
+}
+
 TEST_F(ProfileTest, CargoSpreadsChargeInSharesCappedByNeed)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "profilesample.h"
 
 #include "Game/profile/profilestore.h"
+#include "Game/quest/quest.h"
 
 #include "base/bstream.h"
 #include "base/exceptions.h"
@@ -17,12 +18,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -286,6 +294,145 @@ TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines().back().find(m_temp), std::string::npos) << log.lines().back();
     EXPECT_NE(log.lines().back().find("directory"), std::string::npos) << log.lines().back();
+}
+
+// Loads in a child process, which answers the result and the number of
+// profiles read. A load that is still at work after half a minute (reading
+// without end, or waiting on a pipe) is cut off and answers -1.
+std::pair<int, int> load_in_child(const std::string& file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ProfileStore store;
+        const int result = store.load(file);
+        ::_exit(result * 16 + static_cast<int>(std::min<std::size_t>(store.profiles().size(), 15)));
+    }
+    int status = 0;
+    for (int waited = 0; ::waitpid(child, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 3000) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return {-1, 0};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status))
+        return {-2, 0};
+    return {WEXITSTATUS(status) / 16, WEXITSTATUS(status) % 16};
+}
+
+TEST_F(ProfileStoreTest, AFileThatIsNoRegularFileIsMovedAsideUnread)
+{
+    const std::string good = save_two();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a device without end",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool temporary : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (temporary ? " as the temporary" : ""));
+            std::filesystem::remove_all(m_folder.path());
+            std::filesystem::create_directories(m_folder.path());
+            c.make(temporary ? m_temp : m_file);
+            const auto [result, profiles] = load_in_child(m_file);
+            ASSERT_NE(result, -1) << "still reading";
+            EXPECT_EQ(result, temporary ? ProfileStore::missing : ProfileStore::broken);
+            EXPECT_EQ(profiles, 0);
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary ? m_temp : m_file)));
+            ASSERT_EQ(broken_files(m_folder).size(), 1u) << "moved aside";
+        }
+    }
+    // A link to a whole file is read as the file.
+    std::filesystem::remove_all(m_folder.path());
+    std::filesystem::create_directories(m_folder.path());
+    m_folder.put("real.cfg", good);
+    std::filesystem::create_symlink(m_folder / "real.cfg", m_file);
+    EXPECT_EQ(load_in_child(m_file), std::make_pair(static_cast<int>(ProfileStore::loaded), 2));
+}
+
+TEST_F(ProfileStoreTest, ASaveThatDropsWhatTheFileHoldsKeepsTheFileBesideFirst)
+{
+    const std::string good = save_two();
+    ProfileStore store;
+    ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+    store.current()->m_gold = 1;
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(broken_files(m_folder).empty()) << "an ordinary save keeps nothing";
+    const std::string before = read_all(m_file);
+
+    store.current()->m_saved_game.clear();
+    store.keep_file_at_next_save();
+    testing::LogCapture log;
+    ASSERT_TRUE(store.save());
+    ASSERT_EQ(broken_files(m_folder).size(), 1u);
+    EXPECT_EQ(read_all(m_folder / broken_files(m_folder)[0]), before);
+    EXPECT_EQ(read_all(m_file), store.to_bytes());
+    EXPECT_FALSE(log.lines().empty());
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(broken_files(m_folder).size(), 1u) << "kept once";
+
+    // No copy, no save: the file stays as it is.
+    store.keep_file_at_next_save();
+    store.current()->m_gold = 2;
+    std::filesystem::remove(m_file);
+    ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
+    EXPECT_FALSE(store.save());
+    EXPECT_TRUE(std::filesystem::is_fifo(m_file));
+    EXPECT_EQ(broken_files(m_folder).size(), 1u);
+}
+
+TEST_F(ProfileStoreTest, ValuesTheGameDataLacksAreFittedAndTheFileKeptAtTheNextSave)
+{
+    // Ada inside a room the game data lacks, with a thing it lacks; Bob fine.
+    ProfileStore made;
+    made.load(m_file);
+    made.select("Ada");
+    made.current()->m_started = true;
+    made.current()->m_room = 999;
+    made.current()->m_in_location = true;
+    made.current()->thing_slot(0) = {StrCache("ghost"), 1};
+    made.select("Bob");
+    made.current()->m_things.clear();
+    made.current()->m_room = 2;
+    made.current()->m_in_location = true;
+    ASSERT_TRUE(made.save());
+    const std::string bytes = read_all(m_file);
+
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "Ada damaged" : "Ada fine");
+        std::filesystem::remove_all(m_folder.path());
+        std::filesystem::create_directories(m_folder.path());
+        m_folder.put("game.cfg", bytes);
+        ProfileStore store;
+        ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+        if (!damaged) {
+            store.remove("Ada");
+            ASSERT_TRUE(store.save());
+        }
+        const std::string before = read_all(m_file);
+        store.fit_game_data(*GameData::instance());
+        if (damaged) {
+            const Profile& ada = *store.find("Ada");
+            EXPECT_EQ(ada.m_room, Quest::start_room);
+            EXPECT_FALSE(ada.m_in_location);
+            EXPECT_TRUE(ada.m_things[0].thing.empty());
+        }
+        const Profile& bob = *store.find("Bob");
+        EXPECT_EQ(bob.m_room, 2);
+        EXPECT_TRUE(bob.m_in_location);
+        ASSERT_TRUE(store.save());
+        const std::vector<std::string> kept = broken_files(m_folder);
+        ASSERT_EQ(kept.size(), damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_EQ(read_all(m_folder / kept[0]), before);
+        }
+    }
 }
 
 // Saves in a child process cut off after its n-th write, sync or rename;

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,15 +116,29 @@ TEST_F(GameFrameTest, ASavedGameThatCannotBePlayedIsDroppedAndTheScreenCloses)
         {"cut short", cut},
         {"no such mission", saved_field(5, false)},
     };
+    const std::filesystem::path folder = std::filesystem::path(Game::profiles_path()).parent_path();
+    std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_profile.m_saved_game = c.block;
-        api::remove_file(Game::profiles_path());
+        // The file as it was, damaged game and all, is kept beside the new one.
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().find("game.cfg.broken-") == 0)
+                std::filesystem::remove(entry.path());
+        std::ofstream(Game::profiles_path(), std::ios::binary) << "the file before";
         open(0);
         EXPECT_EQ(game_frame->field, nullptr);
         EXPECT_EQ(game_frame->result, 4);
         EXPECT_TRUE(m_profile.m_saved_game.empty());
         EXPECT_TRUE(api::file_exists(Game::profiles_path()));
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().find("game.cfg.broken-") != 0)
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            kept.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(kept, std::vector<std::string>{"the file before"});
         walk(100);
         EXPECT_FALSE(on_stack());
         // Nothing to save on the way out either.

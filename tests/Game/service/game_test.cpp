@@ -5,6 +5,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/data/gametypes.h"
+#include "Game/quest/quest.h"
 
 #include "UI/rootcontrol.h"
 
@@ -59,6 +60,29 @@ TEST_F(GameServiceTest, AProfilesFileThatDoesNotLoadIsToldToTheTitle)
     start_game();
     EXPECT_TRUE(game->m_profiles_broken);
     EXPECT_TRUE(game->m_profiles.profiles().empty());
+}
+
+TEST_F(GameServiceTest, APlayerInARoomTheGameDataLacksIsOnTheMapOnceTheDataIsRead)
+{
+    {
+        ProfileStore store;
+        store.add("Ada");
+        Profile& ada = *store.find("Ada");
+        ada.m_started = true;
+        ada.m_room = 999;
+        ada.m_in_location = true;
+        m_personal.put("game.cfg", store.to_bytes());
+    }
+    int room = 0;
+    bool inside = true;
+    run_flow_with([&] {
+        const Profile& ada = *game->m_profiles.find("Ada");
+        room = ada.m_room;
+        inside = ada.m_in_location;
+    });
+    EXPECT_FALSE(game->m_profiles_broken);
+    EXPECT_EQ(room, Quest::start_room);
+    EXPECT_FALSE(inside);
 }
 
 TEST_F(GameServiceTest, TheFlowShowsTheLogosThenTheTitleWithTheGameData)
