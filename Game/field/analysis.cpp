@@ -82,9 +82,10 @@ void Field::analyse()
 
     m_moves.clear();
     // No run stands, so each trial measures only around its two cells.
-    m_token_grid.find_moves_settled(
+    fill_worth(active, m_worth);
+    m_token_grid.find_moves_worth(
         [this](const TokenGrid::Move& m, int score) { m_moves.push_back(Move{m.x1, m.y1, m.x2, m.y2, score}); },
-        true);
+        m_worth);
     std::sort(m_moves.begin(), m_moves.end(), [](const Move& a, const Move& b) { return a.score > b.score; });
     for (Move& move : m_moves) {
         move.x1 += active.x;

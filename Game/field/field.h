@@ -469,6 +469,9 @@ public:
     // The worth of destroying the token (the cell's own when null) at the
     // cell by a match of that length (matchvalue.cpp).
     int match_value(const Vector2<int>& cell, int match_length, Token* token = nullptr) const;
+    // The worth of destroying each token of the active rectangle, for the
+    // match finder's scored search of the resting board.
+    void fill_worth(const Rect<int>& active, TokenGrid::Worth& worth);
 
     // --- Cargo, prizes and demons (delivery.cpp).
     // Cargo earned on the board: 0 gold, 1 power-up charge, 2 attack,
@@ -755,6 +758,10 @@ private:
     // move analysis and hints
     // The tokens of the active rectangle into m_token_grid; the rectangle.
     Rect<int> snapshot_tokens();
+    // match_value's parts: what the cell gives any breakable token (under
+    // a block when one stands up the gravity), and what the token adds.
+    int cell_worth(const Vector2<int>& at, const Cell& cell, bool under_block) const;
+    long long token_worth(const Token& token) const;
     void show_hint();
     // The board has no move: a breakable token is hit by force.
     void break_stalemate();
@@ -762,6 +769,9 @@ private:
     // stood leaves a debt.
     void check_bad_move(const Vector2<int>& first, const Vector2<int>& second);
     std::vector<Move> m_moves;
+    TokenGrid::Worth m_worth;
+    // fill_worth's marks of the cells with a block at or above them.
+    std::vector<char> m_block_up;
     SharedPtr<Sprite> m_hint_arrow;
     int m_analysis_count = 0;
     // Set first thing in the destructor: the field's tasks return at once.

@@ -4,6 +4,7 @@
 #include "Game/pieces/token.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace vek {
@@ -60,6 +61,7 @@ void TokenGrid::resize(int width, int height)
     m_height = height;
     m_cells.assign(static_cast<std::size_t>(width) * height, Entry());
     m_swappable.assign(m_cells.size(), 0);
+    m_reach.assign(m_cells.size(), {});
     // An entry is listed at most once per axis.
     m_group.reserve(m_cells.size() * 2);
 }
@@ -349,6 +351,111 @@ bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score
                m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && may_match(a, b) &&
                swap_settled(move, score);
     });
+}
+
+bool TokenGrid::find_moves_worth(const MoveCallback& callback, const Worth& worth)
+{
+    const KeyedScan scan(*this);
+    if (!m_keyed)
+        return find_moves(callback, true);
+    const auto index = [this](int x, int y) { return static_cast<std::size_t>(y * m_width + x); };
+    const auto extend = [this](std::size_t from, std::size_t to, int side) {
+        const int key = m_cells[to].key;
+        const int reach = m_cells[from].key == key && key != Token::k_no_match ? m_reach[from][side] + 1 : 0;
+        m_reach[to][side] = static_cast<unsigned char>(std::min(reach, 255));
+    };
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            const std::size_t i = index(x, y);
+            m_swappable[i] = m_cells[i].token && m_cells[i].token->can_swap();
+            m_reach[i][0] = 0;
+            m_reach[i][2] = 0;
+            if (x > 0)
+                extend(i - 1, i, 0);
+            if (y > 0)
+                extend(i - static_cast<std::size_t>(m_width), i, 2);
+        }
+    }
+    for (int y = m_height - 1; y >= 0; --y) {
+        for (int x = m_width - 1; x >= 0; --x) {
+            const std::size_t i = index(x, y);
+            m_reach[i][1] = 0;
+            m_reach[i][3] = 0;
+            if (x < m_width - 1)
+                extend(i + 1, i, 1);
+            if (y < m_height - 1)
+                extend(i + static_cast<std::size_t>(m_width), i, 3);
+        }
+    }
+    return each_move(callback, true, [&](const Move& move, int* score) {
+        const Vector2<int> a(move.x1, move.y1);
+        const Vector2<int> b(move.x2, move.y2);
+        if (!contains(b) || !m_swappable[index(a.x, a.y)] || !m_swappable[index(b.x, b.y)] ||
+            at(a).key == at(b).key)
+            return false;
+        const bool made_a = group_worth(a, b, worth, *score);
+        const bool made_b = group_worth(b, a, worth, *score);
+        return made_a || made_b;
+    });
+}
+
+bool TokenGrid::group_worth(const Vector2<int>& p, const Vector2<int>& from, const Worth& worth, int& score) const
+{
+    const int key = at(from).key;
+    if (key == Token::k_no_match)
+        return false;
+    // Left, right, up, down: the equal keys beside p once the token of
+    // `from` stands there. `from` itself holds the other key then.
+    static const Vector2<int> sides[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    int arm[4];
+    for (int side = 0; side < 4; ++side) {
+        const Vector2<int> n = p + sides[side];
+        arm[side] = n == from || !contains(n) || at(n).key != key
+                        ? 0
+                        : 1 + m_reach[static_cast<std::size_t>(n.y * m_width + n.x)][side];
+    }
+    const int h = 1 + arm[0] + arm[1];
+    const int v = 1 + arm[2] + arm[3];
+    const bool run_h = h >= 3;
+    const bool run_v = v >= 3;
+    if (!run_h && !run_v)
+        return false;
+    // The listings a full scan makes: a crossing lists the run it meets
+    // first in row order, then the other, and lists p again when the first
+    // was the shorter.
+    int size = run_h ? h : v;
+    int listings_of_p = 1;
+    if (run_h && run_v) {
+        const bool vertical_first = arm[2] > 0;
+        const int first = vertical_first ? v : h;
+        const int second = vertical_first ? h : v;
+        listings_of_p = first < second ? 2 : 1;
+        size = h + v - 1 + (listings_of_p - 1);
+    }
+    const long long bonus = size >= worth.long_match ? worth.long_bonus : 0;
+    const auto value = [&](const Vector2<int>& q, const Vector2<int>& token) -> int {
+        const int cell = worth.at[static_cast<std::size_t>(q.y * m_width + q.x)];
+        const long long own = worth.token[static_cast<std::size_t>(token.y * m_width + token.x)];
+        if (cell < 0 || own < 0)
+            return 0;
+        return static_cast<int>(std::min<long long>(INT_MAX, cell + bonus + own));
+    };
+    for (int k = 0; k < listings_of_p; ++k)
+        score += value(p, from);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(axis == 0 ? run_h : run_v))
+            continue;
+        const Vector2<int> d = axis_step(axis);
+        const int back = arm[axis * 2];
+        const int ahead = arm[axis * 2 + 1];
+        for (int k = -back; k <= ahead; ++k) {
+            if (k == 0)
+                continue;
+            const Vector2<int> q = p + d * k;
+            score += value(q, q);
+        }
+    }
+    return true;
 }
 
 bool TokenGrid::may_match(const Vector2<int>& a, const Vector2<int>& b)

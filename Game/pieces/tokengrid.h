@@ -6,6 +6,7 @@
 
 #include "Math/vector2.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,18 @@ public:
         int y1 = 0;
         int x2 = 0;
         int y2 = 0;
+    };
+
+    // What destroying a token is worth, taken once before a scored search:
+    // by the entry it stands on, -1 where that is nothing, and by the token
+    // itself, -1 where it does not break; a listing in a group of
+    // long_match or more earns long_bonus too. A listing is worth the sum,
+    // at most INT_MAX.
+    struct Worth {
+        std::vector<int> at;
+        std::vector<long long> token;
+        int long_match = 0;
+        int long_bonus = 0;
     };
 
     // Called once for every listing of a group, with the group's size.
@@ -76,6 +89,10 @@ public:
     // that must be asked is scanned whole.
     bool try_swap_settled(const Move& move, int* score);
     bool find_moves_settled(const MoveCallback& callback, bool with_score);
+    // find_moves_settled scored from the worth tables instead of asking the
+    // field for every listing: the runs a swap makes are read from the
+    // lengths of equal keys beside each entry, measured once per search.
+    bool find_moves_worth(const MoveCallback& callback, const Worth& worth);
     // The listings a full scan would report after the swap, on a grid where
     // no run stands; the grid is left as it was.
     bool settled_matches(const Move& move, const MatchCallback& callback);
@@ -88,6 +105,9 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
+    // For each entry, how many entries beyond it on each side (left,
+    // right, up, down) hold its key, taken once per scored search.
+    std::vector<std::array<unsigned char, 4>> m_reach;
     // Within a keyed scan, and whether its runs are measured by the
     // entries' keys.
     bool m_in_scan = false;
@@ -112,6 +132,9 @@ private:
     bool can_try(const Move& move) const;
     // settled_matches, scored when asked.
     bool swap_settled(const Move& move, int* score);
+    // The worth of the group a swap makes at p, which now holds the token
+    // of `from`; false when no run of three stands through p.
+    bool group_worth(const Vector2<int>& p, const Vector2<int>& from, const Worth& worth, int& score) const;
     template <class Try>
     bool each_move(const MoveCallback& callback, bool with_score, Try try_move);
 };
