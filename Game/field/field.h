@@ -302,8 +302,14 @@ public:
     // The board's size in cells.
     const Vector2<int>& size() const { return m_size; }
     const CellGrid& cells() const { return m_cells; }
-    // Null outside the grid and for a hole.
-    Cell* cell_at(const Vector2<int>& cell) const;
+    // Null outside the grid and for a hole. In the header: the move
+    // analysis asks it for every cell and its neighbours.
+    Cell* cell_at(const Vector2<int>& cell) const
+    {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= m_cells.width || cell.y >= m_cells.height)
+            return nullptr;
+        return m_cells.cells[static_cast<std::size_t>(cell.x + cell.y * m_cells.width)].get();
+    }
     // An empty board of `size` holes; the objects stay.
     void make_board(const Vector2<int>& size);
     // A new cell, placed at its point, in a hole inside the grid; otherwise nothing.

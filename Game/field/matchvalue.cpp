@@ -38,8 +38,9 @@ int Field::cell_worth(const Vector2<int>& at, const Cell& cell, bool under_block
             value -= k_normal_no_ice;
         if (cell.plate() == 0)
             value -= k_normal_no_plate;
-        for (int direction = 0; direction < 4; ++direction) {
-            const Cell* neighbour = cell_at(at + direction_vector(direction));
+        static const Vector2<int> sides[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+        for (const Vector2<int>& side : sides) {
+            const Cell* neighbour = cell_at(at + side);
             if (neighbour && neighbour->gloom())
                 value += k_gloomy_neighbour;
         }

@@ -97,6 +97,22 @@ public:
     // no run stands; the grid is left as it was.
     bool settled_matches(const Move& move, const MatchCallback& callback);
 
+    // A scan until the scope ends: every entry's key is taken once, as the
+    // tokens do not change while the grid is searched, and runs are
+    // measured by key when every token matches by key. The searches open
+    // one each; a caller's scope around several takes the keys once.
+    class KeyedScan {
+    public:
+        explicit KeyedScan(TokenGrid& grid);
+        ~KeyedScan();
+        KeyedScan(const KeyedScan&) = delete;
+        KeyedScan& operator=(const KeyedScan&) = delete;
+
+    private:
+        TokenGrid& m_grid;
+        bool m_outer;
+    };
+
 private:
     int m_width = 0;
     int m_height = 0;
@@ -105,18 +121,21 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
-    // For each entry, how many entries beyond it on each side (left,
-    // right, up, down) hold its key, taken once per scored search.
-    std::vector<std::array<unsigned char, 4>> m_reach;
+    // A scored search's view of an entry, on a grid with a border of
+    // entries without key all round, so that no step needs a bounds test:
+    // its key, whether it can swap, and how many entries beyond it on each
+    // side (left, right, up, down) hold its key.
+    struct Near {
+        int key = -1;
+        bool swappable = false;
+        std::array<unsigned char, 4> reach{};
+    };
+    std::vector<Near> m_near;
     // Within a keyed scan, and whether its runs are measured by the
     // entries' keys.
     bool m_in_scan = false;
     bool m_keyed = false;
 
-    // A scan until the scope ends: every entry's key is taken once, as the
-    // tokens do not change while the grid is searched, and runs are
-    // measured by key when every token matches by key.
-    class KeyedScan;
     static void swap_tokens(Entry& a, Entry& b);
     // In a keyed scan: whether a run of three or more stands.
     bool run_stands_by_key() const;
@@ -133,8 +152,9 @@ private:
     // settled_matches, scored when asked.
     bool swap_settled(const Move& move, int* score);
     // The worth of the group a swap makes at p, which now holds the token
-    // of `from`; false when no run of three stands through p.
-    bool group_worth(const Vector2<int>& p, const Vector2<int>& from, const Worth& worth, int& score) const;
+    // of `from`, both indices of m_near, added to `score`; `arm` holds the
+    // equal keys beside p on each side, and a run of three stands there.
+    void group_worth(std::size_t p, std::size_t from, const int (&arm)[4], const Worth& worth, int& score) const;
     template <class Try>
     bool each_move(const MoveCallback& callback, bool with_score, Try try_move);
 };
