@@ -716,6 +716,9 @@ private:
     std::string m_map_path;
     LightMap m_light;
     std::vector<KindWeight> m_kinds;
+    // make_token's models, one for each kind it has made, read from the
+    // kind's node.
+    std::vector<std::pair<StrCache, SharedPtr<Token>>> m_token_models;
     std::vector<Rect<int>> m_screen_rects;
     Vector2<int> m_pointed_cell;
     int m_bad_move = -1;
