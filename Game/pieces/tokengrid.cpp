@@ -350,6 +350,9 @@ bool TokenGrid::find_moves_worth(const MoveCallback& callback, const Worth& wort
     const KeyedScan scan(*this);
     if (!m_keyed)
         return find_moves(callback, true);
+    // A grid without entries has no row to point into.
+    if (m_cells.empty())
+        return false;
     const std::size_t stride = static_cast<std::size_t>(m_width) + 2;
     // The border keeps its defaults: no key, no swap.
     for (int y = 0; y < m_height; ++y) {

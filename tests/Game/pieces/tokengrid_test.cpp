@@ -165,6 +165,7 @@ TEST(TokenGrid, EmptyGridFindsNothing)
         grid.resize(size.x, size.y);
         EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
         EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+        EXPECT_FALSE(grid.find_moves_worth(TokenGrid::MoveCallback(), TokenGrid::Worth()));
     }
 }
 
