@@ -130,6 +130,8 @@ float string_to_float(const std::string& text)
     if (read.ec == std::errc::result_out_of_range) {
         // Too small comes out as a zero of its sign, too large is refused.
         static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t());
+        if (!c_locale)
+            throw boost::bad_lexical_cast();
         const float near = strtof_l(text.c_str(), nullptr, c_locale);
         if (std::abs(near) > std::numeric_limits<float>::max())
             throw boost::bad_lexical_cast();
