@@ -61,30 +61,37 @@ void Field::analyse()
     if (state > k_state_waiting)
         return;
     const Rect<int> active = snapshot_tokens();
-    // A run still stands: the board is not at rest yet.
-    if (m_token_grid.find_matches(TokenGrid::MatchCallback()))
-        return;
-    m_explosions.cascade = 0;
-    if (m_rules == GameRules::trail) {
-        const Token* h = head();
-        if (h && h->moving())
+    {
+        // The board does not change while it is analysed: the tokens' keys
+        // are taken once for the check and the search.
+        const TokenGrid::KeyedScan scan(m_token_grid);
+        // A run still stands: the board is not at rest yet.
+        if (m_token_grid.find_matches(TokenGrid::MatchCallback()))
             return;
-    }
-    if (m_bad_move_state > 0) {
-        m_bad_move_state = 0;
-        const bool ahead = m_rules == GameRules::fight && m_player.current >= m_enemy.current;
-        if (!ahead) {
-            if (Game* game = Game::instance())
-                game->show_talk(m_bad_talk, false);
-            ++m_analysis_count;
+        m_explosions.cascade = 0;
+        if (m_rules == GameRules::trail) {
+            const Token* h = head();
+            if (h && h->moving())
+                return;
         }
-    }
+        if (m_bad_move_state > 0) {
+            m_bad_move_state = 0;
+            const bool ahead = m_rules == GameRules::fight && m_player.current >= m_enemy.current;
+            if (!ahead) {
+                if (Game* game = Game::instance())
+                    game->show_talk(m_bad_talk, false);
+                ++m_analysis_count;
+            }
+        }
 
-    m_moves.clear();
-    // No run stands, so each trial measures only around its two cells.
-    m_token_grid.find_moves_settled(
-        [this](const TokenGrid::Move& m, int score) { m_moves.push_back(Move{m.x1, m.y1, m.x2, m.y2, score}); },
-        true);
+        m_moves.clear();
+        // No run stands, so each trial is scored from the worth of the
+        // tokens and the runs beside its two cells.
+        fill_worth(active, m_worth);
+        m_token_grid.find_moves_worth(
+            [this](const TokenGrid::Move& m, int score) { m_moves.push_back(Move{m.x1, m.y1, m.x2, m.y2, score}); },
+            m_worth);
+    }
     std::sort(m_moves.begin(), m_moves.end(), [](const Move& a, const Move& b) { return a.score > b.score; });
     for (Move& move : m_moves) {
         move.x1 += active.x;

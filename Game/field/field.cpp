@@ -74,13 +74,6 @@ Field::~Field()
             object->detached();
 }
 
-Cell* Field::cell_at(const Vector2<int>& cell) const
-{
-    if (cell.x < 0 || cell.y < 0 || cell.x >= m_cells.width || cell.y >= m_cells.height)
-        return nullptr;
-    return m_cells.cells[static_cast<std::size_t>(cell.x + cell.y * m_cells.width)].get();
-}
-
 void Field::make_board(const Vector2<int>& size)
 {
     m_cells.width = size.x > 0 ? size.x : 0;

@@ -303,8 +303,14 @@ public:
     // The board's size in cells.
     const Vector2<int>& size() const { return m_size; }
     const CellGrid& cells() const { return m_cells; }
-    // Null outside the grid and for a hole.
-    Cell* cell_at(const Vector2<int>& cell) const;
+    // Null outside the grid and for a hole. In the header: the move
+    // analysis asks it for every cell and its neighbours.
+    Cell* cell_at(const Vector2<int>& cell) const
+    {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= m_cells.width || cell.y >= m_cells.height)
+            return nullptr;
+        return m_cells.cells[static_cast<std::size_t>(cell.x + cell.y * m_cells.width)].get();
+    }
     // An empty board of `size` holes; the objects stay.
     void make_board(const Vector2<int>& size);
     // A new cell, placed at its point, in a hole inside the grid; otherwise nothing.
@@ -470,6 +476,9 @@ public:
     // The worth of destroying the token (the cell's own when null) at the
     // cell by a match of that length (matchvalue.cpp).
     int match_value(const Vector2<int>& cell, int match_length, Token* token = nullptr) const;
+    // The worth of destroying each token of the active rectangle, for the
+    // match finder's scored search of the resting board.
+    void fill_worth(const Rect<int>& active, TokenGrid::Worth& worth);
 
     // --- Cargo, prizes and demons (delivery.cpp).
     // Cargo earned on the board: 0 gold, 1 power-up charge, 2 attack,
@@ -708,6 +717,9 @@ private:
     std::string m_map_path;
     LightMap m_light;
     std::vector<KindWeight> m_kinds;
+    // make_token's models, one for each kind it has made, read from the
+    // kind's node.
+    std::vector<std::pair<StrCache, SharedPtr<Token>>> m_token_models;
     std::vector<Rect<int>> m_screen_rects;
     Vector2<int> m_pointed_cell;
     int m_bad_move = -1;
@@ -756,6 +768,10 @@ private:
     // move analysis and hints
     // The tokens of the active rectangle into m_token_grid; the rectangle.
     Rect<int> snapshot_tokens();
+    // match_value's parts: what the cell gives any breakable token (under
+    // a block when one stands up the gravity), and what the token adds.
+    int cell_worth(const Vector2<int>& at, const Cell& cell, bool under_block) const;
+    long long token_worth(const Token& token) const;
     void show_hint();
     // The board has no move: a breakable token is hit by force.
     void break_stalemate();
@@ -763,6 +779,9 @@ private:
     // stood leaves a debt.
     void check_bad_move(const Vector2<int>& first, const Vector2<int>& second);
     std::vector<Move> m_moves;
+    TokenGrid::Worth m_worth;
+    // fill_worth's marks of the cells with a block at or above them.
+    std::vector<char> m_block_up;
     SharedPtr<Sprite> m_hint_arrow;
     int m_analysis_count = 0;
     // Set first thing in the destructor: the field's tasks return at once.

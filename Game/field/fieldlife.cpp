@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace vek {
@@ -355,7 +356,7 @@ void Field::update_shock_waves()
         const int e = since(wave.start);
         const float share = wave.duration > 0 ? std::min(1.0f, static_cast<float>(e) / wave.duration) : 1.0f;
         const float reach = share * wave.radius;
-        for_each_cell_in(active_rect(), [&](const Vector2<int>& p) {
+        const auto push = [&](const Vector2<int>& p) {
             Token* token = cell_at(p)->token();
             if (!token)
                 return;
@@ -363,7 +364,10 @@ void Field::update_shock_waves()
             const float t = std::sqrt(d.x * d.x + d.y * d.y);
             if (wave.reached < t && t <= reach)
                 token->push_offset(d * (wave.strength / t) * (1.0f - t / wave.radius));
-        });
+        };
+        // By reference: the function keeps it in place instead of on the heap,
+        // every frame of every wave.
+        for_each_cell_in(active_rect(), std::cref(push));
         wave.reached = reach;
         if (e > wave.duration)
             m_shock_waves.erase(m_shock_waves.begin() + static_cast<std::ptrdiff_t>(i));

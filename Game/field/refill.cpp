@@ -12,9 +12,12 @@
 
 #include "skin/skinpath.h"
 
+#include "base/clone.h"
 #include "base/log.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace vek {
 
@@ -112,10 +115,22 @@ SharedPtr<Token> Field::random_token()
 
 SharedPtr<Token> Field::make_token(const StrCache& kind)
 {
-    Token* token = nullptr;
-    create_item_from_skin(SkinPath(("items." + std::string(kind.c_str())).c_str()), token);
-    if (!token)
+    // Each kind's node is read once, into a model that never comes on the
+    // board; the tokens are copies of it with sprites of their own.
+    auto model = std::find_if(m_token_models.begin(), m_token_models.end(),
+                              [&kind](const std::pair<StrCache, SharedPtr<Token>>& m) { return m.first == kind; });
+    if (model == m_token_models.end()) {
+        Token* read = nullptr;
+        create_item_from_skin(SkinPath(("items." + std::string(kind.c_str())).c_str()), read);
+        m_token_models.emplace_back(kind, SharedPtr<Token>(read));
+        model = m_token_models.end() - 1;
+    }
+    Token* token = clone<Token>(model->second.get());
+    if (!token) {
         report_assertion("Game/field", __LINE__, "Token kind without a token.");
+        return SharedPtr<Token>();
+    }
+    token->own_skin_sprites();
     return SharedPtr<Token>(token);
 }
 

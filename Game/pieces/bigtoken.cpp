@@ -8,6 +8,7 @@
 #include "skin/skinreaders.h"
 
 #include "base/bstream.h"
+#include "base/clone.h"
 
 #include <algorithm>
 
@@ -43,6 +44,13 @@ void BigToken::read_skin(const SkinPath& path)
     SkinPath key_path = path;
     read_skin_key(key_path, StrCache("dims"), m_dims);
     read_skin_key(key_path, StrCache("explosion"), m_explosion);
+}
+
+void BigToken::own_skin_sprites()
+{
+    Token::own_skin_sprites();
+    if (m_explosion)
+        m_explosion = SharedPtr<Sprite>(clone<Sprite>(m_explosion.get()));
 }
 
 Vector2<int> BigToken::dims() const

@@ -27,6 +27,8 @@ public:
     Vector2<float> draw_position() const override;
     // The token's keys, then "dims" and "explosion".
     void read_skin(const SkinPath& path) override;
+    // The explosion too.
+    void own_skin_sprites() override;
 
     Vector2<int> dims() const override;
     bool can_fall() const override;

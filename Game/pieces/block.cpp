@@ -36,7 +36,10 @@ void clear_image_controllers(Sprite& sprite)
 
 } // namespace
 
-Block::Block() = default;
+Block::Block()
+{
+    m_block = true;
+}
 
 Block::Block(const Block& other) = default;
 

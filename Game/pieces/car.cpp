@@ -74,18 +74,16 @@ bool Car::can_swap() const
 
 void Car::leave_cell()
 {
-    if (next()) {
-        Token::leave_cell();
+    // The cell is given up like any token's, so an emptied road cell lets
+    // the head's cursor go on; the last car stands in it again as its tail
+    // once it has entered the next one.
+    Token::leave_cell();
+    if (next())
         return;
-    }
-    // The last car: the cell it leaves stays its own until it arrives, so
-    // that nothing, not even the head's cursor on a ring road, takes it.
     // A step begun before the last one ended gives up the older tail.
     if (!(m_tail_cell == m_cell))
         release_cell(m_tail_cell);
     m_tail_cell = m_cell;
-    if (m_notify)
-        raise_board_changed();
 }
 
 void Car::enter_cell()
@@ -93,8 +91,10 @@ void Car::enter_cell()
     Token::enter_cell();
     if (!m_field)
         return;
+    // On a road closed into a ring the cursor may have reserved the cell
+    // just given up: the car then stands only in the cell it enters.
     Cell* tail = m_field->cell_at(m_tail_cell);
-    if (tail && tail->token() != this)
+    if (tail && !tail->token() && tail->clean() <= 0)
         tail->set_token(this);
 }
 

@@ -1,7 +1,8 @@
 // A wagon of the Trail train: a token that never falls, swaps or breaks and
 // moves only when told to drive to a neighbouring cell; the car behind it
 // then drives into the cell it left, so the train moves like a snake. The
-// last car keeps the cell it leaves until it has arrived in the next one.
+// last car gives up the cell it leaves, then stands in it again until it
+// has arrived in the next one.
 #pragma once
 
 #include "Game/pieces/token.h"
@@ -33,7 +34,7 @@ public:
     bool can_fall() const override;
     bool is_chained() const override;
     bool can_swap() const override;
-    // The last car keeps the cell it leaves as its tail.
+    // The last car takes the cell it leaves as its tail.
     void leave_cell() override;
     void enter_cell() override;
     // The tail cell goes.

@@ -180,6 +180,13 @@ void Head::read_skin(const SkinPath& path)
     read_skin_key(key_path, StrCache("trail_effect"), m_trail_effect);
 }
 
+void Head::own_skin_sprites()
+{
+    Car::own_skin_sprites();
+    if (m_trail_effect)
+        m_trail_effect = SharedPtr<Sprite>(clone<Sprite>(m_trail_effect.get()));
+}
+
 bool Head::is_chained() const
 {
     return false;

@@ -36,6 +36,8 @@ public:
     void draw(Artist& artist, int layer) override;
     void update(int dt) override;
     void read_skin(const SkinPath& path) override;
+    // The trail effect too.
+    void own_skin_sprites() override;
     bool is_chained() const override;
     // Clears the gloom of the cell.
     void enter_cell() override;

@@ -5,6 +5,7 @@
 #include "sprite/sprite.h"
 
 #include "base/bstream.h"
+#include "base/clone.h"
 #include "base/ptrio.h"
 
 #include <cmath>
@@ -184,6 +185,17 @@ void Item::read_skin(const SkinPath& path)
     read_skin_key(key, StrCache("size"), m_size);
     SharedPtr<Sprite> sprite;
     read_skin_key(key, StrCache("sprite"), sprite);
+    set_sprite(sprite);
+}
+
+void Item::own_skin_sprites()
+{
+    if (m_sprite)
+        set_sprite(SharedPtr<Sprite>(clone<Sprite>(m_sprite.get())));
+}
+
+void Item::set_sprite(const SharedPtr<Sprite>& sprite)
+{
     disconnect_sprite();
     m_sprite = sprite;
     if (!m_sprite)

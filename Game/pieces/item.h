@@ -74,6 +74,10 @@ public:
     virtual void update(int dt);
     // "size" and "sprite"; the kinds read their own keys after.
     void read_skin(const SkinPath& path) override;
+    // Makes a copy of an item read from its skin, and never attached, the
+    // same as an item read from that skin: the copy shares the sprites it
+    // read, so it takes copies of its own.
+    virtual void own_skin_sprites();
 
     // Only the field calls it, once the item is on its list.
     void attach(Field* field);
@@ -107,6 +111,8 @@ private:
     // The field lets go of the item; it has already had its detach hook.
     void detached() { m_field = nullptr; }
     void disconnect_sprite();
+    // The item's sprite, whose events it then receives.
+    void set_sprite(const SharedPtr<Sprite>& sprite);
 
     // The logic whose events this item receives; a copy connects to none.
     IntrusivePtr<SpriteLogic> m_logic;

@@ -122,6 +122,9 @@ public:
     void set_kind(int kind) { m_kind = kind; }
     const Vector2<int>& cell() const { return m_cell; }
     int prize() const { return m_prize; }
+    // A block: clearing the cells under it brings it down. Known when the
+    // piece is built, so the move analysis asks no type.
+    bool is_block() const { return m_block; }
     bool moving() const { return m_moving; }
     bool swapping() const { return m_swapping; }
     bool notify() const { return m_notify; }
@@ -167,6 +170,7 @@ protected:
     int m_hover_time = -1;
     Vector2<int> m_cell{-100, -100};
     int m_prize = -1;
+    bool m_block = false;
     bool m_moving = false;
     bool m_swapping = false;
     bool m_notify = true;

@@ -4,6 +4,7 @@
 #include "Game/pieces/token.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace vek {
@@ -18,34 +19,26 @@ Vector2<int> axis_step(int axis)
 
 } // namespace
 
-class TokenGrid::KeyedScan {
-public:
-    explicit KeyedScan(TokenGrid& grid) : m_grid(grid), m_outer(grid.m_in_scan)
-    {
-        if (m_outer)
-            return;
-        bool by_key = true;
-        for (Entry& e : grid.m_cells) {
-            e.key = e.token ? e.token->match_key() : Token::k_no_match;
-            by_key = by_key && (!e.token || e.token->matches_by_key());
-        }
-        grid.m_in_scan = true;
-        grid.m_keyed = by_key;
+TokenGrid::KeyedScan::KeyedScan(TokenGrid& grid) : m_grid(grid), m_outer(grid.m_in_scan)
+{
+    if (m_outer)
+        return;
+    bool by_key = true;
+    for (Entry& e : grid.m_cells) {
+        e.key = e.token ? e.token->match_key() : Token::k_no_match;
+        by_key = by_key && (!e.token || e.token->matches_by_key());
     }
-    ~KeyedScan()
-    {
-        if (m_outer)
-            return;
-        m_grid.m_in_scan = false;
-        m_grid.m_keyed = false;
-    }
-    KeyedScan(const KeyedScan&) = delete;
-    KeyedScan& operator=(const KeyedScan&) = delete;
+    grid.m_in_scan = true;
+    grid.m_keyed = by_key;
+}
 
-private:
-    TokenGrid& m_grid;
-    bool m_outer;
-};
+TokenGrid::KeyedScan::~KeyedScan()
+{
+    if (m_outer)
+        return;
+    m_grid.m_in_scan = false;
+    m_grid.m_keyed = false;
+}
 
 // Keys go with their tokens; the marks stay.
 void TokenGrid::swap_tokens(Entry& a, Entry& b)
@@ -60,6 +53,7 @@ void TokenGrid::resize(int width, int height)
     m_height = height;
     m_cells.assign(static_cast<std::size_t>(width) * height, Entry());
     m_swappable.assign(m_cells.size(), 0);
+    m_near.assign(static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(height + 2), Near());
     // An entry is listed at most once per axis.
     m_group.reserve(m_cells.size() * 2);
 }
@@ -349,6 +343,134 @@ bool TokenGrid::find_moves_settled(const MoveCallback& callback, bool with_score
                m_swappable[static_cast<std::size_t>(b.y * m_width + b.x)] && may_match(a, b) &&
                swap_settled(move, score);
     });
+}
+
+bool TokenGrid::find_moves_worth(const MoveCallback& callback, const Worth& worth)
+{
+    const KeyedScan scan(*this);
+    if (!m_keyed)
+        return find_moves(callback, true);
+    // A grid without entries has no row to point into.
+    if (m_cells.empty())
+        return false;
+    const std::size_t stride = static_cast<std::size_t>(m_width) + 2;
+    // The border keeps its defaults: no key, no swap.
+    for (int y = 0; y < m_height; ++y) {
+        Near* near = &m_near[(static_cast<std::size_t>(y) + 1) * stride + 1];
+        const Entry* e = &m_cells[static_cast<std::size_t>(y * m_width)];
+        for (int x = 0; x < m_width; ++x, ++near, ++e) {
+            near->key = e->key;
+            near->swappable = e->token && e->token->can_swap();
+        }
+    }
+    const auto extend = [](const Near& from, Near& to, int side) {
+        const int reach = from.key == to.key && to.key != Token::k_no_match ? from.reach[side] + 1 : 0;
+        to.reach[side] = static_cast<unsigned char>(std::min(reach, 255));
+    };
+    for (int y = 0; y < m_height; ++y) {
+        Near* near = &m_near[(static_cast<std::size_t>(y) + 1) * stride + 1];
+        for (int x = 0; x < m_width; ++x, ++near) {
+            extend(near[-1], *near, 0);
+            extend(*(near - stride), *near, 2);
+        }
+    }
+    for (int y = m_height - 1; y >= 0; --y) {
+        Near* near = &m_near[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(m_width)];
+        for (int x = m_width - 1; x >= 0; --x, --near) {
+            extend(near[1], *near, 1);
+            extend(near[stride], *near, 3);
+        }
+    }
+    // Left, right, up, down: the equal keys beside p once the token of
+    // `from` stands there (`from` itself then holds the other key), and
+    // whether they make a run of three.
+    const auto arms = [this, stride](std::size_t p, std::size_t from, int (&arm)[4]) {
+        const int key = m_near[from].key;
+        if (key == Token::k_no_match)
+            return false;
+        const std::size_t sides[4] = {p - 1, p + 1, p - stride, p + stride};
+        for (int side = 0; side < 4; ++side) {
+            const Near& n = m_near[sides[side]];
+            arm[side] = sides[side] != from && n.key == key ? 1 + n.reach[side] : 0;
+        }
+        return arm[0] + arm[1] >= 2 || arm[2] + arm[3] >= 2;
+    };
+    bool found = false;
+    for (int y = 0; y < m_height; ++y) {
+        std::size_t a = (static_cast<std::size_t>(y) + 1) * stride + 1;
+        for (int x = 0; x < m_width; ++x, ++a) {
+            if (!m_near[a].swappable)
+                continue;
+            for (int axis = 0; axis < 2; ++axis) {
+                const std::size_t b = a + (axis == 0 ? 1 : stride);
+                if (!m_near[b].swappable || m_near[a].key == m_near[b].key)
+                    continue;
+                int arm_a[4];
+                int arm_b[4];
+                const bool made_a = arms(a, b, arm_a);
+                const bool made_b = arms(b, a, arm_b);
+                if (!made_a && !made_b)
+                    continue;
+                int score = 0;
+                if (made_a)
+                    group_worth(a, b, arm_a, worth, score);
+                if (made_b)
+                    group_worth(b, a, arm_b, worth, score);
+                if (!callback)
+                    return true;
+                callback(axis == 0 ? Move{x, y, x + 1, y} : Move{x, y, x, y + 1}, score);
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void TokenGrid::group_worth(std::size_t p, std::size_t from, const int (&arm)[4], const Worth& worth,
+                            int& score) const
+{
+    const std::size_t stride = static_cast<std::size_t>(m_width) + 2;
+    const int h = 1 + arm[0] + arm[1];
+    const int v = 1 + arm[2] + arm[3];
+    const bool run_h = h >= 3;
+    const bool run_v = v >= 3;
+    // The listings a full scan makes: a crossing lists the run it meets
+    // first in row order, then the other, and lists p again when the first
+    // was the shorter.
+    int size = run_h ? h : v;
+    int listings_of_p = 1;
+    if (run_h && run_v) {
+        const bool vertical_first = arm[2] > 0;
+        const int first = vertical_first ? v : h;
+        const int second = vertical_first ? h : v;
+        listings_of_p = first < second ? 2 : 1;
+        size = h + v - 1 + (listings_of_p - 1);
+    }
+    // The worth tables have no border.
+    const auto entry = [stride](std::size_t near) {
+        const std::size_t y = near / stride - 1;
+        const std::size_t x = near % stride - 1;
+        return y * (stride - 2) + x;
+    };
+    const long long bonus = size >= worth.long_match ? worth.long_bonus : 0;
+    const auto value = [&](std::size_t at, std::size_t token) -> int {
+        const int cell = worth.at[entry(at)];
+        const long long own = worth.token[entry(token)];
+        if (cell < 0 || own < 0)
+            return 0;
+        return static_cast<int>(std::min<long long>(INT_MAX, cell + bonus + own));
+    };
+    for (int k = 0; k < listings_of_p; ++k)
+        score += value(p, from);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(axis == 0 ? run_h : run_v))
+            continue;
+        const std::size_t step = axis == 0 ? 1 : stride;
+        for (int k = 1; k <= arm[axis * 2]; ++k)
+            score += value(p - step * static_cast<std::size_t>(k), p - step * static_cast<std::size_t>(k));
+        for (int k = 1; k <= arm[axis * 2 + 1]; ++k)
+            score += value(p + step * static_cast<std::size_t>(k), p + step * static_cast<std::size_t>(k));
+    }
 }
 
 bool TokenGrid::may_match(const Vector2<int>& a, const Vector2<int>& b)

@@ -6,6 +6,7 @@
 
 #include "Math/vector2.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,18 @@ public:
         int y1 = 0;
         int x2 = 0;
         int y2 = 0;
+    };
+
+    // What destroying a token is worth, taken once before a scored search:
+    // by the entry it stands on, -1 where that is nothing, and by the token
+    // itself, -1 where it does not break; a listing in a group of
+    // long_match or more earns long_bonus too. A listing is worth the sum,
+    // at most INT_MAX.
+    struct Worth {
+        std::vector<int> at;
+        std::vector<long long> token;
+        int long_match = 0;
+        int long_bonus = 0;
     };
 
     // Called once for every listing of a group, with the group's size.
@@ -76,9 +89,29 @@ public:
     // that must be asked is scanned whole.
     bool try_swap_settled(const Move& move, int* score);
     bool find_moves_settled(const MoveCallback& callback, bool with_score);
+    // find_moves_settled scored from the worth tables instead of asking the
+    // field for every listing: the runs a swap makes are read from the
+    // lengths of equal keys beside each entry, measured once per search.
+    bool find_moves_worth(const MoveCallback& callback, const Worth& worth);
     // The listings a full scan would report after the swap, on a grid where
     // no run stands; the grid is left as it was.
     bool settled_matches(const Move& move, const MatchCallback& callback);
+
+    // A scan until the scope ends: every entry's key is taken once, as the
+    // tokens do not change while the grid is searched, and runs are
+    // measured by key when every token matches by key. The searches open
+    // one each; a caller's scope around several takes the keys once.
+    class KeyedScan {
+    public:
+        explicit KeyedScan(TokenGrid& grid);
+        ~KeyedScan();
+        KeyedScan(const KeyedScan&) = delete;
+        KeyedScan& operator=(const KeyedScan&) = delete;
+
+    private:
+        TokenGrid& m_grid;
+        bool m_outer;
+    };
 
 private:
     int m_width = 0;
@@ -88,15 +121,21 @@ private:
     std::vector<Token*> m_group;
     // Whether each entry's token can swap, asked once per move search.
     std::vector<char> m_swappable;
+    // A scored search's view of an entry, on a grid with a border of
+    // entries without key all round, so that no step needs a bounds test:
+    // its key, whether it can swap, and how many entries beyond it on each
+    // side (left, right, up, down) hold its key.
+    struct Near {
+        int key = -1;
+        bool swappable = false;
+        std::array<unsigned char, 4> reach{};
+    };
+    std::vector<Near> m_near;
     // Within a keyed scan, and whether its runs are measured by the
     // entries' keys.
     bool m_in_scan = false;
     bool m_keyed = false;
 
-    // A scan until the scope ends: every entry's key is taken once, as the
-    // tokens do not change while the grid is searched, and runs are
-    // measured by key when every token matches by key.
-    class KeyedScan;
     static void swap_tokens(Entry& a, Entry& b);
     // In a keyed scan: whether a run of three or more stands.
     bool run_stands_by_key() const;
@@ -112,6 +151,10 @@ private:
     bool can_try(const Move& move) const;
     // settled_matches, scored when asked.
     bool swap_settled(const Move& move, int* score);
+    // The worth of the group a swap makes at p, which now holds the token
+    // of `from`, both indices of m_near, added to `score`; `arm` holds the
+    // equal keys beside p on each side, and a run of three stands there.
+    void group_worth(std::size_t p, std::size_t from, const int (&arm)[4], const Worth& worth, int& score) const;
     template <class Try>
     bool each_move(const MoveCallback& callback, bool with_score, Try try_move);
 };

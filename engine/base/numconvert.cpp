@@ -1,12 +1,16 @@
 #include "base/numconvert.h"
 
-#include <boost/lexical_cast.hpp>
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+
+#include <locale.h>
 
 namespace vek {
 
@@ -22,6 +26,19 @@ int clamped_strtol(const char* text, int base)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+// Whether the n characters at text spell `lower`, in either case.
+bool equal_letters(const char* text, const char* lower, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -80,7 +97,49 @@ std::string float_to_string(float value)
 
 float string_to_float(const std::string& text)
 {
-    return boost::lexical_cast<float>(text);
+    // What a stream read of the whole text accepts, without a stream: one
+    // sign, then "inf", "infinity", "nan" or "nan(...)" in any case, or a
+    // decimal number.
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const char* p = first;
+    bool minus = false;
+    if (p != last && (*p == '+' || *p == '-')) {
+        minus = *p == '-';
+        ++p;
+    }
+    const std::size_t rest = static_cast<std::size_t>(last - p);
+    if (rest >= 3 && equal_letters(p, "nan", 3)) {
+        const char* q = p + 3;
+        if (q != last && (last - q < 2 || *q != '(' || last[-1] != ')'))
+            throw boost::bad_lexical_cast();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        return minus ? -nan : nan;
+    }
+    if ((rest == 3 && equal_letters(p, "inf", 3)) || (rest == 8 && equal_letters(p, "infinity", 8))) {
+        const float inf = std::numeric_limits<float>::infinity();
+        return minus ? -inf : inf;
+    }
+    // from_chars takes no "+" and reads the sign itself.
+    if (p == last || *p == '+' || *p == '-')
+        throw boost::bad_lexical_cast();
+    float value = 0.0f;
+    const std::from_chars_result read = std::from_chars(*first == '+' ? first + 1 : first, last, value);
+    if (read.ptr != last)
+        throw boost::bad_lexical_cast();
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too small comes out as a zero of its sign, too large is refused.
+        static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t());
+        if (!c_locale)
+            throw boost::bad_lexical_cast();
+        const float near = strtof_l(text.c_str(), nullptr, c_locale);
+        if (std::abs(near) > std::numeric_limits<float>::max())
+            throw boost::bad_lexical_cast();
+        return near;
+    }
+    if (read.ec != std::errc())
+        throw boost::bad_lexical_cast();
+    return value;
 }
 
 void replace_all(std::string& text, const char* what, const char* with)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -571,6 +572,43 @@ TEST_F(FieldLifeTest, DrawsFollowTheWeightsAndSkipTheBannedKind)
     m_field.set_banned_kind(StrCache("red"), 100);
     EXPECT_EQ(m_field.random_token()->kind(), 12);
     EXPECT_EQ(draws.left(), 0u);
+}
+
+// The tokens of a kind are made from one reading of its node: each has the
+// node's values and a sprite of its own, built as the node's, which it hears.
+TEST_F(FieldLifeTest, TokensOfAKindHaveTheNodesValuesAndSpritesOfTheirOwn)
+{
+    m_skin.add_text(SkinPath("items"), "lit \"vek::Token\" : field_token\n{\n  gen 21\n  fall_speed 650\n"
+                                       "  sprite \"class vek::Sprite\" : plain\n  {\n    size \"(31, 1)\"\n"
+                                       "    glow <child> \"class vek::Sprite\" : plain { size \"(32, 1)\" }\n  }\n}\n");
+    std::vector<SharedPtr<Token>> made;
+    for (int i = 0; i < 3; ++i)
+        made.push_back(m_field.make_token(StrCache("lit")));
+    std::vector<Sprite*> sprites;
+    for (const SharedPtr<Token>& token : made) {
+        ASSERT_NE(token, nullptr);
+        EXPECT_EQ(token->kind(), 21);
+        EXPECT_EQ(token->fall_speed(), 650.0f);
+        EXPECT_EQ(token->swap_speed(), 500.0f);
+        Sprite* sprite = token->sprite();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->size(), Vector2<float>(31, 1));
+        std::vector<Sprite*> children;
+        sprite->for_each_child([&](Sprite* child) { children.push_back(child); }, false);
+        ASSERT_EQ(children.size(), 1u);
+        EXPECT_EQ(children[0]->size(), Vector2<float>(32, 1));
+        sprites.push_back(sprite);
+        sprites.push_back(children[0]);
+        // The token waits for its own sprite's event and hears it.
+        token->await_event(StrCache("landed"));
+        SpriteLogic::Event event;
+        event.sprite = sprite;
+        event.name = StrCache("landed");
+        sprite->get_logic().fire(event);
+        EXPECT_TRUE(token->awaited().empty());
+    }
+    std::sort(sprites.begin(), sprites.end());
+    EXPECT_EQ(std::adjacent_find(sprites.begin(), sprites.end()), sprites.end());
 }
 
 // With nothing to draw the draw ends at once, with one report, and the

@@ -101,6 +101,29 @@ TEST_F(ItemTest, ReadingTheSkinConnectsTheMostDerivedHandlerOnce)
     EXPECT_TRUE(copy.events.empty());
 }
 
+// A copy that takes sprites of its own has a copy of the original's sprite
+// and hears that one; each hears only its own.
+TEST_F(ItemTest, ACopyTakingItsOwnSpritesHearsOnlyItsOwn)
+{
+    ProbeItem original;
+    original.read_skin(SkinPath("pieces.shown"));
+    ASSERT_NE(original.sprite(), nullptr);
+    ProbeItem copy(original);
+    copy.own_skin_sprites();
+    ASSERT_NE(copy.sprite(), nullptr);
+    EXPECT_NE(copy.sprite(), original.sprite());
+    EXPECT_EQ(copy.sprite()->size(), original.sprite()->size());
+    fire(*copy.sprite(), "mine");
+    fire(*original.sprite(), "theirs");
+    EXPECT_EQ(copy.events, (std::vector<std::string>{"mine"}));
+    EXPECT_EQ(original.events, (std::vector<std::string>{"theirs"}));
+
+    // Without a sprite there is none to copy.
+    ProbeItem bare;
+    bare.own_skin_sprites();
+    EXPECT_EQ(bare.sprite(), nullptr);
+}
+
 TEST_F(ItemTest, AFlushDeliversNewestFirstAndANameListedTwiceOnce)
 {
     struct Case {

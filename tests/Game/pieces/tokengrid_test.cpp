@@ -2,6 +2,9 @@
 
 #include "boardrows.h"
 
+#include "Game/field/field.h"
+#include "Game/pieces/cargo.h"
+#include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
 #include "../../engine/skin/alloccount.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -161,6 +165,7 @@ TEST(TokenGrid, EmptyGridFindsNothing)
         grid.resize(size.x, size.y);
         EXPECT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
         EXPECT_FALSE(grid.find_moves(TokenGrid::MoveCallback(), false));
+        EXPECT_FALSE(grid.find_moves_worth(TokenGrid::MoveCallback(), TokenGrid::Worth()));
     }
 }
 
@@ -295,10 +300,14 @@ TEST_F(TokenGridOnField, ScansDoNotAllocate)
     place({"12131", "21312", "13121", "31213", "12131"});
     int listings = 0;
     int found = 0;
+    TokenGrid::Worth worth;
+    m_field.fill_worth(Rect<int>(0, 0, 5, 5), worth);
     testing::AllocationCounter counter;
     grid.find_matches([&](Token*, int) { ++listings; });
     grid.find_moves([&](const TokenGrid::Move&, int) { ++found; }, true);
     grid.find_moves_settled([&](const TokenGrid::Move&, int) { ++found; }, true);
+    grid.find_moves_worth([&](const TokenGrid::Move&, int) { ++found; }, worth);
+    m_field.fill_worth(Rect<int>(0, 0, 5, 5), worth);
     EXPECT_EQ(counter.count(), 0);
     EXPECT_GT(found, 0);
 }
@@ -393,6 +402,140 @@ TEST_F(TokenGridOnField, TheScanAroundASwapFindsWhatTheFullScanFinds)
     }
     // The boards were varied enough to cross runs.
     EXPECT_GT(long_groups, 0);
+}
+
+// Stands in for a block: no kind, no match, but one up the gravity makes
+// a cleared cell worth more.
+class StandInBlock : public Token {
+public:
+    StandInBlock() { m_block = true; }
+};
+
+// The scored search from the worth tables gives the moves and scores of the
+// full scan, which asks the field for every listing: by normal, Trail and
+// fight rules, under each gravity, with ice, plates, gloom, empty cells,
+// blocks up the gravity or not, and cargo that a fighter counts. Crossing
+// runs list their crossing twice when the first run met is the shorter.
+TEST_F(TokenGridOnField, TheWorthTablesScoreWhatTheFieldScores)
+{
+    m_skin.add_text(SkinPath(), "worth_cargo\n{\n"
+                                "  attack \"vek::Cargo\" { size \"(52, 52)\" sprite \"\" gen 1 fall_speed 800 "
+                                "fall_acceleration 4000 swap_speed 500 swap_acceleration 5000 bounce_speed 200 "
+                                "bounce_acceleration 3000 fade_time 100 type attack count 7 }\n"
+                                "  heal \"vek::Cargo\" : worth_cargo.attack { type heal count 4 }\n"
+                                "  gold \"vek::Cargo\" : worth_cargo.attack { type gold count 5 }\n}\n");
+    const char* cargo_nodes[] = {"worth_cargo.attack", "worth_cargo.heal", "worth_cargo.gold"};
+    struct Case {
+        Vector2<int> size;
+        int kinds;
+        GameRules rules;
+        Vector2<int> gravity;
+        int boards;
+    };
+    const Case cases[] = {
+        {{8, 8}, 3, GameRules::normal, {0, 1}, 10},  {{8, 8}, 3, GameRules::normal, {0, -1}, 6},
+        {{8, 8}, 3, GameRules::normal, {1, 0}, 6},   {{8, 8}, 3, GameRules::normal, {-1, 0}, 6},
+        {{11, 9}, 6, GameRules::normal, {0, 1}, 4},  {{8, 8}, 3, GameRules::trail, {0, 1}, 6},
+        {{8, 8}, 3, GameRules::fight, {0, 1}, 10},   {{11, 9}, 4, GameRules::fight, {0, 1}, 4},
+        {{3, 3}, 2, GameRules::normal, {0, 1}, 10},  {{1, 6}, 2, GameRules::fight, {0, 1}, 4},
+    };
+    // The picture's pieces: '#' a block, '.' an empty cell, else a token
+    // of that kind, now and then a cargo.
+    std::mt19937 random(71);
+    const auto build = [&](const std::vector<std::string>& rows) {
+        const int w = static_cast<int>(rows[0].size());
+        const int h = static_cast<int>(rows.size());
+        make_board(w, h);
+        grid.resize(w, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const char ch = rows[y][x];
+                Token* token = nullptr;
+                if (ch == '#') {
+                    token = add_token<StandInBlock>({x, y}, Token::k_no_match);
+                } else if (ch != '.' && random() % 5 == 0) {
+                    auto* cargo = new Cargo;
+                    cargo->read_skin(SkinPath(cargo_nodes[random() % 3]));
+                    cargo->set_kind(ch - '0');
+                    cargo->set_cell({x, y});
+                    m_field.add_object(cargo);
+                    token = cargo;
+                } else if (ch != '.') {
+                    token = add_token<BreakableToken>({x, y}, ch - '0');
+                }
+                grid.set_token({x, y}, token);
+            }
+        }
+    };
+    const auto compare = [&](const Vector2<int>& size) {
+        TokenGrid::Worth worth;
+        m_field.fill_worth(Rect<int>(0, 0, size.x, size.y), worth);
+        std::vector<std::vector<int>> tabled;
+        grid.find_moves_worth(
+            [&](const TokenGrid::Move& m, int score) { tabled.push_back({m.x1, m.y1, m.x2, m.y2, score}); }, worth);
+        EXPECT_EQ(moves(true), tabled);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.size.x << "x" << c.size.y << " of " << c.kinds << " rules "
+                                          << static_cast<int>(c.rules) << " gravity " << c.gravity.x << ","
+                                          << c.gravity.y);
+        for (int round = 0; round < c.boards; ++round) {
+            // No run of three by kind; '#' a block, '.' an empty cell.
+            std::vector<std::string> rows(static_cast<std::size_t>(c.size.y), std::string(static_cast<std::size_t>(c.size.x), '.'));
+            for (int y = 0; y < c.size.y; ++y) {
+                for (int x = 0; x < c.size.x; ++x) {
+                    const unsigned draw = random() % 24;
+                    if (draw == 0)
+                        continue;
+                    if (draw == 1) {
+                        rows[y][x] = '#';
+                        continue;
+                    }
+                    const int k = 1 + static_cast<int>(random() % c.kinds);
+                    const auto same = [&](int i, int j) { return rows[j][i] == '0' + k; };
+                    if (!(x >= 2 && same(x - 1, y) && same(x - 2, y)) && !(y >= 2 && same(x, y - 1) && same(x, y - 2)))
+                        rows[y][x] = static_cast<char>('0' + k);
+                }
+            }
+            build(rows);
+            m_field.set_rules(c.rules);
+            m_field.set_gravity(c.gravity);
+            m_field.for_each_cell([&](const Vector2<int>& p) {
+                Cell* cell = m_field.cell_at(p);
+                const unsigned feature = random() % 12;
+                if (feature == 0)
+                    cell->set_ice(1);
+                else if (feature <= 2)
+                    cell->set_plate(1 + static_cast<int>(random() % 3));
+                else if (feature == 3)
+                    cell->set_gloom(true);
+            });
+            ASSERT_FALSE(grid.find_matches(TokenGrid::MatchCallback()));
+            compare(c.size);
+        }
+    }
+
+    // Swapping (1, 2) and (1, 3) makes a column of three and a row of four
+    // crossing at (1, 2): the column is met first, so its crossing is
+    // listed twice, in a group of seven. Under the fight rules the group
+    // is long; a plate at the crossing counts twice under the normal ones.
+    const std::vector<std::string> crossing = {"2134", "3142", "1211", "4134"};
+    for (GameRules rules : {GameRules::normal, GameRules::fight}) {
+        SCOPED_TRACE(static_cast<int>(rules));
+        for (int round = 0; round < 4; ++round) {
+            build(crossing);
+            m_field.set_rules(rules);
+            m_field.set_gravity({0, 1});
+            m_field.cell_at({1, 2})->set_plate(1);
+            std::vector<std::pair<Token*, int>> listed;
+            std::swap(grid.at({1, 2}).token, grid.at({1, 3}).token);
+            grid.find_matches([&](Token* token, int group) { listed.emplace_back(token, group); });
+            std::swap(grid.at({1, 2}).token, grid.at({1, 3}).token);
+            ASSERT_EQ(listed.size(), 7u);
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), std::make_pair(grid.token({1, 3}), 7)), 2);
+            compare({4, 4});
+        }
+    }
 }
 
 } // namespace

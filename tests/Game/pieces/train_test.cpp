@@ -490,6 +490,28 @@ TEST_F(TrainTest, TheLastCarHoldsItsTailCellWhileItDrives)
     EXPECT_EQ(m_field.cell_at({1, 1})->token(), car);
 }
 
+// The last car gives up the cell it leaves, so the emptied road cell lets
+// the cursor go on at once: after the first step the cursor has reserved a
+// cell for the head's leaving and one for the car's, and the car stands
+// again in the cell it left, which nothing reserved.
+TEST_F(TrainTest, TheLastCarLeavingLetsTheCursorGoOn)
+{
+    LogCapture errors;
+    Head* head = train(m_field, 9, 3, row(1, 8));
+    Car* car = car_of(head);
+    frame(m_field);
+    EXPECT_EQ(head->cell(), V(2, 1));
+    EXPECT_EQ(car->cell(), V(1, 1));
+    EXPECT_EQ(head->path(), (std::list<V>{V(3, 1), V(4, 1)}));
+    EXPECT_EQ(head->road_cell(), V(4, 1));
+    const int clean[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(m_field.cell_at({x, 1})->clean(), clean[x]) << x;
+    EXPECT_EQ(car->tail_cell(), V(0, 1));
+    EXPECT_EQ(m_field.cell_at({0, 1})->token(), car);
+    EXPECT_EQ(errors.lines(), std::vector<std::string>());
+}
+
 // A road closed into a ring never ends: its walks stop where a cell comes
 // round again, and the train catches its own tail.
 TEST_F(TrainTest, ARingRoadHasAnEnd)

@@ -112,17 +112,45 @@ TEST(NumConvert, FloatToStringIsNineSignificantDigits)
     }
 }
 
+// The forms a stream read of the whole text took, and only those.
 TEST(NumConvert, StringToFloat)
 {
+    const float inf = std::numeric_limits<float>::infinity();
     const struct {
         const char* text;
         float value;
-    } cases[] = {{"1.5", 1.5f}, {"-2", -2.0f}, {"1e3", 1000.0f}, {"0.100000001", 0.1f},
-                 {".5", 0.5f}, {"+4", 4.0f}};
-    for (const auto& c : cases)
-        EXPECT_EQ(string_to_float(c.text), c.value) << c.text;
+    } cases[] = {{"1.5", 1.5f},
+                 {"-2", -2.0f},
+                 {"1e3", 1000.0f},
+                 {"0.100000001", 0.1f},
+                 {".5", 0.5f},
+                 {"+4", 4.0f},
+                 {"-.5", -0.5f},
+                 {"5.", 5.0f},
+                 {"00012", 12.0f},
+                 {"1E+5", 1e5f},
+                 {"+1e-5", 1e-5f},
+                 {"3.4028235e38", 3.4028235e38f},
+                 {"1.4e-45", 1e-45f},
+                 {"123456789012345678901234567890", 123456789012345678901234567890.0f},
+                 // Too small to tell from zero: a zero of its sign.
+                 {"1e-50", 0.0f},
+                 {"-004E-96", -0.0f},
+                 {"inf", inf},
+                 {"-INF", -inf},
+                 {"+Infinity", inf}};
+    for (const auto& c : cases) {
+        const float value = string_to_float(c.text);
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    }
+    for (const char* nan : {"nan", "NaN", "-nan", "+nan", "nan()", "nan(x)", "nan(+-)"})
+        EXPECT_TRUE(std::isnan(string_to_float(nan))) << nan;
+    EXPECT_TRUE(std::signbit(string_to_float("-nan")));
 
-    for (const char* bad : {"", " 1", "1 ", "abc", "1.5x", "1.0e", "1e+", "1,5"})
+    for (const char* bad : {"", " 1", "1 ", "\t1", "1\n", "abc", "1.5x", "1.0e", "1e+", "1,5", "1..2", "1e5.5", ".",
+                            "+", "-", "+-1", "-+1", "--1", "++1", "0x10", "0x1p3", "1e40", "-1e40",
+                            "3.40282357e38", "infinit", "infx", "-infinityy", "nanx", "nan(", "nan)", "+ 1"})
         EXPECT_THROW(string_to_float(bad), boost::bad_lexical_cast) << '"' << bad << '"';
 
     for (float v : {0.1f, 1.0f / 3.0f, -123.456f, 1e-30f, 3.4e38f, 1e-45f})
