@@ -9,6 +9,7 @@
 // drop keeps the file as it was beside it before the save; and a fitted
 // store fits again without a change.
 #include "fuzz.h"
+#include "scratch.h"
 #include "shippedskin.h"
 #include "written.h"
 
@@ -31,7 +32,6 @@
 
 #include "base/membuffer.h"
 
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,21 +71,10 @@ World& world()
     return s_world;
 }
 
-const std::string& folder()
+const ScratchFolder& scratch()
 {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "profile-start-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            fail("mkdtemp", __FILE__, __LINE__);
-        return pattern + "/";
-    }();
-    return path;
-}
-
-void empty_folder()
-{
-    for (const auto& entry : std::filesystem::directory_iterator(folder()))
-        std::filesystem::remove_all(entry.path());
+    static const ScratchFolder s_folder("profile-start");
+    return s_folder;
 }
 
 std::string file_bytes(const std::filesystem::path& path)
@@ -99,7 +88,7 @@ std::string file_bytes(const std::filesystem::path& path)
 std::vector<std::string> kept_files()
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+    for (const auto& entry : std::filesystem::directory_iterator(scratch().path()))
         if (entry.path().filename().string().find(".broken-") != std::string::npos)
             names.push_back(entry.path().string());
     return names;
@@ -166,8 +155,8 @@ void play_start(ProfileStore& store)
 void run(const std::uint8_t* data, std::size_t size)
 {
     world();
-    const std::string file = folder() + "game.cfg";
-    empty_folder();
+    const std::string file = scratch().path() + "game.cfg";
+    scratch().empty();
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::ofstream(file, std::ios::binary).write(input.data(), static_cast<long>(input.size()));
 
@@ -197,7 +186,7 @@ void run(const std::uint8_t* data, std::size_t size)
         fail("the start of the game stopped", __FILE__, __LINE__);
     }
     GameData::destroy();
-    empty_folder();
+    scratch().empty();
 }
 
 void write_seeds(Seeds& seeds)

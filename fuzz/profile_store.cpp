@@ -5,12 +5,12 @@
 // again to the same bytes; one that does not leaves the store empty and is
 // moved aside, so nothing is left at the path for a save to overwrite.
 #include "fuzz.h"
+#include "scratch.h"
 
 #include "../tests/Game/data/profilesample.h"
 
 #include "Game/profile/profilestore.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,29 +22,18 @@ namespace fuzz {
 
 namespace {
 
-const std::string& folder()
+const ScratchFolder& scratch()
 {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "profile-store-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            fail("mkdtemp", __FILE__, __LINE__);
-        return pattern + "/";
-    }();
-    return path;
-}
-
-void empty_folder()
-{
-    for (const auto& entry : std::filesystem::directory_iterator(folder()))
-        std::filesystem::remove_all(entry.path());
+    static const ScratchFolder s_folder("profile-store");
+    return s_folder;
 }
 
 } // namespace
 
 void run(const std::uint8_t* data, std::size_t size)
 {
-    const std::string file = folder() + "game.cfg";
-    empty_folder();
+    const std::string file = scratch().path() + "game.cfg";
+    scratch().empty();
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<long>(size));
 
     ProfileStore store;
@@ -63,7 +52,7 @@ void run(const std::uint8_t* data, std::size_t size)
         VEK_FUZZ_CHECK(!std::filesystem::exists(file));
         VEK_FUZZ_CHECK(!store.broken_path().empty());
     }
-    empty_folder();
+    scratch().empty();
 }
 
 void write_seeds(Seeds& seeds)
