@@ -85,7 +85,7 @@ SCHEMA = {
     "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left")},
     "talk": {"speaker": (str, "none"), "context": (str, REQUIRED), "pages": (int, 1),
              "once": (bool, False), "complete": (bool, False), "sound": (str, ""),
-             "replies": (list, []), "words": (list, None), "vars": (list, [])},
+             "replies": (list, []), "words": (list, REQUIRED), "vars": (list, [])},
     "thing": {"name": (str, REQUIRED), "desc": (str, REQUIRED), "components": (int, 0),
               "selectable": (bool, True), "symbol": (str, None), "color": (str, None)},
     "task": {"text": (str, REQUIRED)},
@@ -510,10 +510,13 @@ class Generator:
             if pages < 1:
                 fail(f"{where}: a talk has at least one page")
             texts = rec["words"]
-            if texts is not None and len(texts) != pages:
+            if len(texts) != pages:
                 fail(f"{where}: {len(texts)} words for {pages} pages")
+            # A page said twice reads as a fault of the game.
+            if len(set(texts)) != len(texts):
+                fail(f"{where}: two pages say the same")
             names = set()
-            for text in texts if texts is not None else [rec["context"]]:
+            for text in texts:
                 names |= set(re.findall(r"\{&([^}]*)\}", text))
             if names != set(rec["vars"]):
                 fail(f"{where}: the words name the variables {sorted(names)}, vars says {sorted(rec['vars'])}")
@@ -525,13 +528,7 @@ class Generator:
             t.leaf("complete", rec["complete"])
             for n in range(pages):
                 key = f"talks.{tid}" + (f".p{n}" if n else "")
-                if texts is not None:
-                    text = texts[n]
-                elif pages > 1:
-                    text = f"{rec['context']} ({n + 1}/{pages})"
-                else:
-                    text = rec["context"]
-                self.word(key, text, rec.origin)
+                self.word(key, texts[n], rec.origin)
                 p = t.child(f"p{n}")
                 p.mark = "phrase"
                 p.leaf("text", "")

@@ -52,6 +52,7 @@ class Records(unittest.TestCase):
             speaker = "shaman"
             context = "The shaman says hello."
             pages = 3
+            words = ["Hello.", "Welcome to my hut.", "Sit by the fire."]
         """)
         talks = document(files, "talks")
         self.assertEqual(talks.count("<phrase>"), 3)
@@ -61,9 +62,9 @@ class Records(unittest.TestCase):
         self.assertIn("align right", talks)
         dic = files["resources/files_mac/skin/main/dic.xml"]
         # The first page's word holds the later pages' words.
-        self.assertIn("<hello>The shaman says hello. (1/3)", dic)
-        self.assertIn("<p1>The shaman says hello. (2/3)</p1>", dic)
-        self.assertIn("<p2>The shaman says hello. (3/3)</p2>", dic)
+        self.assertIn("<hello>Hello.", dic)
+        self.assertIn("<p1>Welcome to my hut.</p1>", dic)
+        self.assertIn("<p2>Sit by the fire.</p2>", dic)
         bake = files["resources/bake/content.bake"]
         self.assertIn('picture "talks/shaman.png" style portrait', bake)
         # Right-aligned, the face's pivot is its left edge, where the balloon ends.
@@ -339,9 +340,13 @@ class Mistakes(unittest.TestCase):
          "'components' must be int"),
         ("a bool for an int", ["[thing.a]\nname = 'x'\ndesc = 'y'\ncomponents = true\n"],
          "'components' must be int"),
-        ("a talk's missing speaker", ["[talk.a]\ncontext = 'x'\nspeaker = 'nobody'\n"],
+        ("a talk's missing speaker", ["[talk.a]\ncontext = 'x'\nwords = ['x']\nspeaker = 'nobody'\n"],
          "speaker 'nobody'"),
-        ("a talk's missing sound", ["[talk.a]\ncontext = 'x'\nsound = 'bang'\n"], "sound 'bang'"),
+        ("a talk's missing sound", ["[talk.a]\ncontext = 'x'\nwords = ['x']\nsound = 'bang'\n"],
+         "sound 'bang'"),
+        ("a talk without its words", ["[talk.a]\ncontext = 'x'\n"], "'words' is missing"),
+        ("a talk saying a page twice",
+         ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['Hello.', 'Hello.']\n"], "say the same"),
         ("words for other pages", ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['one']\n"],
          "1 words for 2 pages"),
         ("a mission without its room", ["[mission.502]\n"], "room 5"),
@@ -359,7 +364,7 @@ class Mistakes(unittest.TestCase):
         ("a talk variable not declared",
          ["[talk.a]\ncontext = 'x'\nwords = ['It costs {&cost}.']\n"], "vars says []"),
         ("a declared variable no word names",
-         ["[talk.a]\ncontext = 'x'\nvars = ['cost']\n"], "vars says ['cost']"),
+         ["[talk.a]\ncontext = 'x'\nwords = ['x']\nvars = ['cost']\n"], "vars says ['cost']"),
         ("a cargo kind without a sprite anywhere",
          ["[cargo.coin]\ntype = 'gold'\nname = 'Coin'\ndesc = 'x'\n"], "has no sprite"),
         ("a node's value written twice",
