@@ -45,9 +45,23 @@ ALIGNS = {"left", "center", "right"}
 TALK_Y = 136
 # A close-up's panel: the screen between the top bar and the quest panel.
 ZOOM_SIZE = [980, 482]
+# What the baker draws: the places a location's backdrop shows, and the
+# shapes of the things standing in it (style "thing").
+PLACES = {"snow", "cave", "castle", "home", "store", "hut", "secret"}
+AREA_PLACES = {"outside": "snow", "caves": "cave", "castle": "castle", "home": "home",
+               "store": "store", "shaman": "hut", "secret": "secret"}
+SHAPES = set("""
+    figure spirit creature bat moth bird
+    heap stone rocks stick branches liana mushroom flower tree ice water fire smoke
+    door door_open gate gate_open arch ladder ladder_broken grating pillar altar tombstone sign wall hole
+    chest chest_open box table bed cupboard shelf drawer chair
+    pot bottle key lock chain coins gem ball mask paper book picture tambourine staff net lamp radio
+    cage bones medallion shield sword idol star lever wheel basket cloth plate machine
+    glow crack light dark sparkle mist none area panel""".split())
+LOOK_KEYS = {"shape", "at", "size", "zone", "color", "label"}
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
-PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
+PICTURE_STYLES = {"scene", "place", "thing", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
                   "cursor", "logo", "ring"}
 
 # The folder of the logo pictures the game's start shows by number.
@@ -96,7 +110,8 @@ SCHEMA = {
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
              "links": (list, [])},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
-    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, []), "zooms": (dict, {})},
+    "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, []), "zooms": (dict, {}),
+                 "place": (str, None), "look": (dict, {})},
     "mapflag": {"room": (int, REQUIRED), "states": (int, 2)},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
@@ -834,58 +849,55 @@ class Generator:
         self.boards = "\n".join(lines) + "\n"
 
     def location_scene(self, rid, room, rec):
-        """The scene of a location: its backdrop, a labelled silhouette per
-        zone named as the zone, and a picture per state of each variable the
-        scripts bind, which the baker lays out."""
+        """The scene of a location: a drawn place with its things standing
+        where the description puts them (its "look"), a picture per state of
+        each variable the scripts bind, which the baker lays out. A scene
+        without looks is a grid of labelled stand-ins."""
         where = f"{rec.origin}: [location.{rid}]"
         if not room["location"]:
             fail(f"{where} describes room {rid}, which is no location")
         folder = f"locations/loc{rid}"
-        self.picture(f"{folder}/back.png", rec.origin, style="backdrop", size=[1024, 768],
-                     label=room["name"], color=colour_of(f"room{rid}"))
+        place = rec["place"] or AREA_PLACES.get(room["area"], "snow")
+        if place not in PLACES:
+            fail(f"{where} place '{place}' is none of {sorted(PLACES)}")
+        looks = self.location_looks(rid, rec, where)
+        if looks:
+            self.picture(f"{folder}/back.png", rec.origin, style="place", size=[1024, 768], place=place,
+                         seed=rid)
+        else:
+            self.picture(f"{folder}/back.png", rec.origin, style="backdrop", size=[1024, 768],
+                         label=room["name"], color=colour_of(f"room{rid}"))
+
+        def part(name, size, label, color):
+            look = looks.get(name)
+            if look is None:
+                self.picture(f"{folder}/parts/{name}.png", rec.origin, style="panel", size=size,
+                             label=label, color=color)
+                return
+            keys = {"shape": look["shape"]}
+            keys.update({k: look[k] for k in ("color", "label") if k in look})
+            self.picture(f"{folder}/parts/{name}.png", rec.origin, style="thing", size=look["size"], **keys)
+
         names = set()
         # Smaller silhouettes where a scene has many zones, so that all fit.
         zone_size = [150, 84] if len(rec["zones"]) <= 24 else [110, 60]
         for zone, state in rec["zones"].items():
-            if not ID.match(zone):
-                fail(f"{where} zone '{zone}': a name is letters, digits and '_'")
-            if not isinstance(state, int) or isinstance(state, bool) or state not in (0, 1, 2):
-                fail(f"{where} zone '{zone}' has the default state {state!r}, not 0, 1 or 2")
             names.add(zone)
-            self.picture(f"{folder}/parts/{zone}.png", rec.origin, style="panel", size=zone_size,
-                         label=zone, color=colour_of(f"{rid}.{zone}"))
+            part(zone, zone_size, zone, colour_of(f"{rid}.{zone}"))
             self.manifest.append(("zone", f"{rid}.{zone}", str(state)))
         vars_ = []
         for var, states in rec["vars"].items():
-            if not ID.match(var):
-                fail(f"{where} variable '{var}': a name is letters, digits and '_'")
-            if not isinstance(states, int) or isinstance(states, bool) or not 2 <= states <= 256:
-                fail(f"{where} variable '{var}' has {states!r} states, not 2..256")
             for v in range(states):
-                part = f"{var}_{v}"
-                if part in names:
-                    fail(f"{where} variable '{var}' draws its state {v} as '{part}', a zone's name")
                 # Each state its own shade, so that a change shows.
-                hue = colour_of(f"{rid}.{var}")
-                self.picture(f"{folder}/parts/{part}.png", rec.origin, style="panel", size=[150, 36],
-                             label=f"{var} {v}", color=shade(hue, v, states))
+                part(f"{var}_{v}", [150, 36], f"{var} {v}", shade(colour_of(f"{rid}.{var}"), v, states))
             vars_.append(f"{var}:{states}")
             self.manifest.append(("scenevar", f"{rid}.{var}", str(states)))
         for text in rec["texts"]:
-            if not isinstance(text, str) or not ID.match(text) or text in names:
-                fail(f"{where} text {text!r}: a name of letters, digits and '_' that no zone has")
             self.manifest.append(("scenetext", f"{rid}.{text}", ""))
-        zooms, zoomed = [], set()
+        zooms = []
         for var, members in rec["zooms"].items():
-            if var not in rec["vars"]:
-                fail(f"{where} close-up '{var}': a variable of the scene shows it")
-            if not isinstance(members, list) or not members or any(
-                    m not in names or m in zoomed for m in members):
-                fail(f"{where} close-up '{var}': a list of the scene's zones, each in one close-up")
-            zoomed.update(members)
             self.manifest.extend(("closeup", f"{rid}.{m}", var) for m in members)
-            self.picture(f"{folder}/parts/{var}_view.png", rec.origin, style="panel", size=ZOOM_SIZE,
-                         label=f"Close-up ({var})", color=shade(colour_of(f"{rid}.{var}"), 0, 3))
+            part(f"{var}_view", ZOOM_SIZE, f"Close-up ({var})", shade(colour_of(f"{rid}.{var}"), 0, 3))
             zooms.append(f"{var}:{','.join(members)}")
         path = f"{folder}/scene.spr"
         keys = {"backdrop": f"{folder}/back.png", "size": [1024, 768], "parts": f"{folder}/parts",
@@ -896,8 +908,85 @@ class Generator:
         if rec["texts"]:
             keys.update(texts=" ".join(rec["texts"]), font="fonts/sans20.fnb")
             self.need("font", "sans20", where)
+        if looks:
+            keys["places"] = " ".join(f"{name}:{x}:{y}:{w}:{h}"
+                                      for name, look in looks.items()
+                                      for (x, y), (w, h) in [(look["at"], look["size"])])
         self.scenes[path] = (rec.origin, keys)
         return path
+
+    def location_looks(self, rid, rec, where):
+        """Checks a location's parts and its looks; gives every part's look
+        with its place resolved, or {} for a scene without looks."""
+        parts, zones = [], set()
+        for zone, state in rec["zones"].items():
+            if not ID.match(zone):
+                fail(f"{where} zone '{zone}': a name is letters, digits and '_'")
+            if not isinstance(state, int) or isinstance(state, bool) or state not in (0, 1, 2):
+                fail(f"{where} zone '{zone}' has the default state {state!r}, not 0, 1 or 2")
+            zones.add(zone)
+            parts.append(zone)
+        for var, states in rec["vars"].items():
+            if not ID.match(var):
+                fail(f"{where} variable '{var}': a name is letters, digits and '_'")
+            if not isinstance(states, int) or isinstance(states, bool) or not 2 <= states <= 256:
+                fail(f"{where} variable '{var}' has {states!r} states, not 2..256")
+            for v in range(states):
+                if f"{var}_{v}" in zones:
+                    fail(f"{where} variable '{var}' draws its state {v} as '{var}_{v}', a zone's name")
+                parts.append(f"{var}_{v}")
+        texts = set()
+        for text in rec["texts"]:
+            if not isinstance(text, str) or not ID.match(text) or text in zones:
+                fail(f"{where} text {text!r}: a name of letters, digits and '_' that no zone has")
+            texts.add(text)
+            parts.append(text)
+        zoomed = set()
+        for var, members in rec["zooms"].items():
+            if var not in rec["vars"]:
+                fail(f"{where} close-up '{var}': a variable of the scene shows it")
+            if not isinstance(members, list) or not members or any(
+                    m not in zones or m in zoomed for m in members):
+                fail(f"{where} close-up '{var}': a list of the scene's zones, each in one close-up")
+            zoomed.update(members)
+            parts.append(f"{var}_view")
+        looks = rec["look"]
+        if not looks:
+            return {}
+        for name in looks:
+            if name not in parts:
+                fail(f"{where} look '{name}' is none of the scene's parts")
+        resolved = {}
+        for name in parts:
+            look = looks.get(name)
+            if not isinstance(look, dict):
+                fail(f"{where} part '{name}' has no look: {{ shape = ..., at = [x, y], size = [w, h] }}")
+            if not set(look) <= LOOK_KEYS:
+                fail(f"{where} look '{name}' has keys {sorted(set(look) - LOOK_KEYS)} none of {sorted(LOOK_KEYS)}")
+            look = dict(look)
+            if "zone" in look:
+                other = looks.get(look.pop("zone"))
+                if look.keys() & {"at", "size"} or not isinstance(other, dict) or "at" not in other:
+                    fail(f"{where} look '{name}': zone names a zone placed by at and size, instead of them")
+                look.update(at=other["at"], size=other["size"])
+            if name in texts:
+                if look.keys() - {"at", "size"}:
+                    fail(f"{where} text '{name}' takes a place only: at and size")
+            elif look.get("shape") not in SHAPES:
+                fail(f"{where} look '{name}' shape {look.get('shape')!r} is none of the baker's shapes")
+            at, size = look.get("at"), look.get("size")
+            if not (isinstance(at, list) and isinstance(size, list) and len(at) == 2 and len(size) == 2
+                    and all(isinstance(n, int) and not isinstance(n, bool) for n in at + size)
+                    and size[0] >= 8 and size[1] >= 8
+                    and at[0] - size[0] // 2 >= 0 and at[1] - size[1] // 2 >= 0
+                    and at[0] + (size[0] + 1) // 2 <= 1024 and at[1] + (size[1] + 1) // 2 <= 768):
+                fail(f"{where} look '{name}': at [x, y] and size [w, h] in whole pixels, on the scene")
+            if "label" in look and not isinstance(look["label"], str):
+                fail(f"{where} look '{name}': a label is a text")
+            if "color" in look and not re.fullmatch(r"#[0-9a-fA-F]{6}", str(look["color"])):
+                fail(f"{where} look '{name}': a colour is #rrggbb")
+            resolved[name] = look
+        return resolved
 
     def build_powerups(self):
         node = self.docs["game"].child("powerups")

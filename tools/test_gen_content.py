@@ -245,6 +245,67 @@ class Records(unittest.TestCase):
                     "file data/locations/loc1/scene.spr"]:
             self.assertIn(row + "\n", manifest)
 
+    LOOKED = """
+        [room.1]
+        name = "Snowy pass"
+        level = 1
+        location = true
+        area = "caves"
+        [location.1]
+        zones = { troll = 2, bag = 1 }
+        vars = { troll = 2, zoom = 2 }
+        zooms = { zoom = ["bag"] }
+        [location.1.look]
+        troll = { shape = "spirit", at = [600, 400], size = [120, 200] }
+        troll_0 = { shape = "glow", zone = "troll", color = "#ff4020" }
+        troll_1 = { shape = "none", zone = "troll" }
+        zoom_0 = { shape = "none", at = [20, 20], size = [8, 8] }
+        zoom_1 = { shape = "none", at = [20, 20], size = [8, 8] }
+        zoom_view = { shape = "panel", at = [512, 380], size = [900, 400] }
+        bag = { shape = "basket", at = [300, 380], size = [80, 60], label = "Bag" }
+    """
+
+    def test_a_location_with_looks_is_a_drawn_place_with_its_things_in_place(self):
+        bake = generate(self.LOOKED)["resources/bake/content.bake"]
+        # The caves' place, by the room's area, varied by the room.
+        self.assertIn('picture "locations/loc1/back.png" style place size "(1024, 768)" place cave seed 1', bake)
+        self.assertIn('picture "locations/loc1/parts/troll.png" style thing size "(120, 200)" shape spirit', bake)
+        self.assertIn('picture "locations/loc1/parts/bag.png" style thing size "(80, 60)" shape basket label Bag',
+                      bake)
+        # A state about a zone takes the zone's place.
+        self.assertIn('picture "locations/loc1/parts/troll_0.png" style thing size "(120, 200)" shape glow'
+                      ' color "#ff4020"', bake)
+        self.assertIn('places "troll:600:400:120:200 bag:300:380:80:60 troll_0:600:400:120:200'
+                      ' troll_1:600:400:120:200 zoom_0:20:20:8:8 zoom_1:20:20:8:8 zoom_view:512:380:900:400"', bake)
+        self.assertNotIn("label \"troll", bake)
+
+    def test_a_location_s_looks_must_be_whole_and_on_the_scene(self):
+        cases = [
+            ("a part without its look", ("bag = { shape",), "part 'bag' has no look"),
+            ("an unknown shape", ('shape = "basket"', 'shape = "sack"'), "none of the baker's shapes"),
+            ("off the scene", ("at = [300, 380]", "at = [1000, 380]"), "on the scene"),
+            ("a look of no part", ("zoom_view = {", "zoom_vue = {"), "look 'zoom_vue' is none of the scene's parts"),
+            ("a zone and a place", ('zone = "troll", color', 'zone = "troll", at = [1, 1], color'),
+             "zone names a zone"),
+            ("an unknown key", ('label = "Bag"', 'caption = "Bag"'), "has keys ['caption']"),
+            ("an unknown place", ("zones = { troll", 'place = "moon"\n        zones = { troll'), "place 'moon'"),
+            ("a room of no area", ('area = "caves"', 'area = "ui"'), None),
+        ]
+        for name, (old, *new), message in cases:
+            with self.subTest(name):
+                text = self.LOOKED
+                if new:
+                    text = text.replace(old, new[0])
+                else:
+                    text = "\n".join(line for line in text.splitlines() if old not in line)
+                if message is None:
+                    # An area without a place of its own stands in the snow.
+                    self.assertIn("place snow", generate(text)["resources/bake/content.bake"])
+                    continue
+                with self.assertRaises(gen_content.ContentError) as caught:
+                    generate(text)
+                self.assertIn(message, str(caught.exception))
+
     def test_an_empty_section_keeps_its_braces(self):
         # A bare name would read the next line's name as its value.
         game = document(generate(), "game")

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -298,6 +299,36 @@ TEST_F(Baked, TheSceneHasAClickableChildPerZoneAndAStateChildPerValue)
     scene->set_var(StrCache("snow"), 2);
     scene->set_var(StrCache("troll"), 1);
     EXPECT_EQ(scene->get_var(StrCache("snow")), 2);
+}
+
+// A part with a place stands centred on it at its own size, wherever the
+// grid would have put it; a close-up's zone keeps its place on the panel.
+TEST(BakeScene, PlacedPartsStandWhereTheyAreGiven)
+{
+    const std::map<std::string, std::string> files = bake_text(
+        "scene \"locations/loc2/scene.spr\" backdrop \"locations/loc2/back.png\" parts \"locations/loc2/parts\""
+        " zones \"door heap cup\" vars \"lit:2 zoom:2\" zooms \"zoom:cup\""
+        " places \"door:700:400:140:220 lit_0:700:300:40:40 lit_1:700:300:60:60 zoom_view:512:380:900:400"
+        " cup:300:380:80:60\"\n");
+    SharedPtr<Sprite> scene = load_sprite(files.at("locations/loc2/scene.spr"), "locations/loc2/scene.spr");
+    struct Expected {
+        const char* name;
+        RectI rect;
+    };
+    for (const Expected& e : {Expected{"door", {630, 290, 140, 220}}, Expected{"lit_0", {680, 280, 40, 40}},
+                              Expected{"lit_1", {670, 270, 60, 60}}, Expected{"zoom_view", {62, 180, 900, 400}},
+                              Expected{"cup", {260, 350, 80, 60}}}) {
+        Sprite* found = scene->find(StrCache(e.name), false);
+        ASSERT_NE(found, nullptr) << e.name;
+        const RectI r = found->get_rect_int();
+        EXPECT_EQ(std::make_tuple(r.x, r.y, r.width, r.height),
+                  std::make_tuple(e.rect.x, e.rect.y, e.rect.width, e.rect.height))
+            << e.name;
+    }
+    EXPECT_EQ(scene->pick({700, 400}), scene->find(StrCache("door"), false));
+    // The unplaced zone takes the grid's first cell, not a placed part's.
+    const RectI heap = scene->find(StrCache("heap"), false)->get_rect_int();
+    EXPECT_EQ(std::make_tuple(heap.x, heap.y), std::make_tuple(32, 136));
 }
 
 // A close-up's zones stand on its panel, below the gold counter: shown and
@@ -650,6 +681,14 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
          "\"y\", none of the scene's vars"},
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" vars \"z:2\" zooms \"z:b\"",
          "none of the scene's zones"},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" places \"a:10:10:5\"",
+         "\"a:10:10:5\" is no \"name:x:y:w:h\""},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" places \"a:10:10:0:5\"",
+         "is no \"name:x:y:w:h\""},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" places \"a:10:10:5:5:9\"",
+         "is no \"name:x:y:w:h\""},
+        {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" places \"a:1:1:5:5 a:2:2:5:5\"",
+         "places names \"a\" twice"},
         {"tree \"t.spr\" texture \"a.png\"", "tree needs size"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a\"", "\"a\" is no name:states[:names]"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a:1\"", "\"a\" states: \"1\" is no number in 2..256"},

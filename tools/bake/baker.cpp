@@ -206,10 +206,34 @@ std::string scene_bytes(const Entry& entry)
     root->set_position({centre.x, centre.y});
     // The backdrop itself is never hit, only what stands on it.
     root->set_clickability(vek::Sprite::Clickability::childs);
+    // A part the scene gives a place stands there, centred, at its own size:
+    // "name:x:y:w:h ..."; the others fall into the grid below.
+    struct Place {
+        Point centre;
+        Size size;
+    };
+    std::map<std::string, Place> places;
+    for (const std::string& word : words(entry.text("places", std::string()))) {
+        std::istringstream fields(word);
+        std::string name;
+        Place place;
+        char c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+        if (!std::getline(fields, name, ':') || name.empty() ||
+            !(fields >> place.centre.x >> c1 >> place.centre.y >> c2 >> place.size.w >> c3 >> place.size.h) ||
+            c1 != ':' || c2 != ':' || c3 != ':' || fields.get(c4) || place.size.w < 1 || place.size.h < 1)
+            entry.fail("places \"" + word + "\" is no \"name:x:y:w:h\"");
+        if (!places.emplace(name, place).second)
+            entry.fail("places names \"" + name + "\" twice");
+    }
     std::set<std::string> names;
     auto place_on = [&](vek::Sprite& parent, const std::string& name, Size part, Point at) {
         if (!names.insert(name).second)
             entry.fail("scene part \"" + name + "\" comes twice");
+        const auto placed = places.find(name);
+        if (placed != places.end()) {
+            part = placed->second.size;
+            at = {placed->second.centre.x - part.w / 2.0f, placed->second.centre.y - part.h / 2.0f};
+        }
         vek::SharedPtr<vek::ImageSprite> child = image_sprite(parts + "/" + name + ".png", part, {0, 0});
         child->set_name(vek::StrCache(name.c_str()));
         child->set_position({at.x, at.y});
@@ -222,14 +246,24 @@ std::string scene_bytes(const Entry& entry)
     // the backdrop allows; the variables' row starts below the zones'.
     const int margin = 32, gap = 10, top = 136;
     float y = top;
+    // A variable's states share one cell, placed when its first state is.
+    auto is_placed = [&](const std::string& item) {
+        return places.count(item) || places.count(item + "_0") || places.count(item + "_view");
+    };
     auto grid_in = [&](float left, float width, float& row, const std::vector<std::string>& items, Size part,
                        auto&& lay) {
         const int columns = std::max(1, (static_cast<int>(width) + gap) / (part.w + gap));
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        std::size_t i = 0;
+        for (const std::string& item : items) {
+            if (is_placed(item)) {
+                lay(item, Point{});
+                continue;
+            }
             const float x = left + static_cast<float>(static_cast<int>(i % columns) * (part.w + gap));
-            lay(items[i], Point{x, row + static_cast<float>(i / columns) * (part.h + gap)});
+            lay(item, Point{x, row + static_cast<float>(i / columns) * (part.h + gap)});
+            ++i;
         }
-        const std::size_t rows = (items.size() + columns - 1) / columns;
+        const std::size_t rows = (i + columns - 1) / columns;
         row += static_cast<float>(rows) * (part.h + gap) + gap;
     };
     auto grid = [&](const std::vector<std::string>& items, Size part, auto&& lay) {
@@ -279,7 +313,13 @@ std::string scene_bytes(const Entry& entry)
         text->set_name(vek::StrCache(name.c_str()));
         text->set_font_name(font);
         text->set_text("{&" + name + "}");
-        text->set_size({static_cast<float>(state_size.w), static_cast<float>(state_size.h)});
+        Size box = state_size;
+        const auto placed = places.find(name);
+        if (placed != places.end()) {
+            box = placed->second.size;
+            at = {placed->second.centre.x - box.w / 2.0f, placed->second.centre.y - box.h / 2.0f};
+        }
+        text->set_size({static_cast<float>(box.w), static_cast<float>(box.h)});
         text->set_pivot({0, 0});
         text->set_position({at.x, at.y});
         root->add_child(vek::SharedPtr<vek::Sprite>(text));
