@@ -792,7 +792,7 @@ void staff(Pen& p, const Rgba& c)
 
 void net(Pen& p, const Rgba& c)
 {
-    rod(p, 0.7f, 0.7f, 1, 1, 0.08f, k_wood);
+    rod(p, 0.7f, 0.7f, 0.95f, 0.95f, 0.08f, k_wood);
     const Point m = p.p(0.42f, 0.42f);
     p.c.ellipse(m.x, m.y, 0.38f * p.w, 0.38f * p.h, with_alpha(c, 0.18f));
     for (int i = -3; i <= 3; ++i) {
@@ -965,8 +965,8 @@ void plate(Pen& p, const Rgba& c)
 
 void machine(Pen& p, const Rgba& c)
 {
-    rod(p, 0.8f, 0.3f, 0.8f, 0.0f, 0.1f, k_metal);
-    rod(p, 0.8f, 0.02f, 1, 0.02f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.3f, 0.8f, 0.05f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.05f, 0.95f, 0.05f, 0.1f, k_metal);
     block(p, 0.02f, 0.2f, 0.9f, 1, 0.06f, c);
     const Point g = p.p(0.3f, 0.56f);
     const float r = 0.2f * std::min(p.w, p.h);
