@@ -195,15 +195,25 @@ void winged(Pen& p, const Rgba& c, bool bat)
         spot(p, 0.54f, 0.33f, 0.02f, 0.03f, hex(0xffd040));
         return;
     }
+    // A moth: broad forewings swept out flat, small hindwings, feathered feelers.
     const Rgba dot = shade(c, -0.45f);
     for (float s : {-1.0f, 1.0f}) {
-        oval(p, 0.5f + s * 0.25f, 0.32f, 0.24f, 0.28f, c);
-        oval(p, 0.5f + s * 0.2f, 0.72f, 0.17f, 0.2f, shade(c, -0.1f));
-        spot(p, 0.5f + s * 0.28f, 0.3f, 0.07f, 0.09f, dot);
-        spot(p, 0.5f + s * 0.28f, 0.3f, 0.03f, 0.04f, shade(c, 0.5f));
-        mark(p, 0.5f, 0.18f, 0.5f + s * 0.14f, 0.02f, 0.03f, ink(c));
+        const auto x = [s](float u) { return 0.5f + s * u; };
+        poly(p, {x(0.02f), 0.5f, x(0.2f), 0.66f, x(0.28f), 0.94f, x(0.06f), 0.8f}, shade(c, -0.12f));
+        poly(p, {x(0.02f), 0.3f, x(0.46f), 0.1f, x(0.48f), 0.32f, x(0.38f), 0.6f, x(0.04f), 0.56f}, c);
+        spot(p, x(0.3f), 0.38f, 0.06f, 0.08f, dot);
+        spot(p, x(0.3f), 0.38f, 0.025f, 0.035f, shade(c, 0.5f));
+        mark(p, x(0.1f), 0.32f, x(0.4f), 0.2f, 0.02f, shade(c, -0.25f));
+        for (int i = 0; i < 4; ++i) {
+            const float t = 0.25f + 0.2f * i;
+            mark(p, x(0.03f + 0.13f * t), 0.2f - 0.18f * t, x(0.03f + 0.13f * t + 0.04f), 0.2f - 0.18f * t + 0.03f,
+                 0.015f, ink(c));
+        }
+        mark(p, x(0.03f), 0.2f, x(0.16f), 0.02f, 0.025f, ink(c));
     }
-    oval(p, 0.5f, 0.5f, 0.06f, 0.36f, shade(c, -0.35f));
+    oval(p, 0.5f, 0.5f, 0.06f, 0.34f, shade(c, -0.3f));
+    for (int i = 1; i < 4; ++i)
+        mark(p, 0.46f, 0.5f + 0.08f * i, 0.54f, 0.5f + 0.08f * i, 0.015f, ink(c));
 }
 
 void bird(Pen& p, const Rgba& c)
@@ -470,11 +480,14 @@ void grating(Pen& p, const Rgba& c)
 {
     block(p, 0.0f, 0.0f, 1, 1, 0.06f, c);
     block(p, 0.1f, 0.1f, 0.9f, 0.9f, 0.02f, k_dark);
-    for (int i = 1; i < 5; ++i) {
-        const float k = 0.1f + 0.8f * i / 5;
-        rod(p, k, 0.1f, k, 0.9f, 0.05f, c);
-        rod(p, 0.1f, k, 0.9f, k, 0.05f, c);
-    }
+    // All outlines under all bars, so that the crossings join cleanly.
+    for (const bool outline : {true, false})
+        for (int i = 1; i < 5; ++i) {
+            const float k = 0.1f + 0.8f * i / 5, wd = 0.05f * std::min(p.w, p.h) + (outline ? p.t : 0);
+            const Paint paint = outline ? Paint(ink(c)) : lit(p, c, 0.1f, 0.9f);
+            p.c.line(p.p(k, 0.1f), p.p(k, 0.9f), wd, paint);
+            p.c.line(p.p(0.1f, k), p.p(0.9f, k), wd, paint);
+        }
 }
 
 void pillar(Pen& p, const Rgba& c)
