@@ -1643,7 +1643,8 @@ void draw_thing(Canvas& c, const std::string& shape, const Rgba* color, const st
     const Rgba fill = color ? *color : hex(thing.color);
     const float cw = c.width(), ch = c.height();
     if (shape == "area") {
-        c.ellipse(cw / 2, ch / 2, cw / 2, ch / 2, with_alpha(fill, 6 / 255.0f));
+        // The least alpha a byte holds, dark: unseen on any backdrop, yet hit.
+        c.ellipse(cw / 2, ch / 2, cw / 2, ch / 2, Rgba{0, 0, 0, 1 / 255.0f});
         return;
     }
     if (!thing.draw)
