@@ -518,7 +518,8 @@ void sign(Pen& p, const Rgba& c)
 {
     block(p, 0.44f, 0.3f, 0.56f, 1, 0.1f, shade(c, -0.2f));
     poly(p, {0.02f, 0.05f, 0.86f, 0.05f, 0.99f, 0.28f, 0.86f, 0.52f, 0.02f, 0.52f}, c);
-    for (float v : {0.2f, 0.37f})
+    // Grain near the board's edges, clear of its writing.
+    for (float v : {0.11f, 0.46f})
         mark(p, 0.06f, v, 0.84f, v, 0.015f, shade(c, -0.3f));
 }
 
@@ -792,7 +793,7 @@ void staff(Pen& p, const Rgba& c)
 
 void net(Pen& p, const Rgba& c)
 {
-    rod(p, 0.7f, 0.7f, 1, 1, 0.08f, k_wood);
+    rod(p, 0.7f, 0.7f, 0.95f, 0.95f, 0.08f, k_wood);
     const Point m = p.p(0.42f, 0.42f);
     p.c.ellipse(m.x, m.y, 0.38f * p.w, 0.38f * p.h, with_alpha(c, 0.18f));
     for (int i = -3; i <= 3; ++i) {
@@ -965,8 +966,8 @@ void plate(Pen& p, const Rgba& c)
 
 void machine(Pen& p, const Rgba& c)
 {
-    rod(p, 0.8f, 0.3f, 0.8f, 0.0f, 0.1f, k_metal);
-    rod(p, 0.8f, 0.02f, 1, 0.02f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.3f, 0.8f, 0.05f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.05f, 0.95f, 0.05f, 0.1f, k_metal);
     block(p, 0.02f, 0.2f, 0.9f, 1, 0.06f, c);
     const Point g = p.p(0.3f, 0.56f);
     const float r = 0.2f * std::min(p.w, p.h);
@@ -1457,10 +1458,11 @@ void store(Stage& s)
         return scale(board < 3 ? shade(wood, -0.4f) : wood, 0.8f + 0.2f * y / floor);
     });
     const unsigned goods[] = {0xc04040, 0x4070c0, 0xd0a030, 0x40a060, 0xa050a0, 0xe0e0d0, 0xc07030, 0x5a8a9a};
-    for (float shelf : {240.0f, 380.0f}) {
+    // High on the wall, the lower row dimmer: the middle stays calm for what stands there.
+    for (float shelf : {200.0f, 310.0f}) {
         for (float x = 40; x < 1000;) {
-            const float w = s.random.in(26, 60), h = s.random.in(40, 90);
-            const Rgba c = hex(goods[static_cast<int>(s.random.next() * 8)]);
+            const float w = s.random.in(26, 56), h = s.random.in(36, 78);
+            const Rgba c = scale(hex(goods[static_cast<int>(s.random.next() * 8)]), shelf > 250 ? 0.75f : 0.95f);
             const float kind = s.random.next();
             if (kind < 0.4f) {
                 s.rect(x, shelf - h, w, h, s.down(c, shelf - h, shade(c, -0.4f), shelf));
@@ -1650,12 +1652,12 @@ void draw_thing(Canvas& c, const std::string& shape, const Rgba* color, const st
         // On a sign, the board; else a plate low on the thing.
         const bool board = shape == "sign";
         const float py = board ? pen.y + 0.285f * h : pen.y + h * 0.86f;
-        const float pw = board ? 0.76f * w : std::min(cw - 2, std::max(w * 0.9f, 60.0f));
+        const float pw = board ? 0.8f * w : std::min(cw - 2, std::max(w * 0.9f, 60.0f));
         const float ph = board ? 0.3f * h : std::max(14.0f, std::min(28.0f, h * 0.16f));
         const float px = board ? pen.x + 0.44f * w : cw / 2;
         if (!board)
             c.round_rect(px - pw / 2, py - ph / 2, pw, ph, ph / 3, Rgba{0.1f, 0.08f, 0.06f, 0.8f});
-        draw_label(c, face, label, px, py, static_cast<int>(ph * (board ? 0.45f : 0.7f)), pw - 4,
+        draw_label(c, face, label, px, py, static_cast<int>(ph * (board ? 0.6f : 0.7f)), pw - 4,
                    board ? hex(0x2a1a0a) : hex(0xfff4dc));
     }
 }
