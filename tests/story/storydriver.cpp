@@ -55,6 +55,7 @@
 #include <list>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <typeinfo>
 #include <cmath>
 #include <sstream>
@@ -311,6 +312,21 @@ struct Driver::Impl {
         saved_config.assign(global_config());
     }
     ~Impl() { global_config().assign(saved_config); }
+
+    // QUORVALE_STORY_KEEP=<folder> keeps the players' file saved at each
+    // area's end as <folder>/<area>.cfg, to start the game from there.
+    void keep_players_file(const std::string& ended)
+    {
+        const char* keep = std::getenv("QUORVALE_STORY_KEEP");
+        if (!keep || !*keep)
+            return;
+        std::error_code error;
+        std::filesystem::create_directories(keep, error);
+        std::filesystem::copy_file(personal.path() + "/game.cfg", std::string(keep) + "/" + ended + ".cfg",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            std::fprintf(stderr, "the players' file was not kept: %s\n", error.message().c_str());
+    }
 
     // --- Services.
 
@@ -938,6 +954,7 @@ struct Driver::Impl {
                     fail("the profile did not save");
                     return;
                 }
+                keep_players_file(area);
                 rebuild = true;
                 area = step.area;
                 Mainframe::instance()->quit();

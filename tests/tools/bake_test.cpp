@@ -590,8 +590,8 @@ TEST(BakePictures, EveryThingStandsClearInItsBoxAndRepeats)
                 EXPECT_EQ(anywhere, 0);
             } else if (c.first == "area") {
                 // Too faint to see, yet the pointer's hit test finds it.
-                EXPECT_GE(alpha_at(bitmap, size.x / 2, size.y / 2), 4);
-                EXPECT_LE(anywhere, 8);
+                EXPECT_EQ(alpha_at(bitmap, size.x / 2, size.y / 2), 1);
+                EXPECT_LE(anywhere, 1);
                 EXPECT_EQ(alpha_at(bitmap, size.x / 2, 1), alpha_at(bitmap, size.x / 2, size.y / 2));
             } else {
                 EXPECT_GE(middle, c.second);

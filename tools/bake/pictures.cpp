@@ -175,7 +175,18 @@ void portrait(Canvas& c, const Rgba& color, const std::string& label, Typeface& 
     c.ellipse(w / 2, h * 1.02f, w * 0.42f, h * 0.36f, shade(color, -0.35f));
     c.ellipse(w / 2, h * 0.42f, s * 0.25f, s * 0.28f, shade(color, -0.5f));
     c.ellipse(w / 2, h * 0.42f, s * 0.25f - 2, s * 0.28f - 2, color);
-    draw_label(c, face, first_letter(label), w / 2, h * 0.42f, static_cast<int>(s * 0.3f), s * 0.4f, k_white);
+    // A face, and below it the speaker's name on a plate: who speaks is read,
+    // not guessed from a letter.
+    const Rgba ink = shade(color, -0.75f);
+    for (const float side : {-1.0f, 1.0f}) {
+        c.ellipse(w / 2 + side * s * 0.1f, h * 0.39f, s * 0.04f, s * 0.05f, k_white);
+        c.ellipse(w / 2 + side * s * 0.1f, h * 0.4f, s * 0.022f, s * 0.028f, ink);
+    }
+    c.line({w / 2 - s * 0.07f, h * 0.51f}, {w / 2, h * 0.53f}, s * 0.02f, ink);
+    c.line({w / 2, h * 0.53f}, {w / 2 + s * 0.07f, h * 0.51f}, s * 0.02f, ink);
+    const float plate = h * 0.17f;
+    c.round_rect(s / 20, h - plate - s / 20, w - s / 10, plate, plate / 3, with_alpha(hex(0x1c1c28), 0.85f));
+    draw_label(c, face, label, w / 2, h - plate / 2 - s / 20, static_cast<int>(plate * 0.6f), w - s / 5, k_white);
 }
 
 std::vector<Point> gem_shape(int kind, float cx, float cy, float r)
