@@ -125,7 +125,7 @@ SCHEMA = {
     "music": {"file": (str, None), "mood": (str, "calm"), "seconds": (int, 8)},
     "room": {"name": (str, REQUIRED), "level": (int, REQUIRED), "location": (bool, False),
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
-             "links": (list, []), "sign": (str, "sign")},
+             "links": (list, []), "sign": (str, "pillar")},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
     "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, []), "zooms": (dict, {})},
     "mapflag": {"room": (int, REQUIRED), "states": (int, 2), "looks": (list, REQUIRED)},
@@ -810,7 +810,8 @@ class Generator:
         size = MAP_ROOM
         parts = []
         rings = [("Go", "#f0e080", "#8a7420"), ("Here", "#ffffff", "#3a5a9a"), ("Done", "#808080", "#505050")]
-        ring = size * 4 // 5
+        # The room's name lies on a plate low on its picture, below the ring.
+        ring = size * 7 // 10
         for v, (word, color, tag) in enumerate(rings):
             picture = f"map/mark/circle_{v}.png"
             self.picture(picture, origin, style="ring", size=[ring, ring], label="", color=color)
@@ -819,11 +820,11 @@ class Generator:
             self.picture(picture, origin, style="icon", size=[36, 16], symbol=word, label="", color=tag)
             parts.append((f"word_{v}", picture, (18, 8), (36, 16), f"circle={v}"))
         for name, symbol, color, at, side, when in [
-                ("center_1", "+", "#e0c040", (9, 46), 18, "center=1"),
+                ("center_1", "+", "#e0c040", (10, 46), 18, "center=1"),
                 ("fish_1", "P", "#4080e0", (64, 12), 24, "fish=1"),
                 ("fish_count_0", "1", "#2060c0", (73, 29), 14, "fish=1,fish_count=0"),
                 ("fish_count_1", "2", "#2060c0", (73, 29), 14, "fish=1,fish_count=1"),
-                ("intrest_1", "!", "#e04040", (70, 50), 20, "intrest=1")]:
+                ("intrest_1", "!", "#e04040", (70, 46), 20, "intrest=1")]:
             picture = f"map/mark/{name}.png"
             self.picture(picture, origin, style="icon", size=[side, side], symbol=symbol, label="",
                          color=color)

@@ -162,7 +162,7 @@ class Records(unittest.TestCase):
         self.assertIn('picture "map/flags/gate_2_f_1.png" style thing size "(40, 40)" shape gate_open', bake)
         self.assertIn('picture "map/flags/gate_2_f_2.png" style thing size "(40, 40)" shape none', bake)
         self.assertIn('picture "map/rooms/room1.png" style thing size "(80, 80)" shape heap label Pass', bake)
-        self.assertIn('picture "map/rooms/room2.png" style thing size "(80, 80)" shape sign label Stone', bake)
+        self.assertIn('picture "map/rooms/room2.png" style thing size "(80, 80)" shape pillar label Stone', bake)
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("mapvar gate_2_f 3", manifest)
         self.assertIn("file data/map/map.spr", manifest)

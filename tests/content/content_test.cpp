@@ -1097,6 +1097,10 @@ TEST_F(Content, TheMapFlagsStandBesideTheirRoomsClearOfRoomsAndMarks)
             flags.emplace(row.id, at);
         }
     });
+    each("mapvar", [&](const Row& row) {
+        if (!flags.count(row.id))
+            misses.add("map flag " + row.id + ": the manifest names no room it stands by");
+    });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
