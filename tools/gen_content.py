@@ -761,7 +761,8 @@ class Generator:
             n = next((i for i, (_, areas) in enumerate(MAP_COLUMNS) if area in areas), 0)
             columns[n].append(rid)
         bands = [map_band(ids, flags) for ids in columns]
-        # Each band as wide as its rooms and flags need, the rest shared out.
+        # Each band as wide as its rooms and flags need and its name, the
+        # rest shared out.
         needs = [max(140, right - left + 12) for _, _, left, right in bands]
         spare = width - sum(needs)
         if spare < 0:
