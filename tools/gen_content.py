@@ -790,11 +790,13 @@ class Generator:
                              shape=rooms[rid]["sign"], label=rooms[rid]["name"])
                 parts.append((f"room{rid}", picture, (cx + x, y), (MAP_ROOM, MAP_ROOM), "-"))
                 boxes.append((f"room {rid}", cx + x, y, MAP_ROOM, band_left, band_width))
-            for flag, looks, x, y in marks:
+            for flag, looks, x, y, rid in marks:
                 for v, look in enumerate(looks):
                     picture = f"map/flags/{flag}_{v}.png"
                     self.picture(picture, origin, style="thing", size=[MAP_FLAG, MAP_FLAG], shape=look)
-                    parts.append((f"{flag}_{v}", picture, (cx + x, y), (MAP_FLAG, MAP_FLAG), f"{flag}={v}"))
+                    # Under its room: a room not yet found hides its flags too.
+                    parts.append((f"room{rid}/{flag}_{v}", picture, (cx + x, y), (MAP_FLAG, MAP_FLAG),
+                                  f"{flag}={v}"))
                 boxes.append((f"map flag {flag}", cx + x, y, MAP_FLAG, band_left, band_width))
                 vars_.append(f"{flag}:{len(looks)}")
                 self.manifest.append(("mapvar", flag, str(len(looks))))
@@ -1410,7 +1412,7 @@ def map_band(ids, flags):
     the band, in single file where they fit, else turning about left and
     right of the middle; a room's flags beside it, in turn outward and
     inward (left and right in single file), further out when more come.
-    Gives (rooms [(id, x, y)], flags [(name, looks, x, y)], left, right)."""
+    Gives (rooms [(id, x, y)], flags [(name, looks, x, y, room)], left, right)."""
     top, bottom = MAP_ROWS
     count = len(ids)
     pitch = min(110, (bottom - top) // max(1, count - 1))
@@ -1424,8 +1426,8 @@ def map_band(ids, flags):
         rooms.append((rid, x, y))
         for k, (name, looks) in enumerate(flags.get(rid, [])):
             side = outward if k % 2 == 0 else -outward
-            marks.append((name, looks, x + side * (near + (k // 2) * (MAP_FLAG + MAP_GAP)), y))
-    edges = [(x, MAP_ROOM) for _, x, _ in rooms] + [(x, MAP_FLAG) for _, _, x, _ in marks]
+            marks.append((name, looks, x + side * (near + (k // 2) * (MAP_FLAG + MAP_GAP)), y, rid))
+    edges = [(x, MAP_ROOM) for _, x, _ in rooms] + [(x, MAP_FLAG) for _, _, x, _, _ in marks]
     left = min((x - side // 2 for x, side in edges), default=0)
     right = max((x + side // 2 for x, side in edges), default=0)
     return rooms, marks, left, right

@@ -140,7 +140,8 @@ class Records(unittest.TestCase):
         parts = {}
         for word in line.split(' parts "')[1].split('"')[0].split():
             name, picture, x, y, w, h, when = word.split(":")
-            parts[name] = (int(x), int(y), when, int(w))
+            parent, _, name = name.rpartition("/")
+            parts[name] = (int(x), int(y), when, int(w), parent)
         # The village's band first, then the outside's, the caves'; a room of
         # no band's area stands in the first.
         self.assertLess(parts["room8"][0], parts["room1"][0])
@@ -151,10 +152,12 @@ class Records(unittest.TestCase):
         # A state picture per state of each flag, level with its room, the
         # two flags on either side of it, clear of the room's picture.
         self.assertEqual(parts["gate_2_f_2"][2], "gate_2_f=2")
-        room_x, room_y, _, room_side = parts["room2"]
+        room_x, room_y, _, room_side, _ = parts["room2"]
         for flag in ("stone_2_f", "gate_2_f"):
             for v in range(2):
-                x, y, _, side = parts[f"{flag}_{v}"]
+                x, y, _, side, parent = parts[f"{flag}_{v}"]
+                # Hung under its room, so that a room not yet found hides them.
+                self.assertEqual(parent, "room2")
                 self.assertEqual(y, room_y)
                 self.assertGreaterEqual(abs(x - room_x), (room_side + side) // 2)
         self.assertLess((parts["gate_2_f_0"][0] - room_x) * (parts["stone_2_f_0"][0] - room_x), 0)

@@ -50,7 +50,7 @@ const char* const k_fixture =
     " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\" zooms \"zoom:bag,cup\"\n"
     "tree \"map/map.spr\" texture \"map/back.png\" size \"(400, 300)\" position \"(2, 96)\""
     " vars \"gate:3 lit:2:off,on\" parts \"room1:map/r1.png:100:50:60:40:- gate_2:map/g2.png:100:80:60:20:gate=2"
-    " lamp:map/l.png:200:50:20:20:gate=1,lit=1\" clickable \"room1\"\n"
+    " room1/lamp:map/l.png:200:50:20:20:gate=1,lit=1\" clickable \"room1\"\n"
     "tree \"story/0/slide0.spr\" size \"(100, 100)\" inherit 40 click none vars \"state:3\""
     " events \"state=0:phase:1:400 state=1:swap:0:200 state=1:phase:3:600\"\n";
 
@@ -403,6 +403,12 @@ TEST_F(Baked, ATreeHasItsPartsShownInTheirStatesOnly)
         // Only the clickable part is ever hit.
         EXPECT_EQ(tree->pick(gate->world_center()), nullptr);
     }
+    // A part hung under another stands at its own place and hides with it.
+    EXPECT_EQ(lamp->parent(), room);
+    EXPECT_EQ(lamp->world_center(), Vector2<float>(202, 146));
+    room->set_hidden(true);
+    EXPECT_FALSE(lamp->is_active(true));
+    EXPECT_TRUE(gate->is_active(true));
 }
 
 // The events of a tree come the given time after their state begins, once,
@@ -788,6 +794,8 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
          "is no \"name:x:y:w:h\""},
         {"scene \"s.spr\" backdrop \"b.png\" parts \"p\" zones \"a\" places \"a:1:1:5:5 a:2:2:5:5\"",
          "places names \"a\" twice"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"b/a:p.png:1:1:2:2:-\"", "\"b/a\" hangs under no earlier part"},
+        {"tree \"t.spr\" size \"(4, 4)\" parts \"a:p.png:1:1:2:2:- a/a:p.png:1:1:2:2:-\"", "\"a\" comes twice"},
         {"tree \"t.spr\" texture \"a.png\"", "tree needs size"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a\"", "\"a\" is no name:states[:names]"},
         {"tree \"t.spr\" size \"(4, 4)\" vars \"a:1\"", "\"a\" states: \"1\" is no number in 2..256"},

@@ -146,16 +146,31 @@ private:
     }
 
     // "name:texture:x:y:w:h:when", centred on (x, y) from the root's top left.
+    // A name "parent/name" hangs the part under an earlier one, so that it is
+    // hidden with it.
     void parts()
     {
         const std::vector<std::string> click = words_of(m_entry, "clickable");
         std::set<std::string> clickable(click.begin(), click.end());
-        std::set<std::string> names;
+        struct Hung {
+            vek::Sprite* sprite;
+            Point centre;
+        };
+        std::map<std::string, Hung> names;
         for (const std::string& word : words_of(m_entry, "parts")) {
-            const std::vector<std::string> f = split(word, ':');
+            std::vector<std::string> f = split(word, ':');
             if (f.size() != 7 || f[0].empty() || f[1].empty())
                 m_entry.fail("part \"" + word + "\" is no name:texture:x:y:w:h:when");
-            if (!names.insert(f[0]).second)
+            Hung parent{m_root.get(), m_pivot};
+            const std::size_t slash = f[0].find('/');
+            if (slash != std::string::npos) {
+                const auto found = names.find(f[0].substr(0, slash));
+                if (found == names.end())
+                    m_entry.fail("part \"" + f[0] + "\" hangs under no earlier part");
+                parent = found->second;
+                f[0] = f[0].substr(slash + 1);
+            }
+            if (f[0].empty() || names.count(f[0]))
                 m_entry.fail("part \"" + f[0] + "\" comes twice");
             const float x = static_cast<float>(whole(m_entry, f[2], -4096, 4096, "part \"" + f[0] + "\" x"));
             const float y = static_cast<float>(whole(m_entry, f[3], -4096, 4096, "part \"" + f[0] + "\" y"));
@@ -167,12 +182,14 @@ private:
             part->set_name(vek::StrCache(f[0].c_str()));
             part->set_size({w, h});
             part->set_pivot({w / 2, h / 2});
-            part->set_position({x - m_pivot.x, y - m_pivot.y});
+            // A child stands where its parent's pivot is its origin.
+            part->set_position({x - parent.centre.x, y - parent.centre.y});
             // Placed on the root and shown by its logic.
             part->set_inherit_bits(~0, k_part_inherit);
             const bool hit = clickable.erase(f[0]) > 0;
             part->set_clickability(hit ? vek::Sprite::Clickability::full : vek::Sprite::Clickability::none);
-            m_root->add_child(vek::SharedPtr<vek::Sprite>(part));
+            names.emplace(f[0], Hung{part.get(), Point{x, y}});
+            parent.sprite->add_child(vek::SharedPtr<vek::Sprite>(part));
             set_when(*part, f[6]);
         }
         if (!clickable.empty())
