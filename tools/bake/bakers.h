@@ -25,6 +25,15 @@ std::string png_bytes(const Canvas& canvas);
 std::string jpg_bytes(const Canvas& canvas);
 
 Canvas draw_picture(const Entry& entry, Typeface& label_face);
+// A location's backdrop drawn as a place of its kind; the seed moves what
+// stands in it. The tint, when given, lies over everything.
+std::vector<std::string> place_names();
+void draw_place(Canvas& canvas, const std::string& place, int seed, const Rgba* tint);
+// A thing of a scene fitted to the canvas, clear around it; without a colour
+// the shape's own.
+std::vector<std::string> shape_names();
+void draw_thing(Canvas& canvas, const std::string& shape, const Rgba* color, const std::string& label,
+                Typeface& label_face);
 std::vector<File> bake_font(const Entry& entry);
 std::string sprite_bytes(const Entry& entry);
 // A location's scene: the backdrop with clickable zones and the logic's

@@ -46,6 +46,16 @@ Rgba with_alpha(const Rgba& c, float a)
     return {c.r, c.g, c.b, a};
 }
 
+Rgba mix(const Rgba& a, const Rgba& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Rgba hex(unsigned rgb)
+{
+    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, 1};
+}
+
 Canvas::Canvas(int width, int height)
     : m_width(width), m_height(height), m_pixels(static_cast<std::size_t>(width) * height)
 {
@@ -64,7 +74,7 @@ void Canvas::blend(int x, int y, const Rgba& color, float coverage)
     d = {mix(color.r, d.r), mix(color.g, d.g), mix(color.b, d.b), out};
 }
 
-void Canvas::round_rect(float x, float y, float w, float h, float radius, const Rgba& color)
+void Canvas::round_rect(float x, float y, float w, float h, float radius, const Paint& color)
 {
     radius = std::min(radius, std::min(w, h) / 2);
     const float cx = x + w / 2, cy = y + h / 2;
@@ -73,7 +83,7 @@ void Canvas::round_rect(float x, float y, float w, float h, float radius, const 
          y + h);
 }
 
-void Canvas::frame(float x, float y, float w, float h, float radius, float width, const Rgba& color)
+void Canvas::frame(float x, float y, float w, float h, float radius, float width, const Paint& color)
 {
     radius = std::min(radius, std::min(w, h) / 2);
     const float cx = x + w / 2, cy = y + h / 2;
@@ -99,7 +109,7 @@ void Canvas::frame(float x, float y, float w, float h, float radius, float width
     fill_box(distance, color, right, top, x1, bottom);
 }
 
-void Canvas::ellipse(float cx, float cy, float rx, float ry, const Rgba& color)
+void Canvas::ellipse(float cx, float cy, float rx, float ry, const Paint& color)
 {
     const float scale = std::min(rx, ry);
     fill(
@@ -110,7 +120,7 @@ void Canvas::ellipse(float cx, float cy, float rx, float ry, const Rgba& color)
         color, cx - rx, cy - ry, cx + rx, cy + ry);
 }
 
-void Canvas::ring(float cx, float cy, float r, float width, const Rgba& color)
+void Canvas::ring(float cx, float cy, float r, float width, const Paint& color)
 {
     fill(
         [=](float px, float py) {
@@ -120,7 +130,7 @@ void Canvas::ring(float cx, float cy, float r, float width, const Rgba& color)
         color, cx - r, cy - r, cx + r, cy + r);
 }
 
-void Canvas::polygon(const std::vector<Point>& points, const Rgba& color)
+void Canvas::polygon(const std::vector<Point>& points, const Paint& color)
 {
     if (points.size() < 3)
         return;
@@ -147,7 +157,7 @@ void Canvas::polygon(const std::vector<Point>& points, const Rgba& color)
         color, x0, y0, x1, y1);
 }
 
-void Canvas::line(Point a, Point b, float width, const Rgba& color)
+void Canvas::line(Point a, Point b, float width, const Paint& color)
 {
     const float r = width / 2;
     fill([=](float px, float py) { return segment_distance({px, py}, a, b) - r; }, color,

@@ -19,6 +19,30 @@ struct Point {
 // Mixes towards white (t > 0) or black (t < 0).
 Rgba shade(const Rgba& c, float t);
 Rgba with_alpha(const Rgba& c, float a);
+Rgba mix(const Rgba& a, const Rgba& b, float t);
+// 0xrrggbb, opaque.
+Rgba hex(unsigned rgb);
+
+// What a shape is filled with: one colour, or a straight blend from `color`
+// at `from` to `to_color` at `to` (constant beyond both ends).
+struct Paint {
+    Rgba color, to_color;
+    Point from, to;
+    bool blend = false;
+    Paint(const Rgba& c) : color(c), to_color(c) {}
+    Paint(const Rgba& a, Point from_point, const Rgba& b, Point to_point)
+        : color(a), to_color(b), from(from_point), to(to_point), blend(true)
+    {
+    }
+    Rgba at(float x, float y) const
+    {
+        if (!blend)
+            return color;
+        const float dx = to.x - from.x, dy = to.y - from.y, length2 = dx * dx + dy * dy;
+        const float t = length2 > 0 ? ((x - from.x) * dx + (y - from.y) * dy) / length2 : 0;
+        return mix(color, to_color, std::min(1.0f, std::max(0.0f, t)));
+    }
+};
 
 class Canvas {
 public:
@@ -33,13 +57,13 @@ public:
     // distance(x, y) < 0 inside; the box bounds the pixels looked at.
     // Templates: a picture calls them per pixel, millions of times.
     template <class Distance>
-    void fill(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1)
+    void fill(const Distance& distance, const Paint& color, float x0, float y0, float x1, float y1)
     {
         fill_box(distance, color, std::floor(x0) - 1, std::floor(y0) - 1, std::ceil(x1) + 1, std::ceil(y1) + 1);
     }
     // The pixels from (x0, y0) up to, without, (x1, y1) exactly.
     template <class Distance>
-    void fill_box(const Distance& distance, const Rgba& color, float x0, float y0, float x1, float y1)
+    void fill_box(const Distance& distance, const Paint& color, float x0, float y0, float x1, float y1)
     {
         const int left = std::max(0, static_cast<int>(x0)), top = std::max(0, static_cast<int>(y0));
         const int right = std::min(m_width, static_cast<int>(x1)), bottom = std::min(m_height, static_cast<int>(y1));
@@ -47,7 +71,7 @@ public:
             for (int x = left; x < right; ++x) {
                 const float coverage = 0.5f - distance(x + 0.5f, y + 0.5f);
                 if (coverage > 0)
-                    blend(x, y, color, std::min(coverage, 1.0f));
+                    blend(x, y, color.at(x + 0.5f, y + 0.5f), std::min(coverage, 1.0f));
             }
     }
     // color(x, y) gives each pixel's colour from its centre.
@@ -59,16 +83,16 @@ public:
                 blend(x, y, color(x + 0.5f, y + 0.5f), 1);
     }
 
-    void rect(float x, float y, float w, float h, const Rgba& color) { round_rect(x, y, w, h, 0, color); }
-    void round_rect(float x, float y, float w, float h, float radius, const Rgba& color);
+    void rect(float x, float y, float w, float h, const Paint& color) { round_rect(x, y, w, h, 0, color); }
+    void round_rect(float x, float y, float w, float h, float radius, const Paint& color);
     // An outline of the given width drawn inside the rectangle.
-    void frame(float x, float y, float w, float h, float radius, float width, const Rgba& color);
-    void ellipse(float cx, float cy, float rx, float ry, const Rgba& color);
-    void ring(float cx, float cy, float r, float width, const Rgba& color);
+    void frame(float x, float y, float w, float h, float radius, float width, const Paint& color);
+    void ellipse(float cx, float cy, float rx, float ry, const Paint& color);
+    void ring(float cx, float cy, float r, float width, const Paint& color);
     // Any simple polygon, filled by the even-odd rule.
-    void polygon(const std::vector<Point>& points, const Rgba& color);
+    void polygon(const std::vector<Point>& points, const Paint& color);
     // A stroke with round ends.
-    void line(Point a, Point b, float width, const Rgba& color);
+    void line(Point a, Point b, float width, const Paint& color);
 
     // Bytes of an RGBA8 image, rows from the top.
     std::vector<unsigned char> rgba8() const;

@@ -16,16 +16,6 @@ constexpr float k_pictures_pi = 3.14159265358979f;
 const Rgba k_white{1, 1, 1, 1};
 const Rgba k_ink{0.08f, 0.08f, 0.1f, 1};
 
-Rgba hex(unsigned rgb)
-{
-    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, 1};
-}
-
-Rgba mix(const Rgba& a, const Rgba& b, float t)
-{
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
 struct Style {
     Size size;
     unsigned color;
@@ -37,7 +27,8 @@ const std::map<std::string, Style> k_styles = {
     {"icon", {{64, 64}, 0x8a6a4a}},     {"portrait", {{128, 128}, 0xc08060}},
     {"gem", {{64, 64}, 0xd04040}},      {"tile", {{64, 64}, 0x6a7a5a}},
     {"cursor", {{32, 32}, 0xf0f0f0}},   {"logo", {{1024, 768}, 0x24406a}},
-    {"ring", {{64, 64}, 0x6a5030}},
+    {"ring", {{64, 64}, 0x6a5030}},     {"place", {{1024, 768}, 0}},
+    {"thing", {{96, 96}, 0}},
 };
 
 // The first character of UTF-8 text: its lead byte and continuation bytes.
@@ -395,12 +386,14 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
     const Style& style = k_styles.at(style_name);
     static const std::map<std::string, std::vector<std::string>> k_own_keys = {
         {"button", {"states"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
-        {"tile", {"pattern", "index"}}, {"cursor", {"shape"}},
+        {"tile", {"pattern", "index"}}, {"cursor", {"shape"}}, {"place", {"place", "seed"}},
+        {"thing", {"shape"}},
     };
     const auto own = k_own_keys.find(style_name);
     for (const auto& value : entry.values) {
         const std::string& key = value.first;
-        const bool common = key == "style" || key == "size" || key == "color" || key == "label";
+        // A place bears no label: its scene names it.
+        const bool common = key == "style" || key == "size" || key == "color" || (key == "label" && style_name != "place");
         const bool mine = own != k_own_keys.end() &&
                           std::find(own->second.begin(), own->second.end(), key) != own->second.end();
         if (!common && !mine)
@@ -424,6 +417,17 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         return c;
     }
     Canvas c(size.w, size.h);
+    if (style_name == "place" || style_name == "thing") {
+        // These keep their own colours unless one is given.
+        const Rgba given = entry.color("color", Rgba{});
+        const Rgba* tint = entry.has("color") ? &given : nullptr;
+        if (style_name == "place")
+            draw_place(c, entry.choice("place", place_names(), std::string()),
+                       entry.number("seed", 0, 0, 2147483647), tint);
+        else
+            draw_thing(c, entry.choice("shape", shape_names(), std::string()), tint, label, face);
+        return c;
+    }
     if (style_name == "scene") {
         scene(c, color, label, face);
     } else if (style_name == "backdrop") {
