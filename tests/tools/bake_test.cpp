@@ -505,6 +505,8 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style cursor size \"(48, 48)\"", 48, 48},
         {"style logo label \"Quorvale\"", 1024, 768},
         {"style ring size \"(150, 150)\"", 150, 150},
+        {"style place place cave", 1024, 768},
+        {"style thing shape chest", 96, 96},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -539,6 +541,95 @@ TEST(BakePictures, ARingsMiddleAndCornersStayClear)
     for (const Vector2<int>& rim : {Vector2<int>(75, 5), Vector2<int>(5, 75), Vector2<int>(145, 75),
                                     Vector2<int>(75, 145)})
         EXPECT_EQ(alpha_at(bitmap, rim.x, rim.y), 255) << rim.x << ", " << rim.y;
+}
+
+// Every shape of a location's look, in a square box and a wide one: clear
+// at the box's corners so the backdrop shows round it, solid in its middle,
+// the same bytes each bake. A soft effect is seen without covering; "none"
+// is nothing at all and "area" a faint hit area over the box's ellipse.
+TEST(BakePictures, EveryThingStandsClearInItsBoxAndRepeats)
+{
+    const char* const solid[] = {
+        "figure", "spirit", "creature", "bat", "moth", "bird", "heap", "stone", "rocks", "stick", "branches",
+        "liana", "mushroom", "flower", "tree", "ice", "water", "fire", "smoke", "door", "door_open", "gate",
+        "gate_open", "arch", "ladder", "ladder_broken", "grating", "pillar", "altar", "tombstone", "sign", "wall",
+        "hole", "chest", "chest_open", "box", "table", "bed", "cupboard", "shelf", "drawer", "chair", "pot",
+        "bottle", "key", "lock", "chain", "coins", "gem", "ball", "mask", "paper", "book", "picture",
+        "tambourine", "staff", "net", "lamp", "radio", "cage", "bones", "medallion", "shield", "sword", "idol",
+        "star", "lever", "wheel", "basket", "cloth", "plate", "machine", "crack", "sparkle", "panel"};
+    const char* const soft[] = {"glow", "light", "dark", "mist"};
+    std::vector<std::pair<std::string, int>> cases; // shape, the least peak alpha in the middle
+    for (const char* shape : solid)
+        cases.emplace_back(shape, 200);
+    for (const char* shape : soft)
+        cases.emplace_back(shape, 60);
+    cases.emplace_back("none", 0);
+    cases.emplace_back("area", 0);
+    for (const auto& c : cases)
+        for (const Vector2<int> size : {Vector2<int>(96, 96), Vector2<int>(150, 60)}) {
+            const std::string entry = "picture \"p.png\" style thing shape " + c.first + " size \"(" +
+                                      std::to_string(size.x) + ", " + std::to_string(size.y) + ")\"\n";
+            SCOPED_TRACE(entry);
+            const std::string bytes = bake_text(entry).at("p.png");
+            EXPECT_TRUE(bytes == bake_text(entry).at("p.png"));
+            Bitmap bitmap;
+            ASSERT_TRUE(read_png(bitmap, bytes));
+            ASSERT_EQ(bitmap.size(), size);
+            for (const Vector2<int>& corner :
+                 {Vector2<int>(0, 0), Vector2<int>(size.x - 1, 0), Vector2<int>(0, size.y - 1), size - Vector2<int>(1, 1)})
+                EXPECT_EQ(alpha_at(bitmap, corner.x, corner.y), 0) << corner.x << ", " << corner.y;
+            int middle = 0, anywhere = 0;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x) {
+                    const int a = alpha_at(bitmap, x, y);
+                    anywhere = std::max(anywhere, a);
+                    if (std::abs(2 * x - size.x) < size.x / 2 && std::abs(2 * y - size.y) < size.y / 2)
+                        middle = std::max(middle, a);
+                }
+            if (c.first == "none") {
+                EXPECT_EQ(anywhere, 0);
+            } else if (c.first == "area") {
+                // Too faint to see, yet the pointer's hit test finds it.
+                EXPECT_EQ(alpha_at(bitmap, size.x / 2, size.y / 2), 1);
+                EXPECT_LE(anywhere, 1);
+                EXPECT_EQ(alpha_at(bitmap, size.x / 2, 1), alpha_at(bitmap, size.x / 2, size.y / 2));
+            } else {
+                EXPECT_GE(middle, c.second);
+                if (c.second < 200) {
+                    EXPECT_LT(anywhere, 255) << "a soft effect covers nothing fully";
+                }
+            }
+        }
+    // A given colour replaces the shape's own; a label is drawn on it.
+    const auto plain = bake_text("picture \"p.png\" style thing shape ball\n").at("p.png");
+    EXPECT_FALSE(plain == bake_text("picture \"p.png\" style thing shape ball color \"#20a040\"\n").at("p.png"));
+    EXPECT_FALSE(plain == bake_text("picture \"p.png\" style thing shape ball label \"Ball\"\n").at("p.png"));
+}
+
+// Every place covers its whole picture, repeats its bytes, and its seed
+// moves what stands in it.
+TEST(BakePictures, EveryPlaceIsOpaqueAndItsSeedVariesIt)
+{
+    for (const char* place : {"snow", "cave", "castle", "home", "store", "hut", "secret"}) {
+        SCOPED_TRACE(place);
+        const std::string entry = std::string("picture \"p.png\" style place place ") + place;
+        const std::string bytes = bake_text(entry + "\n").at("p.png");
+        EXPECT_TRUE(bytes == bake_text(entry + "\n").at("p.png"));
+        // Small, to keep the test quick.
+        const std::string small = entry + " size \"(256, 192)\"";
+        const std::string seed0 = bake_text(small + "\n").at("p.png");
+        EXPECT_TRUE(seed0 == bake_text(small + " seed 0\n").at("p.png")) << "the seed's default is 0";
+        EXPECT_FALSE(seed0 == bake_text(small + " seed 1\n").at("p.png"));
+        EXPECT_FALSE(seed0 == bake_text(small + " color \"#402060\"\n").at("p.png"));
+        Bitmap bitmap;
+        ASSERT_TRUE(read_png(bitmap, bytes));
+        ASSERT_EQ(bitmap.size(), Vector2<int>(1024, 768));
+        int clear = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                clear += alpha_at(bitmap, x, y) != 255;
+        EXPECT_EQ(clear, 0);
+    }
 }
 
 // The label is drawn: a labelled panel differs from a bare one, and a
@@ -632,6 +723,14 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"picture \"a.png\" style icon states 2", "picture style icon has no key \"states\""},
         {"picture \"a.png\" style tile", "picture needs pattern"},
         {"picture \"a.png\" style tile pattern road index 32", "index 32 is not in 0..31"},
+        {"picture \"a.png\" style thing", "picture needs shape"},
+        {"picture \"a.png\" style thing shape teapot", "shape \"teapot\" is none of"},
+        {"picture \"a.png\" style thing shape door place snow", "picture style thing has no key \"place\""},
+        {"picture \"a.png\" style place", "picture needs place"},
+        {"picture \"a.png\" style place place moon", "place \"moon\" is none of"},
+        {"picture \"a.png\" style place place snow seed -1", "seed -1 is not in 0..2147483647"},
+        {"picture \"a.png\" style place place snow label \"Pass\"", "picture style place has no key \"label\""},
+        {"picture \"a.png\" style icon seed 2", "picture style icon has no key \"seed\""},
         {"picture \"a.gif\" style icon", "\"a.gif\" is no relative path ending \".png\" or \".jpg\""},
         {"picture \"../a.png\" style icon", "\"../a.png\" is no relative path"},
         {"picture \"/tmp/a.png\" style icon", "\"/tmp/a.png\" is no relative path"},

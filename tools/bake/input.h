@@ -15,11 +15,11 @@
 //
 // picture "ui/panel.png"                                   (ends ".png")
 //     style S      scene, backdrop, panel, button, icon, portrait, gem, tile, cursor,
-//                  ring (required)
+//                  ring, place, thing (required)
 //     size "(w, h)"  one state or variant; default by style:
 //                  scene, backdrop (1024, 768); panel (256, 128); button (192, 48);
 //                  icon (64, 64); portrait (128, 128); gem (64, 64); tile (64, 64);
-//                  cursor (32, 32); ring (64, 64)
+//                  cursor (32, 32); ring (64, 64); place (1024, 768); thing (96, 96)
 //     color "#rrggbb"  the main colour; default by style
 //     label "text" the words on it; default "" (a portrait's letter is its first;
 //                  a ring shows none: its middle stays clear)
@@ -36,7 +36,10 @@
 //                  corners 8..11 in the same order) or the road's code
 //                  (0..31: 1 right, 2 down, 4 left, 8 up, 16 a dead end);
 //                  default 0
-//     shape S      cursor: arrow, hand, use, talk, zoom, walk, wait; default arrow
+//     shape S      cursor: arrow, hand, use, talk, zoom, walk, wait; default arrow;
+//                  thing: a shape of tools/content/README.md's list (required)
+//     place P      place: snow, cave, castle, home, store, hut, secret (required)
+//     seed N       place: 0..2147483647, what stands where; default 0
 //   A key of another style than the picture's stops the bake too.
 //
 // sprite "things/knife.spr"                                (ends ".spr")

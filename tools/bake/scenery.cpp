@@ -195,15 +195,25 @@ void winged(Pen& p, const Rgba& c, bool bat)
         spot(p, 0.54f, 0.33f, 0.02f, 0.03f, hex(0xffd040));
         return;
     }
+    // A moth: broad forewings swept out flat, small hindwings, feathered feelers.
     const Rgba dot = shade(c, -0.45f);
     for (float s : {-1.0f, 1.0f}) {
-        oval(p, 0.5f + s * 0.25f, 0.32f, 0.24f, 0.28f, c);
-        oval(p, 0.5f + s * 0.2f, 0.72f, 0.17f, 0.2f, shade(c, -0.1f));
-        spot(p, 0.5f + s * 0.28f, 0.3f, 0.07f, 0.09f, dot);
-        spot(p, 0.5f + s * 0.28f, 0.3f, 0.03f, 0.04f, shade(c, 0.5f));
-        mark(p, 0.5f, 0.18f, 0.5f + s * 0.14f, 0.02f, 0.03f, ink(c));
+        const auto x = [s](float u) { return 0.5f + s * u; };
+        poly(p, {x(0.02f), 0.5f, x(0.2f), 0.66f, x(0.28f), 0.94f, x(0.06f), 0.8f}, shade(c, -0.12f));
+        poly(p, {x(0.02f), 0.3f, x(0.46f), 0.1f, x(0.48f), 0.32f, x(0.38f), 0.6f, x(0.04f), 0.56f}, c);
+        spot(p, x(0.3f), 0.38f, 0.06f, 0.08f, dot);
+        spot(p, x(0.3f), 0.38f, 0.025f, 0.035f, shade(c, 0.5f));
+        mark(p, x(0.1f), 0.32f, x(0.4f), 0.2f, 0.02f, shade(c, -0.25f));
+        for (int i = 0; i < 4; ++i) {
+            const float t = 0.25f + 0.2f * i;
+            mark(p, x(0.03f + 0.13f * t), 0.2f - 0.18f * t, x(0.03f + 0.13f * t + 0.04f), 0.2f - 0.18f * t + 0.03f,
+                 0.015f, ink(c));
+        }
+        mark(p, x(0.03f), 0.2f, x(0.16f), 0.02f, 0.025f, ink(c));
     }
-    oval(p, 0.5f, 0.5f, 0.06f, 0.36f, shade(c, -0.35f));
+    oval(p, 0.5f, 0.5f, 0.06f, 0.34f, shade(c, -0.3f));
+    for (int i = 1; i < 4; ++i)
+        mark(p, 0.46f, 0.5f + 0.08f * i, 0.54f, 0.5f + 0.08f * i, 0.015f, ink(c));
 }
 
 void bird(Pen& p, const Rgba& c)
@@ -470,11 +480,14 @@ void grating(Pen& p, const Rgba& c)
 {
     block(p, 0.0f, 0.0f, 1, 1, 0.06f, c);
     block(p, 0.1f, 0.1f, 0.9f, 0.9f, 0.02f, k_dark);
-    for (int i = 1; i < 5; ++i) {
-        const float k = 0.1f + 0.8f * i / 5;
-        rod(p, k, 0.1f, k, 0.9f, 0.05f, c);
-        rod(p, 0.1f, k, 0.9f, k, 0.05f, c);
-    }
+    // All outlines under all bars, so that the crossings join cleanly.
+    for (const bool outline : {true, false})
+        for (int i = 1; i < 5; ++i) {
+            const float k = 0.1f + 0.8f * i / 5, wd = 0.05f * std::min(p.w, p.h) + (outline ? p.t : 0);
+            const Paint paint = outline ? Paint(ink(c)) : lit(p, c, 0.1f, 0.9f);
+            p.c.line(p.p(k, 0.1f), p.p(k, 0.9f), wd, paint);
+            p.c.line(p.p(0.1f, k), p.p(0.9f, k), wd, paint);
+        }
 }
 
 void pillar(Pen& p, const Rgba& c)
@@ -518,7 +531,8 @@ void sign(Pen& p, const Rgba& c)
 {
     block(p, 0.44f, 0.3f, 0.56f, 1, 0.1f, shade(c, -0.2f));
     poly(p, {0.02f, 0.05f, 0.86f, 0.05f, 0.99f, 0.28f, 0.86f, 0.52f, 0.02f, 0.52f}, c);
-    for (float v : {0.2f, 0.37f})
+    // Grain near the board's edges, clear of its writing.
+    for (float v : {0.11f, 0.46f})
         mark(p, 0.06f, v, 0.84f, v, 0.015f, shade(c, -0.3f));
 }
 
@@ -792,7 +806,7 @@ void staff(Pen& p, const Rgba& c)
 
 void net(Pen& p, const Rgba& c)
 {
-    rod(p, 0.7f, 0.7f, 1, 1, 0.08f, k_wood);
+    rod(p, 0.7f, 0.7f, 0.95f, 0.95f, 0.08f, k_wood);
     const Point m = p.p(0.42f, 0.42f);
     p.c.ellipse(m.x, m.y, 0.38f * p.w, 0.38f * p.h, with_alpha(c, 0.18f));
     for (int i = -3; i <= 3; ++i) {
@@ -965,8 +979,8 @@ void plate(Pen& p, const Rgba& c)
 
 void machine(Pen& p, const Rgba& c)
 {
-    rod(p, 0.8f, 0.3f, 0.8f, 0.0f, 0.1f, k_metal);
-    rod(p, 0.8f, 0.02f, 1, 0.02f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.3f, 0.8f, 0.05f, 0.1f, k_metal);
+    rod(p, 0.8f, 0.05f, 0.95f, 0.05f, 0.1f, k_metal);
     block(p, 0.02f, 0.2f, 0.9f, 1, 0.06f, c);
     const Point g = p.p(0.3f, 0.56f);
     const float r = 0.2f * std::min(p.w, p.h);
@@ -1457,10 +1471,11 @@ void store(Stage& s)
         return scale(board < 3 ? shade(wood, -0.4f) : wood, 0.8f + 0.2f * y / floor);
     });
     const unsigned goods[] = {0xc04040, 0x4070c0, 0xd0a030, 0x40a060, 0xa050a0, 0xe0e0d0, 0xc07030, 0x5a8a9a};
-    for (float shelf : {240.0f, 380.0f}) {
+    // High on the wall, the lower row dimmer: the middle stays calm for what stands there.
+    for (float shelf : {200.0f, 310.0f}) {
         for (float x = 40; x < 1000;) {
-            const float w = s.random.in(26, 60), h = s.random.in(40, 90);
-            const Rgba c = hex(goods[static_cast<int>(s.random.next() * 8)]);
+            const float w = s.random.in(26, 56), h = s.random.in(36, 78);
+            const Rgba c = scale(hex(goods[static_cast<int>(s.random.next() * 8)]), shelf > 250 ? 0.75f : 0.95f);
             const float kind = s.random.next();
             if (kind < 0.4f) {
                 s.rect(x, shelf - h, w, h, s.down(c, shelf - h, shade(c, -0.4f), shelf));
@@ -1628,7 +1643,8 @@ void draw_thing(Canvas& c, const std::string& shape, const Rgba* color, const st
     const Rgba fill = color ? *color : hex(thing.color);
     const float cw = c.width(), ch = c.height();
     if (shape == "area") {
-        c.ellipse(cw / 2, ch / 2, cw / 2, ch / 2, with_alpha(fill, 6 / 255.0f));
+        // The least alpha a byte holds, dark: unseen on any backdrop, yet hit.
+        c.ellipse(cw / 2, ch / 2, cw / 2, ch / 2, Rgba{0, 0, 0, 1 / 255.0f});
         return;
     }
     if (!thing.draw)
@@ -1650,12 +1666,12 @@ void draw_thing(Canvas& c, const std::string& shape, const Rgba* color, const st
         // On a sign, the board; else a plate low on the thing.
         const bool board = shape == "sign";
         const float py = board ? pen.y + 0.285f * h : pen.y + h * 0.86f;
-        const float pw = board ? 0.76f * w : std::min(cw - 2, std::max(w * 0.9f, 60.0f));
+        const float pw = board ? 0.8f * w : std::min(cw - 2, std::max(w * 0.9f, 60.0f));
         const float ph = board ? 0.3f * h : std::max(14.0f, std::min(28.0f, h * 0.16f));
         const float px = board ? pen.x + 0.44f * w : cw / 2;
         if (!board)
             c.round_rect(px - pw / 2, py - ph / 2, pw, ph, ph / 3, Rgba{0.1f, 0.08f, 0.06f, 0.8f});
-        draw_label(c, face, label, px, py, static_cast<int>(ph * (board ? 0.45f : 0.7f)), pw - 4,
+        draw_label(c, face, label, px, py, static_cast<int>(ph * (board ? 0.6f : 0.7f)), pw - 4,
                    board ? hex(0x2a1a0a) : hex(0xfff4dc));
     }
 }
