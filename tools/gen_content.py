@@ -45,24 +45,38 @@ ALIGNS = {"left", "center", "right"}
 TALK_Y = 136
 # A close-up's panel: the screen between the top bar and the quest panel.
 ZOOM_SIZE = [980, 482]
-# What the baker draws: the places a location's backdrop shows, and the
-# shapes of the things standing in it (style "thing").
+# The places a location's backdrop shows (the baker's style "place").
 PLACES = {"snow", "cave", "castle", "home", "store", "hut", "secret"}
 AREA_PLACES = {"outside": "snow", "caves": "cave", "castle": "castle", "home": "home",
                "store": "store", "shaman": "hut", "secret": "secret"}
-SHAPES = set("""
-    figure spirit creature bat moth bird
-    heap stone rocks stick branches liana mushroom flower tree ice water fire smoke
-    door door_open gate gate_open arch ladder ladder_broken grating pillar altar tombstone sign wall hole
-    chest chest_open box table bed cupboard shelf drawer chair
-    pot bottle key lock chain coins gem ball mask paper book picture tambourine staff net lamp radio
-    cage bones medallion shield sword idol star lever wheel basket cloth plate machine
-    glow crack light dark sparkle mist none area panel""".split())
 LOOK_KEYS = {"shape", "at", "size", "zone", "color", "label"}
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "place", "thing", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
                   "cursor", "logo", "ring"}
+
+# The baker's shapes of its "thing" pictures: what a location's part, a map
+# flag's state or a room's sign on the map picture is drawn as.
+SHAPES = {
+    # beings
+    "figure", "spirit", "creature", "bat", "moth", "bird",
+    # nature
+    "heap", "stone", "rocks", "stick", "branches", "liana", "mushroom", "flower", "tree", "ice",
+    "water", "fire", "smoke",
+    # building
+    "door", "door_open", "gate", "gate_open", "arch", "ladder", "ladder_broken", "grating",
+    "pillar", "altar", "tombstone", "sign", "wall", "hole",
+    # furniture
+    "chest", "chest_open", "box", "table", "bed", "cupboard", "shelf", "drawer", "chair",
+    # objects
+    "pot", "bottle", "key", "lock", "chain", "coins", "gem", "ball", "mask", "paper", "book",
+    "picture", "tambourine", "staff", "net", "lamp", "radio", "cage", "bones", "medallion",
+    "shield", "sword", "idol", "star", "lever", "wheel", "basket", "cloth", "plate", "machine",
+    # effects, for states: "none" draws nothing, "area" a nearly invisible hit area
+    "glow", "crack", "light", "dark", "sparkle", "mist", "none", "area",
+    # a close-up's background
+    "panel",
+}
 
 # The folder of the logo pictures the game's start shows by number.
 LOGO_FOLDER = "iface/logo/"
@@ -84,6 +98,14 @@ MAP_COLUMNS = [("Village", {"home", "shaman", "store", "common"}), ("Outside", {
                ("Caves", {"caves"}), ("Castle", {"castle"}), ("Secret rooms", {"secret"})]
 MAP_PICTURE_SIZE = (1020, 552)
 MAP_PICTURE_AT = (2, 96)
+# On the map picture: a room's picture, which the screen's mark (map/mark.spr,
+# as large) covers centred; a map flag's picture beside it, a gap apart; the
+# rows' centres keep clear of the gold counter hanging over the top and of the
+# bands' names at the bottom.
+MAP_ROOM = 80
+MAP_FLAG = 40
+MAP_GAP = 4
+MAP_ROWS = (72, 448)
 # A story slide's times: from its start to "phase" 1, and from the player's
 # "continue" to "swap" and to "phase" 3.
 SLIDE_IN_MS, SLIDE_SWAP_MS, SLIDE_OUT_MS = 600, 300, 500
@@ -108,11 +130,11 @@ SCHEMA = {
     "music": {"file": (str, None), "mood": (str, "calm"), "seconds": (int, 8)},
     "room": {"name": (str, REQUIRED), "level": (int, REQUIRED), "location": (bool, False),
              "ambient": (str, ""), "ambient_mutable": (bool, False), "music": (str, ""),
-             "links": (list, [])},
+             "links": (list, []), "sign": (str, "pillar")},
     "link": {"rooms": (list, REQUIRED), "tag": (str, REQUIRED)},
     "location": {"zones": (dict, {}), "vars": (dict, {}), "texts": (list, []), "zooms": (dict, {}),
                  "place": (str, None), "look": (dict, {})},
-    "mapflag": {"room": (int, REQUIRED), "states": (int, 2)},
+    "mapflag": {"room": (int, REQUIRED), "states": (int, 2), "looks": (list, REQUIRED)},
     "mission": {"talk": (str, ""), "rlx_bonus": (int, 0), "factors": (dict, {}),
                 "music": (str, "match"), "rules": (str, "normal"), "prizes": (list, []),
                 "desc": (str, None)},
@@ -706,14 +728,18 @@ class Generator:
 
     def build_map_picture(self):
         """The map screen's picture map/map.spr: a band per column of areas
-        (left to right), a labelled picture room<id> per room down its band,
-        and under a room the pictures of its map flags, one per state of the
-        logic's variable of the flag's name. Beside it the mark laid over a
-        room and the screen's own sprite with the completion badge."""
+        (left to right), a picture room<id> per room down its band (its sign
+        and name) and beside a room the pictures of its map flags, one per
+        state of the logic's variable of the flag's name, drawn as what the
+        state stands for. Beside it the mark laid over a room and the
+        screen's own sprite with the completion badge."""
         origin = "map picture"
         rooms = {}
         for key, rec in self.r["room"].items():
-            rooms[int_id(key, rec)] = rec
+            rid = int_id(key, rec)
+            rooms[rid] = rec
+            if rec["sign"] not in SHAPES:
+                fail(f"{rec.origin}: [room.{key}] sign '{rec['sign']}' is no shape of the baker")
         flags = {}
         for name, rec in sorted(self.r["mapflag"].items()):
             check_id(name, rec)
@@ -722,7 +748,14 @@ class Generator:
                 fail(f"{where} stands by room {rec['room']}, which has no [room] record")
             if not 2 <= rec["states"] <= 256:
                 fail(f"{where} has {rec['states']} states, not 2..256")
-            flags.setdefault(rec["room"], []).append((name, rec["states"]))
+            looks = rec["looks"]
+            if len(looks) != rec["states"]:
+                fail(f"{where} has {len(looks)} looks for its {rec['states']} states")
+            for look in looks:
+                if not isinstance(look, str) or look not in SHAPES:
+                    fail(f"{where}: look {look!r} is no shape of the baker")
+            flags.setdefault(rec["room"], []).append((name, looks))
+            self.manifest.append(("mapflag", name, str(rec["room"])))
         width, height = MAP_PICTURE_SIZE
         columns = [[] for _ in MAP_COLUMNS]
         for rid in sorted(rooms):
@@ -730,60 +763,77 @@ class Generator:
             # A room of an area no column names stands in the first.
             n = next((i for i, (_, areas) in enumerate(MAP_COLUMNS) if area in areas), 0)
             columns[n].append(rid)
+        bands = [map_band(ids, flags) for ids in columns]
+        # Each band as wide as its rooms and flags need and its name, the
+        # rest shared out.
+        needs = [max(140, right - left + 12) for _, _, left, right in bands]
+        spare = width - sum(needs)
+        if spare < 0:
+            fail(f"{origin}: the bands need {sum(needs)} px of the picture's {width}")
+        widths = [need + spare // len(needs) for need in needs]
+        widths[-1] += width - sum(widths)
         self.picture("map/back.png", origin, style="backdrop", size=[width, height], label="",
                      color="#3c5a3a")
-        parts, vars_ = [], []
-        column_width = width // len(MAP_COLUMNS)
-        for n, ((label, _), ids) in enumerate(zip(MAP_COLUMNS, columns)):
-            cx = column_width * n + column_width // 2
+        parts, vars_, boxes = [], [], []
+        band_left = 0
+        for n, ((label, _), band_width, (placed, marks, left, right)) in enumerate(
+                zip(MAP_COLUMNS, widths, bands)):
+            cx = band_left + band_width // 2 - (left + right) // 2
             band = f"map/areas/column{n}.png"
-            self.picture(band, origin, style="backdrop", size=[column_width - 8, height], label=label,
+            self.picture(band, origin, style="backdrop", size=[band_width - 8, height], label=label,
                          color=colour_of(f"column{n}"))
-            parts.append((f"column{n}", band, (cx, height // 2), (column_width - 8, height), "-"))
-            # Down the band, turn about left and right of its middle, so that
-            # a room's flags hang below it clear of its neighbours. The first
-            # row starts below the gold counter, which hangs over the picture.
-            step = min(56, (height - 160) // max(1, len(ids) - 1))
-            for row, rid in enumerate(ids):
-                x, y = cx + (-50 if row % 2 == 0 else 50), 68 + row * step
+            parts.append((f"column{n}", band, (band_left + band_width // 2, height // 2),
+                          (band_width - 8, height), "-"))
+            for rid, x, y in placed:
                 picture = f"map/rooms/room{rid}.png"
-                self.picture(picture, origin, style="icon", size=[96, 56], label=rooms[rid]["name"],
-                             symbol=str(rid), color=colour_of(f"room{rid}"))
-                parts.append((f"room{rid}", picture, (x, y), (96, 56), "-"))
-                for k, (flag, states) in enumerate(flags.get(rid, [])):
-                    for v in range(states):
-                        picture = f"map/flags/{flag}_{v}.png"
-                        self.picture(picture, origin, style="button", size=[96, 22], states=1,
-                                     label=f"{flag} {v}", color=shade(colour_of(flag), v, states))
-                        parts.append((f"{flag}_{v}", picture, (x, y + 39 + 22 * k), (96, 22), f"{flag}={v}"))
-                    vars_.append(f"{flag}:{states}")
-                    self.manifest.append(("mapvar", flag, str(states)))
+                self.picture(picture, origin, style="thing", size=[MAP_ROOM, MAP_ROOM],
+                             shape=rooms[rid]["sign"], label=rooms[rid]["name"])
+                parts.append((f"room{rid}", picture, (cx + x, y), (MAP_ROOM, MAP_ROOM), "-"))
+                boxes.append((f"room {rid}", cx + x, y, MAP_ROOM, band_left, band_width))
+            for flag, looks, x, y in marks:
+                for v, look in enumerate(looks):
+                    picture = f"map/flags/{flag}_{v}.png"
+                    self.picture(picture, origin, style="thing", size=[MAP_FLAG, MAP_FLAG], shape=look)
+                    parts.append((f"{flag}_{v}", picture, (cx + x, y), (MAP_FLAG, MAP_FLAG), f"{flag}={v}"))
+                boxes.append((f"map flag {flag}", cx + x, y, MAP_FLAG, band_left, band_width))
+                vars_.append(f"{flag}:{len(looks)}")
+                self.manifest.append(("mapvar", flag, str(len(looks))))
+            band_left += band_width
+        check_map_boxes(origin, boxes, height)
         self.tree("map/map.spr", origin, texture="map/back.png", size=[width, height],
                   position=list(MAP_PICTURE_AT), vars=" ".join(vars_), parts=parts)
         self.build_map_mark(origin)
         self.build_map_badge(origin)
 
     def build_map_mark(self, origin):
-        """The mark over a room: a ring per kind of room (reachable, pointed,
-        done or current), the spot to go to, the player's figure with its
-        count and the sign of a hint."""
+        """The mark over a room, as large as the room's picture: a ring per
+        kind of room (reachable, pointed, done or current) with its word on a
+        tag, the sign of a room not yet visited, the player's figure with its
+        count and the sign of a hint. The ring and the signs keep to its
+        upper part and rim, so that the room's sign and name show through."""
+        size = MAP_ROOM
         parts = []
-        rings = [("Go", "#f0e080"), ("Here", "#ffffff"), ("Done", "#808080")]
-        for v, (label, color) in enumerate(rings):
+        rings = [("Go", "#f0e080", "#8a7420"), ("Here", "#ffffff", "#3a5a9a"), ("Done", "#808080", "#505050")]
+        # The room's name lies on a plate low on its picture, below the ring.
+        ring = size * 7 // 10
+        for v, (word, color, tag) in enumerate(rings):
             picture = f"map/mark/circle_{v}.png"
-            self.picture(picture, origin, style="icon", size=[80, 80], symbol="O", label=label, color=color)
-            parts.append((f"circle_{v}", picture, (40, 40), (80, 80), f"circle={v}"))
-        for name, symbol, color, at, size, when in [
-                ("center_1", "+", "#e0c040", (40, 40), 28, "center=1"),
-                ("fish_1", "P", "#4080e0", (40, 10), 32, "fish=1"),
-                ("fish_count_0", "1", "#2060c0", (66, 10), 20, "fish=1,fish_count=0"),
-                ("fish_count_1", "2", "#2060c0", (66, 10), 20, "fish=1,fish_count=1"),
-                ("intrest_1", "!", "#e04040", (68, 68), 24, "intrest=1")]:
+            self.picture(picture, origin, style="ring", size=[ring, ring], label="", color=color)
+            parts.append((f"circle_{v}", picture, (size // 2, ring // 2), (ring, ring), f"circle={v}"))
+            picture = f"map/mark/word_{v}.png"
+            self.picture(picture, origin, style="icon", size=[36, 16], symbol=word, label="", color=tag)
+            parts.append((f"word_{v}", picture, (18, 8), (36, 16), f"circle={v}"))
+        for name, symbol, color, at, side, when in [
+                ("center_1", "+", "#e0c040", (10, 46), 18, "center=1"),
+                ("fish_1", "P", "#4080e0", (64, 12), 24, "fish=1"),
+                ("fish_count_0", "1", "#2060c0", (73, 29), 14, "fish=1,fish_count=0"),
+                ("fish_count_1", "2", "#2060c0", (73, 29), 14, "fish=1,fish_count=1"),
+                ("intrest_1", "!", "#e04040", (70, 46), 20, "intrest=1")]:
             picture = f"map/mark/{name}.png"
-            self.picture(picture, origin, style="icon", size=[size, size], symbol=symbol, label="",
+            self.picture(picture, origin, style="icon", size=[side, side], symbol=symbol, label="",
                          color=color)
-            parts.append((name, picture, at, (size, size), when))
-        self.tree("map/mark.spr", origin, size=[80, 80], pivot=[40, 40],
+            parts.append((name, picture, at, (side, side), when))
+        self.tree("map/mark.spr", origin, size=[size, size], pivot=[size // 2, size // 2],
                   vars="center:2 circle:3 fish:2 fish_count:2:one,two intrest:2", parts=parts)
 
     def build_map_badge(self, origin):
@@ -1353,6 +1403,46 @@ def int_id(key, rec):
 def location_zones(records, room):
     rec = records["location"].get(str(room))
     return set(rec["zones"]) if rec else set()
+
+
+def map_band(ids, flags):
+    """A band's rooms and map flags about its middle x = 0: the rooms down
+    the band, in single file where they fit, else turning about left and
+    right of the middle; a room's flags beside it, in turn outward and
+    inward (left and right in single file), further out when more come.
+    Gives (rooms [(id, x, y)], flags [(name, looks, x, y)], left, right)."""
+    top, bottom = MAP_ROWS
+    count = len(ids)
+    pitch = min(110, (bottom - top) // max(1, count - 1))
+    single = pitch >= MAP_ROOM + MAP_GAP
+    near = MAP_ROOM // 2 + MAP_GAP + MAP_FLAG // 2
+    rooms, marks = [], []
+    for row, rid in enumerate(ids):
+        y = top + row * pitch
+        outward = -1 if single or row % 2 == 0 else 1
+        x = 0 if single else outward * (MAP_ROOM + MAP_GAP) // 2
+        rooms.append((rid, x, y))
+        for k, (name, looks) in enumerate(flags.get(rid, [])):
+            side = outward if k % 2 == 0 else -outward
+            marks.append((name, looks, x + side * (near + (k // 2) * (MAP_FLAG + MAP_GAP)), y))
+    edges = [(x, MAP_ROOM) for _, x, _ in rooms] + [(x, MAP_FLAG) for _, _, x, _ in marks]
+    left = min((x - side // 2 for x, side in edges), default=0)
+    right = max((x + side // 2 for x, side in edges), default=0)
+    return rooms, marks, left, right
+
+
+def check_map_boxes(origin, boxes, height):
+    """Every room (its picture and the mark over it) and every map flag
+    stands apart from the others, inside its band: (what, x, y, side,
+    band left, band width), centred squares."""
+    for n, (what, x, y, side, band_left, band_width) in enumerate(boxes):
+        half = side // 2
+        if x - half < band_left or x + half > band_left + band_width or y - half < 0 or y + half > height:
+            fail(f"{origin}: {what} at ({x}, {y}) leaves its band")
+        for other, ox, oy, oside, _, _ in boxes[:n]:
+            reach = (side + oside) // 2
+            if abs(x - ox) < reach and abs(y - oy) < reach:
+                fail(f"{origin}: {what} at ({x}, {y}) overlaps {other} at ({ox}, {oy})")
 
 
 def walkthrough_text(records, path):

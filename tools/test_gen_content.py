@@ -105,12 +105,13 @@ class Records(unittest.TestCase):
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("taglink 5-2 gate_open", manifest)
 
-    def test_the_map_picture_lays_rooms_in_their_areas_band_with_their_flags_below(self):
+    def test_the_map_picture_lays_rooms_in_their_areas_band_with_their_flags_beside(self):
         files = generate("""
             [room.1]
             name = "Pass"
             level = 1
             area = "outside"
+            sign = "heap"
             [room.2]
             name = "Stone"
             level = 1
@@ -128,31 +129,41 @@ class Records(unittest.TestCase):
             level = 2
             [mapflag.stone_2_f]
             room = 2
+            looks = ["stone", "glow"]
             [mapflag.gate_2_f]
             room = 2
             states = 3
+            looks = ["gate", "gate_open", "none"]
         """)
         bake = files["resources/bake/content.bake"]
         line = next(l for l in bake.splitlines() if l.startswith('tree "map/map.spr"'))
         parts = {}
         for word in line.split(' parts "')[1].split('"')[0].split():
             name, picture, x, y, w, h, when = word.split(":")
-            parts[name] = (int(x), int(y), when)
+            parts[name] = (int(x), int(y), when, int(w))
         # The village's band first, then the outside's, the caves'; a room of
         # no band's area stands in the first.
         self.assertLess(parts["room8"][0], parts["room1"][0])
         self.assertLess(parts["room1"][0], parts["room10"][0])
         self.assertLess(parts["room20"][0], parts["room1"][0])
-        # Down the band, turning about its middle.
+        # Down the band.
         self.assertGreater(parts["room2"][1], parts["room1"][1])
-        self.assertNotEqual(parts["room2"][0], parts["room1"][0])
-        # A state picture per state of each flag, under its room, in turn.
+        # A state picture per state of each flag, level with its room, the
+        # two flags on either side of it, clear of the room's picture.
         self.assertEqual(parts["gate_2_f_2"][2], "gate_2_f=2")
-        self.assertEqual(parts["stone_2_f_0"][0], parts["room2"][0])
-        self.assertGreater(parts["stone_2_f_0"][1], parts["gate_2_f_0"][1])
-        self.assertGreater(parts["gate_2_f_0"][1], parts["room2"][1])
+        room_x, room_y, _, room_side = parts["room2"]
+        for flag in ("stone_2_f", "gate_2_f"):
+            for v in range(2):
+                x, y, _, side = parts[f"{flag}_{v}"]
+                self.assertEqual(y, room_y)
+                self.assertGreaterEqual(abs(x - room_x), (room_side + side) // 2)
+        self.assertLess((parts["gate_2_f_0"][0] - room_x) * (parts["stone_2_f_0"][0] - room_x), 0)
         self.assertIn('vars "gate_2_f:3 stone_2_f:2"', line)
-        self.assertIn('picture "map/flags/gate_2_f_2.png" style button', bake)
+        # Each state drawn as its look, the room as its sign with its name.
+        self.assertIn('picture "map/flags/gate_2_f_1.png" style thing size "(40, 40)" shape gate_open', bake)
+        self.assertIn('picture "map/flags/gate_2_f_2.png" style thing size "(40, 40)" shape none', bake)
+        self.assertIn('picture "map/rooms/room1.png" style thing size "(80, 80)" shape heap label Pass', bake)
+        self.assertIn('picture "map/rooms/room2.png" style thing size "(80, 80)" shape pillar label Stone', bake)
         manifest = files["tests/data/content/manifest.txt"]
         self.assertIn("mapvar gate_2_f 3", manifest)
         self.assertIn("file data/map/map.spr", manifest)
@@ -453,9 +464,31 @@ class Mistakes(unittest.TestCase):
         ("a board's power-up level out of reach", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\n[map.2]\nsize = [2, 2]\npowerups = { bomb = 3 }\n"],
          "power-up bomb at level 3"),
         ("a board too large", ["[music.match]\n[room.2]\nname = 'x'\nlevel = 1\n[mission.2]\nprizes = [{ event = 'e' }]\n[map.2]\nsize = [65, 2]\n"], "each 1 to 64"),
-        ("a map flag by no room", ["[mapflag.a_f]\nroom = 3\n"], "stands by room 3"),
-        ("a map flag of one state", ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nstates = 1\n"],
+        ("a map flag by no room", ["[mapflag.a_f]\nroom = 3\nlooks = ['rocks', 'arch']\n"], "stands by room 3"),
+        ("a map flag of one state",
+         ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nstates = 1\nlooks = ['rocks']\n"],
          "has 1 states"),
+        ("a map flag without its looks", ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\n"],
+         "'looks' is missing"),
+        ("a map flag's looks fewer than its states",
+         ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nstates = 3\nlooks = ['rocks', 'arch']\n"],
+         "has 2 looks for its 3 states"),
+        ("a map flag's looks more than its states",
+         ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nlooks = ['rocks', 'arch', 'none']\n"],
+         "has 3 looks for its 2 states"),
+        ("a map flag's look no shape",
+         ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nlooks = ['rocks', 'bridge']\n"],
+         "look 'bridge' is no shape"),
+        ("a map flag's look no name",
+         ["[room.3]\nname = 'x'\nlevel = 1\n[mapflag.a_f]\nroom = 3\nlooks = ['rocks', 2]\n"],
+         "look 2 is no shape"),
+        ("a room's sign no shape", ["[room.3]\nname = 'x'\nlevel = 1\nsign = 'castle'\n"],
+         "sign 'castle' is no shape"),
+        ("map flags crowding their neighbours",
+         ["".join(f"[room.{n}]\nname = 'x'\nlevel = 1\narea = 'caves'\n" for n in range(1, 9)) +
+          "[mapflag.a_f]\nroom = 2\nlooks = ['rocks', 'arch']\n"
+          "[mapflag.b_f]\nroom = 2\nlooks = ['rocks', 'arch']\n"],
+         "overlaps room 1"),
         ("a picture's logic key unknown",
          ["[picture.'a.png']\nsize = [4, 4]\nstyle = 'icon'\nsprite = true\nlogic = { var = 'a:2' }\n"],
          "logic has no key 'var'"),

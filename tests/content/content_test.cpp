@@ -1015,6 +1015,95 @@ TEST_F(Content, TheMapPicturesAnswerWhatTheScreenAndTheQuestSet)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+// A sprite's box on its parent's parent: from its world position less its
+// pivot, its size.
+struct Box {
+    float left, top, right, bottom;
+    bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Box box_of(Sprite& sprite, const Vector2<float>& at)
+{
+    const Vector2<float> corner = at - sprite.pivot();
+    return {corner.x, corner.y, corner.x + sprite.size().x, corner.y + sprite.size().y};
+}
+
+std::string text_of(const Box& b)
+{
+    std::ostringstream out;
+    out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+    return out.str();
+}
+
+// The map reads as a map: a room's picture and the mark the screen lays
+// over it cover no other room's; each map flag's state pictures stand
+// beside the flag's own room, level with it, and cover no room, no mark and
+// no other flag, inside the map picture.
+TEST_F(Content, TheMapFlagsStandBesideTheirRoomsClearOfRoomsAndMarks)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> map, mark;
+    read_skin_value(SkinPath("frames.map_frame.map"), map);
+    read_skin_value(SkinPath("frames.map_frame.mark"), mark);
+    ASSERT_TRUE(map && mark);
+    Misses misses;
+    const Box whole = box_of(*map, map->world_position());
+    std::map<std::string, Box> rooms;
+    each("room", [&](const Row& row) {
+        Sprite* room = map->find(StrCache(("room" + row.id).c_str()), false);
+        if (!room) {
+            misses.add("the map has no sprite room" + row.id);
+            return;
+        }
+        const Box picture = box_of(*room, room->world_position());
+        const Box over = box_of(*mark, room->world_position());
+        rooms[row.id] = {std::min(picture.left, over.left), std::min(picture.top, over.top),
+                         std::max(picture.right, over.right), std::max(picture.bottom, over.bottom)};
+    });
+    for (auto a = rooms.begin(); a != rooms.end(); ++a)
+        for (auto b = std::next(a); b != rooms.end(); ++b)
+            if (a->second.overlaps(b->second))
+                misses.add("room " + a->first + " " + text_of(a->second) + " overlaps room " + b->first + " " +
+                           text_of(b->second));
+    std::map<std::string, Box> flags;
+    each("mapflag", [&](const Row& row) {
+        const auto own = rooms.find(row.detail);
+        if (own == rooms.end()) {
+            misses.add("map flag " + row.id + ": no room " + row.detail + " on the map");
+            return;
+        }
+        const float level = (own->second.top + own->second.bottom) / 2;
+        for (int v = 0;; ++v) {
+            Sprite* state = map->find(StrCache((row.id + "_" + std::to_string(v)).c_str()), false);
+            if (!state) {
+                if (v < 2)
+                    misses.add("map flag " + row.id + ": no picture of state " + std::to_string(v));
+                break;
+            }
+            const Box at = box_of(*state, state->world_position());
+            const std::string what = "map flag " + row.id + " " + std::to_string(v) + " " + text_of(at);
+            if (at.top > level || at.bottom < level)
+                misses.add(what + ": not level with room " + row.detail);
+            if (at.left < whole.left || at.top < whole.top || at.right > whole.right || at.bottom > whole.bottom)
+                misses.add(what + ": outside the map picture");
+            for (const auto& [id, room] : rooms)
+                if (at.overlaps(room))
+                    misses.add(what + ": over room " + id + " or its mark");
+            for (const auto& [other, there] : flags)
+                if (other != row.id && at.overlaps(there))
+                    misses.add(what + ": over map flag " + other);
+            flags.emplace(row.id, at);
+        }
+    });
+    each("mapvar", [&](const Row& row) {
+        if (!flags.count(row.id))
+            misses.add("map flag " + row.id + ": the manifest names no room it stands by");
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 // What a story slide says, in order, while the clock runs in steps of 50 ms
 // from `clock` until `last` is heard or five seconds pass.
 std::vector<std::string> run_slide(Sprite& slide, int& clock, const std::string& last)
