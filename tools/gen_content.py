@@ -48,7 +48,7 @@ ZOOM_SIZE = [980, 482]
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor", "logo", "ring"}
+                  "cursor", "logo", "ring", "sign"}
 
 # The folder of the logo pictures the game's start shows by number.
 LOGO_FOLDER = "iface/logo/"
@@ -118,7 +118,7 @@ SCHEMA = {
     "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
                 "color": (str, None), "symbol": (str, None), "kind": (int, None),
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
-                "index": (int, None), "shape": (str, None), "sprite": (bool, False),
+                "index": (int, None), "shape": (str, None), "sign": (str, None), "sprite": (bool, False),
                 "logic": (dict, {})},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
@@ -601,7 +601,8 @@ class Generator:
                 fail(f"{where}: a prize is {{ event = ..., label = ... }}")
             p = node.child(f"prize{n}")
             p.mark = "prize"
-            label = prize.get("label", f"Prize {n + 1}")
+            # Unnamed, a prize is its mark alone: "Prize 1" would only name the picture.
+            label = prize.get("label", "")
             p.leaf("sprite", self.icon(f"field/prizes/{kind[0]}{mid}_{n}.png", rec.origin,
                                        (48, 48), "icon", label, colour_of(f"{mid}_{n}"),
                                        symbol="P"))
@@ -1056,8 +1057,14 @@ class Generator:
             if len(size) != 2 or not all(isinstance(v, int) and 0 < v <= 4096 for v in size):
                 fail(f"{where}: size is [width, height] in pixels")
             keys = {k: rec[k] for k in ("style", "size", "label", "symbol", "kind", "variants",
-                                         "states", "pattern", "index", "shape")
+                                         "states", "pattern", "index", "shape", "sign")
                     if rec[k] is not None}
+            # An icon writes its label small under its symbol (by default the
+            # label's first letter): a label that is the symbol shows twice.
+            symbol = rec["symbol"] if rec["symbol"] is not None else rec["label"][:1]
+            if rec["style"] == "icon" and rec["label"] and rec["label"] == symbol:
+                fail(f"{where}: label {rec['label']!r} is drawn twice, as the symbol and under it; "
+                     f"write it as symbol, with label = \"\"")
             keys["size"] = list(size)
             keys["color"] = colour_of(path, rec["color"])
             self.picture(path, rec.origin, **keys)
