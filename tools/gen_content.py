@@ -1043,7 +1043,9 @@ class Generator:
                                  f"state=1:phase:3:{SLIDE_OUT_MS}")
         self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 128], label=caption,
                      color="#202030")
-        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 512],
+        # The strip stands right above the scene screen's text panel (from
+        # y 526 down): lower, the panel would hide the caption.
+        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 398],
                         vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 64), (1024, 128),
                                                 "state=1")])
         return slide, cap

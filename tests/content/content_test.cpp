@@ -1049,12 +1049,24 @@ std::vector<std::string> run_slide(Sprite& slide, int& clock, const std::string&
 // Each story scene has four to six slides, each with its picture, its cap and
 // a text of the dictionary; walked as the scene screen walks it, a slide
 // reports "phase" 1 once started (state 2, then 0) and, when the player
-// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1.
+// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1,
+// clear of the scene screen's text panel, which would hide the caption.
 TEST_F(Content, EachStorySlideWalksThroughItsPhases)
 {
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
     const PictureLoaders pictures;
+    SharedPtr<Sprite> panel;
+    read_skin_value(SkinPath("frames.scene_frame.sprite.text_panel"), panel);
+    ASSERT_TRUE(panel) << "the scene screen has no text panel";
+    RectF text_box;
+    float angle = 0;
+    panel->get_world_rect(text_box, angle);
+    const auto rect_text = [](const RectF& r) {
+        std::ostringstream out;
+        out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+        return out.str();
+    };
     std::vector<SceneData>& scenes = GameData::instance()->m_scenes;
     ASSERT_GE(scenes.size(), 2u);
     Misses misses;
@@ -1089,6 +1101,17 @@ TEST_F(Content, EachStorySlideWalksThroughItsPhases)
             cap->set_var(StrCache("state"), 1);
             if (cap->get_var(StrCache("state")) != 1 || shown(*cap).empty())
                 misses.add(what + ": the cap shows nothing in its state 1");
+            cap->for_each_child(
+                [&](Sprite* strip) {
+                    if (!strip->is_active(true))
+                        return;
+                    RectF box;
+                    strip->get_world_rect(box, angle);
+                    if (box.y < text_box.y + text_box.height && text_box.y < box.y + box.height)
+                        misses.add(what + ": the cap at " + rect_text(box) + " lies under the text panel at " +
+                                   rect_text(text_box));
+                },
+                true);
             slide->set_var(StrCache("state"), 1);
             const std::vector<std::string> left = run_slide(*slide, clock, "phase 3");
             if (left != std::vector<std::string>{"swap 0", "phase 3"})
