@@ -53,7 +53,7 @@ LOOK_KEYS = {"shape", "at", "size", "zone", "color", "label"}
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "place", "thing", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor", "logo", "ring"}
+                  "cursor", "logo", "ring", "sign"}
 
 # The baker's shapes of its "thing" pictures: what a location's part, a map
 # flag's state or a room's sign on the map picture is drawn as.
@@ -155,7 +155,7 @@ SCHEMA = {
     "picture": {"size": (list, REQUIRED), "style": (str, REQUIRED), "label": (str, ""),
                 "color": (str, None), "symbol": (str, None), "kind": (int, None),
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
-                "index": (int, None), "shape": (str, None), "sprite": (bool, False),
+                "index": (int, None), "shape": (str, None), "sign": (str, None), "sprite": (bool, False),
                 "logic": (dict, {})},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
@@ -635,7 +635,8 @@ class Generator:
                 fail(f"{where}: a prize is {{ event = ..., label = ... }}")
             p = node.child(f"prize{n}")
             p.mark = "prize"
-            label = prize.get("label", f"Prize {n + 1}")
+            # Unnamed, a prize is its mark alone: "Prize 1" would only name the picture.
+            label = prize.get("label", "")
             p.leaf("sprite", self.icon(f"field/prizes/{kind[0]}{mid}_{n}.png", rec.origin,
                                        (48, 48), "icon", label, colour_of(f"{mid}_{n}"),
                                        symbol="P"))
@@ -1180,7 +1181,9 @@ class Generator:
                                  f"state=1:phase:3:{SLIDE_OUT_MS}")
         self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 128], label=caption,
                      color="#202030")
-        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 512],
+        # The strip stands right above the scene screen's text panel (from
+        # y 526 down): lower, the panel would hide the caption.
+        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 398],
                         vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 64), (1024, 128),
                                                 "state=1")])
         return slide, cap
@@ -1194,8 +1197,14 @@ class Generator:
             if len(size) != 2 or not all(isinstance(v, int) and 0 < v <= 4096 for v in size):
                 fail(f"{where}: size is [width, height] in pixels")
             keys = {k: rec[k] for k in ("style", "size", "label", "symbol", "kind", "variants",
-                                         "states", "pattern", "index", "shape")
+                                         "states", "pattern", "index", "shape", "sign")
                     if rec[k] is not None}
+            # An icon writes its label small under its symbol (by default the
+            # label's first letter): a label that is the symbol shows twice.
+            symbol = rec["symbol"] if rec["symbol"] is not None else rec["label"][:1]
+            if rec["style"] == "icon" and rec["label"] and rec["label"] == symbol:
+                fail(f"{where}: label {rec['label']!r} is drawn twice, as the symbol and under it; "
+                     f"write it as symbol, with label = \"\"")
             keys["size"] = list(size)
             keys["color"] = colour_of(path, rec["color"])
             self.picture(path, rec.origin, **keys)

@@ -242,8 +242,8 @@ TEST_F(NativeTolm, TheShippedCheckBoxShowsItsMarkOnlyWhileChecked)
                 moved += differs;
             }
         }
-    // The mark is an opaque plate with its sign: most of its square changes.
-    EXPECT_GT(marked, inside / 2) << marked << " of " << inside << " pixels of the mark's square change";
+    // The mark is a tick drawn across its square: a good part of it changes.
+    EXPECT_GT(marked, inside / 8) << marked << " of " << inside << " pixels of the mark's square change";
     EXPECT_EQ(moved, 0) << moved << " of " << outside << " pixels outside the mark's square change";
     root->detach(&box);
 }

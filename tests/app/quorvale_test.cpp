@@ -391,6 +391,11 @@ bool wait_for_layout(pid_t pid, const Screen& screen, const std::vector<Spot>& s
     return false;
 }
 
+// The title logo's emblem, a disc below its peaks in the logo's colour
+// darkened: where the layout shows it, and its colour.
+const std::pair<int, int> k_logo_spot = {332, 174};
+constexpr unsigned long k_logo_disc = 0x82682a;
+
 // The title and its menu as a player first sees them, grabbed from the
 // screen: the placeholder colours of the skin's pictures where the skin
 // places them. Without players the title asks for a first name; with one
@@ -400,7 +405,7 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
 {
     Screen screen;
     ASSERT_TRUE(screen.open()) << "no X display";
-    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
+    const unsigned long logo = k_logo_disc, button = 0x4a6a9a, pointed = 0x6a8aba;
     struct Case {
         const char* what;
         bool with_player;
@@ -411,11 +416,11 @@ TEST(Quorvale, TheTitleAndItsMenuShowWhereTheSkinPlacesThem)
     const Case cases[] = {
         {"no players yet: the title and the new player's dialog",
          false,
-         {{"logo", 300, 150, {logo}}, {"dialog's OK button", 380, 480, {button, pointed}}},
+         {{"logo", k_logo_spot.first, k_logo_spot.second, {logo}}, {"dialog's OK button", 380, 480, {button, pointed}}},
          {{390, 343}}},
         {"a player: the title and the main menu",
          true,
-         {{"logo", 300, 150, {logo}},
+         {{"logo", k_logo_spot.first, k_logo_spot.second, {logo}},
           {"play", 390, 343, {button, pointed}},
           {"options", 390, 413, {button, pointed}},
           {"profiles", 390, 483, {button, pointed}},
@@ -523,9 +528,9 @@ TEST(Quorvale, FullScreenDrawsAndPointsInsideTheWindowItGets)
 {
     Screen screen;
     ASSERT_TRUE(screen.open()) << "no X display";
-    const unsigned long logo = 0xc8a040, button = 0x4a6a9a, pointed = 0x6a8aba;
+    const unsigned long logo = k_logo_disc, button = 0x4a6a9a, pointed = 0x6a8aba;
     const std::vector<unsigned long> buttons = {button, pointed};
-    const std::vector<Spot> menu = {{"logo", 300, 150, {logo}},
+    const std::vector<Spot> menu = {{"logo", k_logo_spot.first, k_logo_spot.second, {logo}},
                                     {"play", 390, 343, buttons},
                                     {"options", 390, 413, buttons},
                                     {"exit", 390, 553, buttons}};

@@ -826,51 +826,65 @@ TEST_F(Content, TheGlintLiesOverTheZoneItIsLaidOn)
 }
 
 // A game button is a plate with rounded corners; its marks (pointed,
-// pressed, and the main menu's dimmed and active) are drawn over it, each
-// over the whole button: a mark that paints where the plate leaves the
-// corners clear stands out beyond the plate, as a rectangle.
+// pressed, the main menu's dimmed and active, the location's "done" glow)
+// are drawn over it, each over the whole button: a mark that paints where
+// the plate leaves the corners clear stands out beyond the plate, as a
+// rectangle. The main menu's buttons and the play screens' own.
 TEST_F(Content, AGameButtonsMarksKeepToItsRoundedPlate)
 {
     const PictureLoaders pictures;
-    SharedPtr<Sprite> plate;
-    read_skin_value(SkinPath("q_button.sprite"), plate);
-    ASSERT_TRUE(plate);
-    // As large as the main menu's buttons, stretched as they are.
-    plate->set_pivot({0, 0});
-    plate->set_size({280, 56});
-    plate->set_shape(SpriteShape::visible);
-    plate->validate(Sprite::valid_all);
-    int clear = 0;
-    for (float y = 0.5f; y < 56; ++y)
-        for (float x = 0.5f; x < 280; ++x)
-            clear += plate->hit_test({x, y}) ? 0 : 1;
-    ASSERT_GT(clear, 0) << "the plate has no rounded corners";
-    Misses misses;
-    std::vector<std::string> marks;
-    plate->for_each_child(
-        [&](Sprite* mark) {
-            // The caption, drawn in every state.
-            if (mark->state_mask() == 0)
-                return;
-            const std::string name = mark->name().c_str();
-            marks.push_back(name);
-            if (!dynamic_cast<ImageSprite*>(mark)) {
-                misses.add(name + ": fills its whole rectangle");
-                return;
-            }
-            mark->set_shape(SpriteShape::visible);
-            int beyond = 0;
-            for (float y = 0.5f; y < 56; ++y)
-                for (float x = 0.5f; x < 280; ++x)
-                    if (mark->hit_test({x, y}) && !plate->hit_test({x, y}))
-                        ++beyond;
-            if (beyond > 0)
-                misses.add(name + ": paints " + std::to_string(beyond) + " pixels beyond the plate");
-        },
-        false);
-    std::sort(marks.begin(), marks.end());
-    EXPECT_EQ(marks, (std::vector<std::string>{"active", "dimmed", "pointed", "pressed"}));
-    EXPECT_TRUE(misses.empty()) << misses.text();
+    struct Case {
+        const char* node;
+        float width, height;
+        std::vector<std::string> marks;
+    };
+    const Case cases[] = {
+        {"q_button.sprite", 280, 56, {"active", "dimmed", "pointed", "pressed"}},
+        {"frames.location_frame.close.sprite", 144, 56, {"done", "pointed", "pressed"}},
+        {"panels.main.menu.sprite", 112, 44, {"pointed", "pressed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        SharedPtr<Sprite> plate;
+        read_skin_value(SkinPath(c.node), plate);
+        ASSERT_TRUE(plate);
+        // As large as the buttons, stretched as they are.
+        plate->set_pivot({0, 0});
+        plate->set_size({c.width, c.height});
+        plate->set_shape(SpriteShape::visible);
+        plate->validate(Sprite::valid_all);
+        int clear = 0;
+        for (float y = 0.5f; y < c.height; ++y)
+            for (float x = 0.5f; x < c.width; ++x)
+                clear += plate->hit_test({x, y}) ? 0 : 1;
+        ASSERT_GT(clear, 0) << "the plate has no rounded corners";
+        Misses misses;
+        std::vector<std::string> marks;
+        plate->for_each_child(
+            [&](Sprite* mark) {
+                // The caption, drawn in every state.
+                if (mark->state_mask() == 0)
+                    return;
+                const std::string name = mark->name().c_str();
+                marks.push_back(name);
+                if (!dynamic_cast<ImageSprite*>(mark)) {
+                    misses.add(name + ": fills its whole rectangle");
+                    return;
+                }
+                mark->set_shape(SpriteShape::visible);
+                int beyond = 0;
+                for (float y = 0.5f; y < c.height; ++y)
+                    for (float x = 0.5f; x < c.width; ++x)
+                        if (mark->hit_test({x, y}) && !plate->hit_test({x, y}))
+                            ++beyond;
+                if (beyond > 0)
+                    misses.add(name + ": paints " + std::to_string(beyond) + " pixels beyond the plate");
+            },
+            false);
+        std::sort(marks.begin(), marks.end());
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_TRUE(misses.empty()) << misses.text();
+    }
 }
 
 // The pictures the match-3 screen lays over its clock (the dial's rim, and
@@ -1124,12 +1138,24 @@ std::vector<std::string> run_slide(Sprite& slide, int& clock, const std::string&
 // Each story scene has four to six slides, each with its picture, its cap and
 // a text of the dictionary; walked as the scene screen walks it, a slide
 // reports "phase" 1 once started (state 2, then 0) and, when the player
-// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1.
+// moves on (state 1), "swap" and then "phase" 3; its cap shows from state 1,
+// clear of the scene screen's text panel, which would hide the caption.
 TEST_F(Content, EachStorySlideWalksThroughItsPhases)
 {
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
     const PictureLoaders pictures;
+    SharedPtr<Sprite> panel;
+    read_skin_value(SkinPath("frames.scene_frame.sprite.text_panel"), panel);
+    ASSERT_TRUE(panel) << "the scene screen has no text panel";
+    RectF text_box;
+    float angle = 0;
+    panel->get_world_rect(text_box, angle);
+    const auto rect_text = [](const RectF& r) {
+        std::ostringstream out;
+        out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+        return out.str();
+    };
     std::vector<SceneData>& scenes = GameData::instance()->m_scenes;
     ASSERT_GE(scenes.size(), 2u);
     Misses misses;
@@ -1164,6 +1190,17 @@ TEST_F(Content, EachStorySlideWalksThroughItsPhases)
             cap->set_var(StrCache("state"), 1);
             if (cap->get_var(StrCache("state")) != 1 || shown(*cap).empty())
                 misses.add(what + ": the cap shows nothing in its state 1");
+            cap->for_each_child(
+                [&](Sprite* strip) {
+                    if (!strip->is_active(true))
+                        return;
+                    RectF box;
+                    strip->get_world_rect(box, angle);
+                    if (box.y < text_box.y + text_box.height && text_box.y < box.y + box.height)
+                        misses.add(what + ": the cap at " + rect_text(box) + " lies under the text panel at " +
+                                   rect_text(text_box));
+                },
+                true);
             slide->set_var(StrCache("state"), 1);
             const std::vector<std::string> left = run_slide(*slide, clock, "phase 3");
             if (left != std::vector<std::string>{"swap 0", "phase 3"})

@@ -465,6 +465,45 @@ TEST_F(Screens, EveryEffectTheGameWaitsForSendsItsEvent)
     EXPECT_TRUE(m_misses.empty()) << m_misses;
 }
 
+// A hint must be seen at a glance, and a still screen must be still again
+// after it: the match-3 board's hints and the ring at each point a scene's
+// hint reaches beat for a while, then go by themselves.
+TEST_F(Screens, AHintBeatsForAWhileAndGoes)
+{
+    for (const char* node : {"effects.advice_h", "effects.advice_v", "effects.hint_finish"}) {
+        attempt(node, [&] {
+            SharedPtr<Sprite> layer(new Sprite);
+            SharedPtr<Sprite> effect;
+            read_skin_value(SkinPath(node), effect);
+            if (!effect) {
+                m_misses += std::string("  ") + node + " does not read\n";
+                return;
+            }
+            effect->set_temporary(true);
+            layer->add_child(effect);
+            float smallest = 1e9f, largest = 0;
+            int gone_at = -1;
+            for (int clock = 0; clock <= 8000 && gone_at < 0; clock += 10) {
+                layer->tick({-1, clock});
+                if (!layer->first_child()) {
+                    gone_at = clock;
+                } else if (clock <= 1000) {
+                    smallest = std::min(smallest, effect->scale().x);
+                    largest = std::max(largest, effect->scale().x);
+                }
+            }
+            if (largest < smallest * 1.1f)
+                m_misses += std::string("  ") + node + " does not beat in its first second\n";
+            if (gone_at < 0 || gone_at > 5000)
+                m_misses += std::string("  ") + node + " is still there after 5 seconds\n";
+            else if (gone_at < 1500)
+                m_misses += std::string("  ") + node + " goes after " + std::to_string(gone_at) +
+                            " ms, too soon to be seen\n";
+        });
+    }
+    EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
 // The main menu's credits roll starts each line at the "shown" event, value
 // 0, of the line before and leaves it to go at its end: a line without the
 // event stops the roll, and one that stays piles up under the next.

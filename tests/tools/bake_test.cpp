@@ -513,6 +513,10 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style ring size \"(150, 150)\"", 150, 150},
         {"style place place cave", 1024, 768},
         {"style thing shape chest", 96, 96},
+        {"style logo label \"Quorvale\" size \"(560, 200)\"", 560, 200},
+        {"style sign shape tick", 64, 64},
+        {"style sign shape swap_v size \"(120, 120)\"", 120, 120},
+        {"style button states 1 sign clock size \"(180, 120)\"", 180, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -728,6 +732,10 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"picture \"a.png\" style gem kind x", "kind \"x\" is no whole number"},
         {"picture \"a.png\" style icon states 2", "picture style icon has no key \"states\""},
         {"picture \"a.png\" style tile", "picture needs pattern"},
+        {"picture \"a.png\" style sign", "picture needs shape"},
+        {"picture \"a.png\" style sign shape tick label \"V\"", "picture style sign takes no label"},
+        {"picture \"a.png\" style button sign star", "sign \"star\" is none of"},
+        {"picture \"a.png\" style icon sign tick", "picture style icon has no key \"sign\""},
         {"picture \"a.png\" style tile pattern road index 32", "index 32 is not in 0..31"},
         {"picture \"a.png\" style thing", "picture needs shape"},
         {"picture \"a.png\" style thing shape teapot", "shape \"teapot\" is none of"},

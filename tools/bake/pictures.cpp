@@ -28,8 +28,10 @@ const std::map<std::string, Style> k_styles = {
     {"gem", {{64, 64}, 0xd04040}},      {"tile", {{64, 64}, 0x6a7a5a}},
     {"cursor", {{32, 32}, 0xf0f0f0}},   {"logo", {{1024, 768}, 0x24406a}},
     {"ring", {{64, 64}, 0x6a5030}},     {"place", {{1024, 768}, 0}},
-    {"thing", {{96, 96}, 0}},
+    {"thing", {{96, 96}, 0}},           {"sign", {{64, 64}, 0xffd040}},
 };
+
+const std::vector<std::string> k_signs = {"tick", "clock", "infinity", "swap_h", "swap_v", "glow", "target"};
 
 // The first character of UTF-8 text: its lead byte and continuation bytes.
 std::string first_letter(const std::string& text)
@@ -76,15 +78,9 @@ void backdrop(Canvas& c, const Rgba& color, const std::string& label, Typeface& 
 
 // A name as a logo over the whole screen: a ring with two peaks and the
 // vale between them above the name, on a dark glow of the colour.
-void logo(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+void logo_emblem(Canvas& c, const Rgba& color, float cx, float cy, float r, float rim)
 {
-    const float w = c.width(), h = c.height(), s = std::min(w, h);
-    const Rgba glow = shade(color, 0.15f), dark = shade(color, -0.8f), accent = shade(color, 0.6f);
-    c.fill_by([&](float x, float y) {
-        const float u = (x - w / 2) / (w * 0.6f), v = (y - h * 0.45f) / (h * 0.6f);
-        return mix(glow, dark, std::min(1.0f, std::sqrt(u * u + v * v)));
-    });
-    const float cx = w / 2, cy = h * 0.36f, r = s * 0.17f;
+    const Rgba accent = shade(color, 0.6f);
     c.ellipse(cx, cy, r, r, shade(color, -0.35f));
     const float left = cx - r * 0.72f, right = cx + r * 0.72f, foot = cy + r * 0.45f;
     const std::vector<Point> peaks = {{left, foot},          {cx - r * 0.3f, cy - r * 0.55f}, {cx, cy - r * 0.05f},
@@ -95,7 +91,49 @@ void logo(Canvas& c, const Rgba& color, const std::string& label, Typeface& face
               k_white);
     c.polygon({{cx + r * 0.32f, cy - r * 0.7f}, {cx + r * 0.18f, cy - r * 0.42f}, {cx + r * 0.46f, cy - r * 0.42f}},
               k_white);
-    c.ring(cx, cy, r, std::max(2.0f, s / 96), accent);
+    c.ring(cx, cy, r, rim, accent);
+}
+
+// A banner (at least twice as wide as high) is the title's logo laid over a
+// screen: the emblem at the left and the name beside it on a clear ground,
+// with a soft dark glow behind the name, so it reads over any backdrop.
+void logo_banner(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    c.fill_by([&](float x, float y) {
+        const float u = (x - w / 2) / (w * 0.5f), v = (y - h / 2) / (h * 0.5f);
+        const float d = std::min(1.0f, std::sqrt(u * u + v * v));
+        return with_alpha(shade(color, -0.8f), 0.55f * (1 - d * d));
+    });
+    const float r = h * 0.36f, cx = h * 0.5f, cy = h / 2;
+    logo_emblem(c, color, cx, cy, r, std::max(2.0f, h / 40));
+    const float left = cx + r + h * 0.08f, right = w - h * 0.12f;
+    const Rgba gold{1.0f, 0.9f, 0.55f, 1};
+    // A dark rim round the letters: the name stays readable on light ground.
+    const float text_cx = (left + right) / 2, text_cy = h * 0.46f;
+    const int pixels = static_cast<int>(h * 0.42f);
+    const float rim = std::max(1.0f, h / 60);
+    for (const Point& o : {Point{-rim, 0}, Point{rim, 0}, Point{0, -rim}, Point{0, rim}})
+        draw_label(c, face, label, text_cx + o.x, text_cy + o.y, pixels, right - left, shade(color, -0.85f));
+    draw_label(c, face, label, text_cx, text_cy, pixels, right - left, gold);
+    c.line({left + (right - left) * 0.08f, h * 0.8f}, {right - (right - left) * 0.08f, h * 0.8f},
+           std::max(1.5f, h / 80), with_alpha(gold, 0.85f));
+}
+
+void logo(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    if (c.width() >= 2 * c.height()) {
+        logo_banner(c, color, label, face);
+        return;
+    }
+    const float w = c.width(), h = c.height(), s = std::min(w, h);
+    const Rgba glow = shade(color, 0.15f), dark = shade(color, -0.8f), accent = shade(color, 0.6f);
+    c.fill_by([&](float x, float y) {
+        const float u = (x - w / 2) / (w * 0.6f), v = (y - h * 0.45f) / (h * 0.6f);
+        return mix(glow, dark, std::min(1.0f, std::sqrt(u * u + v * v)));
+    });
+    const float cx = w / 2, cy = h * 0.36f, r = s * 0.17f;
+    logo_emblem(c, color, cx, cy, r, std::max(2.0f, s / 96));
     draw_label(c, face, label, cx, h * 0.68f, static_cast<int>(h / 8), w * 0.8f, k_white);
     c.line({w * 0.32f, h * 0.78f}, {w * 0.68f, h * 0.78f}, std::max(1.0f, s / 256), with_alpha(accent, 0.8f));
 }
@@ -132,7 +170,99 @@ void ring(Canvas& c, const Rgba& color)
     c.ring(cx, cy, r - width + 2 * border, border, shade(color, 0.35f));
 }
 
-void button(Canvas& c, const Rgba& color, const std::string& label, int states, Typeface& face)
+// A stroke in the colour over a wider dark one, so the sign stands out on
+// any ground.
+void inked_line(Canvas& c, Point a, Point b, float width, const Rgba& color)
+{
+    c.line(a, b, width * 1.6f, with_alpha(k_ink, 0.85f * color.a));
+    c.line(a, b, width, color);
+}
+
+void inked_path(Canvas& c, const std::vector<Point>& points, float width, const Rgba& color)
+{
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c.line(points[i - 1], points[i], width * 1.6f, with_alpha(k_ink, 0.85f * color.a));
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c.line(points[i - 1], points[i], width, color);
+}
+
+// An arrow from a to b with its head at b.
+std::vector<Point> arrow_head(Point a, Point b, float size)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y, length = std::sqrt(dx * dx + dy * dy);
+    const float ux = dx / length, uy = dy / length;
+    return {{b.x - ux * size - uy * size * 0.75f, b.y - uy * size + ux * size * 0.75f},
+            b,
+            {b.x - ux * size + uy * size * 0.75f, b.y - uy * size - ux * size * 0.75f}};
+}
+
+// A drawn sign in the box (x, y, w, h), in place of a word: a player reads
+// it at a glance, in any language.
+void sign(Canvas& c, const std::string& shape, const Rgba& color, float x, float y, float w, float h)
+{
+    const float s = std::min(w, h), cx = x + w / 2, cy = y + h / 2;
+    const auto at = [&](float u, float v) { return Point{cx + (u - 0.5f) * s, cy + (v - 0.5f) * s}; };
+    if (shape == "tick") {
+        inked_path(c, {at(0.16f, 0.52f), at(0.4f, 0.76f), at(0.84f, 0.24f)}, s * 0.14f, color);
+    } else if (shape == "clock") {
+        const float r = s * 0.36f, stroke = s * 0.075f;
+        c.ring(cx, cy, r + stroke * 0.3f, stroke * 1.6f, with_alpha(k_ink, 0.85f));
+        c.ring(cx, cy, r, stroke, color);
+        for (int i = 0; i < 12; i += 3) {
+            const float a = i * k_pictures_pi / 6;
+            c.line({cx + std::sin(a) * r * 0.72f, cy - std::cos(a) * r * 0.72f},
+                   {cx + std::sin(a) * r * 0.86f, cy - std::cos(a) * r * 0.86f}, stroke * 0.6f, color);
+        }
+        inked_path(c, {{cx, cy - r * 0.62f}, {cx, cy}, {cx + r * 0.45f, cy + r * 0.2f}}, stroke * 0.9f, color);
+    } else if (shape == "infinity") {
+        // A figure of eight on its side: no end to the time.
+        std::vector<Point> eight;
+        for (int i = 0; i <= 64; ++i) {
+            const float t = i * 2 * k_pictures_pi / 64;
+            const float d = 1 + std::sin(t) * std::sin(t);
+            eight.push_back({cx + s * 0.4f * std::cos(t) / d, cy + s * 0.4f * std::sin(t) * std::cos(t) / d});
+        }
+        inked_path(c, eight, s * 0.09f, color);
+    } else if (shape == "swap_h" || shape == "swap_v") {
+        // Two cells side by side inside a bright frame, a double arrow
+        // between their middles: swap these two. The cells fill the
+        // picture's long side but for a margin of 8 pixels.
+        const bool across = shape == "swap_h";
+        const float length = (across ? w : h) - 16, cell = length / 2;
+        const float fw = across ? length + 8 : cell + 8, fh = across ? cell + 8 : length + 8;
+        const float stroke = std::max(3.0f, cell / 10);
+        c.frame(cx - fw / 2 - stroke * 0.3f, cy - fh / 2 - stroke * 0.3f, fw + stroke * 0.6f, fh + stroke * 0.6f,
+                cell / 4, stroke * 1.6f, with_alpha(k_ink, 0.85f));
+        c.frame(cx - fw / 2, cy - fh / 2, fw, fh, cell / 4, stroke, color);
+        const float reach = cell * 0.62f;
+        const Point a = across ? Point{cx - reach, cy} : Point{cx, cy - reach};
+        const Point b = across ? Point{cx + reach, cy} : Point{cx, cy + reach};
+        inked_line(c, a, b, stroke, color);
+        inked_path(c, arrow_head(a, b, cell * 0.3f), stroke, color);
+        inked_path(c, arrow_head(b, a, cell * 0.3f), stroke, color);
+    } else if (shape == "glow") {
+        // A soft light with a four-pointed gleam, brightest in the middle.
+        c.fill_by([&](float px, float py) {
+            const float u = (px - cx) / (s / 2), v = (py - cy) / (s / 2);
+            const float d = std::min(1.0f, std::sqrt(u * u + v * v));
+            return with_alpha(color, 0.7f * (1 - d) * (1 - d));
+        });
+        c.polygon(star(cx, cy, s * 0.42f, s * 0.08f, 4), with_alpha(k_white, 0.85f));
+    } else if (shape == "target") {
+        // A ring with four marks pointing in at its middle.
+        const float r = s * 0.34f, stroke = std::max(3.0f, s / 14);
+        c.ring(cx, cy, r + stroke * 0.3f, stroke * 1.6f, with_alpha(k_ink, 0.85f));
+        c.ring(cx, cy, r, stroke, color);
+        for (int i = 0; i < 4; ++i) {
+            const float a = i * k_pictures_pi / 2;
+            inked_line(c, {cx + std::cos(a) * s * 0.47f, cy + std::sin(a) * s * 0.47f},
+                       {cx + std::cos(a) * s * 0.2f, cy + std::sin(a) * s * 0.2f}, stroke, color);
+        }
+    }
+}
+
+void button(Canvas& c, const Rgba& color, const std::string& label, const std::string& mark, int states,
+            Typeface& face)
 {
     const float w = c.width(), h = static_cast<float>(c.height()) / states;
     const Rgba grey{0.5f, 0.5f, 0.5f, 1};
@@ -149,6 +279,8 @@ void button(Canvas& c, const Rgba& color, const std::string& label, int states, 
         const float press = s == 2 ? 1.0f : 0.0f;
         draw_label(c, face, label, w / 2 + press, y + h / 2 + press, static_cast<int>(h * 0.42f), w - h / 2,
                    texts[s]);
+        if (!mark.empty())
+            sign(c, mark, texts[s], press, y + h * 0.1f + press, w, h * 0.8f);
     }
 }
 
@@ -385,9 +517,9 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
     const std::string style_name = entry.choice("style", names, std::string());
     const Style& style = k_styles.at(style_name);
     static const std::map<std::string, std::vector<std::string>> k_own_keys = {
-        {"button", {"states"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
+        {"button", {"states", "sign"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
         {"tile", {"pattern", "index"}}, {"cursor", {"shape"}}, {"place", {"place", "seed"}},
-        {"thing", {"shape"}},
+        {"thing", {"shape"}}, {"sign", {"shape"}},
     };
     const auto own = k_own_keys.find(style_name);
     for (const auto& value : entry.values) {
@@ -405,8 +537,9 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
 
     if (style_name == "button") {
         const int states = entry.number("states", 4, 1, 4);
+        const std::string mark = entry.has("sign") ? entry.choice("sign", k_signs, std::string()) : std::string();
         Canvas c(size.w, size.h * states);
-        button(c, color, label, states, face);
+        button(c, color, label, mark, states, face);
         return c;
     }
     if (style_name == "gem") {
@@ -443,6 +576,11 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         logo(c, color, label, face);
     } else if (style_name == "ring") {
         ring(c, color);
+    } else if (style_name == "sign") {
+        // A sign is its own word: a label would sit on top of it.
+        if (!label.empty())
+            entry.fail("picture style sign takes no label");
+        sign(c, entry.choice("shape", k_signs, std::string()), color, 0, 0, c.width(), c.height());
     } else if (style_name == "tile") {
         const std::string pattern =
             entry.choice("pattern", {"cell", "plate", "chain", "liana", "gloom", "border", "road"}, std::string());
