@@ -585,6 +585,7 @@ class Generator:
                 r = t.child(f"r{n}")
                 r.mark = "reply"
                 r.leaf("id", reply["id"])
+                self.manifest.append(("reply", tid, reply["id"]))
                 r.leaf("text", self.word(f"talks.{tid}.r{n}", reply["text"], rec.origin))
             self.manifest.append(("talk", tid, str(pages)))
 
@@ -1365,6 +1366,9 @@ class Generator:
                  list(self.sounds) +
                  list(self.fonts)]
         rows += [("document", f"skin/game/{d}.sdt", "") for d in GAME_DOCUMENTS]
+        # Every id the description writes, so that a text can be told from one.
+        rows += [("record", rid, kind) for kind, records in self.r.items() if kind != "skin"
+                 for rid in records]
         for kind, rid, detail in sorted(set(rows)):
             lines.append(f"{kind} {rid} {detail}".rstrip())
         return "\n".join(lines) + "\n"

@@ -392,6 +392,29 @@ class Records(unittest.TestCase):
         self.assertNotIn("iface/logo/", register)
         self.assertIn('RES "data/iface/title/logo.png" 0', register)
 
+    def test_the_manifest_names_every_record_and_reply_by_its_id(self):
+        files = generate("""
+            [thing.knife]
+            name = "Knife"
+            desc = "Sharp."
+            [talk.ask]
+            context = "The game asks."
+            replies = [ { id = "go_on", text = "Go on" } ]
+            [link.gate_open]
+            rooms = [3, 5]
+            tag = "quest3_gate_open"
+            [room.3]
+            name = "Gate"
+            level = 1
+            [room.5]
+            name = "Yard"
+            level = 1
+        """)
+        manifest = files["tests/data/content/manifest.txt"]
+        for row in ["record knife thing", "record ask talk", "record gate_open link", "record 3 room",
+                    "record hammer powerup", "reply ask go_on"]:
+            self.assertIn(row + "\n", manifest)
+
     def test_the_same_description_gives_the_same_bytes(self):
         text = """
             [thing.knife]

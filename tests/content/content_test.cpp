@@ -40,9 +40,12 @@
 #include "mainframe/mainframe.h"
 
 #include "base/buffer.h"
+#include "base/encoding.h"
 #include "base/clone.h"
 #include "base/exceptions.h"
 #include "base/typeregistry.h"
+
+#include "tools/bake/input.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +326,214 @@ TEST_F(Content, EveryWordInTheDocumentsExists)
         }
         if (value.find('{') != std::string::npos && expanded(value).find("!#") != std::string::npos)
             misses.add(row.id + ": " + expanded(value));
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// Every name the content gives something, which a player should never read:
+// the description's record ids, the zones, variables, texts and close-ups of
+// the scenes, the talks' variables and replies, the links' tags and the
+// stems of the files the content makes. Numbers (room and mission ids) are
+// left out: a number in a text is no name.
+std::set<std::string> content_names(const std::vector<Row>& rows)
+{
+    std::set<std::string> names;
+    const auto add = [&](const std::string& name) {
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            names.insert(name);
+    };
+    const auto after_room = [](const std::string& id) { return id.substr(id.find('.') + 1); };
+    const auto stem = [](const std::string& path) {
+        const std::string file = path.substr(path.rfind('/') + 1);
+        return file.substr(0, file.find('.'));
+    };
+    for (const Row& row : rows) {
+        if (row.kind == "record") {
+            add(row.id);
+            if (row.detail == "picture")
+                add(stem(row.id));
+        } else if (row.kind == "zone" || row.kind == "scenevar" || row.kind == "scenetext") {
+            add(after_room(row.id));
+        } else if (row.kind == "closeup") {
+            add(after_room(row.id));
+            add(row.detail);
+        } else if (row.kind == "mapvar") {
+            add(row.id);
+        } else if (row.kind == "talkvar" || row.kind == "reply" || row.kind == "taglink") {
+            add(row.detail);
+        } else if (row.kind == "file") {
+            add(stem(row.id));
+        }
+    }
+    return names;
+}
+
+// Why a shown text reads as a name of the content rather than as words, or
+// "" when it reads as words. Macros ({#word}, {&name}) are left out: the
+// words they bring are checked where they are written. A name of the
+// content is taken as written: "Troll" is a word where "troll" is a zone.
+std::string reads_as_a_name(const std::string& text, const std::set<std::string>& names)
+{
+    static const std::regex macro(R"(\{[#&/][^}]*\})");
+    // A variable's picture: its name and the state, "troll 0".
+    static const std::regex name_and_state(R"([a-z]\w* \d+)");
+    static const std::regex token(R"(\w+)");
+    // Digits glued to a word, "stick1", "pass10"; "x2" is a count.
+    static const std::regex numbered(R"([A-Za-z][a-z]+\d+)");
+    static const std::regex letter("[A-Za-z]");
+    std::string words = std::regex_replace(text, macro, " ");
+    const std::size_t first = words.find_first_not_of(" \t\n");
+    if (first == std::string::npos)
+        return "";
+    words = words.substr(first, words.find_last_not_of(" \t\n") + 1 - first);
+    if (names.count(words))
+        return "is the name " + words;
+    if (std::regex_match(words, name_and_state))
+        return "is a name and its state";
+    for (std::sregex_iterator it(words.begin(), words.end(), token), end; it != end; ++it) {
+        const std::string word = it->str();
+        if ((word.find('_') != std::string::npos && std::regex_search(word, letter)) ||
+            std::regex_match(word, numbered))
+            return "holds the name " + word;
+    }
+    return "";
+}
+
+TEST(ContentTexts, ANameOfTheContentIsToldFromWords)
+{
+    const std::set<std::string> names = {"troll", "pass10", "loc1_enter"};
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"troll", "is the name troll"},
+        {"  troll ", "is the name troll"},
+        {"loc1_enter", "is the name loc1_enter"},
+        {"troll 0", "is a name and its state"},
+        {"illusion_f 1", "is a name and its state"},
+        {"stick_1", "holds the name stick_1"},
+        {"The zoom1_zone is shut.", "holds the name zoom1_zone"},
+        {"stick1", "holds the name stick1"},
+        {"Stone1", "holds the name Stone1"},
+        {"Go through pass10.", "holds the name pass10"},
+        {"{&cost} stick_2", "holds the name stick_2"},
+        // Words, counts, versions and macros.
+        {"Troll", ""},
+        {"The troll sleeps.", ""},
+        {"7 pieces", ""},
+        {"Stage 3 of 10", ""},
+        {"Version 1.6.0", ""},
+        {"x2", ""},
+        {"Bomb 2", ""},
+        {"{&cost} gold", ""},
+        {"{#ui.ok}", ""},
+        {"{#talks.loc1_enter} {&token_name}", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reads_as_a_name(c.text, names), c.reason) << '"' << c.text << '"';
+}
+
+// The skin keys whose value the game shows as text: a control's caption, a
+// dialog's legend, a text sprite's and a reply's text, an informer's tooltip,
+// a button's help, a thing's or a cargo's description, a cargo's name and
+// the letter a player sends a friend.
+bool shows_text(const std::string& path)
+{
+    static const std::set<std::string> keys = {"caption", "legend", "text",          "tooltip",
+                                               "help",    "desc",   "friend_subject", "friend_body"};
+    const std::string key = path.substr(path.rfind('.') + 1);
+    return keys.count(key) || (key == "name" && path.rfind("items.", 0) == 0);
+}
+
+std::string narrow(const std::wstring& wide)
+{
+    std::string out;
+    encode_wide(wide, Encoding::utf16, out, Encoding::utf8);
+    return out;
+}
+
+// What a player reads is words, not the names the content gives things: the
+// dictionary's words and the texts the skin documents show.
+TEST_F(Content, NoWordOrShownTextIsANameOfTheContent)
+{
+    const std::set<std::string> names = content_names(*s_rows);
+    ASSERT_TRUE(names.count("troll")) << "the zones are among the names";
+    Misses misses;
+    each("word", [&](const Row& row) {
+        const std::wstring* word = dictionary_word(std::wstring(row.id.begin(), row.id.end()));
+        if (!word)
+            return; // reported by the dictionary check
+        const std::string text = narrow(*word);
+        const std::string why = reads_as_a_name(text, names);
+        if (!why.empty())
+            misses.add("dic.xml " + row.id + " \"" + text + "\" " + why);
+    });
+    each("key", [&](const Row& row) {
+        if (row.detail != "string" || !shows_text(row.id))
+            return;
+        std::string text;
+        try {
+            skin_read_string(SkinPath(row.id.c_str()), text);
+        } catch (const Exception&) {
+            return; // reported by the form check
+        }
+        if (text.rfind("class ", 0) == 0)
+            return; // a sprite named as the key, not a text
+        const std::string why = reads_as_a_name(text, names);
+        if (!why.empty())
+            misses.add("skin " + row.id + " \"" + text + "\" " + why);
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The labels the baker draws on the pictures are read as words too. A
+// cursor, a gem, a tile and a ring draw no label: theirs is never seen.
+TEST_F(Content, NoLabelOnAPictureIsANameOfTheContent)
+{
+    const std::set<std::string> names = content_names(*s_rows);
+    const std::set<std::string> unlabelled = {"cursor", "gem", "tile", "ring"};
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& file : std::filesystem::directory_iterator(QUORVALE_BAKE))
+        if (file.path().extension() == ".bake")
+            inputs.push_back(file.path());
+    std::sort(inputs.begin(), inputs.end());
+    ASSERT_FALSE(inputs.empty());
+    Misses misses;
+    int labels = 0;
+    for (const auto& input : inputs) {
+        for (const bake::Entry& entry : bake::read_file(input.string())) {
+            if (entry.kind != "picture" || !entry.has("label") || unlabelled.count(entry.text("style", "")))
+                continue;
+            ++labels;
+            const std::string label = entry.text("label", "");
+            const std::string why = reads_as_a_name(label, names);
+            if (!why.empty())
+                misses.add(input.filename().string() + ":" + std::to_string(entry.line) + " " + entry.path + " \"" +
+                           label + "\" " + why);
+        }
+    }
+    EXPECT_GT(labels, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A talk's pages are its words talks.<id>, talks.<id>.p1 ...: a page that
+// says again what another said reads as a fault.
+TEST_F(Content, NoTalkSaysAPageTwice)
+{
+    Misses misses;
+    each("talk", [&](const Row& row) {
+        std::map<std::wstring, std::string> said;
+        for (int page = 0; page < std::stoi(row.detail); ++page) {
+            const std::string key = "talks." + row.id + (page ? ".p" + std::to_string(page) : std::string());
+            const std::wstring* word = dictionary_word(std::wstring(key.begin(), key.end()));
+            if (!word)
+                continue; // reported by the page check
+            const auto [before, fresh] = said.emplace(*word, key);
+            if (!fresh)
+                misses.add(before->second + " and " + key + " both say \"" + narrow(*word) + "\"");
+        }
     });
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
