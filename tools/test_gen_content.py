@@ -399,6 +399,7 @@ class Records(unittest.TestCase):
             desc = "Sharp."
             [talk.ask]
             context = "The game asks."
+            words = ["Shall we?"]
             replies = [ { id = "go_on", text = "Go on" } ]
             [link.gate_open]
             rooms = [3, 5]
