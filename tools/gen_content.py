@@ -1154,28 +1154,31 @@ class Generator:
                 fail(f"{rec.origin}: [scene.{sid}] order {rec['order']}: scenes number 0, 1, ...")
             s = node.child(sid)
             for i, slide in enumerate(rec["slides"]):
-                if not isinstance(slide, dict) or not set(slide) <= {"caption", "text"}:
-                    fail(f"{rec.origin}: [scene.{sid}] a slide is {{ caption = ..., text = ... }}")
+                if not isinstance(slide, dict) or not set(slide) <= {"caption", "text", "place"}:
+                    fail(f"{rec.origin}: [scene.{sid}] a slide is {{ caption = ..., text = ..., place = ... }}")
+                if slide.get("place", "snow") not in PLACES:
+                    fail(f"{rec.origin}: [scene.{sid}] slide {i} place '{slide['place']}' is none of {sorted(PLACES)}")
                 sl = s.child(f"slide{i}")
                 sl.mark = "slide"
                 sl.leaf("order", i)
                 caption = slide.get("caption", f"Scene {n + 1}, slide {i + 1}")
-                sprite, cap = self.story_slide(n, i, caption, colour_of(f"{sid}{i}"), rec.origin)
+                sprite, cap = self.story_slide(n, i, caption, slide.get("place", "snow"), rec.origin)
                 sl.leaf("sprite", sprite)
                 sl.leaf("cap", cap)
                 sl.leaf("text", self.word(f"scenes.{sid}.s{i}", slide.get("text", caption),
                                           rec.origin))
             s.leaf("music", self.music_name(rec["music"], f"{rec.origin}: [scene.{sid}]"))
 
-    def story_slide(self, scene, index, caption, color, origin):
+    def story_slide(self, scene, index, caption, place, origin):
         """A slide's picture and its cap, each a sprite with the variable
         "state" the scene screen sets. The slide reports "phase" 1 a while
         after it starts (state 0) and, once the player moves on (state 1),
         "swap" and then "phase" 3; the cap shows its caption strip from its
         state 1 on."""
         folder = f"story/{scene}"
-        self.picture(f"{folder}/slide{index}.png", origin, style="scene", size=[1024, 640],
-                     label=caption, color=color)
+        # The slide shows where the story is; its caption is the cap's to say.
+        self.picture(f"{folder}/slide{index}.png", origin, style="place", size=[1024, 640], place=place,
+                     seed=100 * (scene + 1) + index)
         slide = self.tree(f"{folder}/slide{index}.spr", origin, texture=f"{folder}/slide{index}.png",
                           size=[1024, 640], vars="state:3",
                           events=f"state=0:phase:1:{SLIDE_IN_MS} state=1:swap:0:{SLIDE_SWAP_MS} "

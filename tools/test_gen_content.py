@@ -176,7 +176,7 @@ class Records(unittest.TestCase):
         files = generate("""
             [scene.opening]
             order = 0
-            slides = [ { caption = "Long ago", text = "A village." }, { caption = "Storm" } ]
+            slides = [ { caption = "Long ago", text = "A village." }, { caption = "Storm", place = "hut" } ]
         """)
         bake = files["resources/bake/content.bake"]
         for text in ['tree "story/0/slide1.spr" texture "story/0/slide1.png" size "(1024, 640)" vars "state:3"'
@@ -184,7 +184,10 @@ class Records(unittest.TestCase):
                      " state=1:swap:0:",
                      'tree "story/0/cap0.spr" size "(1024, 128)"',
                      'parts "strip:story/0/cap0.png:512:64:1024:128:state=1"',
-                     'picture "story/0/cap0.png" style panel size "(1024, 128)" label "Long ago"']:
+                     'picture "story/0/cap0.png" style panel size "(1024, 128)" label "Long ago"',
+                     # The slide is a place, the caption left to its cap.
+                     'picture "story/0/slide0.png" style place size "(1024, 640)" place snow seed 100\n',
+                     'picture "story/0/slide1.png" style place size "(1024, 640)" place hut seed 101\n']:
             self.assertIn(text, bake)
         # The slide and its cap are the trees, not plain pictures' sprites.
         self.assertNotIn('sprite "story/0/', bake)
@@ -443,6 +446,8 @@ class Mistakes(unittest.TestCase):
          "speaker 'nobody'"),
         ("a talk's missing sound", ["[talk.a]\ncontext = 'x'\nwords = ['x']\nsound = 'bang'\n"],
          "sound 'bang'"),
+        ("a slide's unknown place", ["[scene.a]\norder = 0\nslides = [ { caption = 'x', place = 'moon' } ]\n"],
+         "place 'moon'"),
         ("a talk without its words", ["[talk.a]\ncontext = 'x'\n"], "'words' is missing"),
         ("a talk saying a page twice",
          ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['Hello.', 'Hello.']\n"], "say the same"),
