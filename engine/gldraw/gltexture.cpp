@@ -78,6 +78,41 @@ bool every_alpha_full(const Bitmap& bitmap)
     return true;
 }
 
+// Filtering at the picture's right and bottom edges reads one texel beyond
+// it; without a transparent border that texel holds whatever OpenGL left
+// there, so the last column and row are repeated into it.
+void repeat_edges(const Bitmap& bitmap, const UploadFormat& gl, const Vector2<int>& texture_size)
+{
+    const int w = bitmap.size().x;
+    const int h = bitmap.size().y;
+    const bool right = texture_size.x > w;
+    const bool below = texture_size.y > h;
+    if (w <= 0 || h <= 0 || (!right && !below))
+        return;
+    const std::size_t bpp = std::size_t(bitmap.bpp());
+    const std::size_t stride = std::size_t(w) * bpp;
+    const unsigned char* pixels = bitmap.data();
+    if (right) {
+        // One texel a row, each row starting on the unpack alignment.
+        GLint alignment = 1;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        const std::size_t a = std::size_t(std::max(alignment, 1));
+        const std::size_t step = (bpp + a - 1) / a * a;
+        std::vector<unsigned char> column(step * std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            std::copy_n(pixels + std::size_t(y) * stride + stride - bpp, bpp, column.data() + std::size_t(y) * step);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, 1, h, gl.format, gl.type, column.data());
+    }
+    if (below) {
+        // With the corner when the column was added.
+        const unsigned char* last = pixels + std::size_t(h - 1) * stride;
+        std::vector<unsigned char> row(last, last + stride);
+        if (right)
+            row.insert(row.end(), last + stride - bpp, last + stride);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, right ? w + 1 : w, 1, gl.format, gl.type, row.data());
+    }
+}
+
 int power_of_two_above(int side)
 {
     if (side <= 0)
@@ -161,6 +196,8 @@ bool GLTexture::upload(const Bitmap& bitmap)
                      border.empty() ? nullptr : border.data());
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_image_width, m_image_height, gl.format, gl.type,
                         bitmap.data());
+        if (border.empty())
+            repeat_edges(bitmap, gl, {m_width, m_height});
     }
     const GLenum error = glGetError();
     gl_restore_binding();

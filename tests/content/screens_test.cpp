@@ -32,6 +32,7 @@
 
 #include "Art/arttypes.h"
 #include "audio/audio.h"
+#include "sprite/imagesprite.h"
 #include "sprite/sprite.h"
 #include "sprite/spriteloader.h"
 #include "sprite/spritelogic.h"
@@ -294,6 +295,32 @@ TEST_F(Screens, AnInGameMenuIsAsTallAsItsButtons)
                         " under its last button\n";
     }
     EXPECT_TRUE(m_misses.empty()) << m_misses;
+}
+
+// The title's background is the UI's backdrop, which lies under every
+// screen: a picture of the title's own over the whole window would only
+// cover it, one more window of pixels in every frame.
+TEST_F(Screens, TheTitleDrawsNoPictureOverTheWholeBackdrop)
+{
+    const RectI window(0, 0, 1024, 768);
+    Sprite* backdrop = nullptr;
+    read_skin_value(SkinPath("quorvale.ui.root_control.sprite"), backdrop);
+    const std::unique_ptr<Sprite> owned(backdrop);
+    auto* image = dynamic_cast<ImageSprite*>(backdrop);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->local_rect_int(), window);
+    EXPECT_FALSE(image->texture().id().m_name.str().empty());
+    const Made title = root<TitleFrame>(SkinPath("frames.title_frame"));
+    std::string covering;
+    title->sprite()->for_each_child(
+        [&](Sprite* sprite) {
+            const RectI r = sprite->local_rect_int();
+            if (dynamic_cast<ImageSprite*>(sprite) && r.x <= 0 && r.y <= 0 && r.x + r.width >= window.width &&
+                r.y + r.height >= window.height)
+                covering += sprite->name().c_str() + std::string(" ");
+        },
+        true);
+    EXPECT_TRUE(covering.empty()) << covering;
 }
 
 // A text that shows its screen's data reaches the screen through its

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -529,6 +530,69 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
             for (int x = 0; x < c.width; ++x)
                 drawn += alpha_at(bitmap, x, y) > 0;
         EXPECT_GT(drawn, 0);
+    }
+}
+
+// A PNG has an alpha channel only when some pixel is translucent, so that
+// the engine draws the rest unblended; the colours are the same either way.
+TEST(BakePictures, APngHasAlphaOnlyWithATranslucentPixel)
+{
+    using bake::Canvas;
+    using bake::Rgba;
+    const Rgba colour{0.2f, 0.4f, 0.6f, 1};
+    struct Case {
+        const char* what;
+        std::function<void(Canvas&)> paint;
+        unsigned format;
+    };
+    const Case cases[] = {
+        {"every pixel opaque", [&](Canvas& c) { c.fill_by([&](float, float) { return colour; }); }, Bitmap::BF_RGB8},
+        {"opaque over a translucent layer",
+         [&](Canvas& c) {
+             c.fill_by([&](float, float) { return Rgba{1, 1, 1, 0.3f}; });
+             c.fill_by([&](float, float) { return colour; });
+         },
+         Bitmap::BF_RGB8},
+        {"the last pixel left clear",
+         [&](Canvas& c) { c.fill_by([&](float x, float y) { return x > 4 && y > 2 ? Rgba{} : colour; }); },
+         Bitmap::BF_RGBA8},
+        {"one pixel a step short of opaque",
+         [&](Canvas& c) {
+             c.fill_by([&](float x, float y) { return x > 2 && y < 1 ? Rgba{0.2f, 0.4f, 0.6f, 254 / 255.0f} : colour; });
+         },
+         Bitmap::BF_RGBA8},
+        {"nothing drawn", [](Canvas&) {}, Bitmap::BF_RGBA8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas canvas(5, 3);
+        c.paint(canvas);
+        Bitmap bitmap;
+        ASSERT_TRUE(read_png(bitmap, bake::png_bytes(canvas)));
+        EXPECT_EQ(bitmap.format(), c.format);
+        ASSERT_EQ(bitmap.size(), Vector2<int>(5, 3));
+        const std::vector<unsigned char> rgba = canvas.rgba8();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const auto p = bitmap.get_pixel({x, y});
+                const unsigned char* q = &rgba[std::size_t(4 * (5 * y + x))];
+                EXPECT_EQ(std::vector<int>({p.r, p.g, p.b, p.a}), std::vector<int>({q[0], q[1], q[2], q[3]}))
+                    << x << ", " << y;
+            }
+    }
+    // As baked: whole-screen pictures lose the channel, cut-out shapes keep it.
+    const std::pair<const char*, unsigned> baked[] = {
+        {"style backdrop size \"(64, 48)\"", Bitmap::BF_RGB8},
+        {"style scene size \"(64, 48)\" label \"Hut\"", Bitmap::BF_RGB8},
+        {"style place place cave size \"(64, 48)\"", Bitmap::BF_RGB8},
+        {"style ring size \"(64, 64)\"", Bitmap::BF_RGBA8},
+        {"style thing shape chest", Bitmap::BF_RGBA8},
+    };
+    for (const auto& b : baked) {
+        SCOPED_TRACE(b.first);
+        Bitmap bitmap;
+        ASSERT_TRUE(read_png(bitmap, bake_text(std::string("picture \"p.png\" ") + b.first + "\n").at("p.png")));
+        EXPECT_EQ(bitmap.format(), b.second);
     }
 }
 

@@ -36,12 +36,24 @@ bool is_jpg(const std::string& path)
 
 } // namespace
 
+// Without an alpha channel the engine draws the picture unblended, whatever
+// its texture's size.
 std::string png_bytes(const Canvas& canvas)
 {
-    vek::Bitmap bitmap;
-    bitmap.create(vek::Bitmap::BF_RGBA8, {canvas.width(), canvas.height()});
     const std::vector<unsigned char> bytes = canvas.rgba8();
-    std::memcpy(bitmap.data(), bytes.data(), bytes.size());
+    const std::size_t count = bytes.size() / 4;
+    bool opaque = true;
+    for (std::size_t i = 0; i < count && opaque; ++i)
+        opaque = bytes[4 * i + 3] == 0xFF;
+    vek::Bitmap bitmap;
+    bitmap.create(opaque ? vek::Bitmap::BF_RGB8 : vek::Bitmap::BF_RGBA8, {canvas.width(), canvas.height()});
+    if (opaque) {
+        unsigned char* rgb = bitmap.data();
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy(rgb + 3 * i, bytes.data() + 4 * i, 3);
+    } else {
+        std::memcpy(bitmap.data(), bytes.data(), bytes.size());
+    }
     vek::MemBuffer buffer(vek::Buffer::READ | vek::Buffer::WRITE);
     vek::BStream stream(&buffer);
     if (!bitmap.write_png(stream))

@@ -18,7 +18,8 @@ struct File {
     std::string bytes;
 };
 
-// PNG through the engine's bitmap writer.
+// PNG through the engine's bitmap writer: RGB when no pixel is translucent,
+// else RGBA.
 std::string png_bytes(const Canvas& canvas);
 // JPEG through the engine's bitmap writer, the picture laid on black: the
 // format keeps no alpha.

@@ -267,6 +267,46 @@ TEST_F(GLArtistPixels, PicturesOverAGreyBackground)
     }
 }
 
+// A picture without alpha keeps no transparent border in its larger
+// texture: stretched, its last column and row must not filter in whatever
+// lies beyond them.
+TEST_F(GLArtistPixels, AStretchedRGBPicturesEdgesKeepItsColours)
+{
+    start({64, 64});
+    struct Case {
+        const char* what;
+        unsigned format;
+        Vector2<int> size;
+    };
+    const Case cases[] = {
+        {"RGB narrower and lower than its texture", Bitmap::BF_RGB8, {3, 3}},
+        {"RGB narrower only", Bitmap::BF_RGB8, {3, 4}},
+        {"RGB lower only", Bitmap::BF_RGB8, {4, 3}},
+        {"BGR", Bitmap::BF_BGR8, {5, 3}},
+    };
+    for (const Case& c : cases) {
+        Bitmap bitmap;
+        ASSERT_TRUE(bitmap.create(c.format, c.size));
+        // The same bytes either order: 200, 100, 200.
+        for (int i = 0; i < c.size.x * c.size.y; ++i) {
+            const unsigned char texel[3] = {200, 100, 200};
+            std::memcpy(bitmap.data() + 3 * i, texel, 3);
+        }
+        SharedPtr<GLTexture> texture(new GLTexture);
+        ASSERT_TRUE(texture->upload(bitmap)) << c.what;
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->draw_texture(RectF(0, 0, 64, 64), texture.get(), Color(1, 1, 1, 1), placement_full, {0, 0},
+                               {1, 1});
+        for (const Vector2<int> at : {Vector2<int>(63, 0), Vector2<int>(0, 63), Vector2<int>(63, 63),
+                                      Vector2<int>(32, 32)}) {
+            const Rgb actual = pixel(at.x, at.y);
+            EXPECT_TRUE(near(actual, {200, 100, 200})) << c.what << " at " << at.x << ", " << at.y << ": " << actual;
+        }
+        m_artist->end_scene();
+    }
+}
+
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
 {
     start({64, 64});
@@ -414,6 +454,25 @@ std::uint32_t rgba(int r, int g, int b, int a)
     return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | std::uint32_t(a) << 24;
 }
 
+// The same without an alpha channel: each pixel's alpha is dropped.
+template <class Pixel>
+SharedPtr<GLTexture> painted_rgb(Vector2<int> size, Pixel pixel)
+{
+    Bitmap bitmap;
+    EXPECT_TRUE(bitmap.create(Bitmap::BF_RGB8, size));
+    unsigned char* out = bitmap.data();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x, out += 3) {
+            const std::uint32_t p = pixel(x, y);
+            out[0] = static_cast<unsigned char>(p);
+            out[1] = static_cast<unsigned char>(p >> 8);
+            out[2] = static_cast<unsigned char>(p >> 16);
+        }
+    SharedPtr<GLTexture> texture(new GLTexture);
+    EXPECT_TRUE(texture->upload(bitmap));
+    return texture;
+}
+
 // A quad of the given size centred on (x, y), turned by angle, sampling
 // the texture rectangle uv.
 void turned_quad(ArtVertex* v, float x, float y, float size, float angle, const RectF& uv, std::uint32_t color)
@@ -446,9 +505,18 @@ protected:
         // Opaque, but inside the transparent border of its allocation.
         m_bordered = keep(painted({5, 3}, [](int x, int y) { return rgba(40 * x, 60 * y, 90, 255); }));
         m_backdrop = keep(painted({64, 64}, [](int x, int y) { return rgba(x * 4, y * 4, 128, 255); }));
+        // Without alpha, so opaque in spite of the rest of its 64 x 32 texels.
+        m_rgb = keep(painted_rgb({40, 30}, [](int x, int y) { return rgba(x * 6, 250 - y * 8, 60, 0); }));
         ASSERT_TRUE(m_opaque->opaque());
         ASSERT_TRUE(m_backdrop->opaque());
         ASSERT_FALSE(m_bordered->opaque());
+        ASSERT_TRUE(m_rgb->opaque());
+    }
+
+    // The picture alone over the given rectangle, as a title's background.
+    void rgb_backdrop(const RectF& r)
+    {
+        m_artist->draw_texture(r, m_rgb, Color(1, 1, 1, 1), placement_full, {0, 0}, {1, 1});
     }
 
     void backdrop(const RectF& r, const Color& tint = Color(1, 1, 1, 1))
@@ -523,6 +591,7 @@ protected:
     GLTexture* m_opaque = nullptr;
     GLTexture* m_bordered = nullptr;
     GLTexture* m_backdrop = nullptr;
+    GLTexture* m_rgb = nullptr;
 };
 
 TEST_F(GLArtistShortcuts, EveryByteOfThePictureIsAsWithoutThem)
@@ -580,6 +649,12 @@ TEST_F(GLArtistShortcuts, EveryByteOfThePictureIsAsWithoutThem)
              m_artist->clear(Color(0, 1, 1, 1));
              sprites(6);
          }},
+        {"an RGB picture smaller than its texture over the window",
+         [&] {
+             m_artist->clear(Color(1, 0, 0, 1));
+             rgb_backdrop(all);
+             sprites(8);
+         }},
         {"sprites straight on the clear", [&] {
              m_artist->clear(Color(0.3f, 0.3f, 0.3f, 1));
              sprites(7);
@@ -612,6 +687,7 @@ TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndTheClearTheyCoverIsLe
         {"an opaque backdrop", [&] { backdrop(all); }, 0, 1, 0},
         {"an opaque fill", [&] { m_artist->fill_rect(all, Color(0, 0, 1, 1)); }, 0, 1, 0},
         {"a backdrop a pixel short", [&] { backdrop(RectF(0, 0, 160, 119)); }, 1, 1, 0},
+        {"an RGB picture smaller than its texture", [&] { rgb_backdrop(all); }, 0, 1, 0},
         {"a backdrop tinted translucent",
          [&] { backdrop(all, Color(1, 1, 1, 0.99f)); }, 1, 1, 1},
         {"a translucent texture",

@@ -354,6 +354,46 @@ TEST_F(GLTextureUpload, TheLoaderUploadsTheDecodedImageOrMakesNothing)
     EXPECT_THROW(loader.create(desc, image), errors::Structure);
 }
 
+// A full-screen picture in its power-of-two texture, as the game loads it
+// from a PNG: without an alpha channel it is opaque, its border repeating
+// its edges; with one, even every alpha full, the transparent border counts.
+TEST_F(GLTextureUpload, AScreenPictureIsOpaqueWhenItsPNGHasNoAlpha)
+{
+    struct Case {
+        const char* what;
+        unsigned format;
+        bool opaque;
+        std::uint32_t border;
+    };
+    const Case cases[] = {
+        {"RGB", Bitmap::BF_RGB8, true, 0xFF405060},
+        {"RGBA, every alpha full", Bitmap::BF_RGBA8, false, 0},
+    };
+    GLTextureLoader loader;
+    for (const Case& c : cases) {
+        Bitmap source;
+        ASSERT_TRUE(source.create(c.format, {1024, 768}));
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                source.set_pixel({x, y}, {0x60, 0x50, 0x40, 0xFF});
+        const std::string png = testing::write_image(source, "png");
+        ASSERT_FALSE(png.empty()) << c.what;
+        SharedPtr<ResImage> image(new ResImage);
+        image->m_buffer = SharedPtr<Buffer>(new MemBuffer(Buffer::READ, png.data(), int(png.size())));
+        ResDesc desc;
+        desc.m_id.m_name = FilePath("iface/back.png");
+        SharedPtr<Resource> made = loader.create(desc, image);
+        auto* texture = dynamic_cast<GLTexture*>(made.get());
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_EQ(texture->width(), 1024) << c.what;
+        EXPECT_EQ(texture->height(), 1024) << c.what;
+        EXPECT_EQ(texture->image_height(), 768) << c.what;
+        EXPECT_EQ(texture->opaque(), c.opaque) << c.what;
+        EXPECT_EQ(texture->pixel_at({1023, 767}), 0xFF405060u) << c.what;
+        EXPECT_EQ(texture->pixel_at({1023, 768}), c.border) << c.what;
+    }
+}
+
 // No context at all: an empty texture must not reach OpenGL.
 TEST(TextureWithoutName, PixelsAreOpaqueWhiteWithoutOpenGL)
 {
