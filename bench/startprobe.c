@@ -3,7 +3,8 @@
  * (its log dropping the last logo picture), a loading screen (its log
  * loading the screen's picture) and the first frame of the title with the
  * new player's dialog (pixels read back before the present), each with the
- * process's peak memory so far. Lines go to $STARTPROBE_OUT; with
+ * process's peak memory so far, and the frames presented from the end of
+ * the logos to the title. Lines go to $STARTPROBE_OUT; with
  * $STARTPROBE_EXIT set the process ends at the title. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -22,6 +23,7 @@ typedef ssize_t (*write_fn)(int, const void*, size_t);
 static int s_frames;
 static int s_title;
 static int s_loading;
+static int s_logo_frames;
 
 static double now(void)
 {
@@ -95,6 +97,12 @@ void SDL_GL_SwapWindow(void* window)
     if (!s_title && title_shown(window)) {
         s_title = 1;
         note("title", at);
+        const char* path = getenv("STARTPROBE_OUT");
+        FILE* out = path ? fopen(path, "a") : NULL;
+        if (out) {
+            fprintf(out, "frames_after_logos %d\n", s_frames - s_logo_frames);
+            fclose(out);
+        }
         if (getenv("STARTPROBE_EXIT"))
             _exit(0);
     }
@@ -108,8 +116,10 @@ ssize_t write(int fd, const void* data, size_t size)
         real = (write_fn)dlsym(RTLD_NEXT, "write");
     if (!s_title && size > 0 && memmem(data, size, "iface/", 6)) {
         /* Only a drop names it with its "data/" folder. */
-        if (memmem(data, size, "\"data/iface/logo/", 17))
+        if (memmem(data, size, "\"data/iface/logo/", 17)) {
+            s_logo_frames = s_frames;
             note("logo_end", now());
+        }
         else if (!s_loading && memmem(data, size, "\"iface/load/", 12)) {
             s_loading = 1;
             note("loading", now());

@@ -33,6 +33,9 @@ def start(program, probe, wants_title):
         marks = {}
         if os.path.exists(out):
             for line in open(out):
+                if line.startswith("frames_after_logos"):
+                    marks["frames"] = int(line.split()[1])
+                    continue
                 what, at, peak = line.split()
                 marks.setdefault(what, []).append((float(at) - begun, int(peak)))
         return marks
@@ -62,14 +65,15 @@ def main():
             "from_logo": g["title"][0][0] - g["logo_end"][-1][0] if "title" in g and "logo_end" in g else None,
             "peak": g["title"][0][1] / 1024.0 if "title" in g else None,
             "loading": "loading" in g,
+            "frames": g.get("frames"),
         }
         rows.append(row)
         print("start %2d: bare first %.3f s %.0f MiB | game first %.3f s, title %s s, logo end to title %s s, "
-              "%s MiB, loading screen %s" % (
+              "%s MiB, loading screen %s, %s frames after the logos" % (
                   number + 1, row["bare_first"], row["bare_peak"], row["first"],
                   "%.3f" % row["title"] if row["title"] is not None else "never",
                   "%.3f" % row["from_logo"] if row["from_logo"] is not None else "-",
-                  "%.0f" % row["peak"] if row["peak"] is not None else "-", "yes" if row["loading"] else "no"),
+                  "%.0f" % row["peak"] if row["peak"] is not None else "-", "yes" if row["loading"] else "no", row["frames"]),
               flush=True)
 
     def column(key):
@@ -78,6 +82,7 @@ def main():
     print(summary("game first frame", column("first"), " s"))
     print(summary("game title", column("title"), " s"))
     print(summary("logo end to title", column("from_logo"), " s"))
+    print(summary("frames after the logos", column("frames"), ""))
     print(summary("bare peak", column("bare_peak"), " MiB"))
     print(summary("game peak at title", column("peak"), " MiB"))
     print("loading screen in %d of %d starts" % (sum(1 for row in rows if row["loading"]), len(rows)))
