@@ -212,9 +212,13 @@ StrCache Game::play()
 
 // --- Staged loading.
 
+// Whether the window system activated the window before the logos ended
+// is a race (under X without a window manager, or on a busy machine): the
+// start loads as an active window does, so every start takes the same way
+// to the title; a window the player left does not load.
 void Game::load_stage(int stage)
 {
-    if (paused())
+    if (paused_by_player())
         return;
     if (option_on(config_dataweight_lightweight))
         load_stage_groups(stage);

@@ -88,6 +88,7 @@ void Shell::start()
 
     if (!m_window->is_active()) {
         m_window_inactive = true;
+        m_awaiting_activation = true;
         pause();
     }
 
@@ -155,8 +156,10 @@ void Shell::quit()
 
 void Shell::on_active(bool active)
 {
+    // A repeated deactivation at the start tells nothing new.
     if (m_window_inactive == !active)
         return;
+    m_awaiting_activation = false;
     m_window_inactive = !active;
     if (Audio* audio = Audio::instance())
         audio->set_muted(!active);

@@ -66,6 +66,9 @@ public:
     void pause();
     void resume();
     bool paused() const { return m_pause_count > 0; }
+    // Paused for something the player did: a window the system has not
+    // activated yet since the start is no sign of the player gone.
+    bool paused_by_player() const { return m_pause_count > (m_awaiting_activation ? 1 : 0); }
     int pause_count() const { return m_pause_count; }
 
     // Nested requests to let the main loop sleep.
@@ -117,6 +120,9 @@ private:
     // Each source pauses once however often it repeats itself.
     bool m_window_inactive = false;
     bool m_application_paused = false;
+    // Started with an inactive window that the system has not activated
+    // since.
+    bool m_awaiting_activation = false;
 };
 
 // Creates a shell and registers it with the Mainframe, which starts it.

@@ -166,9 +166,11 @@ protected:
             Game::destroy();
     }
 
-    void start_game()
+    // An inactive window is one the system has not activated yet.
+    void start_game(bool active = true)
     {
-        window->activate(true);
+        if (active)
+            window->activate(true);
         game = Game::create(SkinPath("gametest.game"), SharedPtr<Window>(window), SharedPtr<UI>(ui));
         ASSERT_NE(game, nullptr);
         // The loop waits for what is due, so that the manual clock moves.

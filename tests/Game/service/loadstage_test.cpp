@@ -48,8 +48,10 @@ protected:
     {
         GameServiceTest::on_loaded(name);
         if (Game* running = Game::instance())
-            if (auto* frame = dynamic_cast<LoadFrame*>(running->frame_manager().top()))
+            if (auto* frame = dynamic_cast<LoadFrame*>(running->frame_manager().top())) {
                 quick_screens.insert(frame->quick());
+                under_screen.insert(name);
+            }
     }
 
     // What the stage drops from everything loaded, and loads from nothing;
@@ -77,6 +79,8 @@ protected:
     }
 
     std::set<bool> quick_screens;
+    // What loaded under a loading screen.
+    Names under_screen;
 };
 
 TEST_F(LoadStageTest, LightWeightStagesDropAndLoadTheirClasses)
@@ -254,6 +258,52 @@ TEST_F(LoadStageTest, FullWeightWithAnUnchangedProgressDoesNothing)
     EXPECT_EQ(unloaded_pictures(), Names{});
     EXPECT_EQ(loads.size(), loads_before);
     EXPECT_EQ(now(), before);
+}
+
+// Whether the system activates the window before the logos end is a race
+// at the start: however it ends, the start's stage loads under its loading
+// screen as with a window active from the start; a window the player left
+// loads nothing.
+TEST_F(LoadStageTest, EveryStartTakesTheSameWayToTheTitle)
+{
+    put_pictures("iface/logo/logo", {1, 2});
+    struct Case {
+        const char* start;
+        bool active;
+        // Window messages at these times of the logos, true to activate.
+        std::vector<std::pair<int, bool>> messages;
+        bool loads;
+        bool paused_at_title;
+    };
+    const Case cases[] = {
+        {"active", true, {}, true, false},
+        {"activated during the logos", false, {{300, true}}, true, false},
+        {"never activated", false, {}, true, true},
+        {"told inactive again", false, {{300, false}}, true, true},
+        {"active, then left", true, {{300, false}}, false, true},
+        {"activated, then left", false, {{200, true}, {300, false}}, false, true},
+        {"left, then back", true, {{200, false}, {300, true}}, true, false},
+    };
+    Names reference;
+    for (const Case& c : cases) {
+        drop_all_pictures();
+        under_screen.clear();
+        start_game(c.active);
+        for (const auto& message : c.messages) {
+            const bool on = message.second;
+            Mainframe::instance()->add_task([this, on] { window->activate(on); }, message.first, TASK_ONCE);
+        }
+        bool paused_at_title = false;
+        run_flow_with([&] { paused_at_title = game->paused(); });
+        if (reference.empty())
+            reference = under_screen;
+        EXPECT_EQ(under_screen, c.loads ? reference : Names{}) << c.start;
+        EXPECT_EQ(paused_at_title, c.paused_at_title) << c.start << ": the window's pause stands";
+        Game::destroy();
+        game = nullptr;
+        window->activate(false);
+    }
+    EXPECT_TRUE(reference.count(k_common)) << "the start's stage loads under its screen";
 }
 
 TEST_F(LoadStageTest, NothingLoadsOrDropsWhilePausedOrWithoutDataman)

@@ -140,6 +140,36 @@ TEST_F(ShellTest, StartsPausedUnderAnInactiveWindow)
     EXPECT_EQ(mixer_volume(), 10000);
 }
 
+// A window the system has not activated since the start pauses the shell,
+// but only what the player does (leaving the window, the application's
+// pause) counts as the player gone.
+TEST_F(ShellTest, OnlyThePlayersPausesCountAsThePlayerGone)
+{
+    TestApplication application;
+    start(false);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool paused;
+        bool by_player;
+    } const steps[] = {
+        {"started inactive", [] {}, true, false},
+        {"told inactive again", [&] { window->activate(false); }, true, false},
+        {"application paused", [&] { application.m_paused_signal.emit(true); }, true, true},
+        {"application resumed", [&] { application.m_paused_signal.emit(false); }, true, false},
+        {"activated", [&] { window->activate(true); }, false, false},
+        {"left", [&] { window->activate(false); }, true, true},
+        {"back", [&] { window->activate(true); }, false, false},
+        {"left again", [&] { window->activate(false); }, true, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(shell->paused(), step.paused) << step.what;
+        EXPECT_EQ(shell->paused_by_player(), step.by_player) << step.what;
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(ShellTest, WindowAndApplicationPauseEachCountOnce)
 {
     TestApplication application;
