@@ -114,6 +114,7 @@ void UI::init()
         w.m_on_pointer_up.connect_deferred([this](int id, Vector2<float>) { on_pointer_up(id); }, this);
         w.m_on_pointer_cancel.connect_deferred([this](int id) { on_pointer_up(id); }, this);
         w.m_on_layout_changed.connect([this] { on_layout_changed(); }, this);
+        w.m_on_exposed.connect([this] { repaint(); }, this);
     }
     m_timer_time = ui_now_ms();
     m_draw_time = m_timer_time;
@@ -154,6 +155,7 @@ void UI::shutdown()
         w.m_on_pointer_up.disconnect(this);
         w.m_on_pointer_cancel.disconnect(this);
         w.m_on_layout_changed.disconnect(this);
+        w.m_on_exposed.disconnect(this);
     }
 }
 
@@ -359,6 +361,13 @@ void UI::on_layout_changed()
     if (m_root && m_window)
         m_root->set_size(m_window->layout_size());
     update_cursor();
+    repaint();
+}
+
+void UI::repaint()
+{
+    if (m_artist)
+        m_artist->request_repaint();
 }
 
 template <class F>

@@ -144,14 +144,26 @@ bool GLArtist::begin()
 
 void GLArtist::end()
 {
+    disable_arrays();
+    if (GLDraw* draw = GLDraw::current())
+        draw->present();
+}
+
+void GLArtist::end_unchanged()
+{
+    disable_arrays();
+    if (GLDraw* draw = GLDraw::current())
+        draw->keep_picture();
+}
+
+void GLArtist::disable_arrays()
+{
     glDisableClientState(GL_COLOR_ARRAY);
     glClientActiveTexture(GL_TEXTURE1);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glClientActiveTexture(GL_TEXTURE0);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (GLDraw* draw = GLDraw::current())
-        draw->present();
 }
 
 void GLArtist::draw_vertices()

@@ -267,6 +267,56 @@ TEST_F(GLArtistPixels, PicturesOverAGreyBackground)
     }
 }
 
+TEST_F(GLArtistPixels, TheSameFrameAgainIsNotDrawnUnlessATextureChangedUnderIt)
+{
+    start({160, 120});
+    SharedPtr<GLTexture> texture = uniform_texture(0xFF00FF00);
+    const auto frame = [&] {
+        testing::reset_gl_calls();
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        ArtVertex v[4];
+        quad(v, RectF(40, 30, 80, 60));
+        m_artist->set_texture(texture.get());
+        m_artist->draw_quad(v);
+        m_artist->end_scene();
+    };
+    frame();
+    EXPECT_EQ(testing::gl_calls().draw, 1);
+    frame();
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+    EXPECT_EQ(testing::gl_calls().clear, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"new pixels under the same name",
+         [&] {
+             Bitmap bitmap;
+             ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
+             std::memset(bitmap.data(), 0xFF, 16);
+             ASSERT_TRUE(texture->upload(bitmap));
+         }},
+        // Its name given back may be the next texture's.
+        {"the texture made again",
+         [&] {
+             texture = SharedPtr<GLTexture>();
+             texture = uniform_texture(0xFFFF0000);
+         }},
+        {"a frame grabbed", [&] { m_artist->grab_frame(); }},
+        {"the window's format changed", [&] { m_window->m_on_layout_changed.emit(); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        frame();
+        EXPECT_EQ(testing::gl_calls().draw, 1) << c.what;
+        EXPECT_EQ(testing::gl_calls().clear, 1) << c.what;
+        frame();
+        EXPECT_EQ(testing::gl_calls().draw, 0) << c.what;
+    }
+}
+
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
 {
     start({64, 64});
