@@ -132,6 +132,7 @@ void UI::shutdown()
         return;
     m_started = false;
     if (Mainframe* mainframe = Mainframe::instance()) {
+        mainframe->set_still(false);
         // Input already posted runs now, while the UI still stands.
         mainframe->remove_tasks(this);
         mainframe->remove_tasks(m_draw_task);
@@ -686,8 +687,12 @@ void UI::draw_pass()
     const std::int64_t now = ui_now_ms();
     m_frame_time = static_cast<int>(now - m_draw_time);
     m_draw_time = now;
+    Mainframe* mainframe = Mainframe::instance();
+    if (mainframe)
+        mainframe->set_still(false);
     if (!m_root || !m_artist || (m_window && !m_window->is_visible()))
         return;
+    const int unchanged = m_artist->unchanged_frames();
     if (!m_artist->begin_scene())
         return;
     const bool scissor = m_window && m_window->user_sizing() == Window::proportional;
@@ -705,6 +710,9 @@ void UI::draw_pass()
             m_artist->fill_rect_int(RectI(at.x - 16, at.y - 16, 32, 32), k_touch_mark);
         }
     m_artist->end_scene();
+    // Nothing presented: the loop may wait for what is due.
+    if (mainframe)
+        mainframe->set_still(m_artist->unchanged_frames() != unchanged);
 }
 
 // Black over what the layout area leaves of the frame; each bar reaches 2

@@ -211,6 +211,8 @@ TEST_F(StillScreen, ARunningAnimationIsPresentedEveryPass)
     const int ticks = sprite->ticks;
     EXPECT_EQ(presented(20), 20);
     EXPECT_EQ(sprite->ticks - ticks, 20);
+    // Presents pace the loop.
+    EXPECT_FALSE(Mainframe::instance()->is_still());
 }
 
 TEST_F(StillScreen, AStillScreenIsPresentedNoMoreAndAChangeOnce)
@@ -219,18 +221,16 @@ TEST_F(StillScreen, AStillScreenIsPresentedNoMoreAndAChangeOnce)
     EXPECT_EQ(presented(2), 2);
     const int ticks = sprite->ticks;
     EXPECT_EQ(presented(20), 0);
-    // Drawn all the same.
+    // Drawn all the same, and the loop waits for what is due in between.
     EXPECT_EQ(sprite->ticks - ticks, 20);
+    EXPECT_TRUE(Mainframe::instance()->is_still());
     struct Case {
         const char* what;
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"the animation a step on", [this] {
-             running = true;
-             pass(10);
-             running = false;
-         }},
+        // For one pass.
+        {"the animation a step on", [this] { running = true; }},
         {"a control moved", [this] { pointed.set_position(Vector2<int>(401, 200)); }},
         {"a control tinted", [this] { pointed.set_color(Color(1, 1, 1, 0.5f)); }},
         {"a control hidden", [this] { pointed.set_shown(false); }},
@@ -238,8 +238,12 @@ TEST_F(StillScreen, AStillScreenIsPresentedNoMoreAndAChangeOnce)
     for (const Case& c : cases) {
         const int before = artist.presented_frames();
         c.change();
+        pass(10);
+        running = false;
+        EXPECT_FALSE(Mainframe::instance()->is_still()) << c.what;
         presented(10);
         EXPECT_EQ(artist.presented_frames() - before, 1) << c.what;
+        EXPECT_TRUE(Mainframe::instance()->is_still()) << c.what;
     }
 }
 
