@@ -186,6 +186,7 @@ void Artist::end_scene()
         release();
     unlock_vertices();
     m_holding = false;
+    m_stale_buffer = unchanged;
     if (unchanged) {
         end_unchanged();
         ++m_unchanged;
@@ -223,6 +224,23 @@ void Artist::set_skip_unchanged(bool on)
     // Scenes are not recorded while off: nothing to compare with.
     m_skip_unchanged = on;
     request_repaint();
+}
+
+bool Artist::redraw_shown()
+{
+    if (m_in_scene || !m_stale_buffer || !begin())
+        return false;
+    m_stale_buffer = false;
+    lock_vertices();
+    std::size_t first = 0;
+    for (const Command& command : m_shown.commands) {
+        play(command, m_shown.vertices.data() + first);
+        if (command.op == Command::draw)
+            first += std::size_t(command.value);
+    }
+    unlock_vertices();
+    end_unchanged();
+    return true;
 }
 
 void Artist::request_repaint()

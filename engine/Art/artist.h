@@ -249,6 +249,11 @@ public:
 protected:
     // Called by a back end's lock_vertices after the base operation.
     void set_vertex_buffer(BatchVertex* storage) { m_vertices = storage; }
+    // Between scenes, after one that ended unchanged, the buffer the back end
+    // draws into may hold an older picture than the one shown: this draws
+    // the frame presented last into it again, without presenting. False
+    // when the buffer holds the picture already or the back end cannot begin.
+    bool redraw_shown();
 
 private:
     // What a scene hands to the back end, in order; every field is 4 bytes,
@@ -346,6 +351,8 @@ private:
     std::vector<BatchVertex> m_aside;
     int m_presented = 0;
     int m_unchanged = 0;
+    // The last scene ended unchanged and nothing was drawn since.
+    bool m_stale_buffer = false;
     std::vector<Matrix3> m_transform_stack;
     std::vector<RectF> m_scissor_stack;
     std::vector<Color> m_color_stack;

@@ -25,6 +25,8 @@ GLArtist::GLArtist(Window* window) : m_window(window), m_wrap(GL_CLAMP_TO_EDGE) 
 SharedPtr<Texture> GLArtist::grab_frame()
 {
     flush();
+    // Skipped presents leave the back buffer to whatever the swaps left there.
+    redraw_shown();
     GLDraw* draw = GLDraw::current();
     if (!m_window || !draw || !draw->screen_for(m_window))
         return SharedPtr<Texture>();

@@ -317,6 +317,33 @@ TEST_F(GLArtistPixels, TheSameFrameAgainIsNotDrawnUnlessATextureChangedUnderIt)
     }
 }
 
+TEST_F(GLArtistPixels, AGrabAfterAStillFrameHoldsThePictureShown)
+{
+    start({160, 120});
+    const auto frame = [&](const Color& color) {
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->fill_rect(RectF(40, 30, 80, 60), color);
+        m_artist->end_scene();
+    };
+    frame(Color(1, 0, 0, 1));
+    frame(Color(0, 0, 1, 1));
+    testing::reset_gl_calls();
+    frame(Color(0, 0, 1, 1));
+    ASSERT_EQ(testing::gl_calls().draw, 0);
+    // What a swap that exchanges the buffers leaves behind.
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SharedPtr<Texture> grabbed = m_artist->grab_frame();
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(grabbed->pixel_at({80, 60}), 0xFFFF0000u);
+    EXPECT_EQ(grabbed->pixel_at({10, 10}), 0xFF808080u);
+    // Not twice: the buffer holds it now.
+    testing::reset_gl_calls();
+    m_artist->grab_frame();
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+}
+
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
 {
     start({64, 64});
