@@ -153,6 +153,9 @@ void BM_DecodeJpeg(benchmark::State& state)
 
 class NullArtist : public vek::Artist {
 public:
+    // Every frame handed over, as on a screen that moves: the same frame
+    // again would otherwise be held back.
+    NullArtist() { set_skip_unchanged(false); }
     vek::SharedPtr<vek::Texture> grab_frame() override { return {}; }
     vek::RectF viewport_rect() const override { return {0, 0, 1024, 768}; }
     void apply_blend(int) override {}

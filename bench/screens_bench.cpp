@@ -157,6 +157,8 @@ void BM_ZoomedDraw(benchmark::State& state)
     const bool gliding = state.range(0) == 1;
     Services services;
     testing::NullArtist artist;
+    // The resting frame repeats: every frame is handed over all the same.
+    artist.set_skip_unchanged(false);
     std::unique_ptr<SceneFrame> zoomed = make_frame();
     std::unique_ptr<SceneFrame> resting = make_frame();
     zoomed->scene = resting->scene = location_scene();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vek {
 
@@ -47,11 +48,26 @@ RectF intersect(const RectF& a, const RectF& b)
     return out;
 }
 
+// Every artist alive, for textures_changed.
+std::vector<Artist*>& artists()
+{
+    // Never destroyed: textures may still go after static destruction.
+    static std::vector<Artist*>* list = new std::vector<Artist*>;
+    return *list;
+}
+
 } // namespace
 
-Artist::Artist() : m_fps_time(static_cast<std::uint32_t>(api::time_ms())) {}
+Artist::Artist() : m_fps_time(static_cast<std::uint32_t>(api::time_ms()))
+{
+    artists().push_back(this);
+}
 
-Artist::~Artist() = default;
+Artist::~Artist()
+{
+    std::vector<Artist*>& list = artists();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
 
 // --- Back end defaults
 
@@ -121,21 +137,35 @@ bool Artist::begin_scene()
         return false;
     m_in_scene = true;
     lock_vertices();
+    m_frame.commands.clear();
+    m_frame.vertices.clear();
+    m_played = 0;
+    m_played_vertices = 0;
+    m_holding = m_skip_unchanged && !m_repaint;
 
     // The cache is set here as well, so that it holds whatever an override does.
     m_render_state = 0;
-    apply_blend(blend_alpha);
-    apply_address_mode(false);
     m_texture = 0;
     m_texture_opaque = true;
     m_clear_waiting = false;
-    apply_texture(0);
     m_secondary_texture = 0;
-    apply_secondary_texture(0, false);
     m_scissor = viewport_rect();
-    apply_scissor(m_scissor);
-    set_primitive_kind(quads);
     m_kind = quads;
+    Command command;
+    command.op = Command::blend;
+    command.value = blend_alpha;
+    emit(command);
+    command.op = Command::address;
+    command.value = 0;
+    emit(command);
+    command.op = Command::texture;
+    emit(command);
+    command.op = Command::secondary_texture;
+    emit(command);
+    emit(scissor_command(m_scissor));
+    command.op = Command::kind;
+    command.value = quads;
+    emit(command);
     return true;
 }
 
@@ -145,9 +175,27 @@ void Artist::end_scene()
         report_assertion(__FILE__, __LINE__, "end_scene already called");
         return;
     }
-    flush();
+    draw_batch();
+    if (m_clear_waiting) {
+        m_clear_waiting = false;
+        clear_now(m_clear_color);
+    }
+    const bool unchanged = m_holding && m_frame.commands.size() == m_shown.commands.size() &&
+                           m_frame.vertices.size() == m_shown.vertices.size();
+    if (!unchanged)
+        release();
     unlock_vertices();
-    end();
+    m_holding = false;
+    m_stale_buffer = unchanged;
+    if (unchanged) {
+        end_unchanged();
+        ++m_unchanged;
+    } else {
+        end();
+        ++m_presented;
+        m_repaint = false;
+        std::swap(m_frame, m_shown);
+    }
     m_in_scene = false;
 
     ++m_frames;
@@ -167,6 +215,180 @@ void Artist::flush()
         m_clear_waiting = false;
         clear_now(m_clear_color);
     }
+    // Whoever flushes wants the frame buffer to hold the scene so far.
+    release();
+}
+
+void Artist::set_skip_unchanged(bool on)
+{
+    // Scenes are not recorded while off: nothing to compare with.
+    m_skip_unchanged = on;
+    request_repaint();
+}
+
+bool Artist::redraw_shown()
+{
+    if (m_in_scene || !m_stale_buffer || !begin())
+        return false;
+    m_stale_buffer = false;
+    lock_vertices();
+    std::size_t first = 0;
+    for (const Command& command : m_shown.commands) {
+        play(command, m_shown.vertices.data() + first);
+        if (command.op == Command::draw)
+            first += std::size_t(command.value);
+    }
+    unlock_vertices();
+    end_unchanged();
+    return true;
+}
+
+void Artist::request_repaint()
+{
+    if (m_in_scene)
+        release();
+    else
+        m_repaint = true;
+}
+
+void Artist::textures_changed()
+{
+    for (Artist* artist : artists())
+        artist->request_repaint();
+}
+
+Artist::Command Artist::scissor_command(const RectF& rect)
+{
+    Command command;
+    command.op = Command::scissor;
+    command.f[0] = rect.x;
+    command.f[1] = rect.y;
+    command.f[2] = rect.width;
+    command.f[3] = rect.height;
+    return command;
+}
+
+Artist::Command Artist::secondary_texture_command() const
+{
+    Command command;
+    command.op = Command::secondary_texture;
+    command.value = m_secondary_texture;
+    command.flags = (m_render_state & k_state_add_signed) != 0;
+    return command;
+}
+
+Artist::Command Artist::color_command(std::uint32_t op, const Color& color)
+{
+    Command command;
+    command.op = op;
+    command.f[0] = color.r;
+    command.f[1] = color.g;
+    command.f[2] = color.b;
+    command.f[3] = color.a;
+    return command;
+}
+
+void Artist::emit(const Command& command, const BatchVertex* vertices, int count)
+{
+    if (!m_in_scene || !m_skip_unchanged) {
+        play(command, vertices);
+        return;
+    }
+    m_frame.commands.push_back(command);
+    if (count > 0)
+        m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
+    if (m_holding && repeats_shown())
+        return;
+    release();
+}
+
+bool Artist::repeats_shown() const
+{
+    const std::size_t at = m_frame.commands.size() - 1;
+    if (at >= m_shown.commands.size() ||
+        std::memcmp(&m_frame.commands[at], &m_shown.commands[at], sizeof(Command)) != 0)
+        return false;
+    const Command& command = m_frame.commands[at];
+    if (command.op != Command::draw)
+        return true;
+    // Everything before matched, so the vertices start at the same place.
+    const std::size_t count = std::size_t(command.value);
+    const std::size_t first = m_frame.vertices.size() - count;
+    return m_shown.vertices.size() >= first + count &&
+           std::memcmp(m_frame.vertices.data() + first, m_shown.vertices.data() + first,
+                       count * sizeof(BatchVertex)) == 0;
+}
+
+void Artist::release()
+{
+    m_holding = false;
+    if (!m_in_scene || m_played == m_frame.commands.size())
+        return;
+    // Held batches go through the buffer: what it holds now waits aside.
+    const int pending = m_count;
+    if (pending > 0)
+        m_aside.assign(m_vertices, m_vertices + pending);
+    while (m_played < m_frame.commands.size()) {
+        const Command& command = m_frame.commands[m_played++];
+        const BatchVertex* vertices = m_frame.vertices.data() + m_played_vertices;
+        if (command.op == Command::draw)
+            m_played_vertices += std::size_t(command.value);
+        play(command, vertices);
+    }
+    if (pending > 0) {
+        std::copy(m_aside.begin(), m_aside.end(), m_vertices);
+        m_count = pending;
+    }
+}
+
+void Artist::play(const Command& command, const BatchVertex* vertices)
+{
+    const Color color(command.f[0], command.f[1], command.f[2], command.f[3]);
+    switch (command.op) {
+    case Command::blend:
+        apply_blend(command.value);
+        break;
+    case Command::address:
+        apply_address_mode(command.value != 0);
+        break;
+    case Command::texture:
+        apply_texture(command.value);
+        break;
+    case Command::secondary_texture:
+        apply_secondary_texture(command.value, command.flags != 0);
+        break;
+    case Command::secondary_color:
+        apply_secondary_color(color);
+        break;
+    case Command::scissor:
+        apply_scissor(RectF(command.f[0], command.f[1], command.f[2], command.f[3]));
+        break;
+    case Command::kind:
+        set_primitive_kind(command.value);
+        break;
+    case Command::clear:
+        if (Draw* draw = Draw::current())
+            draw->clear(color);
+        break;
+    case Command::draw:
+        if (!m_vertices) {
+            report_assertion(__FILE__, __LINE__, "No vertex buffer");
+            return;
+        }
+        if (vertices != m_vertices)
+            std::copy(vertices, vertices + command.value, m_vertices);
+        m_count = command.value;
+        m_batch_opaque = (command.flags & 1) != 0;
+        m_batch_flat = (command.flags & 2) != 0;
+        unlock_vertices();
+        draw_vertices();
+        m_batch_opaque = false;
+        m_batch_flat = false;
+        lock_vertices();
+        break;
+    default:
+        break;
+    }
 }
 
 void Artist::draw_batch()
@@ -183,18 +405,21 @@ void Artist::draw_batch()
     else if (m_kind == triangles)
         m_triangles += primitive_count(m_count, triangles);
     m_area += covered_area();
-    m_batch_opaque = opaque_batch();
-    m_batch_flat = flat_batch();
+    const bool opaque = opaque_batch();
     if (m_clear_waiting) {
         m_clear_waiting = false;
-        if (!(m_batch_opaque && covers_window()))
+        if (!(opaque && covers_window()))
             clear_now(m_clear_color);
     }
-    unlock_vertices();
-    draw_vertices();
-    m_batch_opaque = false;
-    m_batch_flat = false;
-    lock_vertices();
+    Command command;
+    command.op = Command::draw;
+    command.value = m_count;
+    command.flags = (opaque ? 1u : 0u) | (flat_batch() ? 2u : 0u);
+    // Recorded first: the buffer is then free for held batches.
+    const int count = m_count;
+    m_count = 0;
+    emit(command, m_vertices, count);
+    m_count = 0;
 }
 
 void Artist::clear(const Color& color)
@@ -211,8 +436,7 @@ void Artist::clear(const Color& color)
 
 void Artist::clear_now(const Color& color)
 {
-    if (Draw* draw = Draw::current())
-        draw->clear(color);
+    emit(color_command(Command::clear, color));
 }
 
 bool Artist::opaque_batch() const
@@ -382,7 +606,7 @@ void Artist::push_scissor(const RectF& rect)
     const RectF moved(rect.x * t[0][0] + rect.y * t[1][0] + t[2][0], rect.x * t[0][1] + rect.y * t[1][1] + t[2][1],
                       rect.width * t[0][0] + rect.height * t[1][0], rect.width * t[0][1] + rect.height * t[1][1]);
     m_scissor = intersect(moved, m_scissor);
-    apply_scissor(m_scissor);
+    emit(scissor_command(m_scissor));
 }
 
 void Artist::push_scissor(const Vector2<float>& size)
@@ -408,7 +632,7 @@ void Artist::pop_scissor()
     }
     draw_batch();
     m_scissor = m_scissor_stack.back();
-    apply_scissor(m_scissor);
+    emit(scissor_command(m_scissor));
     m_scissor_stack.pop_back();
 }
 
@@ -421,12 +645,19 @@ void Artist::set_render_state(RenderState state)
     draw_batch();
     const RenderState changed = state ^ m_render_state;
     m_render_state = state;
-    if (changed & k_state_blend_mask)
-        apply_blend(int(state & k_state_blend_mask));
-    if (changed & k_state_repeat)
-        apply_address_mode((state & k_state_repeat) != 0);
+    Command command;
+    if (changed & k_state_blend_mask) {
+        command.op = Command::blend;
+        command.value = int(state & k_state_blend_mask);
+        emit(command);
+    }
+    if (changed & k_state_repeat) {
+        command.op = Command::address;
+        command.value = (state & k_state_repeat) != 0;
+        emit(command);
+    }
     if (changed & k_state_add_signed)
-        apply_secondary_texture(m_secondary_texture, (state & k_state_add_signed) != 0);
+        emit(secondary_texture_command());
 }
 
 void Artist::set_texture(const Texture* texture)
@@ -442,7 +673,10 @@ void Artist::set_texture(const Texture* texture)
     draw_batch();
     m_texture = handle;
     m_texture_opaque = opaque;
-    apply_texture(handle);
+    Command command;
+    command.op = Command::texture;
+    command.value = handle;
+    emit(command);
 }
 
 void Artist::set_secondary_texture(const Texture* texture)
@@ -458,7 +692,7 @@ void Artist::set_secondary_handle(int handle)
     // The vertices batched so far were meant for the texture bound before.
     draw_batch();
     m_secondary_texture = handle;
-    apply_secondary_texture(handle, (m_render_state & k_state_add_signed) != 0);
+    emit(secondary_texture_command());
 }
 
 void Artist::set_textures(const Texture* t0, const Texture* t1)
@@ -488,7 +722,7 @@ void Artist::set_secondary_color(const Color& color)
         return;
     draw_batch();
     m_secondary_color = color;
-    apply_secondary_color(color);
+    emit(color_command(Command::secondary_color, color));
 }
 
 void Artist::reset_state()
@@ -535,8 +769,11 @@ void Artist::reserve(int kind)
     // One kind per batch, and a primitive never split between two.
     if (kind != m_kind) {
         draw_batch();
-        set_primitive_kind(kind);
         m_kind = kind;
+        Command command;
+        command.op = Command::kind;
+        command.value = kind;
+        emit(command);
     } else if (m_count + k_vertices_per_primitive[kind] > m_capacity) {
         draw_batch();
     }

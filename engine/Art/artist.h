@@ -97,6 +97,9 @@ public:
     virtual bool begin() = 0;
     // Finishes the frame (presents the picture).
     virtual void end() = 0;
+    // Finishes a frame that was the one shown already: nothing was handed
+    // over, and the window keeps its picture.
+    virtual void end_unchanged() {}
     // Draws the vertex_count() buffered vertices as primitives of primitive_kind().
     virtual void draw_vertices() = 0;
     // Empties the buffer; the back end then points it at its storage with
@@ -115,6 +118,20 @@ public:
     // In a scene before anything is drawn the clear waits for the first
     // batch and is left out when that batch covers the window opaque.
     void clear(const Color& color);
+
+    // --- Still frames. A scene is recorded as it goes: its state changes,
+    // clears and batches with their vertices. While they repeat the frame
+    // last presented they are held back, and a scene that ends as that
+    // frame ends with end_unchanged; from the first difference on, what was
+    // held and the rest go to the back end. On unless turned off.
+    void set_skip_unchanged(bool on);
+    // The next scene goes to the back end and is presented whatever it
+    // holds: the window lost its picture or shows it anew. In a scene,
+    // what was held goes to the back end now.
+    void request_repaint();
+    // A texture's pixels changed or its name was given back: what every
+    // artist presented last may no longer be what it shows.
+    static void textures_changed();
 
     // --- Global colour: tints every vertex added.
 
@@ -209,8 +226,12 @@ public:
     int secondary_texture_handle() const { return m_secondary_texture; }
     const Color& secondary_color() const { return m_secondary_color; }
     const RectF& scissor() const { return m_scissor; }
-    // Frames ended in the last period of at least one second.
+    // Frames ended in the last period of at least one second, presented or not.
     int fps() const { return m_fps; }
+    // Scenes that went to the back end and were presented, and those that
+    // ended unchanged.
+    int presented_frames() const { return m_presented; }
+    int unchanged_frames() const { return m_unchanged; }
     // Of the frame before the current one: batches drawn and triangles in
     // them (a quad counts two, a line none).
     int last_draw_calls() const { return m_last_draw_calls; }
@@ -228,8 +249,51 @@ public:
 protected:
     // Called by a back end's lock_vertices after the base operation.
     void set_vertex_buffer(BatchVertex* storage) { m_vertices = storage; }
+    // Between scenes, after one that ended unchanged, the buffer the back end
+    // draws into may hold an older picture than the one shown: this draws
+    // the frame presented last into it again, without presenting. False
+    // when the buffer holds the picture already or the back end cannot begin.
+    bool redraw_shown();
 
 private:
+    // What a scene hands to the back end, in order; every field is 4 bytes,
+    // so that two commands compare as bytes.
+    struct Command {
+        enum Op : std::uint32_t {
+            blend,
+            address,
+            texture,
+            secondary_texture,
+            secondary_color,
+            scissor,
+            kind,
+            draw,
+            clear,
+        };
+        std::uint32_t op = 0;
+        // The mode, handle, kind or vertex count.
+        std::int32_t value = 0;
+        // add_signed; for a draw 1 opaque, 2 flat.
+        std::uint32_t flags = 0;
+        // A colour or a rectangle.
+        float f[4] = {0, 0, 0, 0};
+    };
+    static_assert(sizeof(Command) == 28, "commands compare as bytes, without padding");
+    struct Frame {
+        std::vector<Command> commands;
+        std::vector<BatchVertex> vertices;
+    };
+
+    static Command scissor_command(const RectF& rect);
+    static Command color_command(std::uint32_t op, const Color& color);
+    Command secondary_texture_command() const;
+    // Recorded; handed to the back end unless held.
+    void emit(const Command& command, const BatchVertex* vertices = nullptr, int count = 0);
+    // Whether the last command recorded, with its vertices, is the shown frame's at the same place.
+    bool repeats_shown() const;
+    // Hands the held commands to the back end; from now on nothing is held.
+    void release();
+    void play(const Command& command, const BatchVertex* vertices);
     // The buffered vertices only: a clear waiting for them goes first or
     // is left out.
     void draw_batch();
@@ -274,6 +338,21 @@ private:
     Color m_secondary_color;
     int m_kind = quads;
     RectF m_scissor;
+    bool m_skip_unchanged = true;
+    // Nothing was presented yet.
+    bool m_repaint = true;
+    bool m_holding = false;
+    // Of the scene's commands and vertices, how many the back end got.
+    std::size_t m_played = 0;
+    std::size_t m_played_vertices = 0;
+    Frame m_frame;
+    Frame m_shown;
+    // The buffered vertices, kept aside while held batches go through the buffer.
+    std::vector<BatchVertex> m_aside;
+    int m_presented = 0;
+    int m_unchanged = 0;
+    // The last scene ended unchanged and nothing was drawn since.
+    bool m_stale_buffer = false;
     std::vector<Matrix3> m_transform_stack;
     std::vector<RectF> m_scissor_stack;
     std::vector<Color> m_color_stack;

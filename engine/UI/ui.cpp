@@ -114,6 +114,7 @@ void UI::init()
         w.m_on_pointer_up.connect_deferred([this](int id, Vector2<float>) { on_pointer_up(id); }, this);
         w.m_on_pointer_cancel.connect_deferred([this](int id) { on_pointer_up(id); }, this);
         w.m_on_layout_changed.connect([this] { on_layout_changed(); }, this);
+        w.m_on_exposed.connect([this] { repaint(); }, this);
     }
     m_timer_time = ui_now_ms();
     m_draw_time = m_timer_time;
@@ -131,6 +132,7 @@ void UI::shutdown()
         return;
     m_started = false;
     if (Mainframe* mainframe = Mainframe::instance()) {
+        mainframe->set_still(false);
         // Input already posted runs now, while the UI still stands.
         mainframe->remove_tasks(this);
         mainframe->remove_tasks(m_draw_task);
@@ -154,6 +156,7 @@ void UI::shutdown()
         w.m_on_pointer_up.disconnect(this);
         w.m_on_pointer_cancel.disconnect(this);
         w.m_on_layout_changed.disconnect(this);
+        w.m_on_exposed.disconnect(this);
     }
 }
 
@@ -359,6 +362,13 @@ void UI::on_layout_changed()
     if (m_root && m_window)
         m_root->set_size(m_window->layout_size());
     update_cursor();
+    repaint();
+}
+
+void UI::repaint()
+{
+    if (m_artist)
+        m_artist->request_repaint();
 }
 
 template <class F>
@@ -677,8 +687,12 @@ void UI::draw_pass()
     const std::int64_t now = ui_now_ms();
     m_frame_time = static_cast<int>(now - m_draw_time);
     m_draw_time = now;
+    Mainframe* mainframe = Mainframe::instance();
+    if (mainframe)
+        mainframe->set_still(false);
     if (!m_root || !m_artist || (m_window && !m_window->is_visible()))
         return;
+    const int unchanged = m_artist->unchanged_frames();
     if (!m_artist->begin_scene())
         return;
     const bool scissor = m_window && m_window->user_sizing() == Window::proportional;
@@ -696,6 +710,9 @@ void UI::draw_pass()
             m_artist->fill_rect_int(RectI(at.x - 16, at.y - 16, 32, 32), k_touch_mark);
         }
     m_artist->end_scene();
+    // Nothing presented: the loop may wait for what is due.
+    if (mainframe)
+        mainframe->set_still(m_artist->unchanged_frames() != unchanged);
 }
 
 // Black over what the layout area leaves of the frame; each bar reaches 2

@@ -134,6 +134,8 @@ protected:
     void on_key(Key key, KeyState state);
     void on_char(unsigned char ch);
     void on_layout_changed();
+    // The next drawing pass presents its frame even when nothing changed.
+    void repaint();
     void on_pointer_down(int id, const Vector2<float>& position);
     void on_pointer_up(int id);
 

@@ -25,6 +25,8 @@ GLArtist::GLArtist(Window* window) : m_window(window), m_wrap(GL_CLAMP_TO_EDGE) 
 SharedPtr<Texture> GLArtist::grab_frame()
 {
     flush();
+    // Skipped presents leave the back buffer to whatever the swaps left there.
+    redraw_shown();
     GLDraw* draw = GLDraw::current();
     if (!m_window || !draw || !draw->screen_for(m_window))
         return SharedPtr<Texture>();
@@ -144,14 +146,26 @@ bool GLArtist::begin()
 
 void GLArtist::end()
 {
+    disable_arrays();
+    if (GLDraw* draw = GLDraw::current())
+        draw->present();
+}
+
+void GLArtist::end_unchanged()
+{
+    disable_arrays();
+    if (GLDraw* draw = GLDraw::current())
+        draw->keep_picture();
+}
+
+void GLArtist::disable_arrays()
+{
     glDisableClientState(GL_COLOR_ARRAY);
     glClientActiveTexture(GL_TEXTURE1);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glClientActiveTexture(GL_TEXTURE0);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (GLDraw* draw = GLDraw::current())
-        draw->present();
 }
 
 void GLArtist::draw_vertices()

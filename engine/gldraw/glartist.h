@@ -27,6 +27,7 @@ public:
     void apply_scissor(const RectF& rect) override;
     bool begin() override;
     void end() override;
+    void end_unchanged() override;
     void draw_vertices() override;
     void lock_vertices() override;
     void unlock_vertices() override;
@@ -44,6 +45,8 @@ public:
     Window* window() const { return m_window; }
 
 private:
+    void disable_arrays();
+
     std::vector<BatchVertex> m_vertex_array;
     std::vector<std::uint16_t> m_indices;
     Window* m_window;

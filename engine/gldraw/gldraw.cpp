@@ -183,6 +183,11 @@ void GLDraw::present()
     m_active = nullptr;
 }
 
+void GLDraw::keep_picture()
+{
+    m_active = nullptr;
+}
+
 GLDraw* init_gldraw_service(const SkinPath& path, const SharedPtr<Window>& window)
 {
     if (!can_start_service("gldraw", {{Res::instance(), "res"}, {Skin::instance(), "skin"}}))

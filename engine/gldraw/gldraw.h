@@ -41,6 +41,8 @@ public:
     bool activate(const Window* window);
     // Shows the frame of the active screen.
     void present();
+    // Ends the active screen's frame without showing anything new.
+    void keep_picture();
 
     const SharedPtr<Window>& window() const { return m_window; }
     const std::vector<SharedPtr<GLScreen>>& screens() const { return m_screens; }

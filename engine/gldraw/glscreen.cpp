@@ -68,6 +68,8 @@ bool GLScreen::create_context()
         return false;
     }
     m_ready = true;
+    // A new context shows nothing of what was presented before.
+    m_artist->request_repaint();
     return true;
 }
 
@@ -110,6 +112,7 @@ void GLScreen::on_format_changed()
 {
     note("Window_format_changed.");
     api::gl_update_context(m_context);
+    m_artist->request_repaint();
 }
 
 } // namespace vek

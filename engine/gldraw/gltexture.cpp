@@ -2,6 +2,7 @@
 
 #include "gldraw/glapi.h"
 
+#include "Art/artist.h"
 #include "Art/bitmap.h"
 #include "base/bstream.h"
 #include "base/log.h"
@@ -153,6 +154,8 @@ void GLTexture::free_cache()
 
 void GLTexture::prepare(const Vector2<int>& image_size)
 {
+    // What is drawn with this name changes; a new name may be one given back.
+    Artist::textures_changed();
     free_cache();
     m_opaque = false;
     if (!m_name)
@@ -229,6 +232,7 @@ bool GLTexture::copy_from_frame(const RectI& rect)
 void GLTexture::release(bool delete_name)
 {
     if (delete_name && m_name) {
+        Artist::textures_changed();
         glDeleteTextures(1, &m_name);
         glGetError();
         m_name = 0;

@@ -178,7 +178,7 @@ int Mainframe::step(bool wait)
         if (due > now) {
             if (!wait)
                 return clamp_to_int(due - now);
-            if (!m_no_wait && !application_paused()) {
+            if ((!m_no_wait || m_still) && !application_paused()) {
                 api::wait_ms(clamp_to_int(due - now), &m_wake);
                 m_slept_ms += now_ms() - now;
                 continue;

@@ -64,6 +64,10 @@ public:
     void cancel_quit() { m_quit = false; }
     bool is_quitting() const { return m_quit; }
     void set_no_wait(bool no_wait) { m_no_wait = no_wait; }
+    // Set while the picture stands still: a task not yet due is waited for
+    // even with the no-wait flag, as no present paces the loop then.
+    void set_still(bool still) { m_still = still; }
+    bool is_still() const { return m_still; }
     bool is_running() const { return !m_quit && !m_tasks.empty(); }
     int step_if_running(bool wait);
     // Milliseconds spent waiting in step since construction.
@@ -107,6 +111,7 @@ private:
     TaskList::iterator m_position;
     bool m_quit = false;
     bool m_no_wait = false;
+    bool m_still = false;
     std::int64_t m_slept_ms = 0;
     int m_wake = 0;
     // Periodic tasks removed while they run, freed once they return.

@@ -178,10 +178,10 @@ void translate_window_event(NativeWindow* window, const SDL_WindowEvent& event)
         post(window, message_deactivated);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    // A late grant of the size SDL already believes in comes only as an
-    // exposure of the grown window.
-    case SDL_WINDOWEVENT_EXPOSED:
         post(window, message_resized);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        post(window, message_exposed);
         break;
     default:
         break;
@@ -817,6 +817,12 @@ void APIWindow::handle_message(const api::WindowMessage& message)
         break;
     case api::message_resized:
         on_resize();
+        break;
+    case api::message_exposed:
+        // A late grant of the size SDL already believes in comes only as an
+        // exposure of the grown window.
+        on_resize();
+        m_on_exposed.emit();
         break;
     case api::message_command:
         m_on_command.emit(static_cast<WindowCommand>(message.a));

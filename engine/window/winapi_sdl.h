@@ -41,6 +41,7 @@ enum WindowMessageKind : int {
     message_pointer_down = 12,
     message_pointer_up = 13,
     message_pointer_cancel = 14,
+    message_exposed = 15,
 };
 
 using WindowHandler = boost::function<void(const WindowMessage&)>;

@@ -81,6 +81,8 @@ public:
     Signal<void(int, Vector2<float>)> m_on_pointer_up;
     Signal<void(int)> m_on_pointer_cancel;
     Signal<void()> m_on_layout_changed;
+    // The window system shows the window anew and lost what it showed.
+    Signal<void()> m_on_exposed;
     Signal<void()> m_on_close;
     Signal<void(bool)> m_on_active;
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -641,7 +642,7 @@ TEST_F(ArtistTest, EachSceneStartsWithEmptyStacks)
     ASSERT_TRUE(artist.begin_scene());
     EXPECT_EQ(artist.transform(), Matrix3());
     EXPECT_EQ(artist.packed_color(), Artist::k_white);
-    EXPECT_EQ(artist.told.scissor, RectF(0, 0, 1024, 768));
+    EXPECT_EQ(artist.scissor(), RectF(0, 0, 1024, 768));
     testing::LogCapture capture;
     artist.pop_transform();
     artist.pop_color();
@@ -651,6 +652,8 @@ TEST_F(ArtistTest, EachSceneStartsWithEmptyStacks)
         underflows += line.find("underflow") != std::string::npos;
     EXPECT_EQ(underflows, 3);
     artist.end_scene();
+    // The scene differs from the first one, so the back end was told too.
+    EXPECT_EQ(artist.told.scissor, RectF(0, 0, 1024, 768));
 }
 
 // --- Misuse
@@ -733,6 +736,282 @@ TEST_F(ArtistTest, ClearGoesToTheDrawService)
     ASSERT_EQ(draw.cleared.size(), 1u);
     EXPECT_EQ(draw.cleared[0], Color(0, 0, 0, 1));
     EXPECT_TRUE(artist.calls.empty());
+}
+
+// --- Still frames
+
+// What the back end got of one scene: its calls, and its batches with the
+// state each was drawn with.
+struct Handed {
+    std::vector<std::string> calls;
+    std::vector<Batch> batches;
+    std::vector<Color> cleared;
+};
+
+bool same(const Batch& a, const Batch& b)
+{
+    if (a.kind != b.kind || a.vertices.size() != b.vertices.size() || a.blend != b.blend ||
+        a.repeat != b.repeat || a.texture != b.texture || a.secondary != b.secondary ||
+        a.add_signed != b.add_signed || !(a.secondary_color == b.secondary_color) || !(a.scissor == b.scissor))
+        return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i)
+        if (std::memcmp(&a.vertices[i], &b.vertices[i], sizeof(BatchVertex)) != 0)
+            return false;
+    return true;
+}
+
+bool same(const std::vector<Batch>& a, const std::vector<Batch>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i]))
+            return false;
+    return true;
+}
+
+class StillFrames : public ArtistTest {
+protected:
+    Handed scene(RecordingArtist& on, const std::function<void(Artist&)>& script)
+    {
+        on.calls.clear();
+        on.batches.clear();
+        draw.cleared.clear();
+        EXPECT_TRUE(on.begin_scene());
+        script(on);
+        on.end_scene();
+        return {on.calls, on.batches, draw.cleared};
+    }
+    // The same script on an artist that hands every scene over.
+    Handed reference(const std::function<void(Artist&)>& script)
+    {
+        RecordingArtist fresh;
+        fresh.set_skip_unchanged(false);
+        return scene(fresh, script);
+    }
+
+public:
+    using ArtistTest::shapes;
+    using ArtistTest::texture_b;
+
+    // A frame of a little of everything.
+    void base(Artist& a)
+    {
+        a.clear(Color(0, 0, 1, 1));
+        a.fill_rect(RectF(0, 0, 50, 50), Color(1, 0, 0, 1));
+        a.set_texture(&texture_a);
+        a.draw_quad(shapes.quad);
+        a.push_translate(Vector2<float>(20, 0));
+        a.draw_triangle(shapes.triangle);
+        a.pop_transform();
+        a.push_scissor(RectF(0, 0, 100, 100));
+        a.set_render_state(blend_add);
+        a.draw_quad(shapes.quad);
+        a.pop_scissor();
+        a.draw_line(Vector2<float>(0, 0), Vector2<float>(5, 5), Color(1, 1, 1, 1));
+    }
+};
+
+TEST_F(StillFrames, TheSameSceneAgainIsNotHandedOverNorPresented)
+{
+    const auto script = [this](Artist& a) { base(a); };
+    const Handed first = scene(artist, script);
+    EXPECT_EQ(first.calls.back(), "end");
+    EXPECT_FALSE(first.batches.empty());
+    for (int i = 0; i < 3; ++i) {
+        const Handed again = scene(artist, script);
+        EXPECT_EQ(again.calls, (std::vector<std::string>{"begin", "end unchanged"}));
+        EXPECT_TRUE(again.batches.empty());
+        EXPECT_TRUE(again.cleared.empty());
+    }
+    EXPECT_EQ(artist.presented_frames(), 1);
+    EXPECT_EQ(artist.unchanged_frames(), 3);
+    // Counted as drawn: the pass ran.
+    EXPECT_EQ(artist.last_draw_calls(), int(first.batches.size()));
+}
+
+TEST_F(StillFrames, AnyChangeHandsTheWholeSceneOverAsWithoutTheSkip)
+{
+    struct Case {
+        const char* what;
+        std::function<void(StillFrames&, Artist&)> script;
+    };
+    const Case cases[] = {
+        {"a vertex moved a little",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             ArtVertex moved[4] = {t.shapes.quad[0], t.shapes.quad[1], t.shapes.quad[2], t.shapes.quad[3]};
+             moved[2].x += 0.001f;
+             a.draw_quad(moved);
+         }},
+        {"a vertex colour",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             ArtVertex tinted[4] = {t.shapes.quad[0], t.shapes.quad[1], t.shapes.quad[2], t.shapes.quad[3]};
+             tinted[1].color = 0xFFFFFFFE;
+             a.draw_quad(tinted);
+         }},
+        {"a texture coordinate",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             ArtVertex shifted[4] = {t.shapes.quad[0], t.shapes.quad[1], t.shapes.quad[2], t.shapes.quad[3]};
+             shifted[3].v1 = 0.5f;
+             a.draw_quad(shifted);
+         }},
+        {"the global colour",
+         [](StillFrames& t, Artist& a) {
+             a.push_alpha(0.99f);
+             t.base(a);
+             a.pop_color();
+         }},
+        {"the transform",
+         [](StillFrames& t, Artist& a) {
+             a.push_translate(Vector2<float>(0, 1));
+             t.base(a);
+             a.pop_transform();
+         }},
+        {"another texture",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             a.set_texture(&t.texture_b);
+             a.draw_quad(t.shapes.quad);
+         }},
+        {"a secondary texture",
+         [](StillFrames& t, Artist& a) {
+             a.set_secondary_texture(&t.texture_b);
+             t.base(a);
+         }},
+        {"a secondary colour",
+         [](StillFrames& t, Artist& a) {
+             a.set_secondary_color(Color(1, 1, 1, 0.5f));
+             t.base(a);
+         }},
+        {"the blend",
+         [](StillFrames& t, Artist& a) {
+             a.set_render_state(blend_multiply);
+             t.base(a);
+         }},
+        {"the addressing",
+         [](StillFrames& t, Artist& a) {
+             a.set_render_state(k_state_repeat);
+             t.base(a);
+         }},
+        {"a scissor",
+         [](StillFrames& t, Artist& a) {
+             a.push_scissor(RectF(0, 0, 1000, 700));
+             t.base(a);
+             a.pop_scissor();
+         }},
+        {"the clear's colour",
+         [](StillFrames& t, Artist& a) {
+             a.clear(Color(0, 1, 0, 1));
+             t.base(a);
+         }},
+        {"a clear more",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             a.clear(Color(0, 0, 1, 1));
+         }},
+        {"a batch fewer",
+         [](StillFrames&, Artist& a) { a.clear(Color(0, 0, 1, 1)); }},
+        {"a primitive kind",
+         [](StillFrames& t, Artist& a) {
+             t.base(a);
+             a.draw_triangle(t.shapes.triangle);
+         }},
+    };
+    const auto still = [this](Artist& a) {
+        base(a);
+        a.draw_quad(shapes.quad);
+    };
+    for (const Case& c : cases) {
+        const auto script = [this, &c](Artist& a) { c.script(*this, a); };
+        // Fresh: the back end keeps a secondary colour from scene to scene.
+        RecordingArtist artist;
+        scene(artist, still);
+        ASSERT_EQ(scene(artist, still).calls.back(), "end unchanged") << c.what;
+        const Handed changed = scene(artist, script);
+        const Handed expected = reference(script);
+        EXPECT_EQ(changed.calls, expected.calls) << c.what;
+        EXPECT_TRUE(same(changed.batches, expected.batches)) << c.what;
+        EXPECT_EQ(changed.cleared, expected.cleared) << c.what;
+        EXPECT_EQ(changed.calls.back(), "end") << c.what;
+        // Shown now: the same again is not.
+        EXPECT_EQ(scene(artist, script).calls.back(), "end unchanged") << c.what;
+    }
+}
+
+TEST_F(StillFrames, ARepaintOrAChangedTextureHandsTheNextSceneOverOnce)
+{
+    const auto script = [this](Artist& a) { base(a); };
+    const Handed expected = reference(script);
+    const std::function<void()> asks[] = {
+        [this] { artist.request_repaint(); },
+        [] { Artist::textures_changed(); },
+    };
+    for (const auto& ask : asks) {
+        scene(artist, script);
+        ask();
+        const Handed again = scene(artist, script);
+        EXPECT_EQ(again.calls, expected.calls);
+        EXPECT_TRUE(same(again.batches, expected.batches));
+        EXPECT_EQ(scene(artist, script).calls.back(), "end unchanged");
+    }
+    // Off, every scene goes over.
+    artist.set_skip_unchanged(false);
+    EXPECT_EQ(scene(artist, script).calls, expected.calls);
+    EXPECT_EQ(scene(artist, script).calls, expected.calls);
+}
+
+TEST_F(StillFrames, HeldBatchesGoOverBeforeATextureChangesOrAFlushReturns)
+{
+    // The second quad waits in the buffer while the held batch before it
+    // goes through the same buffer.
+    const ArtVertex far[4] = {vertex(100, 100), vertex(110, 100), vertex(110, 110), vertex(100, 110)};
+    const auto before = [this](Artist& a) {
+        a.fill_rect(RectF(0, 0, 50, 50), Color(1, 0, 0, 1));
+        a.set_texture(&texture_a);
+        a.draw_quad(shapes.quad);
+    };
+    const auto after = [&far](Artist& a) { a.draw_quad(far); };
+    const auto whole = [&](Artist& a) {
+        before(a);
+        after(a);
+    };
+    const Handed expected = reference(whole);
+    ASSERT_EQ(expected.batches.size(), 2u);
+    struct Interruption {
+        std::function<void()> interrupt;
+        // A flush ends the batch; the others leave it open.
+        bool splits;
+    };
+    const Interruption interruptions[] = {
+        {[] { Artist::textures_changed(); }, false},
+        {[this] { artist.request_repaint(); }, false},
+        {[this] { artist.flush(); }, true},
+    };
+    for (const Interruption& c : interruptions) {
+        scene(artist, whole);
+        artist.calls.clear();
+        artist.batches.clear();
+        ASSERT_TRUE(artist.begin_scene());
+        before(artist);
+        EXPECT_TRUE(artist.batches.empty());
+        c.interrupt();
+        ASSERT_EQ(artist.batches.size(), c.splits ? 2u : 1u);
+        EXPECT_TRUE(same(artist.batches.front(), expected.batches.front()));
+        after(artist);
+        artist.end_scene();
+        EXPECT_EQ(artist.calls.back(), "end");
+        if (!c.splits) {
+            EXPECT_TRUE(same(artist.batches, expected.batches));
+            continue;
+        }
+        ASSERT_EQ(artist.batches.size(), 3u);
+        const std::vector<BatchVertex>& last = artist.batches.back().vertices;
+        ASSERT_EQ(last.size(), 4u);
+        EXPECT_EQ(std::memcmp(last.data(), expected.batches.back().vertices.data() + 4, 4 * sizeof(BatchVertex)), 0);
+    }
 }
 
 // --- Colour packing

@@ -74,6 +74,7 @@ public:
         return can_begin;
     }
     void end() override { calls.push_back("end"); }
+    void end_unchanged() override { calls.push_back("end unchanged"); }
     void draw_vertices() override
     {
         Batch batch = told;

@@ -234,6 +234,9 @@ TEST_F(ShellTest, PauseHandlersRunLastAddedFirstUntilOneSaysNo)
 TEST_F(ShellTest, IdleModesDecideWhetherTheLoopSleeps)
 {
     start();
+    // Every frame presented, as on a screen that moves: a still one lets
+    // the loop sleep whatever the mode.
+    artist.set_skip_unchanged(false);
     run_flow();
     EXPECT_TRUE(loop_sleeps());
     shell->set_idle_mode(1);

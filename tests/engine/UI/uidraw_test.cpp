@@ -1,5 +1,7 @@
 #include "uitest.h"
 
+#include "../sprite/spritekinds.h"
+
 #include "Art/draw.h"
 #include "sprite/sprite.h"
 
@@ -24,6 +26,8 @@ class Drawing : public testing::UITest {
 protected:
     Drawing()
     {
+        // Every pass handed over, so that each shows what it draws.
+        artist.set_skip_unchanged(false);
         UI::reset_first_frame();
         root->attach(&pointed);
         move(500, 300);
@@ -168,6 +172,93 @@ TEST_F(Drawing, TouchesAreMarkedAndTheCursorShowsWhileTheLeftButtonIsHeld)
     window->pointer_inside = false;
     draw();
     EXPECT_EQ(cursor->hidden(), 1);
+}
+
+// The pass still runs every 10 ms and ticks what it draws; a frame that is
+// the one shown already is neither handed over nor presented.
+class StillScreen : public Drawing {
+protected:
+    StillScreen()
+    {
+        artist.set_skip_unchanged(true);
+        sprite->set_size(Vector2<float>(20, 20));
+        sprite->on_update = [this](testing::QuadSprite& s) {
+            if (running)
+                s.set_position(Vector2<float>(float(api::time_ms() % 200), 0));
+        };
+        pointed.set_sprite(sprite);
+    }
+
+    // How many of that many passes of 10 ms were presented; each pass ends
+    // its scene one way or the other.
+    int presented(int passes)
+    {
+        const int before = artist.presented_frames();
+        const int unchanged = artist.unchanged_frames();
+        for (int i = 0; i < passes; ++i)
+            pass(10);
+        EXPECT_EQ(artist.presented_frames() - before + artist.unchanged_frames() - unchanged, passes);
+        return artist.presented_frames() - before;
+    }
+
+    bool running = false;
+    SharedPtr<testing::QuadSprite> sprite = testing::quad_sprite("moving");
+};
+
+TEST_F(StillScreen, ARunningAnimationIsPresentedEveryPass)
+{
+    running = true;
+    const int ticks = sprite->ticks;
+    EXPECT_EQ(presented(20), 20);
+    EXPECT_EQ(sprite->ticks - ticks, 20);
+    // Presents pace the loop.
+    EXPECT_FALSE(Mainframe::instance()->is_still());
+}
+
+TEST_F(StillScreen, AStillScreenIsPresentedNoMoreAndAChangeOnce)
+{
+    // The process's first frame is cleared, the next one is not.
+    EXPECT_EQ(presented(2), 2);
+    const int ticks = sprite->ticks;
+    EXPECT_EQ(presented(20), 0);
+    // Drawn all the same, and the loop waits for what is due in between.
+    EXPECT_EQ(sprite->ticks - ticks, 20);
+    EXPECT_TRUE(Mainframe::instance()->is_still());
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        // For one pass.
+        {"the animation a step on", [this] { running = true; }},
+        {"a control moved", [this] { pointed.set_position(Vector2<int>(401, 200)); }},
+        {"a control tinted", [this] { pointed.set_color(Color(1, 1, 1, 0.5f)); }},
+        {"a control hidden", [this] { pointed.set_shown(false); }},
+    };
+    for (const Case& c : cases) {
+        const int before = artist.presented_frames();
+        c.change();
+        pass(10);
+        running = false;
+        EXPECT_FALSE(Mainframe::instance()->is_still()) << c.what;
+        presented(10);
+        EXPECT_EQ(artist.presented_frames() - before, 1) << c.what;
+        EXPECT_TRUE(Mainframe::instance()->is_still()) << c.what;
+    }
+}
+
+TEST_F(StillScreen, AnExposedOrResizedWindowIsPresentedOnceAgain)
+{
+    presented(2);
+    EXPECT_EQ(presented(5), 0);
+    const std::function<void()> asks[] = {
+        [this] { window->m_on_exposed.emit(); },
+        [this] { window->m_on_layout_changed.emit(); },
+    };
+    for (const auto& ask : asks) {
+        ask();
+        EXPECT_EQ(presented(10), 1);
+    }
 }
 
 } // namespace

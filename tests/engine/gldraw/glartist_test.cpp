@@ -307,6 +307,83 @@ TEST_F(GLArtistPixels, AStretchedRGBPicturesEdgesKeepItsColours)
     }
 }
 
+TEST_F(GLArtistPixels, TheSameFrameAgainIsNotDrawnUnlessATextureChangedUnderIt)
+{
+    start({160, 120});
+    SharedPtr<GLTexture> texture = uniform_texture(0xFF00FF00);
+    const auto frame = [&] {
+        testing::reset_gl_calls();
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        ArtVertex v[4];
+        quad(v, RectF(40, 30, 80, 60));
+        m_artist->set_texture(texture.get());
+        m_artist->draw_quad(v);
+        m_artist->end_scene();
+    };
+    frame();
+    EXPECT_EQ(testing::gl_calls().draw, 1);
+    frame();
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+    EXPECT_EQ(testing::gl_calls().clear, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"new pixels under the same name",
+         [&] {
+             Bitmap bitmap;
+             ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
+             std::memset(bitmap.data(), 0xFF, 16);
+             ASSERT_TRUE(texture->upload(bitmap));
+         }},
+        // Its name given back may be the next texture's.
+        {"the texture made again",
+         [&] {
+             texture = SharedPtr<GLTexture>();
+             texture = uniform_texture(0xFFFF0000);
+         }},
+        {"a frame grabbed", [&] { m_artist->grab_frame(); }},
+        {"the window's format changed", [&] { m_window->m_on_layout_changed.emit(); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        frame();
+        EXPECT_EQ(testing::gl_calls().draw, 1) << c.what;
+        EXPECT_EQ(testing::gl_calls().clear, 1) << c.what;
+        frame();
+        EXPECT_EQ(testing::gl_calls().draw, 0) << c.what;
+    }
+}
+
+TEST_F(GLArtistPixels, AGrabAfterAStillFrameHoldsThePictureShown)
+{
+    start({160, 120});
+    const auto frame = [&](const Color& color) {
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->fill_rect(RectF(40, 30, 80, 60), color);
+        m_artist->end_scene();
+    };
+    frame(Color(1, 0, 0, 1));
+    frame(Color(0, 0, 1, 1));
+    testing::reset_gl_calls();
+    frame(Color(0, 0, 1, 1));
+    ASSERT_EQ(testing::gl_calls().draw, 0);
+    // What a swap that exchanges the buffers leaves behind.
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SharedPtr<Texture> grabbed = m_artist->grab_frame();
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(grabbed->pixel_at({80, 60}), 0xFFFF0000u);
+    EXPECT_EQ(grabbed->pixel_at({10, 10}), 0xFF808080u);
+    // Not twice: the buffer holds it now.
+    testing::reset_gl_calls();
+    m_artist->grab_frame();
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+}
+
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
 {
     start({64, 64});

@@ -144,6 +144,23 @@ TEST_F(MainframeTest, NoWaitOrAPausedApplicationRunsATaskBeforeItIsDue)
     EXPECT_EQ(mainframe().slept_ms(), 40);
 }
 
+TEST_F(MainframeTest, AStillPictureWaitsForTheTaskDespiteNoWaitButNotWhenPaused)
+{
+    mainframe().add_task(record("A"), 40, TASK_PERIODIC);
+    mainframe().set_no_wait(true);
+    mainframe().set_still(true);
+    mainframe().step(true);
+    EXPECT_EQ(mainframe().slept_ms(), 40);
+
+    Mainframe::set_pause_test([] { return true; });
+    mainframe().step(true);
+    Mainframe::set_pause_test([] { return false; });
+    mainframe().set_still(false);
+    mainframe().step(true);
+    EXPECT_EQ(trace, (MainframeTrace{"A@40", "A@40", "A@40"}));
+    EXPECT_EQ(mainframe().slept_ms(), 40);
+}
+
 TEST_F(MainframeTest, RemoveTasksRunsOnlyPendingDeferredCalls)
 {
     int owner = 0;

@@ -41,6 +41,7 @@ protected:
         w.m_on_command.connect([this](WindowCommand command) { note("command", command); }, this);
         w.m_on_scroll.connect([this](int delta) { note("scroll", delta); }, this);
         w.m_on_close.connect([this] { note("closed"); }, this);
+        w.m_on_exposed.connect([this] { note("exposed"); }, this);
         // What the system sends about the new window is not under test.
         settle();
     }
@@ -223,6 +224,7 @@ TEST_F(NativeWindow, ButtonsWheelAndWindowEvents)
         {"wheel back a little truncates towards zero", {[&] { push_wheel(-0.01f); }, {"scroll -1"}}},
         {"wheel two back", {[&] { push_wheel(-2); }, {"scroll -240"}}},
         {"close button", {[&] { push_window_event(SDL_WINDOWEVENT_CLOSE); }, {"command 1"}}},
+        {"an exposure", {[&] { push_window_event(SDL_WINDOWEVENT_EXPOSED); }, {"exposed"}}},
         {"another window's events", {[&] { push_window_event(SDL_WINDOWEVENT_CLOSE, m_id + 100); push_text("x", m_id + 100); },
                                      {}}},
     };
