@@ -129,9 +129,11 @@ bool Artist::begin_scene()
     m_last_draw_calls = m_draw_calls;
     m_last_triangles = m_triangles;
     m_last_area = m_area;
+    m_last_filled = m_filled;
     m_draw_calls = 0;
     m_triangles = 0;
     m_area = 0;
+    m_filled = 0;
 
     if (!begin())
         return false;
@@ -141,6 +143,7 @@ bool Artist::begin_scene()
     m_frame.vertices.clear();
     m_played = 0;
     m_played_vertices = 0;
+    m_cover = 0;
     m_holding = m_skip_unchanged && !m_repaint;
 
     // The cache is set here as well, so that it holds whatever an override does.
@@ -221,7 +224,6 @@ void Artist::flush()
 
 void Artist::set_skip_unchanged(bool on)
 {
-    // Scenes are not recorded while off: nothing to compare with.
     m_skip_unchanged = on;
     request_repaint();
 }
@@ -231,6 +233,8 @@ bool Artist::redraw_shown()
     if (m_in_scene || !m_stale_buffer || !begin())
         return false;
     m_stale_buffer = false;
+    // Not the next frame's pixels.
+    const float filled = m_filled;
     lock_vertices();
     std::size_t first = 0;
     for (const Command& command : m_shown.commands) {
@@ -239,6 +243,7 @@ bool Artist::redraw_shown()
             first += std::size_t(command.value);
     }
     unlock_vertices();
+    m_filled = filled;
     end_unchanged();
     return true;
 }
@@ -290,16 +295,19 @@ Artist::Command Artist::color_command(std::uint32_t op, const Color& color)
 
 void Artist::emit(const Command& command, const BatchVertex* vertices, int count)
 {
-    if (!m_in_scene || !m_skip_unchanged) {
+    if (!m_in_scene || !(m_skip_unchanged || m_shortcuts)) {
         play(command, vertices);
         return;
     }
+    // Held to the scene's end: a batch over the whole window may yet hide
+    // what came before it, and the frame may yet end as the one shown.
+    if (command.op == Command::draw && (command.flags & 4u) != 0)
+        m_cover = m_frame.commands.size();
     m_frame.commands.push_back(command);
     if (count > 0)
         m_frame.vertices.insert(m_frame.vertices.end(), vertices, vertices + count);
-    if (m_holding && repeats_shown())
-        return;
-    release();
+    if (m_holding && !repeats_shown())
+        m_holding = false;
 }
 
 bool Artist::repeats_shown() const
@@ -328,6 +336,14 @@ void Artist::release()
     const int pending = m_count;
     if (pending > 0)
         m_aside.assign(m_vertices, m_vertices + pending);
+    // Under a batch that covers the window opaque only the state counts.
+    while (m_played < m_cover) {
+        const Command& command = m_frame.commands[m_played++];
+        if (command.op == Command::draw)
+            m_played_vertices += std::size_t(command.value);
+        else if (command.op != Command::clear)
+            play(command, nullptr);
+    }
     while (m_played < m_frame.commands.size()) {
         const Command& command = m_frame.commands[m_played++];
         const BatchVertex* vertices = m_frame.vertices.data() + m_played_vertices;
@@ -335,10 +351,11 @@ void Artist::release()
             m_played_vertices += std::size_t(command.value);
         play(command, vertices);
     }
-    if (pending > 0) {
+    // Only what was buffered before stays buffered: a held batch played
+    // through the buffer must not be drawn again with the next.
+    if (pending > 0)
         std::copy(m_aside.begin(), m_aside.end(), m_vertices);
-        m_count = pending;
-    }
+    m_count = pending;
 }
 
 void Artist::play(const Command& command, const BatchVertex* vertices)
@@ -369,6 +386,7 @@ void Artist::play(const Command& command, const BatchVertex* vertices)
     case Command::clear:
         if (Draw* draw = Draw::current())
             draw->clear(color);
+        m_filled += viewport_rect().width * viewport_rect().height;
         break;
     case Command::draw:
         if (!m_vertices) {
@@ -378,6 +396,7 @@ void Artist::play(const Command& command, const BatchVertex* vertices)
         if (vertices != m_vertices)
             std::copy(vertices, vertices + command.value, m_vertices);
         m_count = command.value;
+        m_filled += command.f[0];
         m_batch_opaque = (command.flags & 1) != 0;
         m_batch_flat = (command.flags & 2) != 0;
         unlock_vertices();
@@ -404,17 +423,20 @@ void Artist::draw_batch()
         m_triangles += primitive_count(m_count, quads) * 2;
     else if (m_kind == triangles)
         m_triangles += primitive_count(m_count, triangles);
-    m_area += covered_area();
+    const float filled = measure_batch();
     const bool opaque = opaque_batch();
+    const bool cover = opaque && covers_window();
     if (m_clear_waiting) {
         m_clear_waiting = false;
-        if (!(opaque && covers_window()))
+        if (!cover)
             clear_now(m_clear_color);
     }
     Command command;
     command.op = Command::draw;
     command.value = m_count;
-    command.flags = (opaque ? 1u : 0u) | (flat_batch() ? 2u : 0u);
+    command.flags = (opaque ? 1u : 0u) | (flat_batch() ? 2u : 0u) | (cover ? 4u : 0u);
+    // Of the window, what the batch fills: it counts when it is played.
+    command.f[0] = filled;
     // Recorded first: the buffer is then free for held batches.
     const int count = m_count;
     m_count = 0;
@@ -739,23 +761,86 @@ int Artist::vertices_per_primitive(int kind)
     return kind >= lines && kind <= quads ? k_vertices_per_primitive[kind] : 0;
 }
 
-float Artist::covered_area() const
+namespace {
+
+// The polygon's area by the shoelace formula.
+double polygon_area(const float* xs, const float* ys, int n)
+{
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        twice += double(xs[i]) * ys[j] - double(xs[j]) * ys[i];
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Keeps the part of a convex polygon on the inner side of one edge of a
+// rectangle: axis 0 is x, 1 is y; sign 1 keeps values above the limit, -1
+// below. Returns the new corner count (at most n + 1).
+int clip_polygon(const float* xs, const float* ys, int n, int axis, float limit, float sign, float* out_x, float* out_y)
+{
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const float a = ((axis == 0 ? xs[i] : ys[i]) - limit) * sign;
+        const float b = ((axis == 0 ? xs[j] : ys[j]) - limit) * sign;
+        if (a >= 0) {
+            out_x[out] = xs[i];
+            out_y[out] = ys[i];
+            ++out;
+        }
+        if ((a >= 0) != (b >= 0)) {
+            const float t = a / (a - b);
+            out_x[out] = xs[i] + (xs[j] - xs[i]) * t;
+            out_y[out] = ys[i] + (ys[j] - ys[i]) * t;
+            ++out;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+float Artist::measure_batch()
 {
     const int corners = m_kind == quads ? 4 : m_kind == triangles ? 3 : 0;
     if (corners == 0)
         return 0;
-    // Each polygon's area by the shoelace formula, in layout pixels.
+    const float left = m_scissor.x, top = m_scissor.y;
+    const float right = left + m_scissor.width, bottom = top + m_scissor.height;
     double area = 0;
+    double filled = 0;
     for (int first = 0; first + corners <= m_count; first += corners) {
-        double twice = 0;
+        // A quad or triangle clipped by four edges has at most eight corners.
+        float xs[8], ys[8];
+        float x0 = m_vertices[first].x, x1 = x0, y0 = m_vertices[first].y, y1 = y0;
         for (int i = 0; i < corners; ++i) {
-            const BatchVertex& a = m_vertices[first + i];
-            const BatchVertex& b = m_vertices[first + (i + 1) % corners];
-            twice += double(a.x) * b.y - double(b.x) * a.y;
+            xs[i] = m_vertices[first + i].x;
+            ys[i] = m_vertices[first + i].y;
+            x0 = std::min(x0, xs[i]);
+            x1 = std::max(x1, xs[i]);
+            y0 = std::min(y0, ys[i]);
+            y1 = std::max(y1, ys[i]);
         }
-        area += std::fabs(twice) / 2;
+        const double whole = polygon_area(xs, ys, corners);
+        area += whole;
+        if (x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) {
+            filled += whole;
+            continue;
+        }
+        if (x1 <= left || x0 >= right || y1 <= top || y0 >= bottom)
+            continue;
+        // Only what the scissor lets through reaches the window.
+        float bx[8], by[8];
+        int n = clip_polygon(xs, ys, corners, 0, left, 1, bx, by);
+        n = clip_polygon(bx, by, n, 0, right, -1, xs, ys);
+        n = clip_polygon(xs, ys, n, 1, top, 1, bx, by);
+        n = clip_polygon(bx, by, n, 1, bottom, -1, xs, ys);
+        if (n >= 3)
+            filled += polygon_area(xs, ys, n);
     }
-    return static_cast<float>(area);
+    m_area += static_cast<float>(area);
+    return static_cast<float>(filled);
 }
 
 int Artist::primitive_count(int vertices, int kind)

@@ -120,10 +120,10 @@ public:
     void clear(const Color& color);
 
     // --- Still frames. A scene is recorded as it goes: its state changes,
-    // clears and batches with their vertices. While they repeat the frame
-    // last presented they are held back, and a scene that ends as that
-    // frame ends with end_unchanged; from the first difference on, what was
-    // held and the rest go to the back end. On unless turned off.
+    // clears and batches with their vertices, and held back to its end. A
+    // scene that ends as the frame last presented ends with end_unchanged;
+    // any other goes to the back end then (or when flushed). On unless
+    // turned off.
     void set_skip_unchanged(bool on);
     // The next scene goes to the back end and is presented whatever it
     // holds: the window lost its picture or shows it anew. In a scene,
@@ -182,9 +182,9 @@ public:
     void reset_state();
     // Shortcuts that leave the picture as it is, on unless turned off:
     // opaque batches are marked for drawing without blending, batches of one
-    // colour per primitive for flat shading, and a clear the first opaque
-    // batch covers is left out. Off draws as a renderer that does not look
-    // at what it draws.
+    // colour per primitive for flat shading, and what an opaque batch over
+    // the whole window hides (a clear, earlier batches) is left out. Off
+    // draws as a renderer that does not look at what it draws.
     void set_shortcuts(bool on) { m_shortcuts = on; }
 
     // --- Drawing. The vertices are consecutive: 4 for a quad, 3 for a
@@ -238,6 +238,11 @@ public:
     int last_triangles() const { return m_last_triangles; }
     // Pixels covered by the quads and triangles drawn, overlaps counted again.
     float last_area() const { return m_last_area; }
+    // Pixels the back end was asked to fill, in layout pixels: the quads and
+    // triangles as the scissor clips them, overlaps counted again, and the
+    // whole window for each clear; a frame that ended unchanged fills none.
+    // What a frame costs a rasteriser.
+    float last_filled() const { return m_last_filled; }
     // During draw_vertices: every fragment of the batch comes out with full
     // alpha under the alpha blend, so it replaces the pixel it covers and the
     // back end may draw it without blending.
@@ -300,7 +305,9 @@ private:
     void reserve(int kind);
     // Transformed and tinted, after the buffered ones; reserve made room.
     void add_vertices(const ArtVertex* vertices, int n);
-    float covered_area() const;
+    // Adds the buffered primitives' area to the frame's count and returns
+    // what of it the scissor lets through.
+    float measure_batch();
     bool opaque_batch() const;
     bool flat_batch() const;
     bool covers_window() const;
@@ -325,6 +332,8 @@ private:
     int m_last_triangles = 0;
     float m_area = 0;
     float m_last_area = 0;
+    float m_filled = 0;
+    float m_last_filled = 0;
     RenderState m_render_state = 0;
     int m_texture = 0;
     // No texture counts as opaque: the vertex colour alone is drawn.
@@ -345,6 +354,9 @@ private:
     // Of the scene's commands and vertices, how many the back end got.
     std::size_t m_played = 0;
     std::size_t m_played_vertices = 0;
+    // The last recorded batch that covers the window opaque: nothing held
+    // before it is drawn.
+    std::size_t m_cover = 0;
     Frame m_frame;
     Frame m_shown;
     // The buffered vertices, kept aside while held batches go through the buffer.

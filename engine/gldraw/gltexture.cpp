@@ -154,8 +154,6 @@ void GLTexture::free_cache()
 
 void GLTexture::prepare(const Vector2<int>& image_size)
 {
-    // What is drawn with this name changes; a new name may be one given back.
-    Artist::textures_changed();
     free_cache();
     m_opaque = false;
     if (!m_name)
@@ -174,6 +172,10 @@ void GLTexture::prepare(const Vector2<int>& image_size)
 
 bool GLTexture::upload(const Bitmap& bitmap)
 {
+    // What is drawn with this name changes; a new name may be one given
+    // back. First: what the artists hold back is drawn now, and the binding
+    // saved is the one that drawing leaves.
+    Artist::textures_changed();
     gl_save_binding();
     prepare(bitmap.size());
     const unsigned format = bitmap.format();
@@ -209,6 +211,7 @@ bool GLTexture::upload(const Bitmap& bitmap)
 
 bool GLTexture::copy_from_frame(const RectI& rect)
 {
+    Artist::textures_changed();
     gl_save_binding();
     prepare({rect.width, rect.height});
     m_opaque = true;

@@ -296,6 +296,7 @@ TEST_F(ArtistTest, SecondaryHandleKeepsBatchedVerticesOnTheirTexture)
 TEST_F(ArtistTest, RenderStateTellsOnlyWhatChanged)
 {
     ASSERT_TRUE(artist.begin_scene());
+    artist.flush();
     struct Step {
         RenderState state;
         std::vector<std::string> calls;
@@ -311,6 +312,8 @@ TEST_F(ArtistTest, RenderStateTellsOnlyWhatChanged)
     for (const Step& step : steps) {
         artist.calls.clear();
         artist.set_render_state(step.state);
+        // The back end hears of it when the scene so far is handed over.
+        artist.flush();
         EXPECT_EQ(artist.calls, step.calls) << step.state;
         EXPECT_EQ(artist.render_state(), step.state);
     }
@@ -321,6 +324,7 @@ TEST_F(ArtistTest, SceneStartsFromAKnownState)
 {
     artist.viewport = RectF(-10, 0, 1044, 768);
     ASSERT_TRUE(artist.begin_scene());
+    artist.flush();
     EXPECT_EQ(artist.calls, (std::vector<std::string>{"begin", "blend 0", "address clamp", "texture 0",
                                                       "secondary 0 modulate", "scissor"}));
     EXPECT_EQ(artist.told.scissor, RectF(-10, 0, 1044, 768));
@@ -402,6 +406,60 @@ TEST_F(ArtistTest, StatisticsOfTheLastFrame)
     // 1001 squares of 10 by 10 and half of one; lines cover nothing.
     EXPECT_FLOAT_EQ(artist.last_area(), 100150.0f);
     artist.end_scene();
+}
+
+// The pixels a frame fills are what reaches the window: the scissor and the
+// window cut the primitives, and a clear fills the window unless the first
+// batch covers it opaque.
+TEST_F(ArtistTest, PixelsFilledAreWhatTheWindowAndTheScissorLetThrough)
+{
+    const float window = 1024.0f * 768.0f;
+    struct Case {
+        const char* name;
+        std::function<void(Artist&)> draw;
+        float filled;
+    };
+    const Case cases[] = {
+        {"inside the window", [](Artist& a) { a.fill_rect(RectF(10, 10, 100, 50), Color(1, 1, 1, 0.5f)); }, 5000},
+        {"half past the right edge",
+         [](Artist& a) { a.fill_rect(RectF(1000, 0, 48, 10), Color(1, 1, 1, 0.5f)); }, 240},
+        {"wholly outside", [](Artist& a) { a.fill_rect(RectF(-200, -200, 100, 100), Color(1, 1, 1, 1)); }, 0},
+        {"under a scissor",
+         [](Artist& a) {
+             a.push_scissor(RectF(0, 0, 20, 20));
+             a.fill_rect(RectF(10, 10, 100, 100), Color(1, 1, 1, 0.5f));
+             a.pop_scissor();
+         },
+         100},
+        {"rotated across the corner",
+         [](Artist& a) {
+             // A square of side 20 turned by 45 degrees round the origin: the
+             // window keeps the half at positive x.
+             a.rotate(float(M_PI / 4));
+             a.fill_rect(RectF(0, 0, 20, 20), Color(1, 1, 1, 0.5f));
+         },
+         200},
+        {"a triangle", [this](Artist& a) { a.draw_triangle(shapes.triangle); }, 50},
+        {"a clear then a translucent quad",
+         [](Artist& a) {
+             a.clear(Color(0, 0, 0, 1));
+             a.fill_rect(RectF(0, 0, 10, 10), Color(1, 1, 1, 0.5f));
+         },
+         window + 100},
+        {"a clear the first opaque picture covers",
+         [](Artist& a) {
+             a.clear(Color(0, 0, 0, 1));
+             a.fill_rect(RectF(0, 0, 1024, 768), Color(1, 1, 1, 1));
+         },
+         window},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw_frame(c.draw);
+        ASSERT_TRUE(artist.begin_scene());
+        EXPECT_NEAR(artist.last_filled(), c.filled, 0.01f);
+        artist.end_scene();
+    }
 }
 
 // --- Vertices
@@ -599,11 +657,13 @@ TEST_F(ArtistTest, ScissorNarrowsByTheTransformedRectangle)
         ASSERT_TRUE(recording.begin_scene());
         recording.set_transform(sc.transform);
         recording.push_scissor(sc.rect);
+        recording.flush();
         EXPECT_NEAR(recording.told.scissor.x, sc.expected.x, 1e-3);
         EXPECT_NEAR(recording.told.scissor.y, sc.expected.y, 1e-3);
         EXPECT_NEAR(recording.told.scissor.width, sc.expected.width, 1e-3);
         EXPECT_NEAR(recording.told.scissor.height, sc.expected.height, 1e-3);
         recording.pop_scissor();
+        recording.flush();
         EXPECT_EQ(recording.told.scissor, RectF(0, 0, 1024, 768));
         recording.end_scene();
     }
@@ -615,17 +675,17 @@ TEST_F(ArtistTest, NestedScissorsAndUnderflow)
     artist.push_scissor(Vector2<int>(100, 100));
     artist.push_translate(Vector2<float>(50, 50));
     artist.push_scissor(Vector2<float>(100, 100));
-    EXPECT_EQ(artist.told.scissor, RectF(50, 50, 50, 50));
+    EXPECT_EQ(artist.scissor(), RectF(50, 50, 50, 50));
     artist.push_scissor_int(RectI(-60, -60, 20, 20));
-    EXPECT_EQ(artist.told.scissor, RectF(50, 50, 0, 0));
+    EXPECT_EQ(artist.scissor(), RectF(50, 50, 0, 0));
     artist.pop_scissor();
     artist.pop_scissor();
-    EXPECT_EQ(artist.told.scissor, RectF(0, 0, 100, 100));
+    EXPECT_EQ(artist.scissor(), RectF(0, 0, 100, 100));
     artist.pop_scissor();
     {
         testing::LogCapture capture;
         artist.pop_scissor();
-        EXPECT_EQ(artist.told.scissor, RectF(0, 0, 1024, 768));
+        EXPECT_EQ(artist.scissor(), RectF(0, 0, 1024, 768));
         ASSERT_FALSE(capture.lines().empty());
         EXPECT_NE(capture.lines().front().find("Scissor stack underflow"), std::string::npos);
     }

@@ -732,6 +732,20 @@ TEST_F(GLArtistShortcuts, EveryByteOfThePictureIsAsWithoutThem)
              rgb_backdrop(all);
              sprites(8);
          }},
+        {"a backdrop over a backdrop and sprites",
+         [&] {
+             m_artist->clear(Color(1, 0, 1, 1));
+             backdrop(all);
+             sprites(2);
+             m_artist->push_scissor(RectF(0, 0, 80, 60));
+             rgb_backdrop(all);
+             m_artist->pop_scissor();
+             m_artist->set_render_state(blend_add);
+             rgb_backdrop(all);
+             m_artist->set_render_state(0);
+             backdrop(RectF(-4, -4, 170, 130));
+             sprites(3);
+         }},
         {"sprites straight on the clear", [&] {
              m_artist->clear(Color(0.3f, 0.3f, 0.3f, 1));
              sprites(7);
@@ -750,7 +764,7 @@ TEST_F(GLArtistShortcuts, EveryByteOfThePictureIsAsWithoutThem)
     }
 }
 
-TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndTheClearTheyCoverIsLeftOut)
+TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndWhatTheyCoverIsLeftOut)
 {
     const RectF all(0, 0, 160, 120);
     struct Case {
@@ -790,10 +804,25 @@ TEST_F(GLArtistShortcuts, OpaqueBatchesAreDrawnUnblendedAndTheClearTheyCoverIsLe
              m_artist->fill_rect(all, Color(1, 1, 1, 0.5f));
          },
          0, 2, 1},
-        {"the backdrop after a translucent quad",
+        {"the backdrop over a translucent quad",
          [&] {
              m_artist->fill_rect(all, Color(1, 1, 1, 0.5f));
              backdrop(all);
+         },
+         0, 1, 0},
+        {"a backdrop over another and a sprite",
+         [&] {
+             backdrop(all);
+             m_artist->fill_rect(RectF(10, 10, 20, 20), Color(1, 0, 0, 0.5f));
+             rgb_backdrop(all);
+         },
+         0, 1, 0},
+        {"a backdrop under a scissor hides nothing",
+         [&] {
+             m_artist->fill_rect(all, Color(1, 1, 1, 0.5f));
+             m_artist->push_scissor(RectF(0, 0, 80, 60));
+             backdrop(all);
+             m_artist->pop_scissor();
          },
          1, 2, 1},
         {"nothing drawn", [] {}, 1, 0, 0},
@@ -833,6 +862,27 @@ TEST_F(GLArtistShortcuts, ATextureMadeAgainTranslucentIsBlended)
     m_artist->flush();
     EXPECT_EQ(testing::gl_calls().blended_draw, 1);
     EXPECT_TRUE(near(pixel(80, 60), {128, 127, 0})) << pixel(80, 60);
+    m_artist->end_scene();
+}
+
+// A picture loaded while the artist holds the scene back: what was held is
+// drawn first, and the texture bound for it stays bound for what follows.
+TEST_F(GLArtistShortcuts, APictureLoadedMidSceneLeavesTheHeldBatchesTheirTextures)
+{
+    const SharedPtr<GLTexture> red = uniform_texture(0xFF0000FF);
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    ArtVertex left[4], right[4];
+    quad(left, RectF(0, 0, 80, 120));
+    quad(right, RectF(80, 0, 80, 120));
+    m_artist->set_texture(red.get());
+    m_artist->draw_quad(left);
+    // Loaded now, as a sprite's picture is on its first draw.
+    const SharedPtr<GLTexture> green = uniform_texture(0xFF00FF00);
+    m_artist->draw_quad(right);
+    m_artist->flush();
+    EXPECT_TRUE(near(pixel(40, 60), {255, 0, 0})) << pixel(40, 60);
+    EXPECT_TRUE(near(pixel(120, 60), {255, 0, 0})) << pixel(120, 60);
     m_artist->end_scene();
 }
 
