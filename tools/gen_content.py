@@ -774,18 +774,13 @@ class Generator:
             fail(f"{origin}: the bands need {sum(needs)} px of the picture's {width}")
         widths = [need + spare // len(needs) for need in needs]
         widths[-1] += width - sum(widths)
-        self.picture("map/back.png", origin, style="backdrop", size=[width, height], label="",
-                     color="#3c5a3a")
-        parts, vars_, boxes = [], [], []
+        parts, vars_, boxes, drawn_bands = [], [], [], []
         band_left = 0
         for n, ((label, _), band_width, (placed, marks, left, right)) in enumerate(
                 zip(MAP_COLUMNS, widths, bands)):
             cx = band_left + band_width // 2 - (left + right) // 2
-            band = f"map/areas/column{n}.png"
-            self.picture(band, origin, style="backdrop", size=[band_width - 8, height], label=label,
-                         color=colour_of(f"column{n}"))
-            parts.append((f"column{n}", band, (band_left + band_width // 2, height // 2),
-                          (band_width - 8, height), "-"))
+            # Drawn into the map's own picture: one layer of pixels, not two.
+            drawn_bands.append(f"{band_left + 4},{band_width - 8},{colour_of(f'column{n}')},{label}")
             for rid, x, y in placed:
                 picture = f"map/rooms/room{rid}.png"
                 self.picture(picture, origin, style="thing", size=[MAP_ROOM, MAP_ROOM],
@@ -804,6 +799,8 @@ class Generator:
                 self.manifest.append(("mapvar", flag, str(len(looks))))
             band_left += band_width
         check_map_boxes(origin, boxes, height)
+        self.picture("map/back.png", origin, style="backdrop", size=[width, height], label="",
+                     color="#3c5a3a", bands=";".join(drawn_bands))
         self.tree("map/map.spr", origin, texture="map/back.png", size=[width, height],
                   position=list(MAP_PICTURE_AT), vars=" ".join(vars_), parts=parts)
         self.build_map_mark(origin)

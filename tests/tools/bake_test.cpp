@@ -617,6 +617,27 @@ TEST(BakePictures, ARingsMiddleAndCornersStayClear)
         EXPECT_EQ(alpha_at(bitmap, rim.x, rim.y), 255) << rim.x << ", " << rim.y;
 }
 
+// A backdrop's bands are drawn into it, each in its own colour, and the gaps
+// between them keep the backdrop's: one opaque picture, one layer to fill.
+TEST(BakePictures, ABackdropsBandsAreDrawnIntoIt)
+{
+    const auto files = bake_text("picture \"p.png\" style backdrop size \"(200, 100)\" color \"#000000\" "
+                                 "bands \"10,80,#ff0000,Red;110,80,#0000ff,Blue land\"\n");
+    Bitmap bitmap;
+    ASSERT_TRUE(read_png(bitmap, files.at("p.png")));
+    ASSERT_EQ(bitmap.format(), Bitmap::BF_RGB8) << "opaque, so baked without alpha";
+    const auto* pixels = static_cast<const unsigned char*>(bitmap.data());
+    auto pixel = [&](int x, int y) { return pixels + (y * bitmap.size().x + x) * 3; };
+    // Near the top of each band, clear of the light in its middle and its name.
+    EXPECT_GT(pixel(50, 3)[0], 200);
+    EXPECT_LT(pixel(50, 3)[2], 60);
+    EXPECT_GT(pixel(150, 3)[2], 200);
+    EXPECT_LT(pixel(150, 3)[0], 60);
+    // The gaps are the backdrop's own dark top.
+    for (int x : {5, 100, 195})
+        EXPECT_LT(pixel(x, 3)[0] + pixel(x, 3)[2], 40) << x;
+}
+
 // Every shape of a location's look, in a square box and a wide one: clear
 // at the box's corners so the backdrop shows round it, solid in its middle,
 // the same bytes each bake. A soft effect is seen without covering; "none"
@@ -798,6 +819,12 @@ TEST(Bake, BadEntriesStopNamingFileAndLine)
         {"picture \"a.png\" style tile", "picture needs pattern"},
         {"picture \"a.png\" style sign", "picture needs shape"},
         {"picture \"a.png\" style sign shape tick label \"V\"", "picture style sign takes no label"},
+        {"picture \"a.png\" style backdrop size \"(100, 50)\" bands \"0,20,#ff0000\"",
+         "bands \"0,20,#ff0000\" is no \"x,width,#rrggbb,label\""},
+        {"picture \"a.png\" style backdrop size \"(100, 50)\" bands \"90,20,#ff0000,A\"",
+         "band \"90,20,#ff0000,A\" leaves the picture"},
+        {"picture \"a.png\" style backdrop size \"(100, 50)\" bands \"0,20,red,A\"", "is no colour"},
+        {"picture \"a.png\" style icon bands \"0,20,#ff0000,A\"", "picture style icon has no key \"bands\""},
         {"picture \"a.png\" style button sign star", "sign \"star\" is none of"},
         {"picture \"a.png\" style icon sign tick", "picture style icon has no key \"sign\""},
         {"picture \"a.png\" style tile pattern road index 32", "index 32 is not in 0..31"},

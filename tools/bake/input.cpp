@@ -21,7 +21,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
     static const std::map<std::string, std::vector<std::string>> table = {
         {"font", {"size", "face"}},
         {"picture", {"style", "size", "color", "label", "symbol", "states", "kind", "variants", "pattern",
-                     "index", "shape", "place", "seed", "sign"}},
+                     "index", "shape", "place", "seed", "sign", "bands"}},
         {"sprite", {"texture", "size", "pivot", "position", "vars", "base_bit", "events"}},
         {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size", "zooms", "zoom_size",
                    "places"}},

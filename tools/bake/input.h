@@ -24,6 +24,8 @@
 //     label "text" the words on it; default "" (a portrait's letter is its first;
 //                  a ring shows none: its middle stays clear)
 //     symbol "S"   icon: the big symbol; default the label's first letter
+//     bands "x,w,#rrggbb,label;..."  backdrop: bands drawn into it, each a
+//                  backdrop of its own colour and label at x, w wide
 //     states N     button: states stacked downwards (normal, hover, pressed,
 //                  disabled), 1..4; default 4
 //     kind N       gem: 0..99, the shape by N mod 8 (circle, diamond, square,

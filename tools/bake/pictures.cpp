@@ -63,6 +63,45 @@ void scene(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
     draw_label(c, face, label, w / 2, h / 2, static_cast<int>(h / 8), w - 4 * inset, k_white);
 }
 
+struct Band {
+    int x;
+    int width;
+    Rgba color;
+    std::string label;
+};
+
+// "x,width,#rrggbb,label" for each band, ";" between bands; each inside the
+// picture.
+std::vector<Band> read_bands(const Entry& entry, int picture_width)
+{
+    std::vector<Band> bands;
+    const std::string text = entry.text("bands", std::string());
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string> fields;
+        for (std::size_t from = 0, comma; fields.size() < 3; from = comma + 1) {
+            comma = item.find(',', from);
+            if (comma == std::string::npos)
+                entry.fail("bands \"" + item + "\" is no \"x,width,#rrggbb,label\"");
+            fields.push_back(item.substr(from, comma - from));
+            if (fields.size() == 3)
+                fields.push_back(item.substr(comma + 1));
+        }
+        Entry colour = entry;
+        colour.values = {{"color", fields[2]}};
+        Band band{std::atoi(fields[0].c_str()), std::atoi(fields[1].c_str()), colour.color("color", Rgba{}), fields[3]};
+        if (band.x < 0 || band.width <= 0 || band.x + band.width > picture_width)
+            entry.fail("band \"" + item + "\" leaves the picture");
+        bands.push_back(band);
+    }
+    return bands;
+}
+
 void backdrop(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
 {
     const float w = c.width(), h = c.height();
@@ -519,7 +558,7 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
     static const std::map<std::string, std::vector<std::string>> k_own_keys = {
         {"button", {"states", "sign"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
         {"tile", {"pattern", "index"}}, {"cursor", {"shape"}}, {"place", {"place", "seed"}},
-        {"thing", {"shape"}}, {"sign", {"shape"}},
+        {"thing", {"shape"}}, {"sign", {"shape"}}, {"backdrop", {"bands"}},
     };
     const auto own = k_own_keys.find(style_name);
     for (const auto& value : entry.values) {
@@ -565,6 +604,15 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         scene(c, color, label, face);
     } else if (style_name == "backdrop") {
         backdrop(c, color, label, face);
+        // Bands drawn into the picture rather than laid over it as pictures
+        // of their own: the screen then fills each pixel once.
+        for (const Band& band : read_bands(entry, c.width())) {
+            Canvas b(band.width, c.height());
+            backdrop(b, band.color, band.label, face);
+            for (int y = 0; y < c.height(); ++y)
+                for (int x = 0; x < band.width; ++x)
+                    c.blend(band.x + x, y, b.at(x, y), 1);
+        }
     } else if (style_name == "panel") {
         panel(c, color, label, face);
     } else if (style_name == "icon") {
