@@ -157,6 +157,9 @@ SCHEMA = {
                 "variants": (int, None), "states": (int, None), "pattern": (str, None),
                 "index": (int, None), "shape": (str, None), "sign": (str, None), "sprite": (bool, False),
                 "logic": (dict, {})},
+    "tree": {"size": (list, REQUIRED), "texture": (str, ""), "pivot": (list, None),
+             "position": (list, None), "inherit": (int, None), "base_bit": (int, None),
+             "vars": (list, []), "parts": (list, []), "events": (list, [])},
     "font": {"size": (int, REQUIRED), "face": (str, "DejaVuSans.ttf")},
     "config": {"lines": (list, REQUIRED)},
     "skin": None,  # free trees
@@ -487,6 +490,7 @@ class Generator:
         self.build_cargo()
         self.build_scenes()
         self.build_pictures_and_fonts()
+        self.build_trees()
         self.build_skins()
         self.check_cargo_sprites()
         self.check_text_references()
@@ -1221,6 +1225,48 @@ class Generator:
             check_id(name, rec)
             self.fonts[f"fonts/{name}.fnb"] = (rec.origin, {"size": rec["size"],
                                                             "face": rec["face"]})
+
+    def build_trees(self):
+        """Sprite files whose logic the code sets by name: each variable's
+        states show or hide pictures laid on the sprite."""
+        for path, rec in sorted(self.r["tree"].items()):
+            where = f"{rec.origin}: [tree.\"{path}\"]"
+            if not RES_NAME.match(path) or not path.endswith(".spr"):
+                fail(f"{where}: a tree is a .spr resource name")
+            keys = {"size": rec["size"]}
+            if rec["texture"]:
+                if rec["texture"] not in self.pictures:
+                    fail(f"{where}: texture '{rec['texture']}' is no picture of the description")
+                keys["texture"] = rec["texture"]
+            keys["pivot"] = rec["pivot"] if rec["pivot"] is not None else [rec["size"][0] // 2, rec["size"][1] // 2]
+            for key in ("position", "inherit", "base_bit"):
+                if rec[key] is not None:
+                    keys[key] = rec[key]
+            states = {}
+            for var in rec["vars"]:
+                fields = var.split(":") if isinstance(var, str) else []
+                if len(fields) not in (2, 3) or not BARE.match(fields[0]) or not fields[1].isdigit():
+                    fail(f"{where}: variable {var!r} is no \"name:states\" or \"name:states:first,second,...\"")
+                states[fields[0]] = int(fields[1])
+            keys["vars"] = " ".join(rec["vars"])
+            parts = []
+            for part in rec["parts"]:
+                if not isinstance(part, dict) or not {"name", "picture", "at", "size"} <= set(part) or \
+                        not set(part) <= {"name", "picture", "at", "size", "when"}:
+                    fail(f"{where}: a part is {{ name, picture, at = [x, y], size = [w, h], when }}")
+                if part["picture"] not in self.pictures:
+                    fail(f"{where} part '{part['name']}': picture '{part['picture']}' is no picture of the description")
+                when = part.get("when", "-")
+                for term in ([] if when == "-" else when.split(",")):
+                    name, _, value = term.partition("=")
+                    if name not in states or not value.isdigit() or int(value) >= states[name]:
+                        fail(f"{where} part '{part['name']}': '{term}' is no state of its variables")
+                parts.append((part["name"], part["picture"], tuple(part["at"]), tuple(part["size"]), when))
+            if parts:
+                keys["parts"] = parts
+            if rec["events"]:
+                keys["events"] = " ".join(rec["events"])
+            self.tree(path, rec.origin, **keys)
 
     def build_skins(self):
         for document, tree, origin in self.skins:

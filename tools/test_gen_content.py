@@ -379,6 +379,29 @@ class Records(unittest.TestCase):
         self.assertIn('sprite "field/box.spr" texture "field/box.png" size "(48, 48)" pivot "(24, 24)" '
                       'vars "state:2" base_bit 8 events "open:state=1:600"', bake)
 
+    def test_a_tree_is_a_sprite_file_with_its_variables_parts_and_events(self):
+        bake = generate("""
+            [picture."f/a.png"]
+            size = [20, 20]
+            style = "ring"
+            [picture."f/b.png"]
+            size = [10, 10]
+            style = "ring"
+            [tree."f/t.spr"]
+            size = [40, 20]
+            texture = "f/a.png"
+            position = [5, 6]
+            base_bit = 8
+            vars = ["shield:3:off,idle,up", "aura:2"]
+            parts = [ { name = "ring", picture = "f/b.png", at = [10, 12], size = [10, 10], when = "shield=1,aura=1" },
+                      { name = "back", picture = "f/b.png", at = [1, 2], size = [3, 4] } ]
+            events = ["shield=2:shield:1:300"]
+        """)["resources/bake/content.bake"]
+        self.assertIn('tree "f/t.spr" size "(40, 20)" texture "f/a.png" pivot "(20, 10)" position "(5, 6)" '
+                      'base_bit 8 vars "shield:3:off,idle,up aura:2" '
+                      'parts "ring:f/b.png:10:12:10:10:shield=1,aura=1 back:f/b.png:1:2:3:4:-" '
+                      'events "shield=2:shield:1:300"', bake)
+
     def test_a_logo_picture_is_baked_and_listed_but_left_out_of_the_register(self):
         files = generate("""
             [picture."iface/logo/logo1.jpg"]
@@ -434,6 +457,15 @@ class Records(unittest.TestCase):
 
 class Mistakes(unittest.TestCase):
     CASES = [
+        ("a tree's unknown picture", ["[tree.\"t.spr\"]\nsize = [4, 4]\ntexture = 'x.png'\n"],
+         "texture 'x.png' is no picture"),
+        ("a tree's bad variable", ["[tree.\"t.spr\"]\nsize = [4, 4]\nvars = ['a']\n"],
+         "variable 'a' is no"),
+        ("a tree part's missing state",
+         ["[picture.\"p.png\"]\nsize = [4, 4]\nstyle = 'ring'\n"
+          "[tree.\"t.spr\"]\nsize = [4, 4]\nvars = ['a:2']\n"
+          "parts = [ { name = 'p', picture = 'p.png', at = [1, 1], size = [2, 2], when = 'a=2' } ]\n"],
+         "'a=2' is no state"),
         ("an id twice", ["[task.a]\ntext = 'x'\n", "[task.a]\ntext = 'y'\n"], "already written"),
         ("an unknown key", ["[task.a]\ntext = 'x'\ncolour = 1\n"], "unknown key 'colour'"),
         ("an unknown kind", ["[tasks.a]\ntext = 'x'\n"], "unknown record kind"),

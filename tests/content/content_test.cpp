@@ -7,6 +7,7 @@
 #include "../engine/window/signalwindow.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/spritevariables.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/field/field.h"
 #include "Game/pieces/decor.h"
@@ -1554,6 +1555,174 @@ TEST_F(Content, TheShippedPrizeBoxEndsItsOpening)
         box->sprite()->tick({-1, ms});
     EXPECT_TRUE(box->is_dead()) << "no \"open\" within 5 s";
     EXPECT_TRUE(box->awaited().empty());
+}
+
+std::vector<std::string> words_of(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+bool is_number(const std::string& word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every variable the game sets by name on a sprite of the content (the
+// table beside the code) is declared in the shipped sprite with each state
+// the game sets, keeps it, and, where the state is a look, draws each state
+// otherwise than the others: a call on a sprite without it shows nothing.
+TEST_F(Content, EverySpriteVariableTheGameSetsIsDeclaredAndDrawn)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    Misses misses;
+    for (const SpriteVariable& row : k_sprite_variables) {
+        const std::string where = std::string(row.sprite) + " " + row.name;
+        SharedPtr<Sprite> sprite;
+        try {
+            read_skin_value(SkinPath(row.sprite), sprite);
+        } catch (const Exception& e) {
+            misses.add(where + ": " + e.what());
+            continue;
+        }
+        if (!sprite) {
+            misses.add(where + ": no sprite");
+            continue;
+        }
+        const StrCache name(row.name);
+        SpriteLogic* logic = sprite->logic();
+        const int index = logic ? logic->find_variable(name) : -1;
+        if (index < 0) {
+            misses.add(where + ": the sprite has no such variable");
+            continue;
+        }
+        const SpriteLogic::Variable variable = logic->variables()[static_cast<std::size_t>(index)];
+        std::map<std::set<std::string>, std::string> drawn;
+        for (const std::string& state : words_of(row.states)) {
+            for (const std::string& term : words_of(row.with)) {
+                const std::size_t eq = term.find('=');
+                sprite->set_var(StrCache(term.substr(0, eq).c_str()), std::stoi(term.substr(eq + 1)));
+            }
+            const std::string what = where + " " + state;
+            if (is_number(state)) {
+                const int value = std::stoi(state);
+                sprite->set_var(name, value);
+                if (value >= (1 << variable.width) || sprite->get_var(name) != value) {
+                    misses.add(what + ": the state is not kept");
+                    continue;
+                }
+            } else {
+                const auto& names = variable.value_names;
+                if (std::find(names.begin(), names.end(), StrCache(state.c_str())) == names.end()) {
+                    misses.add(what + ": no state of that name");
+                    continue;
+                }
+                sprite->set_var_by_name(name, StrCache(state.c_str()));
+                if (sprite->get_var_name(name) != StrCache(state.c_str()))
+                    misses.add(what + ": the state is not kept by its name");
+            }
+            if (!row.looks)
+                continue;
+            const auto made = drawn.emplace(shown(*sprite), state);
+            if (!made.second)
+                misses.add(what + ": drawn as " + made.first->second);
+        }
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The variable a set_var or set_var_by_name call of the game names: a
+// literal, a constant of the file holding it, or a function of the file
+// returning one; empty when the call passes a name it was given.
+std::vector<std::string> set_variables_in(const std::string& source)
+{
+    static const std::regex call(R"re(\bset_var(?:_by_name)?\s*\(\s*([^,]+?)\s*,)re");
+    static const std::regex literal(R"re(^StrCache\s*\(\s*"([^"]+)"\s*\)$)re");
+    static const std::regex identifier(R"re(^(\w+)(\s*\(\s*\))?$)re");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) {
+        const std::string arg = (*it)[1];
+        std::smatch m;
+        if (std::regex_match(arg, m, literal)) {
+            out.push_back(m[1]);
+            continue;
+        }
+        std::string name;
+        if (std::regex_match(arg, m, identifier)) {
+            const std::string id = m[1];
+            const std::regex definition(m[2].matched ? "\\b" + id + R"re(\s*\(\s*\)\s*\{[^}]*?"([^"]+)")re"
+                                                     : "\\b" + id + R"re(\s*[({]\s*"([^"]+)"\s*[)}])re");
+            std::smatch d;
+            if (std::regex_search(source, d, definition))
+                name = d[1];
+        }
+        out.push_back(name);
+    }
+    return out;
+}
+
+TEST(ContentLiterals, ASetVariableCallNamesItsVariable)
+{
+    struct Case {
+        const char* source;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {R"(own->set_var(StrCache("lock"), 1);)", {"lock"}},
+        {"const StrCache k_hide(\"hide\");\nsprite->set_var(k_hide, value);", {"hide"}},
+        {"static const StrCache s_shield{\"shield\"};\ns->set_var_by_name(s_shield, s_idle);", {"shield"}},
+        {"const StrCache& power_name()\n{\n    static const StrCache s_power(\"power\");\n    return s_power;\n}\n"
+         "m_trail->set_var(power_name(), 0);",
+         {"power"}},
+        {R"(sprite()->set_var_by_name(StrCache("view"), StrCache(fight ? "fight" : "norm"));)", {"view"}},
+        // A name the call was given is not the code's own.
+        {"scene.set_var(name, factor.value);", {""}},
+        {"m_context.map->set_var(var, tag.value());", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(set_variables_in(c.source), c.names);
+    }
+}
+
+// Every variable the game's code sets by name on a sprite is in the table
+// of the sprites' variables for the file that sets it, so that the check
+// above covers it.
+TEST(ContentLiterals, EveryVariableTheGameSetsIsInTheTable)
+{
+    // Names given by others: the scripts' map and scene variables, checked
+    // with the locations and the map; a mission's factors on its location.
+    const std::set<std::pair<std::string, std::string>> given = {
+        {"quest/quest.cpp", ""}, {"screens/gameframe.cpp", ""},
+        // The title's own sprite holds its texts, which a sprite file of the
+        // baker cannot yet: its "hide" stays undrawn.
+        {"frontend/maindlg.cpp", "hide"}};
+    Misses misses;
+    const std::filesystem::path root(QUORVALE_SOURCES);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp" ||
+            entry.path().string().find("/scripts/") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path());
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string file = std::filesystem::relative(entry.path(), root).generic_string();
+        for (const std::string& name : set_variables_in(buffer.str())) {
+            if (given.count({file, name}))
+                continue;
+            const bool listed = std::any_of(std::begin(k_sprite_variables), std::end(k_sprite_variables),
+                                            [&](const SpriteVariable& row) { return file == row.source && name == row.name; });
+            if (!listed)
+                misses.add(file + ": " + (name.empty() ? "a variable the code cannot tell" : name));
+        }
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
 } // namespace

@@ -49,7 +49,7 @@ const char* const k_fixture =
     "scene \"locations/loc1/scene.spr\" backdrop \"locations/loc1/back.png\" parts \"locations/loc1/parts\""
     " zones \"troll pass10 stick1 stick2 bag heap cup\" vars \"troll:2 snow:3 zoom:2\""
     " texts \"cost_p1 cost_p2\" font \"fonts/small.fnb\" zooms \"zoom:bag,cup\"\n"
-    "tree \"map/map.spr\" texture \"map/back.png\" size \"(400, 300)\" position \"(2, 96)\""
+    "tree \"map/map.spr\" texture \"map/back.png\" size \"(400, 300)\" position \"(2, 96)\" base_bit 8"
     " vars \"gate:3 lit:2:off,on\" parts \"room1:map/r1.png:100:50:60:40:- gate_2:map/g2.png:100:80:60:20:gate=2"
     " room1/lamp:map/l.png:200:50:20:20:gate=1,lit=1\" clickable \"room1\"\n"
     "tree \"story/0/slide0.spr\" size \"(100, 100)\" inherit 40 click none vars \"state:3\""
@@ -403,6 +403,16 @@ TEST_F(Baked, ATreeHasItsPartsShownInTheirStatesOnly)
         EXPECT_TRUE(room->is_active(true));
         // Only the clickable part is ever hit.
         EXPECT_EQ(tree->pick(gate->world_center()), nullptr);
+    }
+    // The variables lie above the bits the sprite's owner sets, which leave
+    // them be.
+    ASSERT_NE(tree->own_logic(), nullptr);
+    EXPECT_EQ(tree->own_logic()->base_bit(), 8);
+    tree->set_var(StrCache("gate"), 2);
+    for (const int bits : {0xff, 0}) {
+        tree->set_state_bits(0xff, bits);
+        EXPECT_EQ(tree->get_var(StrCache("gate")), 2);
+        EXPECT_TRUE(gate->is_active(true));
     }
     // A part hung under another stands at its own place and hides with it.
     EXPECT_EQ(lamp->parent(), room);

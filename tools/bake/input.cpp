@@ -25,7 +25,7 @@ const std::map<std::string, std::vector<std::string>>& kinds()
         {"sprite", {"texture", "size", "pivot", "position", "vars", "base_bit", "events"}},
         {"scene", {"backdrop", "size", "parts", "zones", "vars", "texts", "font", "zone_size", "state_size", "zooms", "zoom_size",
                    "places"}},
-        {"tree", {"texture", "size", "pivot", "position", "click", "inherit", "vars", "parts", "clickable", "events"}},
+        {"tree", {"texture", "size", "pivot", "position", "click", "inherit", "vars", "parts", "clickable", "events", "base_bit"}},
         {"sound", {"synth", "pitch", "ms", "seed"}},
         {"music", {"mood", "seconds", "seed"}},
     };

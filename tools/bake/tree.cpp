@@ -103,6 +103,8 @@ private:
     void variables()
     {
         vek::SpriteLogic& logic = m_root->get_logic();
+        // Above the bits the sprite's owner sets, such as a token's own.
+        logic.set_base_bit(m_entry.number("base_bit", 0, 0, 31));
         for (const std::string& word : words_of(m_entry, "vars")) {
             const std::vector<std::string> fields = split(word, ':');
             if (fields.size() < 2 || fields.size() > 3 || fields[0].empty())
