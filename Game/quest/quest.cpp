@@ -259,6 +259,15 @@ void Quest::on_location_leave()
     m_last_glint = nullptr;
 }
 
+void Quest::forget_location(const Location& location)
+{
+    if (m_context.location != &location)
+        return;
+    m_context.location = nullptr;
+    m_context.pointed_zone = nullptr;
+    m_last_glint = nullptr;
+}
+
 void Quest::on_click()
 {
     QDMouseClick click;

@@ -138,6 +138,10 @@ public:
     void on_location_build(Location& location);
     void on_location_enter();
     void on_location_leave();
+    // The record goes away without a leave (its screen destroyed while
+    // still on it): the quest lets go of it and of what it pointed at in
+    // its scene, and tells no one.
+    void forget_location(const Location& location);
     void on_click();
     void on_mouse_move(const Vector2<float>& point);
     void on_thing_click(const StrCache& thing, int key_state, bool complete);
