@@ -268,7 +268,8 @@ public:
     void bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
     void bind_music(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
 
-    // --- Sounds of the location.
+    // --- Sounds of the location: each is told only when its sample
+    // changes (the music also when forced); no sample is one silence.
     void set_ambient(const ResHandle<Sample>& sample);
     void set_music(const ResHandle<Sample>& sample, bool force);
 
