@@ -336,8 +336,10 @@ bool Profile::has_cargo_count(int kind, int amount) const
 
 void Profile::take_cargo_count(int kind, int amount)
 {
+    // Worked out wide, as a gift is: gold and amount can each be any int.
     if (kind == 0)
-        m_gold = std::max(0, m_gold - amount);
+        m_gold = static_cast<int>(std::clamp(static_cast<long long>(m_gold) - amount, 0LL,
+                                             static_cast<long long>(std::numeric_limits<int>::max())));
 }
 
 void Profile::add_gold(int amount)

@@ -87,7 +87,7 @@ public:
     void add_cargo_count(int kind, int amount);
     int cargo_count(int kind) const;
     bool has_cargo_count(int kind, int amount) const;
-    // Never below 0.
+    // Never below 0; a negative amount adds, up to the end of int.
     void take_cargo_count(int kind, int amount);
     void add_gold(int amount);
     void spend_gold(int amount);

@@ -64,6 +64,15 @@ std::array<QuestTag, Quest::k_global_tags>& global_tags()
     return tags;
 }
 
+// Handles naming no sample are one silence, whatever resource number they
+// carry: emptying a handle drops its number too.
+bool same_sample(const ResHandle<Sample>& a, const ResHandle<Sample>& b)
+{
+    if (a.id().empty() && b.id().empty())
+        return true;
+    return a == b;
+}
+
 void quest_show_talk(const char* id)
 {
     if (Game* game = Game::instance())
@@ -254,6 +263,15 @@ void Quest::on_location_leave()
     set_ambient(ResHandle<Sample>(k_sample_streamed));
     set_music(ResHandle<Sample>(k_sample_streamed), false);
     send_event(5, nullptr);
+    m_context.location = nullptr;
+    m_context.pointed_zone = nullptr;
+    m_last_glint = nullptr;
+}
+
+void Quest::forget_location(const Location& location)
+{
+    if (m_context.location != &location)
+        return;
     m_context.location = nullptr;
     m_context.pointed_zone = nullptr;
     m_last_glint = nullptr;
@@ -565,7 +583,7 @@ void Quest::select_thing(const StrCache& thing)
 
 void Quest::set_ambient(const ResHandle<Sample>& sample)
 {
-    if (sample == m_context.ambient)
+    if (same_sample(sample, m_context.ambient))
         return;
     m_context.ambient = sample;
     m_ambient_changed.emit(sample);
@@ -573,7 +591,7 @@ void Quest::set_ambient(const ResHandle<Sample>& sample)
 
 void Quest::set_music(const ResHandle<Sample>& sample, bool force)
 {
-    if (!force && sample == m_context.music)
+    if (!force && same_sample(sample, m_context.music))
         return;
     m_context.music = sample;
     m_music_changed.emit(sample);

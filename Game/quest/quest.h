@@ -138,6 +138,10 @@ public:
     void on_location_build(Location& location);
     void on_location_enter();
     void on_location_leave();
+    // The record goes away without a leave (its screen destroyed while
+    // still on it): the quest lets go of it and of what it pointed at in
+    // its scene, and tells no one.
+    void forget_location(const Location& location);
     void on_click();
     void on_mouse_move(const Vector2<float>& point);
     void on_thing_click(const StrCache& thing, int key_state, bool complete);
@@ -264,7 +268,8 @@ public:
     void bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
     void bind_music(int event, QuestData* record, QuestTag& tag, int value, const char* sample);
 
-    // --- Sounds of the location.
+    // --- Sounds of the location: each is told only when its sample
+    // changes (the music also when forced); no sample is one silence.
     void set_ambient(const ResHandle<Sample>& sample);
     void set_music(const ResHandle<Sample>& sample, bool force);
 

@@ -11,9 +11,11 @@ namespace vek {
 
 namespace {
 
-Profile& questtag_profile()
+// Null while no player is chosen: tags and zones then answer their
+// defaults and store nothing.
+Profile* questtag_profile()
 {
-    return *Profile::current();
+    return Profile::current();
 }
 
 // The cursor of a zone under the pointer.
@@ -32,18 +34,21 @@ QuestTag::QuestTag(const std::string& prefix, const char* name, int default_valu
 
 void QuestTag::process(int event)
 {
-    if (event == 0)
-        questtag_profile().set_tag(m_name, m_default);
+    Profile* player = questtag_profile();
+    if (event == 0 && player)
+        player->set_tag(m_name, m_default);
 }
 
 int QuestTag::value() const
 {
-    return questtag_profile().get_tag(m_name, m_default);
+    Profile* player = questtag_profile();
+    return player ? player->get_tag(m_name, m_default) : m_default;
 }
 
 void QuestTag::set_value(int value)
 {
-    questtag_profile().set_tag(m_name, value);
+    if (Profile* player = questtag_profile())
+        player->set_tag(m_name, value);
 }
 
 QuestZone::QuestZone(const std::string& prefix, const std::string& name, int default_state,
@@ -55,14 +60,16 @@ QuestZone::QuestZone(const std::string& prefix, const std::string& name, int def
 
 int QuestZone::state() const
 {
-    return questtag_profile().get_tag(m_state_tag, m_default_state);
+    Profile* player = questtag_profile();
+    return player ? player->get_tag(m_state_tag, m_default_state) : m_default_state;
 }
 
 void QuestZone::set_state(int state)
 {
-    if (state == this->state())
+    Profile* player = questtag_profile();
+    if (!player || state == this->state())
         return;
-    questtag_profile().set_tag(m_state_tag, state);
+    player->set_tag(m_state_tag, state);
     apply_state(state);
 }
 
@@ -97,7 +104,8 @@ void QuestZone::process(int event, QuestData* record, QuestContext& context)
 {
     switch (event) {
     case 0:
-        questtag_profile().set_tag(m_state_tag, m_default_state);
+        if (Profile* player = questtag_profile())
+            player->set_tag(m_state_tag, m_default_state);
         break;
     case 3: {
         Sprite* found = nullptr;

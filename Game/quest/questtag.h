@@ -1,7 +1,8 @@
 // Quest tags and zones: the named ints of the current profile that hold the
 // quest's progress, and the clickable areas of a scene whose state (hidden,
 // shown, active) is itself such an int. Both build their full names once,
-// since every pointer move reads them.
+// since every pointer move reads them. Without a current player both
+// answer their defaults and store nothing.
 #pragma once
 
 #include "Math/vector2.h"

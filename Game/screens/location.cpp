@@ -43,7 +43,13 @@ LocationScene::LocationScene(int index)
     m_record.id = index;
 }
 
-LocationScene::~LocationScene() = default;
+LocationScene::~LocationScene()
+{
+    // A screen destroyed without leaving must not leave the quest holding
+    // this record for its next event.
+    if (GameData* data = GameData::instance())
+        data->quest().forget_location(m_record);
+}
 
 void LocationScene::enter()
 {

@@ -636,6 +636,32 @@ TEST_F(ProfileTest, TagsAndTheKnapsack)
     EXPECT_EQ(profile.m_gold, 0);
 }
 
+TEST_F(ProfileTest, GoldTakenStopsAtZeroAndAtTheEndOfInt)
+{
+    constexpr int top = std::numeric_limits<int>::max();
+    constexpr int bottom = std::numeric_limits<int>::min();
+    const struct {
+        const char* what;
+        int gold;
+        int amount;
+        int left;
+    } cases[] = {
+        {"some of it", 50, 20, 30},
+        {"more than there is", 20, 50, 0},
+        {"all there can be from a debt", -10, top, 0},
+        {"the most negative amount from a debt", -10, bottom, top - 9},
+        {"the most negative amount", 10, bottom, top},
+        {"a negative amount at the top", top, -1, top},
+        {"the most negative amount from the bottom", bottom, bottom, 0},
+    };
+    for (const auto& c : cases) {
+        Profile profile;
+        profile.m_gold = c.gold;
+        profile.take_cargo_count(0, c.amount);
+        EXPECT_EQ(profile.m_gold, c.left) << c.what;
+    }
+}
+
 TEST_F(ProfileTest, ACopyTakesEveryFieldButNoConnections)
 {
     Profile original = full_profile();

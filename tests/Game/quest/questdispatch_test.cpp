@@ -495,6 +495,36 @@ TEST_F(QuestDispatchTest, BuildingALocationLeavesTheLastAndFallsBackToTheRoomsSo
     quest().m_music_changed.disconnect(this);
 }
 
+TEST_F(QuestDispatchTest, TheAmbientIsToldOnlyWhenItsSampleChanges)
+{
+    std::vector<std::string> ambient;
+    quest().m_ambient_changed.connect([&](ResHandle<Sample> s) { ambient.push_back(s.id().m_name.str()); }, this);
+    // Room 2 has an ambient sample, room 3 none. Each room is built in
+    // turn, the next over the last.
+    const struct {
+        const char* what;
+        std::vector<int> rooms;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"a room without one, from the map", {3}, {}},
+        {"a room without one after one with: the leave silences it once", {2, 3}, {"music/hall.ogg", ""}},
+        {"two rooms without one", {3, 3}, {}},
+        {"a room with one after one without", {3, 2}, {"music/hall.ogg"}},
+        {"the same sample again: the leave stops it, the build starts it", {2, 2},
+         {"music/hall.ogg", "", "music/hall.ogg"}},
+    };
+    for (const auto& c : cases) {
+        if (quest().context().location)
+            quest().on_location_leave();
+        ambient.clear();
+        for (int room : c.rooms)
+            build(room, {});
+        EXPECT_EQ(ambient, c.told) << c.what;
+    }
+    quest().on_location_leave();
+    quest().m_ambient_changed.disconnect(this);
+}
+
 TEST_F(QuestDispatchTest, TagsAreTheSaveFormatAndANewGameWritesEveryDeclaredOne)
 {
     FixtureBlock home(2);

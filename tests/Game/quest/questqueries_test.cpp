@@ -319,5 +319,38 @@ TEST_F(QuestQueryTest, AZoneFollowsItsStateOnItsSpriteAndLeavesItWithTheLocation
     EXPECT_EQ(door.center(), Vector2<float>(512, 384));
 }
 
+TEST_F(QuestQueryTest, WithoutAPlayerTagsAndZonesAnswerTheirDefaultsAndStoreNothing)
+{
+    QuestTag lit("quest.2", "lit", 3);
+    QuestZone door("quest.2", "door", QuestZone::active, "");
+    SharedPtr<Sprite> sprite = scene_sprite("door", 10, 10, 20, 20);
+    build(2, {sprite});
+    door.process(3, nullptr, quest().context());
+    ASSERT_EQ(door.sprite(), sprite.get());
+    const std::map<std::string, int> tags = m_profile.m_tags;
+    {
+        Profile gone;
+        gone.activate();
+    }
+    ASSERT_EQ(Profile::current(), nullptr);
+
+    // Every change is dropped, a new game's defaults too: no one would
+    // keep it.
+    lit.set_value(7);
+    lit.set_flag(true);
+    lit.process(0);
+    quest().set_zone_state(door, QuestZone::hidden);
+    door.process(0, nullptr, quest().context());
+    EXPECT_EQ(lit.value(), 3);
+    EXPECT_EQ(quest().get_tag(lit), 3);
+    EXPECT_EQ(door.state(), QuestZone::active);
+    EXPECT_TRUE(door.is_active());
+    EXPECT_EQ(sprite->hidden(), 0);
+    EXPECT_TRUE(door.hit_test({15, 15}));
+
+    m_profile.activate();
+    EXPECT_EQ(m_profile.m_tags, tags);
+}
+
 } // namespace
 } // namespace vek

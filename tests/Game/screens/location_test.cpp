@@ -118,6 +118,26 @@ TEST_F(LocationTest, EnteringBuildsSilentlyRunsAheadThenEnters)
     EXPECT_EQ(quest().context().location, nullptr);
 }
 
+TEST_F(LocationTest, AScreenDestroyedWithoutLeavingTakesItsRecordFromTheQuest)
+{
+    enter(scene(600));
+    std::unique_ptr<LocationScene> left = std::move(location);
+    enter(scene(600));
+    // A scene already left goes: the quest keeps the one built since.
+    left.reset();
+    ASSERT_NE(quest().context().location, nullptr);
+    EXPECT_EQ(quest().context().location->scene, location->scene());
+
+    // The current one goes unleft: the next event finds no location
+    // rather than the freed record.
+    location.reset();
+    EXPECT_EQ(quest().context().location, nullptr);
+    EXPECT_FALSE(quest().is_current_location(8));
+    seen.clear();
+    quest().on_click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"6:0@-1"}));
+}
+
 TEST_F(LocationTest, FastForwardStepsExactlyUntilFinishedOrPastTheEnd)
 {
     struct Case {
