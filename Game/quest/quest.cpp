@@ -1,4 +1,5 @@
 #include "Game/quest/quest.h"
+#include "Game/quest/questevent.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
@@ -168,15 +169,15 @@ void Quest::send_event(int event, QuestData* record)
 bool Quest::location_filter(int event, QuestData* record, int location)
 {
     switch (event) {
-    case 0:
-    case 1:
-    case 11:
-    case 13:
-    case 17:
+    case quest_event::k_reset:
+    case quest_event::k_quest_start:
+    case quest_event::k_mission_complete:
+    case quest_event::k_named_event:
+    case quest_event::k_completion:
         return true;
-    case 15:
+    case quest_event::k_usable:
         return location == static_cast<QDLocationUsable*>(record)->location;
-    case 16:
+    case quest_event::k_hints:
         if (m_context.location && !static_cast<QDGetHints*>(record)->global)
             return location == m_context.location->id;
         return location >= 0 && location_visited(location);
@@ -187,12 +188,14 @@ bool Quest::location_filter(int event, QuestData* record, int location)
 
 bool Quest::zoom_filter(int zoom, bool open, int event, QuestData* record) const
 {
-    if (event == 15)
+    if (event == quest_event::k_usable)
         return static_cast<QDLocationUsable*>(record)->zoom == zoom;
     if (open)
         return true;
     // A closed view is neither pointed nor clicked, nor hinted.
-    return event != 6 && event != 7 && event != 16 && event != 19 && event != 20;
+    using namespace quest_event;
+    return event != k_click && event != k_thing_click && event != k_hints && event != k_pointed_zone &&
+           event != k_glint_zones;
 }
 
 bool Quest::is_current_location(int id) const
@@ -209,19 +212,19 @@ void Quest::reset()
     if (!Profile::current())
         return;
     mark_location_visited(start_room);
-    send_event(0, nullptr);
+    send_event(quest_event::k_reset, nullptr);
 }
 
 void Quest::on_quest_start(Sprite* map)
 {
     m_context.map = map;
-    send_event(1, nullptr);
+    send_event(quest_event::k_quest_start, nullptr);
     m_context.started = true;
 }
 
 void Quest::on_map_enter()
 {
-    send_event(2, nullptr);
+    send_event(quest_event::k_map_enter, nullptr);
 }
 
 void Quest::on_location_build(Location& location)
@@ -231,7 +234,7 @@ void Quest::on_location_build(Location& location)
     m_context.location = &location;
     m_context.ambient.clear();
     m_context.music.clear();
-    send_event(3, nullptr);
+    send_event(quest_event::k_build, nullptr);
     const RoomData& room = GameData::instance()->room(location.id);
     if (m_context.ambient.id().empty())
         set_ambient(room.ambient);
@@ -241,7 +244,7 @@ void Quest::on_location_build(Location& location)
 
 void Quest::on_location_enter()
 {
-    send_event(4, nullptr);
+    send_event(quest_event::k_enter, nullptr);
 }
 
 void Quest::on_location_leave()
@@ -262,7 +265,7 @@ void Quest::on_location_leave()
     }
     set_ambient(ResHandle<Sample>(k_sample_streamed));
     set_music(ResHandle<Sample>(k_sample_streamed), false);
-    send_event(5, nullptr);
+    send_event(quest_event::k_leave, nullptr);
     m_context.location = nullptr;
     m_context.pointed_zone = nullptr;
     m_last_glint = nullptr;
@@ -280,7 +283,7 @@ void Quest::forget_location(const Location& location)
 void Quest::on_click()
 {
     QDMouseClick click;
-    send_event(6, &click);
+    send_event(quest_event::k_click, &click);
 }
 
 void Quest::on_mouse_move(const Vector2<float>& point)
@@ -295,7 +298,7 @@ void Quest::on_thing_click(const StrCache& thing, int key_state, bool complete)
 {
     if (thing.empty() || (complete && quest_profile().has_thing(thing))) {
         QDClickThing click(thing);
-        send_event(7, &click);
+        send_event(quest_event::k_thing_click, &click);
     } else {
         const int pieces = GameData::instance()->thing(thing).components;
         const int lack = pieces - quest_profile().thing_count(thing);
@@ -311,7 +314,7 @@ void Quest::on_thing_click(const StrCache& thing, int key_state, bool complete)
 void Quest::on_mission_complete(int mission, int result)
 {
     QDCompleteMission complete(mission, result);
-    send_event(11, &complete);
+    send_event(quest_event::k_mission_complete, &complete);
 }
 
 void Quest::add_hint_charge(int ms)
@@ -355,13 +358,13 @@ void Quest::fire_due_alarms()
 void Quest::fire_event(const StrCache& id)
 {
     QDEvent named(id);
-    send_event(13, &named);
+    send_event(quest_event::k_named_event, &named);
 }
 
 void Quest::fire_alarm(const StrCache& id)
 {
     QDAlarmTimer alarm(id);
-    process(10, &alarm);
+    process(quest_event::k_alarm, &alarm);
 }
 
 void Quest::add_alarm(const StrCache& id, int delay, int value)
@@ -415,7 +418,7 @@ std::string Quest::pointed_caption() const
 int Quest::completion_percent()
 {
     QDGetCompletion query;
-    process(17, &query);
+    process(quest_event::k_completion, &query);
     if (query.total <= 1)
         return 0;
     return std::clamp(query.done * 100 / (query.total - 1), 0, 100);
@@ -424,7 +427,7 @@ int Quest::completion_percent()
 void Quest::update_pointed_zone()
 {
     QDGetPointedZone query(default_cursor(), m_context.point);
-    process(19, &query);
+    process(quest_event::k_pointed_zone, &query);
     if (query.zone != m_context.pointed_zone) {
         m_context.pointed_zone = query.zone;
         m_pointed_caption.emit(query.zone ? query.zone->caption() : std::string());
@@ -449,7 +452,7 @@ bool Quest::is_location_usable(int location, int zoom, bool hinted_only)
     if (!m_context.started)
         return false;
     QDLocationUsable query(location, zoom, hinted_only);
-    process(15, &query);
+    process(quest_event::k_usable, &query);
     return query.usable;
 }
 
@@ -458,7 +461,7 @@ void Quest::glint_random_zone()
     if (!m_context.location)
         return;
     QDGetGlintZones query;
-    process(20, &query);
+    process(quest_event::k_glint_zones, &query);
     std::vector<QuestZone*>& zones = query.zones;
     if (zones.empty())
         return;
@@ -498,14 +501,14 @@ void Quest::glint_effect(Sprite& sprite)
 void Quest::collect_zones(std::vector<QuestZone*>& out)
 {
     QDGetAllZones query;
-    process(21, &query);
+    process(quest_event::k_all_zones, &query);
     out = query.zones;
 }
 
 void Quest::collect_hints(std::multimap<int, std::string>& out)
 {
     QDGetHints query(false);
-    process(16, &query);
+    process(quest_event::k_hints, &query);
     out = query.hints;
     if (out.size() > 1)
         drop_mine_hint(out);
@@ -514,7 +517,7 @@ void Quest::collect_hints(std::multimap<int, std::string>& out)
 void Quest::collect_all_hints(std::multimap<int, std::string>& out)
 {
     QDGetHints query(true);
-    process(16, &query);
+    process(quest_event::k_hints, &query);
     out = query.hints;
 }
 
@@ -536,7 +539,7 @@ bool Quest::rooms_connected(int a, int b)
     if (links.count(b) == 0)
         return false;
     QDRoomsConnected query(a, b);
-    process(22, &query);
+    process(quest_event::k_rooms_connected, &query);
     return query.connected;
 }
 
@@ -553,7 +556,7 @@ void Quest::announce_thing(const StrCache& thing)
     if (!quest_profile().has_thing(thing))
         return;
     QDThingGive give(thing, 0);
-    send_event(12, &give);
+    send_event(quest_event::k_thing_give, &give);
 }
 
 // --- Tags and the held thing.
@@ -564,7 +567,7 @@ void Quest::set_tag(QuestTag& tag, int value)
         return;
     tag.set_value(value);
     QDTagChange change(&tag);
-    send_event(9, &change);
+    send_event(quest_event::k_tag_change, &change);
 }
 
 void Quest::select_thing(const StrCache& thing)
@@ -651,7 +654,7 @@ void Quest::collect_prize(int mission, int prize)
     const StrCache& event = prizes[static_cast<std::size_t>(prize)].event;
     if (!event.empty()) {
         QDEvent named(mission_event_key(mission, event.c_str()));
-        send_event(13, &named);
+        send_event(quest_event::k_named_event, &named);
     }
 }
 
@@ -741,7 +744,7 @@ void Quest::give_thing(const StrCache& thing, SharedPtr<Sprite> source)
     const int count = slot.count;
     m_thing_given.emit(thing, static_cast<unsigned long>(index), source);
     QDThingGive give(thing, count);
-    send_event(12, &give);
+    send_event(quest_event::k_thing_give, &give);
 }
 
 void Quest::give_thing_as(const StrCache& thing, const StrCache& look, const Vector2<float>& point)

@@ -1,5 +1,7 @@
 #include "Game/quest/questtag.h"
 
+#include "Game/quest/questevent.h"
+
 #include "Game/profile/profile.h"
 #include "Game/quest/location.h"
 #include "Game/quest/quest.h"
@@ -10,6 +12,8 @@
 namespace vek {
 
 namespace {
+
+const Vector2<float> k_layout_middle(512.0f, 384.0f);
 
 // Null while no player is chosen: tags and zones then answer their
 // defaults and store nothing.
@@ -35,7 +39,7 @@ QuestTag::QuestTag(const std::string& prefix, const char* name, int default_valu
 void QuestTag::process(int event)
 {
     Profile* player = questtag_profile();
-    if (event == 0 && player)
+    if (event == quest_event::k_reset && player)
         player->set_tag(m_name, m_default);
 }
 
@@ -88,7 +92,9 @@ Vector2<float> QuestZone::center()
 {
     if (Sprite* bound = sprite())
         return bound->world_center();
-    return Vector2<float>(512.0f, 384.0f);
+    // Without its sprite a zone stands in the middle of the 1024 by 768
+    // layout, where an arrow pointing at it still means something.
+    return k_layout_middle;
 }
 
 bool QuestZone::hit_test(const Vector2<float>& point)
@@ -103,11 +109,11 @@ bool QuestZone::hit_test(const Vector2<float>& point)
 void QuestZone::process(int event, QuestData* record, QuestContext& context)
 {
     switch (event) {
-    case 0:
+    case quest_event::k_reset:
         if (Profile* player = questtag_profile())
             player->set_tag(m_state_tag, m_default_state);
         break;
-    case 3: {
+    case quest_event::k_build: {
         Sprite* found = nullptr;
         if (context.location && context.location->scene)
             found = context.location->scene->find(m_sprite_name, false);
@@ -115,10 +121,10 @@ void QuestZone::process(int event, QuestData* record, QuestContext& context)
         apply_state(state());
         break;
     }
-    case 5:
+    case quest_event::k_leave:
         m_sprite.reset();
         break;
-    case 19: {
+    case quest_event::k_pointed_zone: {
         auto* query = static_cast<QDGetPointedZone*>(record);
         if (hit_test(Vector2<float>(query->x, query->y))) {
             query->zone = this;
@@ -126,11 +132,11 @@ void QuestZone::process(int event, QuestData* record, QuestContext& context)
         }
         break;
     }
-    case 20:
+    case quest_event::k_glint_zones:
         if (m_hintable && sprite() && state() == active)
             static_cast<QDGetGlintZones*>(record)->zones.push_back(this);
         break;
-    case 21:
+    case quest_event::k_all_zones:
         static_cast<QDGetAllZones*>(record)->zones.push_back(this);
         break;
     default:

@@ -1,5 +1,7 @@
 #include "Game/quest/questtrigger.h"
 
+#include "Game/quest/questevent.h"
+
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
@@ -74,7 +76,7 @@ void QuestTrigger::begin_match(int event, TriggerFlags& flags)
     flags.enabled = true;
     flags.pending = questtrigger_profile().get_tag(name, 0) == 0;
     flags.counted = true;
-    if (event == 0)
+    if (event == quest_event::k_reset)
         questtrigger_profile().set_tag(name, 0);
 }
 
@@ -86,13 +88,13 @@ bool QuestTrigger::is_done() const
 void QuestTrigger::finish(int event, QuestData* record, QuestContext& context, const TriggerFlags& flags,
                           int location, int zoom)
 {
-    if (event == 16) {
+    if (event == quest_event::k_hints) {
         if (flags.pending && flags.enabled) {
             std::string text = hint_text();
             if (!text.empty())
                 static_cast<QDGetHints*>(record)->hints.emplace(location, std::move(text));
         }
-    } else if (event == 15) {
+    } else if (event == quest_event::k_usable) {
         auto* query = static_cast<QDLocationUsable*>(record);
         if (location != -1 && (query->zoom == -1 || query->zoom == zoom) && flags.pending) {
             if (!query->hinted_only)
@@ -107,7 +109,7 @@ void QuestTrigger::finish(int event, QuestData* record, QuestContext& context, c
             questtrigger_profile().set_tag(name, 1);
         context.handled = true;
     }
-    if (event == 17 && flags.counted) {
+    if (event == quest_event::k_completion && flags.counted) {
         auto* query = static_cast<QDGetCompletion*>(record);
         ++query->total;
         if (is_done())
@@ -127,7 +129,7 @@ void ClickTrigger::match(int event, QuestData*, QuestContext& context, TriggerFl
     begin_match(event, flags);
     flags.matched = false;
     matched_zone = nullptr;
-    if (event != 6 || !context.held_thing.empty())
+    if (event != quest_event::k_click || !context.held_thing.empty())
         return;
     if (!zones[0] || lists_zone(zones, context.pointed_zone)) {
         flags.matched = true;
@@ -153,7 +155,7 @@ void UseTrigger::match(int event, QuestData*, QuestContext& context, TriggerFlag
     flags.matched = false;
     matched_zone = nullptr;
     matched_thing = StrCache();
-    if (event != 6 || context.held_thing.empty())
+    if (event != quest_event::k_click || context.held_thing.empty())
         return;
     if (zones[0] && !lists_zone(zones, context.pointed_zone))
         return;
@@ -187,7 +189,8 @@ std::string UseTrigger::hint_text()
 void ThingClickTrigger::match(int event, QuestData* record, QuestContext& context, TriggerFlags& flags)
 {
     begin_match(event, flags);
-    flags.matched = event == 7 && context.held_thing.empty() && static_cast<QDClickThing*>(record)->thing == thing;
+    flags.matched = event == quest_event::k_thing_click && context.held_thing.empty() &&
+                    static_cast<QDClickThing*>(record)->thing == thing;
 }
 
 std::string ThingClickTrigger::hint_text()
@@ -199,7 +202,7 @@ void CombineTrigger::match(int event, QuestData* record, QuestContext& context, 
 {
     begin_match(event, flags);
     flags.matched = false;
-    if (event != 7)
+    if (event != quest_event::k_thing_click)
         return;
     const StrCache& clicked = static_cast<QDClickThing*>(record)->thing;
     const StrCache& held = context.held_thing;
@@ -216,13 +219,13 @@ std::string CombineTrigger::hint_text()
 void TimerTrigger::match(int event, QuestData* record, QuestContext&, TriggerFlags& flags)
 {
     begin_match(event, flags);
-    flags.matched = event == 10 && static_cast<QDAlarmTimer*>(record)->id == alarm;
+    flags.matched = event == quest_event::k_alarm && static_cast<QDAlarmTimer*>(record)->id == alarm;
 }
 
 void MissionTrigger::match(int event, QuestData* record, QuestContext&, TriggerFlags& flags)
 {
     begin_match(event, flags);
-    if (event != 11) {
+    if (event != quest_event::k_mission_complete) {
         flags.matched = false;
         return;
     }
@@ -234,7 +237,7 @@ void ThingGiveTrigger::match(int event, QuestData* record, QuestContext&, Trigge
 {
     begin_match(event, flags);
     flags.matched = false;
-    if (event != 12)
+    if (event != quest_event::k_thing_give)
         return;
     const auto* give = static_cast<QDThingGive*>(record);
     if (give->thing != thing)
@@ -248,7 +251,7 @@ void ThingGiveTrigger::match(int event, QuestData* record, QuestContext&, Trigge
 void EventTrigger::match(int event, QuestData* record, QuestContext&, TriggerFlags& flags)
 {
     begin_match(event, flags);
-    flags.matched = event == 13 && static_cast<QDEvent*>(record)->id == this->event;
+    flags.matched = event == quest_event::k_named_event && static_cast<QDEvent*>(record)->id == this->event;
 }
 
 } // namespace vek

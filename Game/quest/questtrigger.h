@@ -4,6 +4,8 @@
 // are written inline in the area script between match and finish.
 #pragma once
 
+#include "Game/quest/questevent.h"
+
 #include "base/strcache.h"
 
 #include <optional>
@@ -116,14 +118,14 @@ public:
     }
 };
 
-using QuestEnterTrigger = PlainTrigger<1>;
-using MapEnterTrigger = PlainTrigger<2>;
-using BuildTrigger = PlainTrigger<3>;
-using LeaveTrigger = PlainTrigger<5>;
+using QuestEnterTrigger = PlainTrigger<quest_event::k_quest_start>;
+using MapEnterTrigger = PlainTrigger<quest_event::k_map_enter>;
+using BuildTrigger = PlainTrigger<quest_event::k_build>;
+using LeaveTrigger = PlainTrigger<quest_event::k_leave>;
 
-class EnterTrigger : public PlainTrigger<4> {
+class EnterTrigger : public PlainTrigger<quest_event::k_enter> {
 public:
-    using PlainTrigger<4>::PlainTrigger;
+    using PlainTrigger<quest_event::k_enter>::PlainTrigger;
     std::string hint_text() override { return "m"; }
 };
 

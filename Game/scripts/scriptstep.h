@@ -6,6 +6,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
+#include "Game/quest/questevent.h"
 #include "Game/quest/quest.h"
 #include "Game/quest/questdata.h"
 #include "Game/quest/questtag.h"
@@ -25,25 +26,8 @@
 namespace vek {
 namespace script {
 
-// The quest's event codes that the scripts tell apart.
-enum Event : int {
-    k_reset = 0,
-    k_quest_start = 1,
-    k_build = 3,
-    k_enter = 4,
-    k_leave = 5,
-    k_click = 6,
-    k_tag_change = 9,
-    k_mission_complete = 11,
-    k_thing_give = 12,
-    k_named_event = 13,
-    k_usable = 15,
-    k_hints = 16,
-    k_completion = 17,
-    // Queries from here on reach zones only, never a trigger.
-    k_pointed_zone = 19,
-    k_rooms_connected = 22,
-};
+// The quest's event codes.
+using namespace quest_event;
 
 // One call of an area script.
 struct Call {
