@@ -38,9 +38,8 @@ TitleFrame::~TitleFrame()
         game->m_profiles.changed.disconnect(this);
     if (Mainframe* mainframe = Mainframe::instance()) {
         mainframe->remove_tasks(this);
-        // A sequence that never started would find the frame gone.
-        if (m_sequence)
-            mainframe->remove_tasks(m_sequence);
+        // A sequence posted and not yet started would find the frame gone.
+        mainframe->remove_tasks(&m_sequence_on);
     }
 }
 
@@ -66,17 +65,23 @@ void TitleFrame::on_attach()
         game->m_profiles.changed.connect_deferred([this] { on_data_changed(); }, this);
     }
     // From the loop, once the push is over: the sequence nests the loops of
-    // its dialogs.
-    if (Mainframe* mainframe = Mainframe::instance())
-        m_sequence = mainframe->add_task([this] { run_sequence(); }, 0, TASK_ONCE);
+    // its dialogs. One at a time: an attach while one is posted or running
+    // would open a second menu. Owned apart from the frame's tasks, which a
+    // detach drops: the destructor removes it.
+    Mainframe* mainframe = Mainframe::instance();
+    if (mainframe && !m_sequence_on) {
+        m_sequence_on = true;
+        mainframe->add_task([this] { run_sequence(); }, 0, TASK_ONCE, &m_sequence_on);
+    }
 }
 
 void TitleFrame::run_sequence()
 {
-    m_sequence = nullptr;
     Game* game = Game::instance();
-    if (!game)
+    if (!game) {
+        m_sequence_on = false;
         return;
+    }
     if (game->m_profiles_broken) {
         MessageDialog notice(independent_initer(k_broken_node).self());
         notice.run_modal(this);
@@ -94,6 +99,7 @@ void TitleFrame::run_sequence()
     }
     MainDlg menu(independent_initer(k_menu_node).self());
     menu.run_modal(this);
+    m_sequence_on = false;
     // The menu returns only when the program quits.
     if (manager() && manager()->contains(this))
         manager()->pop(this, LinearSpline<float, Color>());

@@ -25,8 +25,8 @@ private:
     // gets the hardware cursor.
     void choose_cursor();
 
-    // The owner of the posted sequence until it starts.
-    const void* m_sequence = nullptr;
+    // From the sequence's post to its menu's end; the posted task's owner.
+    bool m_sequence_on = false;
 };
 
 } // namespace vek

@@ -64,11 +64,8 @@ float held_alpha()
 
 Knapsack::Knapsack(ControlIniter& initer) : Control(initer) {}
 
-Knapsack::~Knapsack()
-{
-    if (m_key_ui)
-        m_key_ui->key_event.disconnect(this);
-}
+// The key list ends its connection itself, UI or none.
+Knapsack::~Knapsack() = default;
 
 const ThingData* Knapsack::thing_record(const StrCache& thing) const
 {
@@ -390,10 +387,11 @@ bool Knapsack::on_key(Key key, KeyState state)
 
 void Knapsack::on_ui_key(Key key, KeyState state)
 {
-    if (state != state_up || key != key_mouse_left || !is_shown() || m_selected == -1 || !m_key_ui)
+    // Heard only from the UI the bar is attached to, which is alive then.
+    if (state != state_up || key != key_mouse_left || !is_shown() || m_selected == -1 || !ui())
         return;
     // A tap on the bar or on a control that holds it is the bar's own.
-    const Control* pointed = m_key_ui->pointed();
+    const Control* pointed = ui()->pointed();
     for (const Control* c = this; c; c = c->parent())
         if (c == pointed)
             return;
@@ -405,16 +403,12 @@ void Knapsack::on_attached()
     Control::on_attached();
     if (!touch_scheme() || !ui())
         return;
-    m_key_ui = ui();
-    m_key_ui->key_event.connect([this](Key key, KeyState state) { on_ui_key(key, state); }, this);
+    m_key_links.connect(ui()->key_event, [this](Key key, KeyState state) { on_ui_key(key, state); });
 }
 
 void Knapsack::on_detach()
 {
-    if (m_key_ui) {
-        m_key_ui->key_event.disconnect(this);
-        m_key_ui = nullptr;
-    }
+    m_key_links.disconnect_all();
     Control::on_detach();
 }
 

@@ -103,7 +103,9 @@ private:
     // The caption's scale in the skin, which a wide slot keeps.
     Vector2<float> m_caption_scale{1, 1};
     int m_batch = 0;
-    UI* m_key_ui = nullptr;
+    // The UI's keys, heard under touch while attached; the list holds no UI,
+    // so ending it is safe with the UI gone first.
+    Connections m_key_links{this};
     mutable std::set<StrCache> m_reported;
 };
 

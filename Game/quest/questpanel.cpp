@@ -102,20 +102,20 @@ void QuestPanel::on_attached()
     set_hint_charge(q && player ? q->hint_charge() : 0, false);
     if (!q)
         return;
-    q->m_thing_given.connect_deferred(
-        unless_closing(m_closing, [this](StrCache thing, unsigned long index, SharedPtr<Sprite> from) {
-            on_thing_given(thing, index, from);
-        }),
-        this);
-    q->m_thing_taken.connect_deferred(unless_closing(m_closing, [this](StrCache thing) { on_thing_removed(thing); }),
-                                      this);
-    q->m_thing_selected.connect_deferred(
-        unless_closing(m_closing, [this](StrCache thing) { on_thing_selected(thing); }), this);
-    q->m_task_added.connect_deferred(unless_closing(m_closing, [this](StrCache task) { on_task_added(task); }), this);
-    q->m_task_removed.connect_deferred(unless_closing(m_closing, [this](StrCache task) { on_task_removed(task); }),
-                                       this);
-    q->m_hint_charge_changed.connect_deferred(
-        unless_closing(m_closing, [this](int charge) { set_hint_charge(charge, true); }), this);
+    Connections& links = m_quest_links;
+    links.connect_deferred(q->m_thing_given, unless_closing(m_closing, [this](StrCache thing, unsigned long index,
+                                                                              SharedPtr<Sprite> from) {
+                               on_thing_given(thing, index, from);
+                           }));
+    links.connect_deferred(q->m_thing_taken,
+                           unless_closing(m_closing, [this](StrCache thing) { on_thing_removed(thing); }));
+    links.connect_deferred(q->m_thing_selected,
+                           unless_closing(m_closing, [this](StrCache thing) { on_thing_selected(thing); }));
+    links.connect_deferred(q->m_task_added, unless_closing(m_closing, [this](StrCache task) { on_task_added(task); }));
+    links.connect_deferred(q->m_task_removed,
+                           unless_closing(m_closing, [this](StrCache task) { on_task_removed(task); }));
+    links.connect_deferred(q->m_hint_charge_changed,
+                           unless_closing(m_closing, [this](int charge) { set_hint_charge(charge, true); }));
 }
 
 void QuestPanel::on_detach()
@@ -127,15 +127,7 @@ void QuestPanel::on_detach()
 
 void QuestPanel::disconnect_quest()
 {
-    Quest* q = questpanel_quest();
-    if (!q)
-        return;
-    q->m_thing_given.disconnect(this);
-    q->m_thing_taken.disconnect(this);
-    q->m_thing_selected.disconnect(this);
-    q->m_task_added.disconnect(this);
-    q->m_task_removed.disconnect(this);
-    q->m_hint_charge_changed.disconnect(this);
+    m_quest_links.disconnect_all();
 }
 
 void QuestPanel::on_thing_clicked(StrCache thing, KeyState state)

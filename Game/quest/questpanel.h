@@ -67,6 +67,8 @@ private:
     Knapsack m_knapsack;
     Button m_hint;
     Notepad m_notepad;
+    // The quest's signals the panel hears, while attached.
+    Connections m_quest_links{this};
 };
 
 } // namespace vek

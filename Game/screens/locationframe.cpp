@@ -162,32 +162,21 @@ void LocationFrame::on_attached()
 void LocationFrame::connect_quest()
 {
     Quest& q = locationframe_quest();
-    relay(q.m_thing_selected, &LocationFrame::on_held_thing);
-    relay(q.m_pointed_value, &LocationFrame::on_pointed_value);
-    relay(q.m_ambient_changed, &LocationFrame::on_ambient);
-    relay(q.m_music_changed, &LocationFrame::on_music);
-    relay(q.m_change_location, &LocationFrame::leave);
-    relay(q.m_start_mission, &LocationFrame::on_mission_start);
-    q.m_cursor_changed.connect([this](StrCache cursor) { set_cursor(cursor); }, this);
-    q.m_busy.connect([this](bool busy) { on_busy(busy); }, this);
-    q.m_pointed_caption.connect([this](const std::string& text) { show_caption(text); }, this);
+    Connections& links = m_location_links;
+    relay(links, q.m_thing_selected, &LocationFrame::on_held_thing);
+    relay(links, q.m_pointed_value, &LocationFrame::on_pointed_value);
+    relay(links, q.m_ambient_changed, &LocationFrame::on_ambient);
+    relay(links, q.m_music_changed, &LocationFrame::on_music);
+    relay(links, q.m_change_location, &LocationFrame::leave);
+    relay(links, q.m_start_mission, &LocationFrame::on_mission_start);
+    links.connect(q.m_cursor_changed, [this](StrCache cursor) { set_cursor(cursor); });
+    links.connect(q.m_busy, [this](bool busy) { on_busy(busy); });
+    links.connect(q.m_pointed_caption, [this](const std::string& text) { show_caption(text); });
 }
 
 void LocationFrame::disconnect_quest()
 {
-    GameData* data = GameData::instance();
-    if (!data)
-        return;
-    Quest& q = data->quest();
-    q.m_busy.disconnect(this);
-    q.m_pointed_caption.disconnect(this);
-    q.m_cursor_changed.disconnect(this);
-    q.m_start_mission.disconnect(this);
-    q.m_thing_selected.disconnect(this);
-    q.m_pointed_value.disconnect(this);
-    q.m_change_location.disconnect(this);
-    q.m_ambient_changed.disconnect(this);
-    q.m_music_changed.disconnect(this);
+    m_location_links.disconnect_all();
 }
 
 void LocationFrame::start()

@@ -135,6 +135,8 @@ private:
     // From the first leave request of a visit to the next attach.
     bool m_leaving = false;
     bool m_entered = false;
+    // The quest's signals the location hears, while attached.
+    Connections m_location_links{this};
 };
 
 } // namespace vek

@@ -172,24 +172,17 @@ void MapFrame::on_detach()
 void MapFrame::connect_quest()
 {
     Quest& q = mapframe_quest();
-    q.m_progress_cleared.connect([this] { on_game_complete(); }, this);
-    relay(q.m_enter_location, &MapFrame::open_room);
-    relay(q.m_start_mission, &MapFrame::on_mission_start);
-    relay(q.m_map_refresh, &MapFrame::refresh);
-    q.m_busy.connect([this](bool busy) { on_busy(busy); }, this);
+    Connections& links = m_map_links;
+    links.connect(q.m_progress_cleared, [this] { on_game_complete(); });
+    relay(links, q.m_enter_location, &MapFrame::open_room);
+    relay(links, q.m_start_mission, &MapFrame::on_mission_start);
+    relay(links, q.m_map_refresh, &MapFrame::refresh);
+    links.connect(q.m_busy, [this](bool busy) { on_busy(busy); });
 }
 
 void MapFrame::disconnect_quest()
 {
-    GameData* data = GameData::instance();
-    if (!data)
-        return;
-    Quest& q = data->quest();
-    q.m_busy.disconnect(this);
-    q.m_map_refresh.disconnect(this);
-    q.m_enter_location.disconnect(this);
-    q.m_start_mission.disconnect(this);
-    q.m_progress_cleared.disconnect(this);
+    m_map_links.disconnect_all();
 }
 
 void MapFrame::start()

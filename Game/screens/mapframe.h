@@ -127,6 +127,8 @@ private:
     int m_progress = 0;
     // From the attach to the start of the detach.
     bool m_live = false;
+    // The quest's signals the map hears, while attached.
+    Connections m_map_links{this};
 };
 
 } // namespace vek

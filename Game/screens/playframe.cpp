@@ -160,16 +160,14 @@ void PlayFrame::on_attached()
 {
     Frame::on_attached();
     if (Quest* q = playframe_quest()) {
-        q->m_hint_used.connect_deferred(
-            [this](const std::string& text) {
-                if (m_alive)
-                    show_hint_path(text);
-            },
-            this);
-        q->m_token_unlocked.connect([this](StrCache kind) { on_token_unlocked(kind); }, this);
-        q->m_gold_given.connect(
-            [this](int amount, const SharedPtr<Sprite>& source) { on_gold_given(amount, source); }, this);
-        q->m_story_end.connect([this](int scene) { on_story_scene(scene); }, this);
+        m_quest_links.connect_deferred(q->m_hint_used, [this](const std::string& text) {
+            if (m_alive)
+                show_hint_path(text);
+        });
+        m_quest_links.connect(q->m_token_unlocked, [this](StrCache kind) { on_token_unlocked(kind); });
+        m_quest_links.connect(q->m_gold_given,
+                              [this](int amount, const SharedPtr<Sprite>& source) { on_gold_given(amount, source); });
+        m_quest_links.connect(q->m_story_end, [this](int scene) { on_story_scene(scene); });
     }
     if (Mainframe* mainframe = Mainframe::instance())
         mainframe->add_task([this] { frame_step(); }, k_step_ms, TASK_PERIODIC, this);
@@ -188,12 +186,7 @@ void PlayFrame::on_detach()
 
 void PlayFrame::disconnect_quest()
 {
-    if (Quest* q = playframe_quest()) {
-        q->m_hint_used.disconnect(this);
-        q->m_token_unlocked.disconnect(this);
-        q->m_gold_given.disconnect(this);
-        q->m_story_end.disconnect(this);
-    }
+    m_quest_links.disconnect_all();
 }
 
 void PlayFrame::frame_step()

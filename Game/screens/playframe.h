@@ -112,18 +112,16 @@ protected:
 
     // Whether calls queued for the frame still run: not once it is dying.
     virtual bool takes_queued_calls() const { return m_alive; }
-    // A deferred connection to one of the frame's handlers, skipped once the
-    // frame takes no more queued calls.
+    // A deferred connection, through one of the frame's lists, to one of its
+    // handlers, skipped once the frame takes no more queued calls.
     template <class F, class... Args, class... Params>
-    void relay(Signal<void(Args...)>& signal, void (F::*handler)(Params...))
+    void relay(Connections& links, Signal<void(Args...)>& signal, void (F::*handler)(Params...))
     {
         F* self = static_cast<F*>(this);
-        signal.connect_deferred(
-            [this, self, handler](Args... args) {
-                if (takes_queued_calls())
-                    (self->*handler)(args...);
-            },
-            this);
+        links.connect_deferred(signal, [this, self, handler](Args... args) {
+            if (takes_queued_calls())
+                (self->*handler)(args...);
+        });
     }
 
     // Cleared first in the destructor: calls still queued then do nothing.
@@ -144,6 +142,10 @@ protected:
     std::int64_t m_clock = 0;
     std::int64_t m_step = 0;
     MainPanel m_main_panel;
+
+private:
+    // The quest's signals this class hears, while attached.
+    Connections m_quest_links{this};
 };
 
 } // namespace vek

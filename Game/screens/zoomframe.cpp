@@ -73,8 +73,7 @@ ZoomFrame::ZoomFrame(ControlIniter& initer) : PlayFrame(initer)
 
 ZoomFrame::~ZoomFrame()
 {
-    if (Quest* q = zoomframe_quest())
-        q->m_talk_starting.disconnect(this);
+    m_zoom_links.disconnect_all();
 }
 
 int ZoomFrame::nearest(float v)
@@ -278,13 +277,12 @@ void ZoomFrame::on_attached()
 {
     PlayFrame::on_attached();
     if (Quest* q = zoomframe_quest())
-        q->m_talk_starting.connect([this] { reset_zoom(); }, this);
+        m_zoom_links.connect(q->m_talk_starting, [this] { reset_zoom(); });
 }
 
 void ZoomFrame::on_detach()
 {
-    if (Quest* q = zoomframe_quest())
-        q->m_talk_starting.disconnect(this);
+    m_zoom_links.disconnect_all();
     PlayFrame::on_detach();
 }
 

@@ -96,6 +96,9 @@ private:
     // One step of the glide on the application clock.
     void glide();
     void read_zoom_limit(SkinPath& at, const char* key, float& out);
+
+    // The quest's talk start, heard while attached.
+    Connections m_zoom_links{this};
 };
 
 } // namespace vek

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vek {
 
@@ -183,6 +184,7 @@ private:
 
 template <class Sig>
 class Signal;
+class Connections;
 
 template <class... A>
 class Signal<void(A...)> {
@@ -234,6 +236,8 @@ public:
     static void release_table(Table* table) { Table::release(table); }
 
 private:
+    friend class Connections;
+
     struct TableHolder {
         Table* table = new Table;
         TableHolder() { table->add_ref(); }
@@ -243,6 +247,63 @@ private:
     std::uintptr_t key() const { return reinterpret_cast<std::uintptr_t>(this); }
 
     Table* m_table;
+};
+
+// The connections an owner makes through it, all ended together: by
+// disconnect_all() or when the list goes. An object that connects through
+// its list cannot leave a connection behind. The list holds each signal's
+// table and key, not the signal, so a signal gone first does no harm.
+class Connections {
+public:
+    explicit Connections(const void* owner) : m_owner(owner) {}
+    ~Connections() { disconnect_all(); }
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+    template <class... A, class F>
+    void connect(Signal<void(A...)>& signal, F target)
+    {
+        signal.connect(std::move(target), m_owner);
+        keep(signal);
+    }
+    template <class... A, class F>
+    void connect_deferred(Signal<void(A...)>& signal, F target)
+    {
+        signal.connect_deferred(std::move(target), m_owner);
+        keep(signal);
+    }
+
+    // Drops the owner's connections of every signal connected through the
+    // list; calls already deferred still run as the scheduler has them.
+    void disconnect_all()
+    {
+        std::vector<Link> links;
+        links.swap(m_links);
+        for (const Link& link : links)
+            link.end(link.table, link.key, m_owner);
+    }
+
+private:
+    struct Link {
+        void* table;
+        std::uintptr_t key;
+        void (*end)(void* table, std::uintptr_t key, const void* owner);
+    };
+
+    template <class... A>
+    void keep(Signal<void(A...)>& signal)
+    {
+        using Table = SignalTable<void(A...)>;
+        signal.m_table->add_ref();
+        m_links.push_back(Link{signal.m_table, signal.key(), [](void* table, std::uintptr_t key, const void* owner) {
+                                   Table* typed = static_cast<Table*>(table);
+                                   typed->remove(key, owner);
+                                   Table::release(typed);
+                               }});
+    }
+
+    const void* m_owner;
+    std::vector<Link> m_links;
 };
 
 } // namespace vek

@@ -265,5 +265,46 @@ TEST_F(TitleFrameTest, ATitleAlreadyOffTheStackIsLeftAlone)
     EXPECT_EQ(logged("Frames stack empty"), 0);
 }
 
+// A title attached twice before its sequence runs still runs one sequence,
+// one menu; a title gone before then runs none.
+TEST_F(TitleFrameTest, OneSequenceAtATimeAndNoneAfterTheTitleGoes)
+{
+    run_flow_with(nullptr);
+    game->m_profiles.add("Ada");
+    game->m_profiles.select("Ada");
+    int menus = 0;
+    TitleFrame* shown = nullptr;
+    // Each menu over the shown title, counted and closed.
+    Mainframe::instance()->add_task(
+        [&menus, &shown] {
+            if (!shown)
+                return;
+            const Vector2<int> centre(shown->size().x / 2, shown->size().y / 2);
+            if (auto* menu = dynamic_cast<MainDlg*>(shown->hit_test(centre))) {
+                ++menus;
+                menu->end(StrCache("cancel"));
+            }
+        },
+        10, TASK_PERIODIC, &m_driver);
+    for (const bool gone : {false, true}) {
+        menus = 0;
+        SharedPtr<TitleFrame> own(new TitleFrame(Control::independent_initer(SkinPath("frames.title_frame")).self()));
+        root->attach(own.get());
+        own->detach_self();
+        root->attach(own.get());
+        shown = own.get();
+        if (gone) {
+            own->detach_self();
+            own = nullptr;
+            shown = nullptr;
+        }
+        pass(200);
+        EXPECT_EQ(menus, gone ? 0 : 1) << gone;
+        shown = nullptr;
+        if (own)
+            own->detach_self();
+    }
+}
+
 } // namespace
 } // namespace vek

@@ -366,5 +366,29 @@ TEST_F(KnapsackTest, AThingTheGameDataLacksShowsWithoutCounterOrTooltip)
     EXPECT_EQ(clicks, std::vector<std::string>{"ghost 0"});
 }
 
+// A holder that is attached by definition, in a UI of the test's own.
+class UIHolder : public Control {
+public:
+    explicit UIHolder(UI* ui) : Control(empty_initer().self()) { m_ui = ui; }
+    bool is_attached() const override { return true; }
+};
+
+// Under touch the bar hears its UI's keys. Its holder gone without a detach
+// leaves it live, and the UI may go before it: the bar's own end must not
+// reach the UI then.
+TEST_F(KnapsackTest, ABarOutlivingItsUIEndsWithoutReachingIt)
+{
+    scheme("desktop", "touch");
+    SharedPtr<UI> own_ui(new UI(SkinPath("shellui"), SharedPtr<Window>(), nullptr));
+    auto holder = std::make_unique<UIHolder>(own_ui.get());
+    auto lone = std::make_unique<Knapsack>(Control::empty_initer().self());
+    holder->attach(lone.get());
+    ASSERT_TRUE(own_ui->key_event.connected());
+    holder.reset();
+    own_ui = nullptr;
+    lone.reset();
+    EXPECT_EQ(logged("Control destroyed before detach"), 1);
+}
+
 } // namespace
 } // namespace vek

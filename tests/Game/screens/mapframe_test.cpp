@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,67 @@ TEST_F(MapFrameTest, AttachingStartsTheQuestOnTheMapAndSendsTheMapsEvent)
     game->frame_manager().pop(map_frame.get(), LinearSpline<float, Color>());
     pump();
     EXPECT_EQ(game->m_talks_enabled, 1) << "the gate stays raised after the map";
+}
+
+// Which of the quest's signals something hears, by name.
+std::vector<std::string> heard(const Quest& q)
+{
+    const std::pair<const char*, bool> all[] = {
+        {"thing_selected", q.m_thing_selected.connected()},
+        {"pointed_value", q.m_pointed_value.connected()},
+        {"thing_given", q.m_thing_given.connected()},
+        {"thing_taken", q.m_thing_taken.connected()},
+        {"token_unlocked", q.m_token_unlocked.connected()},
+        {"powerup_given", q.m_powerup_given.connected()},
+        {"gold_given", q.m_gold_given.connected()},
+        {"talk_starting", q.m_talk_starting.connected()},
+        {"hint_charge_changed", q.m_hint_charge_changed.connected()},
+        {"hint_used", q.m_hint_used.connected()},
+        {"change_location", q.m_change_location.connected()},
+        {"enter_location", q.m_enter_location.connected()},
+        {"start_mission", q.m_start_mission.connected()},
+        {"pointed_caption", q.m_pointed_caption.connected()},
+        {"cursor_changed", q.m_cursor_changed.connected()},
+        {"ambient_changed", q.m_ambient_changed.connected()},
+        {"music_changed", q.m_music_changed.connected()},
+        {"task_added", q.m_task_added.connected()},
+        {"task_removed", q.m_task_removed.connected()},
+        {"powerup", q.m_powerup.connected()},
+        {"map_refresh", q.m_map_refresh.connected()},
+        {"story_end", q.m_story_end.connected()},
+        {"progress_cleared", q.m_progress_cleared.connected()},
+        {"busy", q.m_busy.connected()},
+    };
+    std::vector<std::string> out;
+    for (const auto& [name, connected] : all)
+        if (connected)
+            out.push_back(name);
+    return out;
+}
+
+// The map and a location, each with its quest panel, hear the quest while
+// shown; off the stack, and once gone, the quest is heard as before.
+TEST_F(MapFrameTest, NoQuestConnectionOutlivesAScreen)
+{
+    const std::vector<std::string> before = heard(quest());
+    for (const bool location : {false, true}) {
+        if (location) {
+            enter(k_hall);
+        } else {
+            show();
+        }
+        Frame* frame = location ? static_cast<Frame*>(location_frame.get()) : map_frame.get();
+        const std::vector<std::string> shown = heard(quest());
+        EXPECT_NE(shown, before) << location;
+        for (const char* name : {"thing_selected", "thing_given", "talk_starting", "hint_used", "busy"})
+            EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end()) << location << " " << name;
+        game->frame_manager().pop(frame, LinearSpline<float, Color>());
+        pump();
+        EXPECT_EQ(heard(quest()), before) << location;
+        location_frame = nullptr;
+        map_frame = nullptr;
+        EXPECT_EQ(heard(quest()), before) << location;
+    }
 }
 
 TEST_F(MapFrameTest, WithTalksOffTheGateIsLowered)

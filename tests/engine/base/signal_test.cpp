@@ -242,5 +242,66 @@ TEST(SignalDeferred, WithNoSchedulerTheCallIsDropped)
     EXPECT_TRUE(trace.empty());
 }
 
+// A list ends its owner's connections, instant and deferred, of every
+// signal it connected, whether ended by hand or by going; another owner's
+// stay, and so do the owner's to a signal the list never connected.
+TEST(Connections, EndAllTheOwnersConnectionsMadeThroughThem)
+{
+    for (const bool by_hand : {true, false}) {
+        SignalTrace trace;
+        Owners owners;
+        Signal<void(int)> numbers;
+        Signal<void(std::string)> words;
+        Signal<void(int)> apart;
+        Signal<void(std::string)> outside;
+        {
+            Connections links(&owners.a);
+            links.connect(numbers, note(trace, "a"));
+            links.connect(words, [&trace](const std::string& word) { trace.push_back("a " + word); });
+            links.connect_deferred(apart, note(trace, "a deferred"));
+            numbers.connect(note(trace, "b"), &owners.b);
+            outside.connect([&trace](const std::string&) { trace.push_back("a outside"); }, &owners.a);
+            numbers.emit(0);
+            words.emit("word");
+            outside.emit("word");
+            EXPECT_EQ(trace, (SignalTrace{"a", "b", "a word", "a outside"})) << by_hand;
+            EXPECT_TRUE(apart.connected()) << by_hand;
+            if (by_hand)
+                links.disconnect_all();
+        }
+        trace.clear();
+        numbers.emit(0);
+        words.emit("word");
+        outside.emit("word");
+        EXPECT_EQ(trace, (SignalTrace{"b", "a outside"})) << by_hand;
+        EXPECT_FALSE(apart.connected()) << by_hand;
+    }
+}
+
+// The list outlives a signal it connected: ending it then touches only the
+// signature's table, which it held, and gives its reference back.
+TEST(Connections, ASignalGoneFirstIsNoHarm)
+{
+    struct Tag {};
+    using Local = Signal<void(Tag)>;
+    Local::Table* table = Local::shared_table();
+    const int held = table->references();
+    const int owner = 0;
+    SignalTrace trace;
+    Local kept;
+    kept.connect([&trace](Tag) { trace.push_back("kept"); }, &owner);
+    {
+        Connections links(&owner);
+        {
+            Local gone;
+            links.connect(gone, [&trace](Tag) { trace.push_back("gone"); });
+        }
+        kept.emit(Tag{});
+    }
+    EXPECT_EQ(table->references(), held + 1);
+    kept.emit(Tag{});
+    EXPECT_EQ(trace, (SignalTrace{"kept", "kept"}));
+}
+
 } // namespace
 } // namespace vek
