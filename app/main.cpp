@@ -1,4 +1,4 @@
-#include "Game/tolm.h"
+#include "app/tolm.h"
 
 #include "mainframe/appapi.h"
 #include "mainframe/application.h"

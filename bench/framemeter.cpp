@@ -13,7 +13,7 @@
 #include "Game/screens/locationframe.h"
 #include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
-#include "Game/tolm.h"
+#include "app/tolm.h"
 
 #include "UI/ui.h"
 

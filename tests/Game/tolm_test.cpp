@@ -2,7 +2,7 @@
 // last in and first out, and the window's commands taken by the game's
 // shell: closing the window quits and the chord switches the mode back and
 // forth.
-#include "Game/tolm.h"
+#include "app/tolm.h"
 
 #include "Game/frontend/talkdlg.h"
 #include "Game/service/game.h"
