@@ -1,7 +1,7 @@
 // The match-3 clock of the shipped skin, drawn by the OpenGL artist on a real
 // window and read back: where the pie of time left lies, the dial shows it in
 // the skin's colour over what the dial shows without it.
-#include "contentservices.h"
+#include "glshipped.h"
 
 #include "Game/field/field.h"
 #include "Game/screens/gameframe.h"
@@ -37,27 +37,13 @@ int channel(std::uint32_t pixel, int index)
     return static_cast<int>((pixel >> (8 * index)) & 0xFFu);
 }
 
-class GLShippedClock : public ::testing::Test {
+class GLShippedClock : public testing::GLShipped {
 protected:
     void SetUp() override
     {
-        ui_types_anchor();
-        sprite_types_anchor();
-        art_types_anchor();
-        audio_types_anchor();
-        start_content_services(m_folder);
-        Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
-        attach_screen_skins();
-        APIWindow::Settings settings;
-        settings.size = Vector2<int>(1024, 768);
-        settings.caption = "Quorvale";
-        m_window = SharedPtr<Window>(init_api_window_service(settings));
-        ASSERT_TRUE(m_window);
-        // Pictures loaded from here on are OpenGL textures.
-        GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), m_window);
-        ASSERT_NE(draw, nullptr);
-        m_artist = draw->artist_for_window(m_window);
-        ASSERT_NE(m_artist, nullptr);
+        testing::GLShipped::SetUp();
+        if (HasFatalFailure())
+            return;
         m_frame = SharedPtr<GameFrame>(
             new GameFrame(1, nullptr, true, Control::independent_initer(SkinPath("frames.game_frame")).self()));
         m_frame->field = SharedPtr<Field>(new Field);
@@ -66,11 +52,7 @@ protected:
     void TearDown() override
     {
         m_frame = nullptr;
-        // The draw service and the window first, then the others.
-        if (Mainframe* mainframe = Mainframe::instance())
-            mainframe->unregister_all();
-        m_window = nullptr;
-        stop_content_services(m_folder);
+        testing::GLShipped::TearDown();
     }
 
     // The clock alone on black, with this much of the ten minutes left.
@@ -87,9 +69,6 @@ protected:
         return frame;
     }
 
-    std::string m_folder;
-    SharedPtr<Window> m_window;
-    Artist* m_artist = nullptr;
     SharedPtr<GameFrame> m_frame;
 };
 

@@ -3,7 +3,7 @@
 // state shows otherwise on screen, not only in which parts are active. With
 // QUORVALE_SPRITE_STATES=<folder> each frame is also written there as a PNG,
 // to look at.
-#include "contentservices.h"
+#include "glshipped.h"
 
 #include "Game/data/spritevariables.h"
 
@@ -45,34 +45,14 @@ std::vector<std::string> words_in(const std::string& text)
     return out;
 }
 
-class GLShippedSpriteStates : public ::testing::Test {
+class GLShippedSpriteStates : public testing::GLShipped {
 protected:
     void SetUp() override
     {
-        ui_types_anchor();
-        sprite_types_anchor();
-        art_types_anchor();
-        audio_types_anchor();
-        start_content_services(m_folder);
-        Res::instance()->add_loader(SharedPtr<ResLoader>(new SpriteLoader), type_of<Sprite>());
-        attach_screen_skins();
+        testing::GLShipped::SetUp();
+        if (HasFatalFailure())
+            return;
         Skin::instance()->attach(ResHandle<SkinDocument>(ResID("skin/game/items.sdt", 0)));
-        APIWindow::Settings settings;
-        settings.size = Vector2<int>(1024, 768);
-        settings.caption = "Quorvale";
-        m_window = SharedPtr<Window>(init_api_window_service(settings));
-        ASSERT_TRUE(m_window);
-        GLDraw* draw = init_gldraw_service(SkinPath("gldraw"), m_window);
-        ASSERT_NE(draw, nullptr);
-        m_artist = draw->artist_for_window(m_window);
-        ASSERT_NE(m_artist, nullptr);
-    }
-    void TearDown() override
-    {
-        if (Mainframe* mainframe = Mainframe::instance())
-            mainframe->unregister_all();
-        m_window = nullptr;
-        stop_content_services(m_folder);
     }
 
     // The sprite alone on grey, the pixels row by row.
@@ -112,10 +92,6 @@ protected:
                 c = '_';
         EXPECT_TRUE(bitmap.save(FilePath(std::string(folder) + "/" + file + ".png")));
     }
-
-    std::string m_folder;
-    SharedPtr<Window> m_window;
-    Artist* m_artist = nullptr;
 };
 
 // At least this many pixels tell two states apart: a mark, or a digit of a
