@@ -5,9 +5,9 @@
 // hint's move played whenever the board rests, on 40 ms ticks, until the
 // mission ends, with its moves a second and allocations per move, beside
 // as many ticks of a board left alone.
-#include "../tests/Game/pieces/boardrows.h"
-#include "../tests/Game/pieces/botgame.h"
-#include "../tests/Game/pieces/fieldnodes.h"
+#include "../tests/Game/field/boardrows.h"
+#include "../tests/Game/field/botgame.h"
+#include "../tests/Game/field/fieldnodes.h"
 #include "../tests/engine/skin/alloccount.h"
 
 #include "paired.h"

@@ -1,6 +1,6 @@
 // Saving and loading the profiles file with one player far into the game,
 // beside a plain write (with its fsync) and read of the same bytes.
-#include "../tests/Game/data/profilesample.h"
+#include "../tests/Game/profile/profilesample.h"
 
 #include "Game/profile/profilestore.h"
 

@@ -5,7 +5,7 @@
 // issues run the same fixture on their own locations.
 #pragma once
 
-#include "../tests/Game/data/profilesample.h"
+#include "../tests/Game/profile/profilesample.h"
 #include "../tests/Game/quest/questblock.h"
 #include "../tests/Game/quest/questscript.h"
 

@@ -7,7 +7,7 @@
 #include "fuzz.h"
 #include "written.h"
 
-#include "../tests/Game/pieces/fieldnodes.h"
+#include "../tests/Game/field/fieldnodes.h"
 #include "../tests/engine/Art/nullartist.h"
 
 #include "Game/data/gamedata.h"

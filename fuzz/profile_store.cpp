@@ -7,7 +7,7 @@
 #include "fuzz.h"
 #include "scratch.h"
 
-#include "../tests/Game/data/profilesample.h"
+#include "../tests/Game/profile/profilesample.h"
 
 #include "Game/profile/profilestore.h"
 

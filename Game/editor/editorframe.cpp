@@ -1,8 +1,11 @@
 #include "Game/editor/editorframe.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
+#include "Game/data/switches.h"
 #include "Game/editor/propertydialog.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
@@ -12,8 +15,6 @@
 #include "Game/profile/profile.h"
 #include "Game/profile/profilestore.h"
 #include "Game/screens/gameframe.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/controliniter.h"
 #include "UI/framemanager.h"
@@ -568,11 +569,11 @@ void EditorFrame::center_view()
 
 void EditorFrame::test_map()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!m_field || !game)
         return;
     save_map();
-    ProfileStore& store = game->m_profiles;
+    ProfileStore& store = game->profiles();
     // The store removes by exact name but selects ignoring case: a player's
     // profile named so in other letters would be played on.
     for (const Profile& profile : store.profiles())

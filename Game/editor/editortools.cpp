@@ -1,11 +1,11 @@
 #include "Game/editor/editortools.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/editor/editorframe.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/token.h"
-#include "Game/service/game.h"
 
 #include "Art/artist.h"
 
@@ -45,7 +45,7 @@ bool Tool::drags() const
 
 void Tool::refuse()
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->show_talk(StrCache("editor_invalid_mode"), true);
 }
 

@@ -2,11 +2,10 @@
 // worth of what it would destroy, best first. The list gives the idle
 // player a hint, the enemy of a fight its move, and the swap its bad-move
 // check; a board without any move is shaken and one token hit by force.
+#include "Game/data/gamehost.h"
 #include "Game/field/field.h"
-
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
-#include "Game/service/game.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
@@ -78,7 +77,7 @@ void Field::analyse()
             m_bad_move_state = 0;
             const bool ahead = m_rules == GameRules::fight && m_player.current >= m_enemy.current;
             if (!ahead) {
-                if (Game* game = Game::instance())
+                if (GameHost* game = GameHost::current())
                     game->show_talk(m_bad_talk, false);
                 ++m_analysis_count;
             }
@@ -137,7 +136,7 @@ void Field::break_stalemate()
                                         [](const std::pair<int, Vector2<int>>& c) { return c.first <= 0; }),
                          candidates.end());
     const Vector2<int> chosen = candidates[static_cast<std::size_t>(draw_index(static_cast<int>(candidates.size())))].second;
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(StrCache("earthquake"));
     m_shake = std::min(k_analysis_max_shake, m_shake + k_stalemate_shake);
     add_rotated_effect(SkinPath("effects.stalemate_hit"), cell_to_point(chosen), 0.0f, 0);

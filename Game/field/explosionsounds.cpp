@@ -1,8 +1,7 @@
 // The sounds that sum up what a tick destroyed, and the field's way of
 // playing the game's sounds and its samples.
+#include "Game/data/gamehost.h"
 #include "Game/field/field.h"
-
-#include "Game/service/game.h"
 
 #include "audio/sample.h"
 #include "audio/sound.h"
@@ -99,7 +98,7 @@ void Field::play_game_sound(const char* id)
 {
     if (m_sound_observer)
         m_sound_observer(id, k_default_tag);
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(StrCache(id));
 }
 

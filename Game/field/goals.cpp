@@ -1,15 +1,14 @@
 // Goals, progress and the end of a game: how far a mission has come, the
 // state it should be in, the objects' say on the half-way point and on the
 // end, the forced win, and the time limit with its bonus.
-#include "Game/field/field.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
+#include "Game/field/field.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/token.h"
 #include "Game/pieces/trailhead.h"
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
-#include "Game/service/game.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,26 +45,6 @@ long long goal_term(int left, int start)
 {
     return 100 - static_cast<long long>(left) * 100 / start;
 }
-
-// The talks stay blocked until the scope ends, whatever it throws.
-class TalkBlock {
-public:
-    TalkBlock() : m_game(Game::instance())
-    {
-        if (m_game)
-            m_game->block_talks(true);
-    }
-    ~TalkBlock()
-    {
-        if (m_game)
-            m_game->block_talks(false);
-    }
-    TalkBlock(const TalkBlock&) = delete;
-    TalkBlock& operator=(const TalkBlock&) = delete;
-
-private:
-    Game* m_game;
-};
 
 } // namespace
 

@@ -1,11 +1,10 @@
 // The match step and what a hit does to a cell: ice first, one level a hit;
 // then the token breaks, gloom clears around, and plates lose a layer a hit.
-#include "Game/field/field.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
+#include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
-#include "Game/service/game.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
@@ -87,7 +86,7 @@ void Field::hit_cell(const Vector2<int>& c, int hits, int group_size)
         set_selection(0);
         add_floating_text("{#ui.extra_move}", point, Color(0, 1, 1, 1));
         play_game_sound("extra_move");
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             if (static_cast<int>(m_state) == k_state_playing)
                 game->show_talk(StrCache("m3_fight_4x"), false);
     }

@@ -1,11 +1,10 @@
 // The player's pointer on the board: hover, selection, the drag and the
 // clicks that swap two neighbours.
+#include "Game/data/gamehost.h"
 #include "Game/field/field.h"
-
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 #include "Game/pieces/trailhead.h"
-#include "Game/service/game.h"
 
 #include "sprite/sprite.h"
 
@@ -120,7 +119,7 @@ void Field::pointer_moved(const Vector2<float>& point, int mode)
 bool Field::press(const Vector2<float>& point, int button)
 {
     const int state = static_cast<int>(m_state);
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if ((m_selection == 6 || state == k_state_waiting) && game && !game->talk_visible()) {
         play_sample(k_mismatch_sample);
         game->show_talk(StrCache("m3_fight_wait"), false);

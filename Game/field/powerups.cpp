@@ -1,14 +1,13 @@
 // The player's power-ups on the board: the panel's click, which uses the
 // clock and the frogs at once and toggles the aim of the others, and the
 // aimed click that applies the hammer, the bomb, the nippers or the shocker.
-#include "Game/field/field.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
+#include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 #include "Game/pieces/nippers.h"
 #include "Game/pieces/token.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
 
 #include "sprite/controllers/movecontroller.h"
 #include "sprite/sprite.h"
@@ -67,7 +66,7 @@ bool powerups_small_screen()
 
 void powerups_show_talk(const char* id)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->show_talk(StrCache(id), false);
 }
 

@@ -1,6 +1,6 @@
 #include "Game/frontend/creditsdlg.h"
 
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
 
 #include "Art/artist.h"
 

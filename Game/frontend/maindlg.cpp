@@ -1,10 +1,14 @@
 #include "Game/frontend/maindlg.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
 #include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/profiledlg.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/profile/profilestore.h"
+
+#include "UI/shell.h"
 
 #include "audio/audio.h"
 
@@ -57,8 +61,8 @@ bool maindlg_handheld()
 
 Profile* maindlg_current_profile()
 {
-    Game* game = Game::instance();
-    return game ? game->m_profiles.current() : nullptr;
+    GameHost* game = GameHost::current();
+    return game ? game->profiles().current() : nullptr;
 }
 
 // The publisher's logo shows only where both its pictures can be read.
@@ -310,7 +314,7 @@ void MainDlg::roll_credits()
 
 void MainDlg::on_play()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (m_closing || !game)
         return;
     Profile* profile = maindlg_current_profile();
@@ -406,8 +410,8 @@ void MainDlg::on_exit()
         sprite->set_state_bits(k_mark_mask, k_mark_dimmed);
     if (Control* holder = parent())
         holder->animate_color(k_opaque_white, k_opaque_black, k_exit_black_ms, true);
-    if (Game* game = Game::instance())
-        game->quit();
+    if (GameHost* game = GameHost::current())
+        game->shell().quit();
 }
 
 void MainDlg::on_sequel()
@@ -429,7 +433,7 @@ void MainDlg::on_isplash()
 // publisher's, not ours.
 void MainDlg::on_logo()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!m_closing && game)
         game->open_publisher_file(k_website);
 }

@@ -1,6 +1,7 @@
 #include "Game/frontend/newprofiledlg.h"
 
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
+#include "Game/profile/profilestore.h"
 
 #include "UI/messagedialog.h"
 
@@ -85,9 +86,9 @@ void NewProfileDlg::on_attached()
     Dialog::on_attached();
     m_cancel.set_hidden(m_no_cancel);
     m_ok.set_hidden(true);
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     // The change shows "ok" a step later, once the name is filtered.
-    if (game && game->m_profiles.profiles().empty())
+    if (game && game->profiles().profiles().empty())
         m_name.set_text(default_name());
 }
 
@@ -107,10 +108,10 @@ void NewProfileDlg::on_ok()
         return;
     // "ok" shows a step after the text changed: the name is checked here.
     const std::string name = m_name.text();
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!is_valid_name(name) || !game)
         return;
-    if (!game->m_profiles.find(name)) {
+    if (!game->profiles().find(name)) {
         end(k_result_ok);
         return;
     }
@@ -122,10 +123,10 @@ void NewProfileDlg::on_ok()
 void NewProfileDlg::on_end(const StrCache& result)
 {
     Dialog::on_end(result);
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (result != k_result_ok || !game)
         return;
-    ProfileStore& store = game->m_profiles;
+    ProfileStore& store = game->profiles();
     // A copy of the current player's profile, or a new one: the settings
     // stay, the progress goes.
     store.select(m_name.text());

@@ -1,8 +1,10 @@
 #include "Game/frontend/optionsdlg.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/profile/profilestore.h"
 
 #include "window/window.h"
 
@@ -11,13 +13,13 @@
 #include "skin/skinreaders.h"
 #include "skin/textpreprocessor.h"
 
+#include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
 
 #include "Math/color.h"
 
+#include "UI/shell.h"
 #include "UI/ui.h"
-
-#include "mainframe/mainframe.h"
 
 #include "base/platform.h"
 
@@ -43,8 +45,8 @@ bool optionsdlg_handheld()
 
 Profile* optionsdlg_current_profile()
 {
-    Game* game = Game::instance();
-    return game ? game->m_profiles.current() : Profile::current();
+    GameHost* game = GameHost::current();
+    return game ? game->profiles().current() : Profile::current();
 }
 
 float profile_volume(const Profile& profile, int group)
@@ -197,7 +199,7 @@ void OptionsDlg::on_attach()
 void OptionsDlg::on_end(const StrCache& result)
 {
     Dialog::on_end(result);
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     Profile* profile = optionsdlg_current_profile();
     if (result == k_result_ok && profile) {
         // A hidden box has nothing to say: the preference stays.
@@ -212,7 +214,7 @@ void OptionsDlg::on_end(const StrCache& result)
         // Applies the fragments: the window's mode, the cursor, the volumes.
         ProfileBase::select(profile);
         if (game)
-            game->m_profiles.save();
+            game->profiles().save();
     }
     // Undoes the music's preview after "cancel".
     if (Audio* audio = Audio::instance())
@@ -233,11 +235,11 @@ void OptionsDlg::play_example(ResHandle<Sample>& sample, const Slider& slider, c
 
 void OptionsDlg::leave_for_platform()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game)
         return;
-    game->pause();
-    game->resume();
+    game->shell().pause();
+    game->shell().resume();
 }
 
 void OptionsDlg::tell_a_friend()

@@ -1,7 +1,8 @@
 #include "Game/frontend/profiledlg.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/frontend/newprofiledlg.h"
-#include "Game/service/game.h"
+#include "Game/profile/profilestore.h"
 
 #include "UI/messagedialog.h"
 
@@ -28,8 +29,8 @@ constexpr int k_profiledlg_fade_in_ms = 1000;
 
 ProfileStore* game_store()
 {
-    Game* game = Game::instance();
-    return game ? &game->m_profiles : nullptr;
+    GameHost* game = GameHost::current();
+    return game ? &game->profiles() : nullptr;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "Game/frontend/sceneframe.h"
 
 #include "Game/data/gamedata.h"
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
 
 #include "UI/framemanager.h"
 
@@ -43,7 +43,7 @@ constexpr int k_cap_group = 10000;
 
 void enable_talks(bool on)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->enable_talks(on);
 }
 
@@ -268,7 +268,7 @@ void SceneFrame::finish()
         return;
     m_closing = true;
     if (m_scene == 1) {
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             game->play_sound(StrCache("demon_alert"));
         frames->pop(this, fade_spline_black(3000, 500));
     } else {

@@ -1,10 +1,12 @@
 #include "Game/frontend/talkdlg.h"
 
-#include "Game/screens/playframe.h"
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
+#include "Game/data/options.h"
+#include "Game/frontend/focuspaths.h"
 
 #include "UI/button.h"
 #include "UI/framemanager.h"
+#include "UI/shell.h"
 #include "UI/ui.h"
 
 #include "sprite/canvassprite.h"
@@ -461,7 +463,7 @@ void TalkDlg::show_page(Talk::Phrase& page)
     show_arrows(page.focus);
 
     if (!page.sound.empty())
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             game->play_sound(page.sound);
 }
 
@@ -509,8 +511,8 @@ void TalkDlg::show_arrows(const std::string& focus)
     m_arrows.clear();
     if (focus.empty())
         return;
-    Game* game = Game::instance();
-    auto* frame = dynamic_cast<PlayFrame*>(game ? game->frame_manager().top() : nullptr);
+    GameHost* game = GameHost::current();
+    auto* frame = dynamic_cast<FocusPaths*>(game ? game->shell().frame_manager().top() : nullptr);
     if (!frame)
         return;
     std::vector<Vector2<int>> points;

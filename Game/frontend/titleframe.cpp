@@ -1,10 +1,12 @@
 #include "Game/frontend/titleframe.h"
 
+#include "Game/data/gamehost.h"
+#include "Game/data/options.h"
 #include "Game/frontend/maindlg.h"
 #include "Game/frontend/newprofiledlg.h"
 #include "Game/frontend/profiledlg.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/profile/profilestore.h"
 
 #include "UI/framemanager.h"
 #include "UI/messagedialog.h"
@@ -34,8 +36,8 @@ TitleFrame::TitleFrame(ControlIniter& initer) : Frame(initer) {}
 
 TitleFrame::~TitleFrame()
 {
-    if (Game* game = Game::instance())
-        game->m_profiles.changed.disconnect(this);
+    if (GameHost* game = GameHost::current())
+        game->profiles().changed.disconnect(this);
     if (Mainframe* mainframe = Mainframe::instance()) {
         mainframe->remove_tasks(this);
         // A sequence posted and not yet started would find the frame gone.
@@ -46,8 +48,8 @@ TitleFrame::~TitleFrame()
 bool TitleFrame::get_data(const std::string& key, std::string& value) const
 {
     if (key == "profile_name") {
-        const Game* game = Game::instance();
-        value = game ? game->m_profiles.current_name() : std::string();
+        const GameHost* game = GameHost::current();
+        value = game ? game->profiles().current_name() : std::string();
         return true;
     }
     if (key == "version_name") {
@@ -60,9 +62,9 @@ bool TitleFrame::get_data(const std::string& key, std::string& value) const
 void TitleFrame::on_attach()
 {
     Frame::on_attach();
-    if (Game* game = Game::instance()) {
-        game->m_profiles.changed.disconnect(this);
-        game->m_profiles.changed.connect_deferred([this] { on_data_changed(); }, this);
+    if (GameHost* game = GameHost::current()) {
+        game->profiles().changed.disconnect(this);
+        game->profiles().changed.connect_deferred([this] { on_data_changed(); }, this);
     }
     // From the loop, once the push is over: the sequence nests the loops of
     // its dialogs. One at a time: an attach while one is posted or running
@@ -77,16 +79,16 @@ void TitleFrame::on_attach()
 
 void TitleFrame::run_sequence()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game) {
         m_sequence_on = false;
         return;
     }
-    if (game->m_profiles_broken) {
+    if (game->profiles_broken()) {
         MessageDialog notice(independent_initer(k_broken_node).self());
         notice.run_modal(this);
     }
-    ProfileStore& store = game->m_profiles;
+    ProfileStore& store = game->profiles();
     if (!store.current()) {
         if (store.profiles().empty()) {
             NewProfileDlg dialog(true, independent_initer(k_new_profile_node).self());
@@ -107,8 +109,8 @@ void TitleFrame::run_sequence()
 
 void TitleFrame::choose_cursor()
 {
-    Game* game = Game::instance();
-    Profile* profile = game ? game->m_profiles.current() : nullptr;
+    GameHost* game = GameHost::current();
+    Profile* profile = game ? game->profiles().current() : nullptr;
     const Artist* artist = ui() ? ui()->artist() : nullptr;
     if (!profile || !artist || !option_on(config_control_mouse) || artist->fps() > k_slow_fps)
         return;

@@ -1,8 +1,8 @@
 #include "Game/pieces/block.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
-#include "Game/service/game.h"
 
 #include "sprite/controllers/movecontroller.h"
 #include "sprite/sprite.h"
@@ -23,7 +23,7 @@ constexpr float k_fall_off_acceleration = 500.0f;
 
 void play_sound(const char* id)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(StrCache(id));
 }
 
@@ -82,7 +82,7 @@ void Block::on_event(const SpriteLogic::Event& event)
     } else if (event.name == s_appeared) {
         m_appearing = false;
         raise_board_changed();
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             game->show_talk(StrCache("m3_first_prize"), false);
     } else if (event.name == s_fall) {
         // Only a shaking block falls off, and only once.

@@ -1,9 +1,9 @@
 #include "Game/pieces/prize.h"
 
+#include "Game/data/gamehost.h"
 #include "Game/field/field.h"
 #include "Game/pieces/block.h"
 #include "Game/pieces/cell.h"
-#include "Game/service/game.h"
 
 #include "sprite/sprite.h"
 
@@ -144,7 +144,7 @@ void Prize::open()
             block->appear();
         }
     }
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(StrCache("open_light2"));
     static const StrCache s_open("open");
     await_event(s_open);

@@ -1,16 +1,16 @@
 #include "Game/quest/quest.h"
-#include "Game/quest/questevent.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
+#include "Game/data/options.h"
 #include "Game/profile/profile.h"
 #include "Game/quest/location.h"
-#include "Game/scripts/scripts.h"
-#include "Game/service/game.h"
+#include "Game/quest/questevent.h"
 
 #include "window/key.h"
 
-#include "sprite/spriterandom.h"
 #include "sprite/sprite.h"
+#include "sprite/spriterandom.h"
 
 #include "skin/skinreaders.h"
 
@@ -76,7 +76,7 @@ bool same_sample(const ResHandle<Sample>& a, const ResHandle<Sample>& b)
 
 void quest_show_talk(const char* id)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->show_talk(StrCache(id), true);
 }
 
@@ -95,9 +95,22 @@ private:
     Quest& m_quest;
 };
 
-Quest::Quest()
-    : m_scripts{outside_script, caves_script, castle_script, secret_rooms_script,
-                shaman_script,  store_script, home_script}
+namespace {
+
+std::array<AreaScript, Quest::k_scripts>& registered_scripts()
+{
+    static std::array<AreaScript, Quest::k_scripts> scripts;
+    return scripts;
+}
+
+} // namespace
+
+void Quest::register_scripts(const std::array<AreaScript, k_scripts>& scripts)
+{
+    registered_scripts() = scripts;
+}
+
+Quest::Quest() : m_scripts(registered_scripts())
 {
     m_console_listener = ConsoleHub::add_listener(
         [this](const std::string& channel, const std::string& line) { on_command(channel, line); });
@@ -302,7 +315,7 @@ void Quest::on_thing_click(const StrCache& thing, int key_state, bool complete)
     } else {
         const int pieces = GameData::instance()->thing(thing).components;
         const int lack = pieces - quest_profile().thing_count(thing);
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             game->set_talk_var("lack", std::to_string(lack));
         m_talk_starting.emit();
         quest_show_talk("common_not_full");
@@ -666,7 +679,7 @@ StrCache Quest::mission_event_key(int mission, const char* name)
 StrCache Quest::say(const StrCache& talk)
 {
     m_talk_starting.emit();
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         return game->show_talk(talk, true);
     return StrCache();
 }
@@ -692,7 +705,7 @@ void Quest::wait(int ms)
 
 void Quest::play_sound(const StrCache& id)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(id);
 }
 
@@ -789,7 +802,7 @@ void Quest::give_token(const StrCache& kind, SharedPtr<Sprite> source)
     // Before the profile changes, as for things.
     const CargoData& cargo = GameData::instance()->cargo(kind);
     player.m_tokens.insert(kind);
-    if (Game* game = Game::instance()) {
+    if (GameHost* game = GameHost::current()) {
         game->set_talk_var("token_name", cargo.name);
         game->set_talk_var("token_desc", cargo.desc);
         if (cargo.sprite) {

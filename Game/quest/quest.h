@@ -124,6 +124,10 @@ public:
     // The area scripts in the order they run: outside, caves, castle,
     // secret rooms, shaman, store, home.
     std::array<AreaScript, k_scripts>& scripts() { return m_scripts; }
+    // The scripts every quest made from now on starts with. The game hands
+    // them in: they stand above the quest. Without them a quest runs no
+    // area script.
+    static void register_scripts(const std::array<AreaScript, k_scripts>& scripts);
     // Null until the first event.
     QuestTag* global_tag(GlobalTag tag) const { return m_tags[tag]; }
     QuestContext& context() { return m_context; }

@@ -1,19 +1,22 @@
 #include "Game/screens/gameframe.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
+#include "Game/data/switches.h"
 #include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/profile/profile.h"
+#include "Game/profile/profilestore.h"
 #include "Game/screens/location.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/controliniter.h"
 #include "UI/framemanager.h"
 #include "UI/messagedialog.h"
 #include "UI/rootcontrol.h"
+#include "UI/shell.h"
 #include "UI/ui.h"
 
 #include "Art/artist.h"
@@ -197,7 +200,7 @@ void GameFrame::on_attached()
     PlayFrame::on_attached();
     start_mission();
     add_key_listener(0);
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->talk_dialog().set_in_game(true);
     init_informers();
 }
@@ -210,7 +213,7 @@ void GameFrame::on_detach()
     for (Informer& informer : informers)
         if (informer.control && informer.control->parent() == this)
             detach(informer.control.get());
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->talk_dialog().set_in_game(false);
     if (field && static_cast<int>(field->state()) <= Field::k_state_waiting) {
         field->flush_objects();
@@ -266,9 +269,9 @@ bool GameFrame::resume_saved_game()
         // empty, so the next start does not meet it again.
         report_assertion(k_gameframe_source, __LINE__, (std::string("Saved game dropped: ") + e.what()).c_str());
         // The file still holds the damaged bytes: kept beside it.
-        if (Game* game = Game::instance()) {
-            game->m_profiles.keep_file_at_next_save();
-            game->m_profiles.save();
+        if (GameHost* game = GameHost::current()) {
+            game->profiles().keep_file_at_next_save();
+            game->profiles().save();
         }
         close_unplayed();
         return false;
@@ -438,7 +441,7 @@ void GameFrame::tick()
     if (location && !option_on(config_dataweight_lightweight))
         location->advance(static_cast<int>(m_step));
     if (field) {
-        Game* game = Game::instance();
+        GameHost* game = GameHost::current();
         field->update(static_cast<int>(m_step), game && game->talk_visible());
         update_warning();
         update_informers();
@@ -643,7 +646,7 @@ void GameFrame::add_hint_point(char code, TStream& rest, std::vector<Vector2<int
 void GameFrame::show_menu()
 {
     Shell* shell = Shell::instance();
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!shell || !ui())
         return;
     shell->pause();
@@ -658,7 +661,7 @@ void GameFrame::show_menu()
             button->set_hidden(false);
     const StrCache answer = dialog.run_modal(ui()->root());
     if (answer == StrCache("menu") && game) {
-        FrameManager& manager = game->frame_manager();
+        FrameManager& manager = game->shell().frame_manager();
         Frame* bottom = manager.bottom();
         Frame* target = manager.frames().size() > 1 ? manager.frame_above(bottom) : bottom;
         if (target)

@@ -1,9 +1,8 @@
 // The mission clock, a dial whose pie of time left shrinks and darkens as the
 // time runs out, and the warning that plays through the last half minute.
-#include "Game/screens/gameframe.h"
-
+#include "Game/data/gamehost.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/screens/gameframe.h"
 
 #include "UI/shell.h"
 
@@ -134,7 +133,7 @@ void GameFrame::update_warning()
     // each step, so that a field started again is counted too.
     clock_shown = clock_wanted();
     const Shell* shell = Shell::instance();
-    const Game* game = Game::instance();
+    const GameHost* game = GameHost::current();
     const bool wanted = field && field->time_running_out() && !(shell && shell->pause_count() > 0) &&
                         !(game && game->talk_visible());
     if (wanted != warning_active)

@@ -1,14 +1,13 @@
 // The end of a mission: the ending's effects and waits, the time bonus, the
 // rate's adaptation and the closing of the screen.
-#include "Game/screens/gameframe.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
+#include "Game/data/switches.h"
 #include "Game/profile/profile.h"
+#include "Game/screens/gameframe.h"
 #include "Game/screens/missionend.h"
 #include "Game/screens/missionstats.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/framemanager.h"
 #include "UI/shell.h"
@@ -70,7 +69,7 @@ void GameFrame::on_field_state(GameState state)
         const StrCache talk = GameData::instance()->mission(mission).talk;
         if (!mission_talk_shown && !talk.empty()) {
             mission_talk_shown = true;
-            Game::instance()->show_talk(talk, false);
+            GameHost::current()->show_talk(talk, false);
         }
         return;
     }
@@ -99,7 +98,7 @@ void GameFrame::on_field_state(GameState state)
     set_disabled(true);
     listen_for_skip(true);
     capture_mouse(1);
-    Game::instance()->close_talk();
+    GameHost::current()->close_talk();
     if (Audio* audio = Audio::instance()) {
         MusicTrack music;
         audio->current_music(music);
@@ -263,7 +262,7 @@ void GameFrame::finish_mission()
         return;
 
     if (!won && !no_stats &&
-        Game::instance()->show_talk(StrCache("m3_fail_restart"), true) == StrCache("restart")) {
+        GameHost::current()->show_talk(StrCache("m3_fail_restart"), true) == StrCache("restart")) {
         start_mission();
         return;
     }

@@ -4,12 +4,12 @@
 // clock, and the key from the lock to a prize box. Also the screen's side
 // of the power-ups: the panel's choice handed to the board, the board's
 // tool shown on the panel.
-#include "Game/screens/gameframe.h"
-
+#include "Game/data/gamehost.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
 #include "Game/pieces/prize.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/screens/gameframe.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
@@ -130,7 +130,7 @@ void GameFrame::on_cargo(Field::CargoInfo cargo)
         if (powerup_owned(Powerup::hammer)) {
             powerup_overflow += cargo.count;
             if (powerup_overflow > k_overflow_limit)
-                if (Game* game = Game::instance())
+                if (GameHost* game = GameHost::current())
                     game->show_talk(StrCache("powerup_all_full"), false);
         }
         break;
@@ -258,7 +258,7 @@ void GameFrame::on_powerup_chosen(Powerup powerup)
             field->set_selection(0);
         return;
     }
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if ((game && game->talk_visible()) || !field || !field->use_powerup(static_cast<int>(powerup)))
         return;
     // The next touch is the tool's aim, wherever it lands.

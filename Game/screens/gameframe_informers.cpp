@@ -1,13 +1,13 @@
 // The match-3 screen's informers (the counters of what is left to do, the
 // relaxed clock and the fighters' health and spell charge) and its prize
 // lock, which opens in stages as the board's progress nears half-way.
-#include "Game/screens/gameframe.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
+#include "Game/screens/gameframe.h"
 
 #include "UI/controliniter.h"
 #include "UI/tooltip.h"
@@ -255,7 +255,7 @@ void GameFrame::on_informer_clicked(int index)
     const Informer& informer = informers[static_cast<std::size_t>(index)];
     if (informer.talk.empty())
         return;
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->show_talk(informer.talk, false);
 }
 
@@ -266,8 +266,8 @@ void GameFrame::on_informer_pointed(int index, bool pointed)
     const Informer& informer = informers[static_cast<std::size_t>(index)];
     if (!informer.control || !informer_active(static_cast<InformerType>(index)))
         return;
-    if (Game* game = Game::instance())
-        game->m_tooltip.show(informer.tooltip, informer.control.get());
+    if (GameHost* game = GameHost::current())
+        game->tooltip().show(informer.tooltip, informer.control.get());
 }
 
 void GameFrame::update_lock()
@@ -289,7 +289,7 @@ void GameFrame::update_lock()
 void GameFrame::on_unlocked()
 {
     update_lock();
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (game && sprite() && sprite()->get_var(StrCache("lock")) == 1)
         game->play_sound(StrCache("unlock"));
 }
@@ -298,8 +298,8 @@ void GameFrame::on_lock_pointed(bool pointed)
 {
     if (gameframe_informers_touch_control() || !pointed || !prize_locked())
         return;
-    if (Game* game = Game::instance())
-        game->m_tooltip.show("{#informers.lock}", &lock);
+    if (GameHost* game = GameHost::current())
+        game->tooltip().show("{#informers.lock}", &lock);
 }
 
 } // namespace vek

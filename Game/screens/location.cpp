@@ -1,8 +1,8 @@
 #include "Game/screens/location.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/quest/quest.h"
-#include "Game/service/game.h"
 
 #include "sprite/soundsprite.h"
 #include "sprite/sprite.h"

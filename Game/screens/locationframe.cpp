@@ -1,17 +1,20 @@
 #include "Game/screens/locationframe.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
+#include "Game/data/switches.h"
 #include "Game/profile/profile.h"
+#include "Game/profile/profilestore.h"
 #include "Game/quest/quest.h"
 #include "Game/screens/gameframe.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/controliniter.h"
 #include "UI/framemanager.h"
 #include "UI/shell.h"
+#include "UI/tooltip.h"
 
 #include "sprite/framesprite.h"
 #include "sprite/sprite.h"
@@ -181,7 +184,7 @@ void LocationFrame::disconnect_quest()
 
 void LocationFrame::start()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (game && option_on(config_dataweight_lightweight) && m_location.index() >= 0)
         game->load_stage(m_location.index() + k_location_stage_base);
     m_unusable_shown = false;
@@ -195,7 +198,7 @@ void LocationFrame::start()
         run_mission(0);
     glint(false);
     if (game)
-        game->m_profiles.save();
+        game->profiles().save();
 }
 
 void LocationFrame::on_detach()
@@ -257,10 +260,10 @@ void LocationFrame::on_scene_click(Key key, KeyState state)
 
 void LocationFrame::show_caption(const std::string& text)
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game || !is_pointed())
         return;
-    Tooltip& tooltip = game->m_tooltip;
+    Tooltip& tooltip = game->tooltip();
     if (text.empty()) {
         tooltip.hide();
         return;
@@ -487,8 +490,8 @@ void LocationFrame::run_mission(int mission)
 void LocationFrame::on_mission_start(int mission)
 {
     run_mission(mission);
-    if (Game* game = Game::instance())
-        game->m_profiles.save();
+    if (GameHost* game = GameHost::current())
+        game->profiles().save();
 }
 
 void LocationFrame::on_mission_options()
@@ -499,7 +502,7 @@ void LocationFrame::on_mission_options()
 
 void LocationFrame::check_usable()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game || !game->talks_allowed() || m_mission_depth > 0 || m_unusable_shown)
         return;
     Quest& q = locationframe_quest();

@@ -8,9 +8,9 @@
 // map screen builds it, runs it modally and reads `target` afterwards.
 #pragma once
 
-#include "Game/quest/questpanel.h"
 #include "Game/screens/location.h"
 #include "Game/screens/poweruppanel.h"
+#include "Game/screens/questpanel.h"
 #include "Game/screens/zoomframe.h"
 
 #include "UI/button.h"

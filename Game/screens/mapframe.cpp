@@ -1,15 +1,16 @@
 #include "Game/screens/mapframe.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gamerecords.h"
 #include "Game/data/gametypes.h"
-#include "Game/editor/editorframe.h"
+#include "Game/data/options.h"
+#include "Game/data/switches.h"
 #include "Game/profile/profile.h"
+#include "Game/profile/profilestore.h"
 #include "Game/quest/quest.h"
 #include "Game/screens/gameframe.h"
 #include "Game/screens/locationframe.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/controliniter.h"
 #include "UI/framemanager.h"
@@ -91,13 +92,13 @@ Vector2<float> world_position_of(Sprite& sprite)
 
 void save_profiles()
 {
-    if (Game* game = Game::instance())
-        game->m_profiles.save();
+    if (GameHost* game = GameHost::current())
+        game->profiles().save();
 }
 
 void load_stage(int stage)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->load_stage(stage);
 }
 
@@ -145,7 +146,7 @@ void MapFrame::on_attached()
     if (const SharedPtr<Sprite>& own = sprite())
         own->set_var(k_progress, 1);
     add_key_listener(0);
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->enable_talks(!switches().talks_off);
     connect_quest();
     if (Shell* shell = Shell::instance())
@@ -348,20 +349,20 @@ void MapFrame::update_hover(bool track)
     const int state = room != -1 ? q.location_state(room) : 0;
     if (room != -1)
         update_room_mark(room, state, true, -1);
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     StrCache cursor = k_mapframe_default;
     if (room == -1 || room_done(room)) {
-        if (game && game->m_tooltip.target() == this)
-            game->m_tooltip.hide();
+        if (game && game->tooltip().target() == this)
+            game->tooltip().hide();
     } else {
         const RoomData& record = GameData::instance()->room(room);
         if (game) {
             std::string text = record.desc;
             if (state == 2)
                 text += "\n{#rooms.not_visited}";
-            game->m_tooltip.show(text, this);
+            game->tooltip().show(text, this);
             if (!is_touch_ready())
-                game->m_tooltip.hide();
+                game->tooltip().hide();
         }
         const Profile* profile = Profile::current();
         if (profile && profile->m_room == room)
@@ -392,10 +393,10 @@ void MapFrame::on_mouse_move(const Vector2<int>& local)
     update_hover(true);
     if (m_hovered != -1)
         return;
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game)
         return;
-    Tooltip& tooltip = game->m_tooltip;
+    Tooltip& tooltip = game->tooltip();
     Sprite* own = sprite().get();
     Sprite* badge = own ? own->find(k_progress, false) : nullptr;
     Sprite* hit = badge ? own->pick(Vector2<float>(float(local.x), float(local.y))) : nullptr;
@@ -525,13 +526,28 @@ int MapFrame::run_location(int room)
     return frame->target();
 }
 
+namespace {
+
+MapFrame::EditorMaker& editor_maker()
+{
+    static MapFrame::EditorMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void MapFrame::set_editor_maker(EditorMaker maker)
+{
+    editor_maker() = std::move(maker);
+}
+
 void MapFrame::open_editor(int map)
 {
     FrameManager* frames = manager();
-    if (!frames)
+    if (!frames || !editor_maker())
         return;
-    SharedPtr<EditorFrame> editor(new EditorFrame(map, independent_initer(SkinPath("frames.editor_frame")).self()));
-    frames->run_modal(editor, LinearSpline<float, Color>());
+    if (SharedPtr<Frame> editor = editor_maker()(map))
+        frames->run_modal(editor, LinearSpline<float, Color>());
 }
 
 // --- Ends.
@@ -545,7 +561,7 @@ void MapFrame::on_game_complete()
 bool MapFrame::on_suspend(bool deactivated)
 {
     if (deactivated) {
-        if (Game* game = Game::instance())
+        if (GameHost* game = GameHost::current())
             game->close_talk();
         end_loop(k_mapframe_suspend);
     }
@@ -556,10 +572,10 @@ bool MapFrame::on_suspend(bool deactivated)
 
 bool MapFrame::own_profile_name(const char* name) const
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game)
         return false;
-    for (const Profile& profile : game->m_profiles.profiles())
+    for (const Profile& profile : game->profiles().profiles())
         if (profile.name() != name && ProfileStore::same_name(profile.name(), name)) {
             log_error() << "Developer key refused: the player's profile \"" << profile.name().c_str()
                         << "\" would be replaced." << t_io::endl;
@@ -570,10 +586,10 @@ bool MapFrame::own_profile_name(const char* name) const
 
 void MapFrame::copy_profile()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game || !own_profile_name(k_copy_profile))
         return;
-    ProfileStore& store = game->m_profiles;
+    ProfileStore& store = game->profiles();
     // The copy of the copy is itself; removed, it would leave no player.
     if (store.current_name() != k_copy_profile) {
         store.remove(k_copy_profile);
@@ -584,10 +600,10 @@ void MapFrame::copy_profile()
 
 void MapFrame::load_copy()
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!game || !own_profile_name(k_copy_profile) || !own_profile_name(k_default_profile))
         return;
-    ProfileStore& store = game->m_profiles;
+    ProfileStore& store = game->profiles();
     store.select(k_copy_profile);
     store.remove(k_default_profile);
     store.add(k_default_profile);

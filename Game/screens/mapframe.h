@@ -8,7 +8,7 @@
 // "suspend" (the application was paused), or "none".
 #pragma once
 
-#include "Game/quest/questpanel.h"
+#include "Game/screens/questpanel.h"
 #include "Game/screens/zoomframe.h"
 
 #include "UI/dialog.h"
@@ -19,6 +19,7 @@
 #include "base/signal.h"
 #include "base/strcache.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
     void enter_location(int room);
     // The location's target: -1 back to the map.
     int run_location(int room);
+    // The level editor's frame for a map, made by what the game registers:
+    // the editor stands above the screens. Without one the editor does not
+    // open.
+    using EditorMaker = std::function<SharedPtr<Frame>(int map)>;
+    static void set_editor_maker(EditorMaker maker);
     void open_editor(int map);
     void on_game_complete();
     // Always false: the older handlers are not asked.

@@ -1,8 +1,8 @@
 #include "Game/screens/notepad.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
 
 #include "sprite/sprite.h"
 #include "sprite/textsprite.h"
@@ -191,7 +191,7 @@ void Notepad::on_click()
             text += "- " + data->text;
         }
     }
-    if (Game* game = Game::instance()) {
+    if (GameHost* game = GameHost::current()) {
         game->set_talk_var("tasks", text);
         game->show_talk(StrCache("common_notepad_tasks"), false);
     }

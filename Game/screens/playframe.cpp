@@ -1,17 +1,19 @@
 #include "Game/screens/playframe.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/switches.h"
 #include "Game/frontend/optionsdlg.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/profile/profile.h"
+#include "Game/profile/profilestore.h"
 #include "Game/quest/quest.h"
-#include "Game/service/game.h"
-#include "Game/service/switches.h"
 
 #include "UI/framemanager.h"
 #include "UI/messagedialog.h"
 #include "UI/rootcontrol.h"
+#include "UI/shell.h"
 #include "UI/ui.h"
 
 #include "sprite/controllers/eventcontroller.h"
@@ -224,7 +226,7 @@ bool PlayFrame::on_key(Key key, KeyState state)
 
 void PlayFrame::on_deactivate()
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->close_talk();
     // Taken out first: a flight's end may start another.
     std::list<Flight> flights;
@@ -420,37 +422,24 @@ void PlayFrame::on_gold_given(int amount, const SharedPtr<Sprite>& source)
 
 void PlayFrame::on_story_scene(int scene)
 {
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!is_top() || !game)
         return;
-    game->m_story = scene;
+    game->set_story(scene);
     game->load_stage(2);
     SharedPtr<SceneFrame> frame(
         new SceneFrame(scene, Control::independent_initer(SkinPath("frames.scene_frame")).self()));
-    game->frame_manager().run_modal(frame, fade_spline_black(1000, 1000));
-    game->m_story = -1;
+    game->shell().frame_manager().run_modal(frame, fade_spline_black(1000, 1000));
+    game->set_story(-1);
 }
 
 void PlayFrame::collect_mission_prizes(int mission)
 {
-    Game* game = Game::instance();
     GameData* data = GameData::instance();
     if (!data)
         return;
     // No prize talk opens meanwhile.
-    struct TalkBlock {
-        Game* game;
-        explicit TalkBlock(Game* g) : game(g)
-        {
-            if (game)
-                game->block_talks(true);
-        }
-        ~TalkBlock()
-        {
-            if (game)
-                game->block_talks(false);
-        }
-    } block(game);
+    const TalkBlock quiet;
     // The count is read at every step: a prize's event may change it.
     for (std::size_t i = 0; i < data->mission(mission).prizes.size(); ++i)
         data->quest().collect_prize(mission, static_cast<int>(i));
@@ -459,8 +448,8 @@ void PlayFrame::collect_mission_prizes(int mission)
 void PlayFrame::run_over(const SharedPtr<Frame>& frame, const LinearSpline<float, Color>& fade)
 {
     FrameManager* manager = this->manager();
-    if (!manager && Game::instance())
-        manager = &Game::instance()->frame_manager();
+    if (!manager && GameHost::current())
+        manager = &GameHost::current()->shell().frame_manager();
     if (manager)
         manager->run_modal(frame, fade);
 }
@@ -546,7 +535,7 @@ void PlayFrame::show_hint(const std::vector<Vector2<int>>& path)
 void PlayFrame::show_menu()
 {
     Shell* shell = Shell::instance();
-    Game* game = Game::instance();
+    GameHost* game = GameHost::current();
     if (!shell || !ui())
         return;
     shell->pause();
@@ -564,8 +553,8 @@ void PlayFrame::show_menu()
                     button->set_hidden(false);
         result = dialog.run_modal(ui()->root());
         if (result == k_menu && game) {
-            game->m_profiles.save();
-            FrameManager& manager = game->frame_manager();
+            game->profiles().save();
+            FrameManager& manager = game->shell().frame_manager();
             Frame* bottom = manager.bottom();
             Frame* target = manager.frames().size() > 1 ? manager.frame_above(bottom) : bottom;
             if (target)

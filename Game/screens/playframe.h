@@ -6,6 +6,7 @@
 // the shell is not paused; the time it stands still is dropped.
 #pragma once
 
+#include "Game/frontend/focuspaths.h"
 #include "Game/screens/mainpanel.h"
 
 #include "UI/frame.h"
@@ -36,7 +37,7 @@ class TStream;
 // A deep copy of the sprite without its parent; null for null.
 SharedPtr<Sprite> copy_sprite(Sprite* source);
 
-class PlayFrame : public Frame {
+class PlayFrame : public Frame, public FocusPaths {
 public:
     // An item flying to a point of the screen: it is taken from its source
     // (phase 0), flies (1) and appears at the target (2); each phase plays
@@ -90,7 +91,7 @@ public:
     void start_flight(Flight& flight);
     // True while the flight goes on.
     bool advance_flight(Flight& flight);
-    void parse_hint_path(const std::string& text, std::vector<Vector2<int>>& path);
+    void parse_hint_path(const std::string& text, std::vector<Vector2<int>>& path) override;
     void collect_mission_prizes(int mission);
     // Runs the frame modally on this frame's stack, or on the game's while
     // this one has none.

@@ -1,8 +1,9 @@
 #include "Game/screens/poweruppanel.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
+#include "Game/data/options.h"
 #include "Game/profile/profile.h"
-#include "Game/service/game.h"
 
 #include "sprite/imagesprite.h"
 #include "sprite/sprite.h"
@@ -228,7 +229,7 @@ void PowerupPanel::show_charge(Powerup p, float charge, bool effect)
             fill->set_temporary(true);
             filler->add_child(fill);
         }
-        if (Game* game = Game::instance()) {
+        if (GameHost* game = GameHost::current()) {
             game->play_sound(StrCache("bonus_ready"));
             const StrCache& hint = GameData::instance()->powerup_levels(static_cast<int>(p)).hint;
             if (!hint.empty())

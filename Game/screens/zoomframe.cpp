@@ -1,7 +1,7 @@
 #include "Game/screens/zoomframe.h"
 
 #include "Game/data/gamedata.h"
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
 
 #include "UI/tooltip.h"
 
@@ -133,9 +133,9 @@ void ZoomFrame::glide()
 void ZoomFrame::draw(Artist& artist)
 {
     if (zoomframe_touch_control()) {
-        Game* game = Game::instance();
-        if (game && game->m_tooltip.target() == this)
-            game->m_tooltip.set_hidden(!is_touch_ready());
+        GameHost* game = GameHost::current();
+        if (game && game->tooltip().target() == this)
+            game->tooltip().set_hidden(!is_touch_ready());
     }
     if (!m_stabilizer.paused())
         glide();

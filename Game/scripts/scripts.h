@@ -1,15 +1,14 @@
 // The seven area scripts, each in its area's folder. The quest calls them on
 // every event in this order: outside, caves, castle, secret rooms, shaman,
-// store, home.
+// store, home; the game hands them to the quest (`area_scripts`).
 #pragma once
 
+#include "Game/quest/quest.h"
+
+#include <array>
 #include <string>
 
 namespace vek {
-
-class Quest;
-class QuestData;
-struct QuestContext;
 
 // Locations 1, 2, 3, 4, 5 and 7; global block "outside_global".
 void outside_script(Quest& quest, const std::string& prefix, int global_location, int reserved,
@@ -32,5 +31,8 @@ void store_script(Quest& quest, const std::string& prefix, int global_location, 
 // Location 92; global block "home_global".
 void home_script(Quest& quest, const std::string& prefix, int global_location, int reserved,
                  QuestContext& context, int event, QuestData* record);
+
+// The seven in the order the quest runs them.
+const std::array<AreaScript, Quest::k_scripts>& area_scripts();
 
 } // namespace vek

@@ -2,10 +2,14 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
+#include "Game/editor/editorframe.h"
 #include "Game/frontend/sceneframe.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/frontend/titleframe.h"
+#include "Game/quest/quest.h"
 #include "Game/screens/mapframe.h"
+#include "Game/scripts/scripts.h"
 
 #include "UI/framemanager.h"
 #include "UI/loadframe.h"
@@ -27,19 +31,6 @@ namespace vek {
 
 const ConfigVar config_dataman("dataman", "preload");
 const ConfigOption config_dataman_preload(config_dataman, "preload");
-const ConfigVar config_publisher("publisher");
-const ConfigOption config_publisher_zembra(config_publisher, "zembra");
-
-bool option_on(const ConfigOption& option)
-{
-    return config_value(option.variable()->name()) == option.value();
-}
-
-std::string version_text()
-{
-    const Application* application = Application::instance();
-    return application ? application->version().text() : std::string();
-}
 
 namespace {
 
@@ -73,15 +64,25 @@ Game::Game(const SkinPath& node, SharedPtr<Window> window, SharedPtr<UI> ui)
       m_run_command(api::run_command)
 {
     s_game = this;
+    make_current(this);
     set_name("game");
     // The dialog last: the shell's part and the store exist by then.
     m_talk = make_talk_dialog();
+    Quest::register_scripts(area_scripts());
+    MapFrame::set_editor_maker([](int map) {
+        return SharedPtr<Frame>(new EditorFrame(map, Control::independent_initer(SkinPath("frames.editor_frame")).self()));
+    });
 }
 
 Game::~Game()
 {
     if (s_game == this)
         s_game = nullptr;
+    // The members go before the host's own part: none of them may find it.
+    if (GameHost::current() == this)
+        make_current(nullptr);
+    MapFrame::set_editor_maker(nullptr);
+    Quest::register_scripts({});
 }
 
 Game* Game::create(const SkinPath& node, SharedPtr<Window> window, SharedPtr<UI> ui)

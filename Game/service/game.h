@@ -5,6 +5,7 @@
 // gate of the talks) and loads the game's resources in stages.
 #pragma once
 
+#include "Game/data/gamehost.h"
 #include "Game/profile/profilestore.h"
 #include "Game/service/staging.h"
 
@@ -32,24 +33,13 @@ class Window;
 // "dataman": the stages load and drop only while it is "preload".
 extern const ConfigVar config_dataman;
 extern const ConfigOption config_dataman_preload;
-// "publisher": "zembra" shows the publisher's logo pictures and opens its
-// page after the title screen.
-extern const ConfigVar config_publisher;
-extern const ConfigOption config_publisher_zembra;
 
 // The game's adjustment of the application's version: added to its minor
 // and build numbers.
 constexpr int k_version_minor_increment = 0;
 constexpr int k_version_build_increment = 0;
 
-// Whether the variable holds the option's value.
-bool option_on(const ConfigOption& option);
-
-// The application's version as major.minor.build; empty without an
-// application.
-std::string version_text();
-
-class Game : public Shell {
+class Game : public Shell, public GameHost {
 public:
     using CommandRunner = std::function<void(const std::vector<std::string>&)>;
     using StoryPlayer = std::function<StrCache()>;
@@ -77,30 +67,37 @@ public:
     void quit() override;
 
     // One play; the result of the last map screen.
-    StrCache play();
+    StrCache play() override;
 
     // Hands one of the publisher's files to the desktop's opener, when it
     // exists.
-    void open_publisher_file(const std::string& file);
+    void open_publisher_file(const std::string& file) override;
 
-    void load_stage(int stage);
+    void load_stage(int stage) override;
     void preload();
     void load_stage_groups(int stage);
     void load_masked(const StageMask& load, const StageMask& drop, bool quick);
 
     // Talks show while enabled more often than disabled and never blocked.
-    void enable_talks(bool on);
-    void block_talks(bool on);
-    bool talks_allowed() const;
+    void enable_talks(bool on) override;
+    void block_talks(bool on) override;
+    bool talks_allowed() const override;
     // The dialog's result; the empty id when nothing was shown.
-    StrCache show_talk(const StrCache& id, bool wait);
-    void close_talk();
-    bool talk_visible() const;
-    void set_talk_picture(SharedPtr<Sprite> picture);
-    void set_talk_var(const std::string& key, const std::string& value);
-    TalkDlg& talk_dialog() { return *m_talk; }
+    StrCache show_talk(const StrCache& id, bool wait) override;
+    void close_talk() override;
+    bool talk_visible() const override;
+    void set_talk_picture(SharedPtr<Sprite> picture) override;
+    void set_talk_var(const std::string& key, const std::string& value) override;
+    TalkDlg& talk_dialog() override { return *m_talk; }
     // Plays the sound of the game data once, on a Sound let go at once.
-    void play_sound(const StrCache& id);
+    void play_sound(const StrCache& id) override;
+
+    Shell& shell() override { return *this; }
+    ProfileStore& profiles() override { return m_profiles; }
+    const ProfileStore& profiles() const override { return m_profiles; }
+    bool profiles_broken() const override { return m_profiles_broken; }
+    Tooltip& tooltip() override { return m_tooltip; }
+    void set_story(int scene) override { m_story = scene; }
 
     // Tests only: what runs the publisher's commands (api::run_command).
     void set_command_runner(CommandRunner runner) { m_run_command = std::move(runner); }

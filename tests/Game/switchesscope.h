@@ -2,7 +2,7 @@
 // puts the previous values back after it.
 #pragma once
 
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 
 namespace vek {
 namespace testing {

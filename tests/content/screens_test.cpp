@@ -5,6 +5,7 @@
 // skin lacks, or a value it cannot read, fails here with the node's path.
 #include "contentservices.h"
 
+#include "Game/data/options.h"
 #include "Game/frontend/creditsdlg.h"
 #include "Game/frontend/maindlg.h"
 #include "Game/frontend/newprofiledlg.h"

@@ -16,7 +16,7 @@
 #include "Game/frontend/talkdlg.h"
 #include "Game/frontend/titleframe.h"
 #include "Game/profile/profile.h"
-#include "Game/quest/knapsack.h"
+#include "Game/screens/knapsack.h"
 #include "Game/quest/quest.h"
 #include "Game/quest/questdata.h"
 #include "Game/quest/questtrigger.h"
@@ -24,7 +24,7 @@
 #include "Game/screens/locationframe.h"
 #include "Game/screens/mapframe.h"
 #include "Game/service/game.h"
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 #include "../Game/switchesscope.h"
 
 #include "UI/messagedialog.h"

@@ -3,9 +3,8 @@
 // every win; the quarry, whose three missions 1202 to 1204 each cut one big
 // stone, the next only once the last one has left the knapsack; three
 // mushrooms.
+#include "Game/data/gamehost.h"
 #include "Game/scripts/caves/caves.h"
-
-#include "Game/service/game.h"
 
 #include "base/numconvert.h"
 
@@ -79,7 +78,7 @@ struct Location12 {
 void pay_gold(Quest& quest, QuestZone& from)
 {
     const int amount = quest.mine_reward();
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->set_talk_var("gold_count", int_to_string(amount));
     quest.say(StrCache("loc12_mine_win"));
     QuestZone* source = from_scene(quest, k_location, from);

@@ -1,13 +1,12 @@
 // Location 91, the store: eight papers to pick up, the merchant with his
 // greetings, chat, first task and exchanges, and six lines of goods, each
 // shown by one zone that offers the line's lowest level on sale.
-#include "Game/scripts/store/storeblocks.h"
-#include "Game/scripts/scriptstep.h"
-
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/quest/location.h"
 #include "Game/quest/store.h"
-#include "Game/service/game.h"
+#include "Game/scripts/scriptstep.h"
+#include "Game/scripts/store/storeblocks.h"
 
 #include "sprite/sprite.h"
 #include "sprite/spriterandom.h"
@@ -202,13 +201,13 @@ void refresh_scene(Quest& quest, QuestContext& context)
 
 void set_talk_var(const char* key, const std::string& value)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->set_talk_var(key, value);
 }
 
 void set_talk_picture(SharedPtr<Sprite> picture)
 {
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->set_talk_picture(std::move(picture));
 }
 

@@ -9,7 +9,7 @@
 #include "Game/profile/profile.h"
 #include "Game/profile/profilestore.h"
 #include "Game/service/game.h"
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 
 #include "sprite/textsprite.h"
 

@@ -9,6 +9,7 @@
 #include "profiledlgtest.h"
 
 #include "Game/data/gametypes.h"
+#include "Game/data/options.h"
 #include "Game/frontend/maindlg.h"
 #include "Game/frontend/optionsdlg.h"
 

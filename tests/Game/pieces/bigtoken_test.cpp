@@ -6,7 +6,7 @@
 #include "Game/pieces/lock.h"
 
 #include "../../engine/base/binaryform.h"
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "sprite/sprite.h"
 

@@ -1,13 +1,13 @@
 #include "Game/pieces/block.h"
 
-#include "boardrows.h"
+#include "../field/boardrows.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/box.h"
 #include "Game/pieces/bug.h"
 #include "Game/pieces/cell.h"
 
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "sprite/controllers/movecontroller.h"
 #include "sprite/sprite.h"

@@ -4,7 +4,7 @@
 #include "Game/pieces/cell.h"
 
 #include "../../engine/base/binaryform.h"
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "base/exceptions.h"
 

@@ -5,7 +5,7 @@
 #include "Game/pieces/cell.h"
 
 #include "../../engine/sprite/scripteddraws.h"
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "base/bstream.h"
 #include "base/exceptions.h"

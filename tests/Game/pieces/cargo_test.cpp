@@ -1,6 +1,6 @@
 #include "Game/pieces/cargo.h"
 
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "../../engine/sprite/scripteddraws.h"
 

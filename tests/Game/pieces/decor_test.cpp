@@ -1,4 +1,4 @@
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include "../../engine/Art/nullartist.h"
 #include "../../engine/base/errorcapture.h"

@@ -3,7 +3,7 @@
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
 
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 
 #include <gtest/gtest.h>
 

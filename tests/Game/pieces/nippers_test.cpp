@@ -1,4 +1,4 @@
-#include "powerupfixture.h"
+#include "../field/powerupfixture.h"
 
 #include "../../engine/base/errorcapture.h"
 #include "../../engine/sprite/scripteddraws.h"

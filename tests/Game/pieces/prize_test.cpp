@@ -1,6 +1,6 @@
 #include "Game/pieces/prize.h"
 
-#include "fieldfixture.h"
+#include "../field/fieldfixture.h"
 #include "testhead.h"
 
 #include "../../engine/base/logcapture.h"

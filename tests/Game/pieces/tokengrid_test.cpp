@@ -1,6 +1,6 @@
 #include "Game/pieces/tokengrid.h"
 
-#include "boardrows.h"
+#include "../field/boardrows.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/cargo.h"

@@ -9,7 +9,7 @@
 #include "../switchesscope.h"
 
 #include "Game/data/gamedata.h"
-#include "Game/quest/knapsack.h"
+#include "Game/screens/knapsack.h"
 
 #include "sprite/framesprite.h"
 

@@ -6,7 +6,7 @@
 
 #include "../switchesscope.h"
 
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 
 #include "UI/ui.h"
 

@@ -5,7 +5,7 @@
 // to the quest from the main loop, and a panel destroyed with calls queued.
 #include "zoomframetest.h"
 
-#include "Game/quest/questpanel.h"
+#include "Game/screens/questpanel.h"
 
 #include "sprite/imagesprite.h"
 #include "sprite/lensdeformer.h"

@@ -4,6 +4,7 @@
 #include "gameservicetest.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/options.h"
 #include "Game/data/gametypes.h"
 #include "Game/quest/quest.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,29 @@ TEST_F(GameServiceTest, StartsAsTheGameWithItsDialogAndTooltipOnTheRoot)
     EXPECT_EQ(Game::instance(), nullptr);
     EXPECT_EQ(Shell::instance(), nullptr);
     EXPECT_EQ(GameData::instance(), nullptr);
+}
+
+// The lower layers reach the game as their host, and the quest gets the
+// area scripts from it, while it stands and no longer.
+TEST_F(GameServiceTest, TheGameIsTheHostAndHandsTheQuestItsScriptsWhileItStands)
+{
+    const auto scripts_set = [] {
+        Quest quest;
+        return std::count_if(quest.scripts().begin(), quest.scripts().end(),
+                             [](const AreaScript& script) { return bool(script); });
+    };
+    EXPECT_EQ(GameHost::current(), nullptr);
+    EXPECT_EQ(scripts_set(), 0);
+    game = Game::create(SkinPath("gametest.game"), SharedPtr<Window>(window), SharedPtr<UI>(ui));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(GameHost::current(), static_cast<GameHost*>(game));
+    EXPECT_EQ(&GameHost::current()->shell(), static_cast<Shell*>(game));
+    EXPECT_EQ(scripts_set(), Quest::k_scripts);
+
+    Game::destroy();
+    game = nullptr;
+    EXPECT_EQ(GameHost::current(), nullptr);
+    EXPECT_EQ(scripts_set(), 0);
 }
 
 TEST_F(GameServiceTest, AProfilesFileThatDoesNotLoadIsToldToTheTitle)

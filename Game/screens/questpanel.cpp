@@ -1,11 +1,11 @@
-#include "Game/quest/questpanel.h"
+#include "Game/screens/questpanel.h"
 
 #include "Game/data/gamedata.h"
+#include "Game/data/gamehost.h"
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
 #include "Game/screens/playframe.h"
 #include "Game/screens/zoomframe.h"
-#include "Game/service/game.h"
 
 #include "sprite/imagesprite.h"
 #include "sprite/sprite.h"
@@ -184,7 +184,7 @@ void QuestPanel::set_hint_charge(int charge, bool effects)
     }
     if (!effects || !is_shown() || charge < Quest::max_hint_charge)
         return;
-    if (Game* game = Game::instance())
+    if (GameHost* game = GameHost::current())
         game->play_sound(k_hint_full);
     if (!m_host)
         return;
@@ -255,7 +255,7 @@ void QuestPanel::add_thing(StrCache thing, unsigned long index)
             Sprite* slot = m_knapsack.slot_sprite(static_cast<unsigned>(k));
             if (m_knapsack.is_complete(static_cast<unsigned>(k))) {
                 merge_effect(slot, "effects.pickup_thing.complete");
-                if (Game* game = Game::instance())
+                if (GameHost* game = GameHost::current())
                     game->play_sound(k_collect_thing);
             } else {
                 merge_effect(slot, "effects.pickup_thing.add");

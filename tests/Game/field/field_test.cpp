@@ -1,4 +1,4 @@
-#include "piecefixture.h"
+#include "../pieces/piecefixture.h"
 
 #include "../../engine/sprite/scripteddraws.h"
 

@@ -2,7 +2,7 @@
 // configured with, and a test's replacement ends with its scope.
 #include "../switchesscope.h"
 
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fieldnodes.h"
-#include "piecefixture.h"
-#include "records.h"
+#include "../pieces/piecefixture.h"
+#include "../pieces/records.h"
 
 #include "Game/data/gametypes.h"
 #include "Game/pieces/token.h"

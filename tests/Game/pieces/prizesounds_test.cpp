@@ -1,7 +1,7 @@
 // A prize box on a field of the running game: its opening plays the
 // light's sound.
-#include "fieldsounds.h"
-#include "gameservicetest.h"
+#include "../field/fieldsounds.h"
+#include "../service/gameservicetest.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/block.h"

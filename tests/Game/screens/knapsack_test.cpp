@@ -1,10 +1,10 @@
 // The knapsack bar over the quest fixture's things and a few of its own: the
 // slot width and scale, slots set and compacted, counters, pointing with the
 // game's tooltip, and the press tables of both control schemes.
-#include "questfixture.h"
+#include "../quest/questfixture.h"
 #include "../frontend/namesfont.h"
 
-#include "Game/quest/knapsack.h"
+#include "Game/screens/knapsack.h"
 
 #include "Art/artservice.h"
 

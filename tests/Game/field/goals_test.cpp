@@ -1,5 +1,5 @@
 #include "fieldfixture.h"
-#include "testhead.h"
+#include "../pieces/testhead.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/pieces/cell.h"

@@ -3,7 +3,7 @@
 #include "Game/pieces/cell.h"
 #include "Game/pieces/token.h"
 
-#include "tokenfixture.h"
+#include "../pieces/tokenfixture.h"
 
 #include <gtest/gtest.h>
 

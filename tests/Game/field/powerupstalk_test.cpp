@@ -1,6 +1,6 @@
 // The power-ups on a field of the running game tell the player through the
 // game's talks why a click did nothing.
-#include "gameservicetest.h"
+#include "../service/gameservicetest.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"

@@ -1,7 +1,7 @@
-#include "Game/quest/knapsack.h"
+#include "Game/screens/knapsack.h"
 
 #include "Game/data/gamedata.h"
-#include "Game/service/game.h"
+#include "Game/data/gamehost.h"
 
 #include "UI/tooltip.h"
 #include "UI/ui.h"
@@ -262,11 +262,11 @@ void Knapsack::set_pointed(const StrCache& thing)
         return;
     const ThingData* record = thing_record(thing);
     const std::string text = record ? record->desc : std::string();
-    if (Game* game = Game::instance()) {
+    if (GameHost* game = GameHost::current()) {
         if (text.empty())
-            game->m_tooltip.hide();
+            game->tooltip().hide();
         else
-            game->m_tooltip.show(text, this);
+            game->tooltip().show(text, this);
     }
     m_pointed = thing;
     thing_pointed.emit(thing);

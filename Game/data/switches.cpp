@@ -1,4 +1,4 @@
-#include "Game/service/switches.h"
+#include "Game/data/switches.h"
 
 namespace vek {
 

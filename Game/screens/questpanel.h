@@ -5,7 +5,7 @@
 // code that emitted them has returned.
 #pragma once
 
-#include "Game/quest/knapsack.h"
+#include "Game/screens/knapsack.h"
 #include "Game/screens/notepad.h"
 
 #include "UI/button.h"

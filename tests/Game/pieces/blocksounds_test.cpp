@@ -1,8 +1,8 @@
 // The sounds of a block on a field of the running game: its shake plays
 // the prize's sound before the stone's, and its appear animation asks for
 // the prize's appearing sound.
-#include "fieldsounds.h"
-#include "gameservicetest.h"
+#include "../field/fieldsounds.h"
+#include "../service/gameservicetest.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/field/field.h"

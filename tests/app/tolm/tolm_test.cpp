@@ -29,9 +29,9 @@
 #include "base/files.h"
 #include "base/platform.h"
 
-#include "../engine/Art/faketexture.h"
-#include "../engine/base/logcapture.h"
-#include "../engine/base/tempdir.h"
+#include "../../engine/Art/faketexture.h"
+#include "../../engine/base/logcapture.h"
+#include "../../engine/base/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What a fight says to the player through the running game: a press while a
 // move resolves or in the enemy's turn tells the player to wait, unless a
 // talk shows already, and a long run praises the player's own move only.
-#include "gameservicetest.h"
+#include "../service/gameservicetest.h"
 
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
