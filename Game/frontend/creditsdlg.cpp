@@ -1,6 +1,7 @@
 #include "Game/frontend/creditsdlg.h"
 
 #include "Game/data/gamehost.h"
+#include "Game/data/options.h"
 
 #include "Art/artist.h"
 

@@ -20,7 +20,7 @@ TEST(Switches, TheGameReadsTheBuildsOptions)
 {
     const Switches configured{QUORVALE_DEVELOPER_MODE != 0, QUORVALE_SKIP_MISSIONS != 0,
                               QUORVALE_HIDE_INTEREST_MARKS != 0, QUORVALE_TALKS_OFF != 0,
-                              QUORVALE_MISSION_STATISTICS != 0};
+                              QUORVALE_MISSION_STATISTICS != 0, build_switches().kept_maps};
     EXPECT_TRUE(same(build_switches(), configured));
     EXPECT_TRUE(same(switches(), configured));
 }
@@ -29,7 +29,7 @@ TEST(Switches, ATestsValuesLastAsLongAsItsScope)
 {
     const Switches flipped{!build_switches().developer_mode, !build_switches().skip_missions,
                            !build_switches().hide_interest_marks, !build_switches().talks_off,
-                           !build_switches().mission_statistics};
+                           !build_switches().mission_statistics, build_switches().kept_maps};
     {
         testing::SwitchesScope outer(flipped);
         EXPECT_TRUE(same(switches(), flipped));

@@ -225,8 +225,9 @@ TEST_F(EditorTest, TokensArePlacedOnlyWhereEveryCoveredCellIsFree)
         editor->set_tool(SharedPtr<Tool>(new TokenTool(StrCache(c.item), -1)));
         click_cell(c.cell);
         EXPECT_EQ(map().objects().size(), before + (c.placed ? 1 : 0));
-        if (c.placed && map().cell_at(c.cell))
+        if (c.placed && map().cell_at(c.cell)) {
             ASSERT_NE(map().cell_at(c.cell)->token(), nullptr);
+        }
     }
 }
 

@@ -321,8 +321,9 @@ TEST_F(MainDlgTest, ANewGameAsksTheKindFirst)
         EXPECT_LT(first_alpha, 0.5f) << "the question fades in";
         EXPECT_EQ(profile().m_kind, c.after) << c.button;
         EXPECT_EQ(m_stories, c.stories) << c.button;
-        if (c.stories)
+        if (c.stories) {
             EXPECT_EQ(m_story_marks, (std::vector<int>{16, 32, 16, 16})) << "the marks stay while the story runs";
+        }
         EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0})) << c.button;
         EXPECT_EQ(message(), nullptr) << c.button;
     }

@@ -104,8 +104,9 @@ TEST_F(ProfileStoreTest, CommonReadsItsFourVersions)
         }
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         EXPECT_EQ(failed, c.flag < 0);
-        if (c.flag >= 0)
+        if (c.flag >= 0) {
             EXPECT_EQ(common.m_flag, c.flag);
+        }
     }
 }
 
