@@ -92,7 +92,7 @@ void castle_script(Quest& quest, const std::string& prefix, int location, int co
     area_part(call, tags);
 
     TriggerCount area(names, tags.prefix, counter);
-    const Run run{call, tags.prefix, location, area};
+    const Run run{call, tags.prefix, location, names, area};
     before_blocks(run, prizes);
     if (!location19(run))
         return;

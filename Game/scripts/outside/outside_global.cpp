@@ -20,12 +20,13 @@ struct OutsideGlobal {
 
 } // namespace
 
-void outside_global(Run& run)
+void outside_global(const Run& run)
 {
     static OutsideGlobal b(run.prefix);
-    if (!run.triggers())
+    const Call& c = run.call;
+    if (!c.runs_triggers())
         return;
-    Quest& quest = run.quest;
+    Quest& quest = c.quest;
     const GlobalTags& globals = global_tags(run.prefix);
     const StrCache map("map");
 
@@ -35,7 +36,7 @@ void outside_global(Run& run)
     const auto map_talk = [&](std::size_t n, bool condition, auto actions) {
         MapEnterTrigger& trigger = count.declare(b.map_talks[n]);
         evaluate(
-            trigger, run, run.location, -1,
+            trigger, c, run.location, -1,
             [&](TriggerFlags& flags) { flags.enabled = flags.enabled && !trigger.is_done() && condition; },
             [&](TriggerFlags&) { actions(); });
     };
@@ -59,7 +60,7 @@ void outside_global(Run& run)
     map_talk(5, quest.get_tag(globals.way2to5) == 1, after_pause("map6"));
 
     ThingClickTrigger& map_click = count.declare(b.map_click, map);
-    evaluate(map_click, run, run.location, -1, uncounted(),
+    evaluate(map_click, c, run.location, -1, uncounted(),
              [&](TriggerFlags&) { quest.say(StrCache("common_click_map")); });
 }
 
