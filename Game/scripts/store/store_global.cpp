@@ -7,6 +7,8 @@
 
 #include "sprite/sprite.h"
 
+#include <optional>
+
 namespace vek {
 namespace store {
 
@@ -18,24 +20,31 @@ struct GlobalBlock {
     explicit GlobalBlock(const std::string& base) : prefix(base + ".store_global") {}
 
     std::string prefix;
-    MapEnterTrigger check_goods{trigger_name(prefix, 0)};
-    CombineTrigger radio{trigger_name(prefix, 1), StrCache("radiooff"), StrCache("battery")};
-    CombineTrigger chains{trigger_name(prefix, 2), StrCache("chains"), StrCache("nippers")};
-    CombineTrigger pendulum{trigger_name(prefix, 3), StrCache("pendulumoff"), StrCache("battery2")};
-    CombineTrigger welding{trigger_name(prefix, 4), StrCache("weldingapparatus"), StrCache("battery3")};
+    std::optional<MapEnterTrigger> check_goods;
+    std::optional<CombineTrigger> radio;
+    std::optional<CombineTrigger> chains;
+    std::optional<CombineTrigger> pendulum;
+    std::optional<CombineTrigger> welding;
 };
 
 } // namespace
 
-void store_global(Quest& quest, const std::string& prefix, int global_location, QuestContext& context, int event,
-                  QuestData* record)
+void store_global(const script::AreaCall& run)
 {
-    static GlobalBlock block(prefix);
-    if (event > 18)
+    static GlobalBlock block(run.prefix);
+    TriggerCount count(run.names, block.prefix);
+    count.declare(block.check_goods);
+    count.declare(block.radio, StrCache("radiooff"), StrCache("battery"));
+    count.declare(block.chains, StrCache("chains"), StrCache("nippers"));
+    count.declare(block.pendulum, StrCache("pendulumoff"), StrCache("battery2"));
+    count.declare(block.welding, StrCache("weldingapparatus"), StrCache("battery3"));
+    const script::Call& c = run.call;
+    if (!c.runs_triggers())
         return;
-    const int at = global_location;
+    Quest& quest = c.quest;
+    const int at = run.location;
 
-    run_trigger(block.check_goods, event, record, context, at, default_flags, [&] {
+    run_trigger(*block.check_goods, c, at, default_flags, [&] {
         const int before = quest.global_value(Quest::store_commodities);
         quest.fire_event(StrCache("store_check"));
         if (quest.global_value(Quest::store_commodities) != before)
@@ -43,7 +52,7 @@ void store_global(Quest& quest, const std::string& prefix, int global_location, 
     });
 
     run_trigger(
-        block.radio, event, record, context, at,
+        *block.radio, c, at,
         [&](TriggerFlags& flags) {
             flags.pending = flags.pending && quest.global_value(Quest::radio_taken) == 0;
             flags.counted = false;
@@ -59,14 +68,14 @@ void store_global(Quest& quest, const std::string& prefix, int global_location, 
         });
 
     run_trigger(
-        block.chains, event, record, context, at,
+        *block.chains, c, at,
         [&](TriggerFlags& flags) {
             uncounted(flags);
             flags.enabled = flags.enabled && !quest.is_current_location(k_chains_location);
         },
         [&] { quest.say(StrCache("common_chainsnippers")); });
 
-    run_trigger(block.pendulum, event, record, context, at, default_flags, [&] {
+    run_trigger(*block.pendulum, c, at, default_flags, [&] {
         quest.take_thing(StrCache("pendulumoff"));
         quest.take_thing(StrCache("battery2"));
         quest.say(StrCache("common_battery2pendulum"));
@@ -75,7 +84,7 @@ void store_global(Quest& quest, const std::string& prefix, int global_location, 
         quest.update_map();
     });
 
-    run_trigger(block.welding, event, record, context, at, uncounted, [&] {
+    run_trigger(*block.welding, c, at, uncounted, [&] {
         quest.unselect_thing();
         quest.say(StrCache("common_weldingapparatus_battery3"));
     });

@@ -2,10 +2,7 @@
 // location and the block that works wherever the player is.
 #pragma once
 
-#include "Game/quest/quest.h"
-#include "Game/quest/questdata.h"
-#include "Game/quest/questtag.h"
-#include "Game/quest/questtrigger.h"
+#include "Game/scripts/scriptstep.h"
 
 #include <string>
 
@@ -16,16 +13,15 @@ namespace store {
 // the actions when it is enabled and matched, and its booking. Answers
 // whether it acted.
 template <class T, class Adjust, class Actions>
-bool run_trigger(T& trigger, int event, QuestData* record, QuestContext& context, int location, Adjust adjust,
-                 Actions actions)
+bool run_trigger(T& trigger, const script::Call& c, int location, Adjust adjust, Actions actions)
 {
     TriggerFlags flags;
-    trigger.match(event, record, context, flags);
+    trigger.match(c.event, c.record, c.context, flags);
     adjust(flags);
     const bool acts = flags.enabled && flags.matched;
     if (acts)
         actions();
-    trigger.finish(event, record, context, flags, location, -1);
+    trigger.finish(c.event, c.record, c.context, flags, location, -1);
     return acts;
 }
 
@@ -47,11 +43,10 @@ inline void once(const QuestTrigger& trigger, TriggerFlags& flags)
 }
 
 // The location block; false when a trigger ended the script's call.
-bool location91(Quest& quest, const std::string& prefix, QuestContext& context, int event, QuestData* record);
+bool location91(const script::AreaCall& run);
 
 // Runs wherever the player is, after the location.
-void store_global(Quest& quest, const std::string& prefix, int global_location, QuestContext& context, int event,
-                  QuestData* record);
+void store_global(const script::AreaCall& run);
 
 } // namespace store
 } // namespace vek
