@@ -25,6 +25,8 @@
 namespace vek {
 namespace store {
 
+using namespace script;
+
 namespace {
 
 const StrCache k_take("take");
@@ -153,11 +155,11 @@ void declare(TriggerCount& count, Block& b)
 }
 
 // The pointed zone's own cursor, with nothing held.
-void point_cursor(QuestZone& zone, const StrCache& cursor, const script::Call& c)
+void point_cursor(QuestZone& zone, const StrCache& cursor, const Call& c)
 {
     if (!c.record)
         return;
-    script::set_cursor(c, zone, c.context.held_thing.empty(), cursor);
+    set_cursor(c, zone, c.context.held_thing.empty(), cursor);
 }
 
 // The purchase question's picture; none when it does not load.
@@ -279,9 +281,9 @@ void purchase(Quest& quest, QuestContext& context, Block& block, const Purchase&
 
 } // namespace
 
-bool location91(const script::AreaCall& run)
+bool location91(const AreaCall& run)
 {
-    const script::Call& c = run.call;
+    const Call& c = run.call;
     Quest& quest = c.quest;
     QuestContext& context = c.context;
     const int event = c.event;
@@ -290,7 +292,10 @@ bool location91(const script::AreaCall& run)
     Block& b = block;
     TriggerCount count(run.names, b.prefix);
     declare(count, b);
-    const int at = k_location;
+    // The store's triggers all belong to its one view.
+    const auto step = [&](auto& trigger, const Step& words, auto actions) {
+        return run_step(trigger, c, k_location, -1, Order::once_first, words, actions);
+    };
 
     b.man_f.process(event);
     quest.bind_scene_state(event, record, b.man_f, StrCache("man_f"));
@@ -316,7 +321,7 @@ bool location91(const script::AreaCall& run)
         paper.process(event, record, context);
         point_cursor(paper, k_take, c);
         if (c.runs_triggers())
-            run_trigger(*b.take_paper[static_cast<std::size_t>(k)], c, at, default_flags, [&] {
+            step(*b.take_paper[static_cast<std::size_t>(k)], Step(), [&] {
                 quest.play_sound(StrCache("take_thing"));
                 quest.set_zone_state(paper, QuestZone::hidden);
                 quest.give_thing(StrCache("papers"), SharedPtr<Sprite>(paper.sprite()));
@@ -325,71 +330,40 @@ bool location91(const script::AreaCall& run)
 
     if (c.runs_triggers()) {
         // Entry: the goods first, then the greetings in order.
-        run_trigger(*b.enter[0], c, at, uncounted, [&] {
+        step(*b.enter[0], Step(k_quiet), [&] {
             refresh_goods(quest, b);
             refresh_scene(quest, context);
         });
-        run_trigger(
-            *b.enter[1], c, at, [&](TriggerFlags& flags) { once(*b.enter[1], flags); },
-            [&] {
+        step(*b.enter[1], Step(k_once | k_quiet), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_enter"));
                 quest.add_task(StrCache("store_task1"));
             });
-        run_trigger(
-            *b.enter[2], c, at,
-            [&](TriggerFlags& flags) {
-                once(*b.enter[2], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::grapnel) == 1;
-            },
-            [&] {
+        step(*b.enter[2], Step(k_once | k_quiet, global_is(quest, Quest::grapnel, 1)), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_enter_need_grapnel"));
             });
-        run_trigger(
-            *b.enter[3], c, at,
-            [&](TriggerFlags& flags) {
-                once(*b.enter[3], flags);
-                // Asked on entry only: reading a visited flag stores it.
-                flags.enabled = flags.enabled && flags.matched && quest.location_visited(15);
-            },
-            [&] {
+        // Asked on entry only: reading a visited flag stores it.
+        const auto weapon_room_seen = [&] { return event == k_enter && quest.location_visited(15); };
+        step(*b.enter[3], Step(k_once | k_quiet, weapon_room_seen), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_find_weapon"));
                 quest.add_task(StrCache("find_weapon"));
             });
-        run_trigger(
-            *b.enter[4], c, at,
-            [&](TriggerFlags& flags) {
-                once(*b.enter[4], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::trap) == 1;
-            },
-            [&] {
+        step(*b.enter[4], Step(k_once | k_quiet, global_is(quest, Quest::trap, 1)), [&] {
                 quest.set_tag(b.man_f, 1);
                 quest.wait(500);
                 quest.say(StrCache("store_enter_trap"));
                 quest.set_zone_state(b.welding, QuestZone::active);
             });
-        run_trigger(
-            *b.enter[5], c, at,
-            [&](TriggerFlags& flags) {
-                once(*b.enter[5], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::trap) == 2;
-            },
-            [&] { quest.set_tag(b.man_f, 0); });
-        run_trigger(*b.store_check, c, at, uncounted, [&] { refresh_goods(quest, b); });
+        step(*b.enter[5], Step(k_once | k_quiet, global_is(quest, Quest::trap, 2)),
+             [&] { quest.set_tag(b.man_f, 0); });
+        step(*b.store_check, Step(k_quiet), [&] { refresh_goods(quest, b); });
 
-        if (run_trigger(
-                *b.first_click, c, at, [&](TriggerFlags& flags) { once(*b.first_click, flags); },
-                [&] { quest.say(StrCache("store_first_click_merchant")); }))
+        if (step(*b.first_click, Step(k_once | k_quiet), [&] { quest.say(StrCache("store_first_click_merchant")); }))
             return false;
-        run_trigger(
-            *b.click_closed, c, at,
-            [&](TriggerFlags& flags) {
-                uncounted(flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::store_task1_t) == 0;
-            },
-            [&] { quest.say(StrCache("store_click_merchant1")); });
+        step(*b.click_closed, Step(k_quiet, global_is(quest, Quest::store_task1_t, 0)),
+             [&] { quest.say(StrCache("store_click_merchant1")); });
     }
 
     b.click_count.process(event);
@@ -397,20 +371,14 @@ bool location91(const script::AreaCall& run)
     if (!c.runs_triggers())
         return true;
 
-    run_trigger(*b.reset_chat, c, at, uncounted, [&] {
+    step(*b.reset_chat, Step(k_quiet), [&] {
         quest.set_tag(b.click_count, 0);
         quest.set_tag(b.talks_mask, 0);
     });
-    run_trigger(
-        *b.chat, c, at,
-        [&](TriggerFlags& flags) {
-            uncounted(flags);
-            flags.enabled = flags.enabled && quest.global_value(Quest::store_task1_t) != 0;
-        },
-        [&] { chat(quest, b); });
-    run_trigger(*b.click_welding, c, at, uncounted,
-                [&] { quest.say(StrCache("store_click_weldingapparatus")); });
-    run_trigger(*b.use_papers, c, at, default_flags, [&] {
+    step(*b.chat, Step(k_quiet, [&] { return quest.global_value(Quest::store_task1_t) != 0; }),
+         [&] { chat(quest, b); });
+    step(*b.click_welding, Step(k_quiet), [&] { quest.say(StrCache("store_click_weldingapparatus")); });
+    step(*b.use_papers, Step(), [&] {
         quest.take_thing(StrCache("papers"));
         quest.remove_task(StrCache("store_task1"));
         quest.say(StrCache("store_use_papers"));
@@ -418,34 +386,27 @@ bool location91(const script::AreaCall& run)
         refresh_goods(quest, b);
         refresh_scene(quest, context);
     });
-    run_trigger(*b.use_photo, c, at, default_flags, [&] {
+    step(*b.use_photo, Step(), [&] {
         quest.say(StrCache("store_use_photo"));
         quest.take_thing(StrCache("photo"));
         quest.remove_task(StrCache("photo"));
         quest.play_sound(StrCache("take_thing"));
         quest.give_thing(StrCache("ironclaws"), SharedPtr<Sprite>());
     });
-    run_trigger(*b.use_claws, c, at, uncounted,
-                [&] { quest.say(StrCache("store_use_ironclaws")); });
-    run_trigger(*b.use_radio, c, at, uncounted, [&] { quest.say(StrCache("store_use_radio")); });
-    run_trigger(*b.use_breakfast, c, at, uncounted,
-                [&] { quest.say(StrCache("store_use_breakfast")); });
+    step(*b.use_claws, Step(k_quiet), [&] { quest.say(StrCache("store_use_ironclaws")); });
+    step(*b.use_radio, Step(k_quiet), [&] { quest.say(StrCache("store_use_radio")); });
+    step(*b.use_breakfast, Step(k_quiet), [&] { quest.say(StrCache("store_use_breakfast")); });
 
     for (std::size_t i = 0; i < b.buy.size(); ++i) {
         const Purchase& p = k_purchases[i];
         GoodsLine& line = b.line(p.line);
-        run_trigger(
-            *b.buy[i], c, at,
-            [&](TriggerFlags& flags) {
-                const bool on_offer = quest.get_tag(line.level) == p.level;
-                flags.pending = p.hints && on_offer && quest.get_tag(line.money) == 1;
-                flags.counted = false;
-                flags.enabled = flags.enabled && on_offer;
-            },
-            [&] { purchase(quest, context, b, p); });
+        const auto on_offer = [&] { return quest.get_tag(line.level) == p.level; };
+        Step offer = pending_is(k_not_counted, [&] { return p.hints && on_offer() && quest.get_tag(line.money) == 1; });
+        offer.condition = on_offer;
+        step(*b.buy[i], offer, [&] { purchase(quest, context, b, p); });
     }
 
-    run_trigger(*b.use_weapons, c, at, default_flags, [&] {
+    step(*b.use_weapons, Step(), [&] {
         quest.say(StrCache("store_use_merchant_weapons"));
         quest.take_thing(StrCache("weapons"));
         quest.remove_task(StrCache("find_weapon"));

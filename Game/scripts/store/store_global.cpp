@@ -12,6 +12,8 @@
 namespace vek {
 namespace store {
 
+using namespace script;
+
 namespace {
 
 constexpr int k_chains_location = 24;
@@ -29,7 +31,7 @@ struct GlobalBlock {
 
 } // namespace
 
-void store_global(const script::AreaCall& run)
+void store_global(const AreaCall& run)
 {
     static GlobalBlock block(run.prefix);
     TriggerCount count(run.names, block.prefix);
@@ -38,44 +40,35 @@ void store_global(const script::AreaCall& run)
     count.declare(block.chains, StrCache("chains"), StrCache("nippers"));
     count.declare(block.pendulum, StrCache("pendulumoff"), StrCache("battery2"));
     count.declare(block.welding, StrCache("weldingapparatus"), StrCache("battery3"));
-    const script::Call& c = run.call;
+    const Call& c = run.call;
     if (!c.runs_triggers())
         return;
     Quest& quest = c.quest;
-    const int at = run.location;
+    const auto step = [&](auto& trigger, const Step& words, auto actions) {
+        run_step(trigger, c, run.location, -1, Order::once_first, words, actions);
+    };
 
-    run_trigger(*block.check_goods, c, at, default_flags, [&] {
+    step(*block.check_goods, Step(), [&] {
         const int before = quest.global_value(Quest::store_commodities);
         quest.fire_event(StrCache("store_check"));
         if (quest.global_value(Quest::store_commodities) != before)
             quest.say(StrCache("map_store_goods_aviable"));
     });
 
-    run_trigger(
-        *block.radio, c, at,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.pending && quest.global_value(Quest::radio_taken) == 0;
-            flags.counted = false;
-        },
-        [&] {
-            quest.take_thing(StrCache("radiooff"));
-            quest.take_thing(StrCache("battery"));
-            quest.play_sound(StrCache("radio_on"));
-            quest.say(StrCache("common_batteryradio"));
-            quest.remove_task(StrCache("radio_battery"));
-            quest.give_thing(StrCache("radio"), SharedPtr<Sprite>());
-            quest.update_map();
-        });
+    step(*block.radio, pending_while(k_not_counted, global_is(quest, Quest::radio_taken, 0)), [&] {
+        quest.take_thing(StrCache("radiooff"));
+        quest.take_thing(StrCache("battery"));
+        quest.play_sound(StrCache("radio_on"));
+        quest.say(StrCache("common_batteryradio"));
+        quest.remove_task(StrCache("radio_battery"));
+        quest.give_thing(StrCache("radio"), SharedPtr<Sprite>());
+        quest.update_map();
+    });
 
-    run_trigger(
-        *block.chains, c, at,
-        [&](TriggerFlags& flags) {
-            uncounted(flags);
-            flags.enabled = flags.enabled && !quest.is_current_location(k_chains_location);
-        },
-        [&] { quest.say(StrCache("common_chainsnippers")); });
+    step(*block.chains, Step(k_quiet, [&] { return !quest.is_current_location(k_chains_location); }),
+         [&] { quest.say(StrCache("common_chainsnippers")); });
 
-    run_trigger(*block.pendulum, c, at, default_flags, [&] {
+    step(*block.pendulum, Step(), [&] {
         quest.take_thing(StrCache("pendulumoff"));
         quest.take_thing(StrCache("battery2"));
         quest.say(StrCache("common_battery2pendulum"));
@@ -84,7 +77,7 @@ void store_global(const script::AreaCall& run)
         quest.update_map();
     });
 
-    run_trigger(*block.welding, c, at, uncounted, [&] {
+    step(*block.welding, Step(k_quiet), [&] {
         quest.unselect_thing();
         quest.say(StrCache("common_weldingapparatus_battery3"));
     });
