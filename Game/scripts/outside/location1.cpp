@@ -132,26 +132,21 @@ bool location1(const Run& run)
         if (!c.runs_triggers())
             return true;
 
-        evaluate(alert, c, k_location, k_main, once(alert),
-                 [&](TriggerFlags&) { quest.play_sound(StrCache("demon_alert")); });
-        evaluate(
-            open_bag, c, k_location, k_main,
-            [&](TriggerFlags& flags) {
-                flags.pending = quest.is_location_usable(k_location, k_bag, true);
-                flags.counted = false;
-            },
-            [&](TriggerFlags&) {
+        run_step(alert, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet),
+                 [&] { quest.play_sound(StrCache("demon_alert")); });
+        run_step(open_bag, c, k_location, k_main, Order::once_first,
+                 pending_is(k_not_counted, [&] { return quest.is_location_usable(k_location, k_bag, true); }), [&] {
                 quest.play_sound(StrCache("inspect_bag"));
                 quest.set_tag(b.zoom1_active, 1);
             });
         // The first word with the troll is all that click does: the rest
         // of the outside waits for the next event.
-        if (evaluate(first_troll_click, c, k_location, k_main, once(first_troll_click), [&](TriggerFlags&) {
+        if (run_step(first_troll_click, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
                 quest.say(StrCache("loc1_click_troll"));
                 quest.add_task(StrCache("catacombs"));
             }))
             return false;
-        evaluate(troll_click, c, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+        run_step(troll_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
             if (has_thing(quest, StrCache("tambourine"))) {
                 quest.say(StrCache("loc1_need_tambourine"));
             } else {
@@ -159,8 +154,8 @@ bool location1(const Run& run)
                 quest.say(StrCache("common_click_mountain_spirit"));
             }
         });
-        evaluate_mission(
-            dig_snowheap, c, k_location, k_main, k_snowheap_mission, keep(),
+        run_mission_step(
+            dig_snowheap, c, k_location, k_main, Order::once_first, {}, k_snowheap_mission,
             [&] { quest.say(StrCache("loc1_click_snowheap")); },
             [&] {
                 quest.set_zone_state(b.snowheap, QuestZone::shown);
@@ -169,12 +164,12 @@ bool location1(const Run& run)
                 quest.wait(800);
                 quest.say(StrCache("loc1_bag"));
             });
-        evaluate(breakfast_on_troll, c, k_location, k_main, uncounted(),
-                 [&](TriggerFlags&) { quest.say(StrCache("common_use_breakfask_troll")); });
+        run_step(breakfast_on_troll, c, k_location, k_main, Order::once_first, Step(k_quiet),
+                 [&] { quest.say(StrCache("common_use_breakfask_troll")); });
         // Its hint names the thing, which data without it cannot look up.
-        evaluate_mission(
-            tambourine_on_troll, c, k_location, k_main, k_troll_mission,
-            [](TriggerFlags& flags) { flags.pending = flags.pending && known_thing(StrCache("tambourine")); },
+        run_mission_step(
+            tambourine_on_troll, c, k_location, k_main, Order::once_first,
+            pending_while(k_plain, [] { return known_thing(StrCache("tambourine")); }), k_troll_mission,
             [&] {
                 quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
                 quest.say(StrCache("common_use_tambourine_mountain_spirit"));
@@ -193,8 +188,8 @@ bool location1(const Run& run)
                 if (Profile* profile = Profile::current())
                     profile->m_tokens.insert(StrCache("heal"));
             });
-        evaluate(troll_fight_lost, c, k_location, k_main, uncounted(),
-                 [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+        run_step(troll_fight_lost, c, k_location, k_main, Order::once_first, Step(k_quiet),
+                 [&] { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
     }
 
     // Read again: a click of the main view may just have opened the bag.
@@ -219,23 +214,19 @@ bool location1(const Run& run)
         take_cursor(c, b.photo);
         if (!c.runs_triggers())
             return true;
-        evaluate(take_photo, c, k_location, k_bag, keep(), [&](TriggerFlags&) {
+        run_step(take_photo, c, k_location, k_bag, Order::once_first, {}, [&] {
             take_from(c, b.photo, "photo");
             quest.add_task(StrCache("photo"));
             quest.say(StrCache("loc1_take_photo"));
         });
-        evaluate(leave_closes, c, k_location, k_bag, uncounted(),
-                 [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
-        evaluate(
-            close_bag, c, k_location, k_bag,
-            [&](TriggerFlags& flags) {
-                flags.counted = false;
-                // The view's own usable query would ask itself again.
-                const bool own_query = event == k_usable && static_cast<QDLocationUsable*>(record)->zoom == k_bag;
-                flags.pending = !own_query && !quest.is_location_usable(k_location, k_bag, true);
-            },
-            [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
-        evaluate(empty_bag_closes, c, k_location, k_bag, uncounted(), [&](TriggerFlags&) {
+        run_step(leave_closes, c, k_location, k_bag, Order::once_first, Step(k_quiet),
+                 [&] { quest.set_tag(b.zoom1_active, 0); });
+        // The view's own usable query would ask itself again.
+        const Step close_pending = pending_is(
+            k_not_counted, [&] { return !c.asks_usable(k_bag) && !quest.is_location_usable(k_location, k_bag, true); });
+        run_step(close_bag, c, k_location, k_bag, Order::once_first, close_pending,
+                 [&] { quest.set_tag(b.zoom1_active, 0); });
+        run_step(empty_bag_closes, c, k_location, k_bag, Order::once_first, Step(k_quiet), [&] {
             if (!quest.is_location_usable(k_location, k_bag, false)) {
                 quest.wait(1500);
                 quest.set_tag(b.zoom1_active, 0);

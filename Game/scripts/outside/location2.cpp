@@ -97,44 +97,26 @@ bool location2(const Run& run)
         return true;
 
     const auto has_staff = [&] { return has_thing(quest, StrCache("staff")); };
-    evaluate(gloom_task, c, k_location, k_main, once(gloom_task), [&](TriggerFlags&) {
+    run_step(gloom_task, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.remove_task(StrCache("go_to_2"));
         quest.add_task(StrCache("gloom"));
     });
-    evaluate(
-        wood_remark, c, k_location, k_main,
-        [](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && !visited(k_next_location);
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("loc2_wood_complete")); });
-    evaluate(
-        morok_asks, c, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && !has_staff();
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("loc2_click_morok")); });
+    run_step(wood_remark, c, k_location, k_main, Order::once_first,
+             Step(k_quiet, [] { return !visited(k_next_location); }),
+             [&] { quest.say(StrCache("loc2_wood_complete")); });
+    run_step(morok_asks, c, k_location, k_main, Order::once_first, Step(k_quiet, [&] { return !has_staff(); }),
+             [&] { quest.say(StrCache("loc2_click_morok")); });
     // Pending until done: the way to the shaman is the step to find.
-    evaluate(
-        sent_to_shaman, c, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.enabled = flags.enabled && !sent_to_shaman.is_done() && !has_staff();
-        },
-        [&](TriggerFlags&) {
-            quest.remove_task(StrCache("gloom"));
-            quest.add_task(StrCache("goto_shaman"));
-            quest.set_tag(globals.way8to_shaman, 1);
-        });
-    evaluate(
-        morok_waits, c, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && has_staff();
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("common_need_staff")); });
-    evaluate_mission(
-        staff_on_morok, c, k_location, k_main, k_gloom_mission, keep(), [] {},
+    run_step(sent_to_shaman, c, k_location, k_main, Order::once_first, Step(k_once, [&] { return !has_staff(); }),
+             [&] {
+                 quest.remove_task(StrCache("gloom"));
+                 quest.add_task(StrCache("goto_shaman"));
+                 quest.set_tag(globals.way8to_shaman, 1);
+             });
+    run_step(morok_waits, c, k_location, k_main, Order::once_first, Step(k_quiet, has_staff),
+             [&] { quest.say(StrCache("common_need_staff")); });
+    run_mission_step(
+        staff_on_morok, c, k_location, k_main, Order::once_first, {}, k_gloom_mission, [] {},
         [&] {
             quest.remove_task(StrCache("destroy_gloom"));
             quest.set_tag(globals.way2to5, 1);
@@ -143,8 +125,8 @@ bool location2(const Run& run)
             quest.say(StrCache("loc2_dispel_gloom"));
             quest.say(StrCache("common_leave_room"));
         });
-    const SpiritRoom room{k_location, k_spirit_mission, globals.stone_2_f, "loc2_click_stone", nullptr, nullptr, nullptr,
-                          b.doorkey};
+    const SpiritRoom room{
+        k_location, k_spirit_mission, globals.stone_2_f, "loc2_click_stone", nullptr, nullptr, nullptr, b.doorkey};
     spirit_stone_steps(run, b.spirit, room);
     return true;
 }

@@ -78,7 +78,7 @@ bool location4(const Run& run)
     b.grapnel.process(event, record, c.context);
     take_cursor(c, b.grapnel);
     if (c.runs_triggers())
-        evaluate(take_grapnel, c, k_location, k_main, keep(), [&](TriggerFlags&) {
+        run_step(take_grapnel, c, k_location, k_main, Order::once_first, {}, [&] {
             take_from(c, b.grapnel, "grapnel");
             quest.set_tag(*quest.global_tag(Quest::grapnel), 2);
             quest.say(StrCache("loc4_take_grapnel"));
@@ -97,12 +97,12 @@ bool location4(const Run& run)
     if (!c.runs_triggers())
         return true;
 
-    evaluate(greeting, c, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+    run_step(greeting, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.wait(500);
         quest.say(StrCache("loc4_enter"));
     });
-    evaluate_mission(
-        open_body, c, k_location, k_main, k_body_mission, keep(),
+    run_mission_step(
+        open_body, c, k_location, k_main, Order::once_first, {}, k_body_mission,
         [&] { quest.say(StrCache("loc4_click_man_frozed")); },
         [&] {
             quest.set_zone_state(b.man_frozed, QuestZone::shown);
@@ -115,8 +115,8 @@ bool location4(const Run& run)
             give_thing(quest, StrCache("matches"));
             quest.set_zone_state(b.man_opened, QuestZone::active);
         });
-    evaluate(opened_body_click, c, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc4_click_man_opened")); });
+    run_step(opened_body_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc4_click_man_opened")); });
     const SpiritRoom room{k_location, k_spirit_mission, globals.stone_4_f, "loc4_click_stone",
                           "loc4_mountain_spirit_met", &b.man_opened, "loc4_win", b.grapnel};
     spirit_stone_steps(run, b.spirit, room);

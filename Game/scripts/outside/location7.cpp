@@ -74,7 +74,7 @@ bool location7(const Run& run)
     if (!c.runs_triggers())
         return true;
 
-    evaluate(greeting, c, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+    run_step(greeting, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.remove_task(StrCache("goto_castle"));
         quest.wait(500);
         quest.say(StrCache("loc7_enter"));
@@ -82,20 +82,20 @@ bool location7(const Run& run)
     });
     // The gate's answer is all the click does: "outside_global" does not
     // see it.
-    if (evaluate(gate_click, c, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    if (run_step(gate_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
             quest.play_sound(StrCache("gate_fail"));
             quest.say(StrCache("loc7_gate"));
         }))
         return false;
-    evaluate(sign_click, c, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc7_sign")); });
-    evaluate(ice_click, c, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(sign_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc7_sign")); });
+    run_step(ice_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         quest.say(StrCache("loc7_ice_click"));
         quest.remove_task(StrCache("find_path_to_2"));
         quest.add_task(StrCache("ice"));
     });
-    evaluate_mission(
-        pick_on_ice, c, k_location, k_main, k_ice_mission, keep(), [] {},
+    run_mission_step(
+        pick_on_ice, c, k_location, k_main, Order::once_first, {}, k_ice_mission, [] {},
         [&] {
             quest.set_tag(b.ice_t, 1);
             quest.remove_task(StrCache("find_path_to_2"));

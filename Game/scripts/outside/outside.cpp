@@ -117,7 +117,7 @@ void pickup_zone(const Call& c, QuestZone& zone, ClickTrigger& pickup, const cha
     zone.process(c.event, c.record, c.context);
     take_cursor(c, zone);
     if (c.runs_triggers())
-        evaluate(pickup, c, location, zoom, keep(), [&](TriggerFlags&) { take_from(c, zone, thing); });
+        run_step(pickup, c, location, zoom, Order::once_first, {}, [&] { take_from(c, zone, thing); });
 }
 
 void morok_zone(const Call& c, QuestZone& zone)
@@ -148,16 +148,11 @@ void passage_zone(const Call& c, QuestZone& zone, ClickTrigger& go, int room, in
                has_own_mission(room) && !visited(room) ? cursors().mission_move : cursors().move);
     if (!c.runs_triggers())
         return;
-    evaluate(
-        go, c, location, zoom,
-        [room](TriggerFlags& flags) {
-            flags.pending = !visited(room);
-            flags.counted = false;
-        },
-        [&](TriggerFlags&) {
-            if (known_room(room))
-                quest.go_to_location(room);
-        });
+    run_step(go, c, location, zoom, Order::once_first, pending_is(k_not_counted, [room] { return !visited(room); }),
+             [&] {
+                 if (known_room(room))
+                     quest.go_to_location(room);
+             });
 }
 
 void bind_snow(const Call& c)
@@ -196,12 +191,13 @@ void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room)
     const Call& c = run.call;
     Quest& quest = c.quest;
     const int at = room.location;
-    evaluate(*s.troll_click, c, at, -1, uncounted(), [&](TriggerFlags&) {
+    run_step(*s.troll_click, c, at, -1, Order::once_first, Step(k_quiet), [&] {
         quest.play_sound(StrCache("demon_alert"));
         quest.say(StrCache("common_click_mountain_spirit"));
     });
-    evaluate(*s.stone_click, c, at, -1, uncounted(), [&](TriggerFlags&) { quest.say(StrCache(room.stone_talk)); });
-    evaluate(*s.sup_on_stone, c, at, -1, keep(), [&](TriggerFlags&) {
+    run_step(*s.stone_click, c, at, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache(room.stone_talk)); });
+    run_step(*s.sup_on_stone, c, at, -1, Order::once_first, {}, [&] {
         QuestTag& opened = global_tags(run.prefix).open_spirit_stones_count;
         quest.play_sound_and_wait(StrCache("spill"), 500);
         quest.increment_tag(opened);
@@ -220,8 +216,8 @@ void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room)
         if (room.opened_talk)
             quest.say(StrCache(room.opened_talk));
     });
-    evaluate_mission(
-        *s.tambourine_on_troll, c, at, -1, room.mission, keep(),
+    run_mission_step(
+        *s.tambourine_on_troll, c, at, -1, Order::once_first, {}, room.mission,
         [&] {
             quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
             quest.say(StrCache("common_use_tambourine_mountain_spirit"));
@@ -240,8 +236,8 @@ void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room)
             quest.wait(2300);
             quest.set_zone_state(room.guarded, QuestZone::active);
         });
-    evaluate(*s.fight_lost, c, at, -1, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+    run_step(*s.fight_lost, c, at, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
 }
 
 void wood_prize(const Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark)
@@ -250,7 +246,7 @@ void wood_prize(const Run& run, std::optional<EventTrigger>& slot, int mission, 
     const Call& c = run.call;
     if (!c.runs_triggers())
         return;
-    evaluate(trigger, c, run.location, -1, keep(), [&](TriggerFlags&) {
+    run_step(trigger, c, run.location, -1, Order::once_first, {}, [&] {
         c.quest.play_sound(StrCache("take_thing"));
         give_thing(c.quest, StrCache("wood"));
         if (remark)

@@ -1,6 +1,6 @@
-// What the outside script's blocks share: the area's global tags, the
-// pattern of one trigger evaluation and the guards that keep the script
-// quiet over game data that lacks the outside's things and rooms.
+// What the outside script's blocks share: the area's global tags, the steps
+// of its rooms and the guards that keep the script quiet over game data
+// that lacks the outside's things and rooms.
 #pragma once
 
 #include "Game/scripts/scriptstep.h"
@@ -18,9 +18,21 @@ using namespace quest_event;
 
 using script::Call;
 using script::k_mission_won;
-using script::mission_won;
+using script::k_not_counted;
+using script::k_not_pending;
+using script::k_once;
+using script::k_plain;
+using script::Order;
+using script::pending_is;
+using script::pending_while;
 using script::pointed_at;
+using script::run_mission_step;
+using script::run_step;
 using script::set_cursor;
+using script::Step;
+
+// A reaction: acts every time; neither hinted, usable nor counted.
+constexpr unsigned k_quiet = k_not_pending | k_not_counted;
 
 // Of a mission's end.
 constexpr int k_mission_lost = 4;
@@ -154,67 +166,6 @@ void declare_spirit_uses(TriggerCount& count, SpiritStone& s, int mission);
 void spirit_stone_zones(const Call& c, SpiritStone& s);
 // The clicks on them, the "sup", the tambourine's game and its lost fight.
 void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room);
-
-// --- One trigger's evaluation: the matcher, the block's flag rule, the
-// actions while enabled and matched, then the booking. Answers whether the
-// trigger acted, which a trigger that ends the run needs.
-template <class T, class Rule, class Actions>
-bool evaluate(T& trigger, const Call& c, int location, int zoom, Rule rule, Actions actions)
-{
-    TriggerFlags flags;
-    trigger.match(c.event, c.record, c.context, flags);
-    rule(flags);
-    if (flags.enabled && flags.matched)
-        actions(flags);
-    trigger.finish(c.event, c.record, c.context, flags, location, zoom);
-    return flags.enabled && flags.matched;
-}
-
-// Flag rules.
-inline auto keep()
-{
-    return [](TriggerFlags&) {};
-}
-// Acts every time; neither hinted, usable nor counted.
-inline auto uncounted()
-{
-    return [](TriggerFlags& flags) { flags.pending = flags.counted = false; };
-}
-// Acts at most once, uncounted.
-inline auto once(const QuestTrigger& trigger)
-{
-    return [&trigger](TriggerFlags& flags) {
-        flags.enabled = flags.enabled && !trigger.is_done();
-        flags.pending = flags.counted = false;
-    };
-}
-
-// A trigger that starts a match-3 mission: its own event opens the mission
-// and leaves the trigger undone; the mission's win matches it, so the same
-// trigger then runs the closing actions and is booked done. Any other end
-// changes nothing.
-template <class T, class Rule, class Opening, class Closing>
-bool evaluate_mission(T& trigger, const Call& c, int location, int zoom, int mission, Rule rule, Opening opening,
-                      Closing closing)
-{
-    return evaluate(
-        trigger, c, location, zoom,
-        [&](TriggerFlags& flags) {
-            rule(flags);
-            if (mission_won(c, mission))
-                flags.matched = true;
-        },
-        [&](TriggerFlags& flags) {
-            if (c.event == k_mission_complete) {
-                closing();
-                return;
-            }
-            opening();
-            c.quest.start_mission(mission);
-            flags.matched = false;
-            c.context.handled = true;
-        });
-}
 
 // A global trigger: the wood of a mission's prize event, wherever the
 // player is. Its done tag only counts: the wood comes with every prize.

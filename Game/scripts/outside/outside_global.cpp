@@ -35,10 +35,8 @@ void outside_global(const Run& run)
     // condition true.
     const auto map_talk = [&](std::size_t n, bool condition, auto actions) {
         MapEnterTrigger& trigger = count.declare(b.map_talks[n]);
-        evaluate(
-            trigger, c, run.location, -1,
-            [&](TriggerFlags& flags) { flags.enabled = flags.enabled && !trigger.is_done() && condition; },
-            [&](TriggerFlags&) { actions(); });
+        run_step(trigger, c, run.location, -1, Order::once_first, Step(k_once, [condition] { return condition; }),
+                 actions);
     };
     const auto after_pause = [&](const char* talk) {
         return [&quest, talk] {
@@ -60,8 +58,8 @@ void outside_global(const Run& run)
     map_talk(5, quest.get_tag(globals.way2to5) == 1, after_pause("map6"));
 
     ThingClickTrigger& map_click = count.declare(b.map_click, map);
-    evaluate(map_click, c, run.location, -1, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_click_map")); });
+    run_step(map_click, c, run.location, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("common_click_map")); });
 }
 
 } // namespace outside
