@@ -53,15 +53,18 @@ struct Call {
     }
 };
 
-// One call of an area script whose triggers outside its blocks share one
-// count. The count lives in the call: an action re-enters the script before
-// the call has finished.
+// One call of an area script, what its blocks are given. Every trigger is
+// named by a count: a block's own from 0 under the block's prefix, those
+// outside the blocks on one count across the area. The counts live in the
+// call: an action re-enters the script before the call has finished.
 struct AreaCall {
     Call call;
     // "quest"
     const std::string& prefix;
     // Where the triggers outside a block book: -1.
     int location;
+    // Every name the script has built, so that one built twice is reported.
+    TriggerNames& names;
     // "quest.tagN", numbered on across the area-level sections.
     TriggerCount& area_triggers;
 };

@@ -92,13 +92,10 @@ void castle_script(Quest& quest, const std::string& prefix, int location, int co
     area_part(call, tags);
 
     TriggerCount area(names, tags.prefix, counter);
-    const Run run{call, tags.prefix, location, area};
+    const Run run{call, tags.prefix, location, names, area};
     before_blocks(run, prizes);
-    if (!location19(run))
+    if (!location19(run) || !location20(run) || !location21(run) || !location24(run))
         return;
-    location20(run);
-    location21(run);
-    location24(run);
     lorn_castle_global(run);
 }
 

@@ -35,12 +35,12 @@ AreaTags& area_tags(const std::string& prefix);
 // the whole game.
 void wear_scissors(Quest& quest);
 
-// Locations 20, 21 and 24 see an event only when 19's bat has not ended the
-// call (false).
+// Each answers false when one of its triggers ended the call: the blocks
+// after it do not see the event. Only 19's bat does that.
 bool location19(const Run& run);
-void location20(const Run& run);
-void location21(const Run& run);
-void location24(const Run& run);
+bool location20(const Run& run);
+bool location21(const Run& run);
+bool location24(const Run& run);
 // Wherever the player is.
 void lorn_castle_global(const Run& run);
 

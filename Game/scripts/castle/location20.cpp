@@ -26,10 +26,7 @@ struct Location20 {
     Location20(const Location20&) = delete;
     Location20& operator=(const Location20&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag door_f{prefix, "door_f", 0};
     QuestTag picture_f{prefix, "picture_f", 0};
@@ -51,25 +48,25 @@ struct Location20 {
     QuestZone blackface{prefix, "blackface", QuestZone::shown, "{#zones.blackface}"};
     QuestZone illusion{prefix, "illusion", QuestZone::active, "{#zones.illusion}"};
 
-    ClickTrigger corridor{name(0), &doors_open};
-    ClickTrigger take_goldset1{name(1), &goldset1};
-    ClickTrigger take_goldset2{name(2), &goldset2};
-    ClickTrigger take_goldset4{name(3), &goldset4};
-    ClickTrigger take_goldset5{name(4), &goldset5};
-    ClickTrigger take_coins{name(5), &coins};
-    EnterTrigger first_entry{name(6)};
-    ClickTrigger click_illusion{name(7), &illusion};
-    ClickTrigger click_door{name(8), &door};
-    ClickTrigger click_liana{name(9), &liana};
-    ClickTrigger click_portrait_q{name(10), &portrait_q};
-    ClickTrigger look_at_portrait{name(11), &portrait};
-    ClickTrigger tear_off_portrait{name(12), &portrait};
-    ClickTrigger fight_blackface{name(13), &blackface};
-    MissionTrigger fight_lost{name(14), k_blackface_fight, k_fight_lost};
-    UseTrigger potion{name(15), &illusion, nullptr, nullptr, StrCache("mothpotion")};
-    UseTrigger wrong_key{name(16), &door, nullptr, nullptr, StrCache("chestkey")};
-    UseTrigger open_door{name(17), &door, nullptr, nullptr, StrCache("doorkey")};
-    UseTrigger cut_liana{name(18), &liana, nullptr, nullptr, StrCache("scissors")};
+    std::optional<ClickTrigger> corridor;
+    std::optional<ClickTrigger> take_goldset1;
+    std::optional<ClickTrigger> take_goldset2;
+    std::optional<ClickTrigger> take_goldset4;
+    std::optional<ClickTrigger> take_goldset5;
+    std::optional<ClickTrigger> take_coins;
+    std::optional<EnterTrigger> first_entry;
+    std::optional<ClickTrigger> click_illusion;
+    std::optional<ClickTrigger> click_door;
+    std::optional<ClickTrigger> click_liana;
+    std::optional<ClickTrigger> click_portrait_q;
+    std::optional<ClickTrigger> look_at_portrait;
+    std::optional<ClickTrigger> tear_off_portrait;
+    std::optional<ClickTrigger> fight_blackface;
+    std::optional<MissionTrigger> fight_lost;
+    std::optional<UseTrigger> potion;
+    std::optional<UseTrigger> wrong_key;
+    std::optional<UseTrigger> open_door;
+    std::optional<UseTrigger> cut_liana;
 };
 
 struct Prizes {
@@ -95,7 +92,7 @@ void piece(const Call& c, QuestZone& zone, ClickTrigger& take)
 void zones(Location20& b, const Call& c)
 {
     Quest& q = c.quest;
-    passage(c, b.doors_open, k_lift_room, b.corridor, k_location, k_main);
+    passage(c, b.doors_open, k_lift_room, *b.corridor, k_location, k_main);
     if (c.event == k_quest_start)
         b.doors_open.set_hintable(false);
     zone_step(b.door, c);
@@ -103,13 +100,13 @@ void zones(Location20& b, const Call& c)
     set_cursor(c, b.portrait, c.context.held_thing.empty(),
                StrCache(global(q, Quest::queen_task3) == 0 ? "action" : "take"));
     zone_step(b.portrait_q, c, k_not_hintable);
-    piece(c, b.goldset1, b.take_goldset1);
-    piece(c, b.goldset2, b.take_goldset2);
+    piece(c, b.goldset1, *b.take_goldset1);
+    piece(c, b.goldset2, *b.take_goldset2);
     zone_step(b.goldset3, c);
-    piece(c, b.goldset4, b.take_goldset4);
-    piece(c, b.goldset5, b.take_goldset5);
+    piece(c, b.goldset4, *b.take_goldset4);
+    piece(c, b.goldset5, *b.take_goldset5);
     zone_step(b.coins, c, k_hintable, "take");
-    step(b.take_coins, c, {}, [&] {
+    step(*b.take_coins, c, {}, [&] {
         q.play_sound("take_thing");
         q.set_zone_state(b.coins, QuestZone::hidden);
         q.give_gold(k_coins_gold, SharedPtr<Sprite>(b.coins.sprite()));
@@ -123,29 +120,29 @@ void zones(Location20& b, const Call& c)
 void triggers(Location20& b, const Call& c, AreaTags& area)
 {
     Quest& q = c.quest;
-    step(b.first_entry, c, Step(k_once | k_not_pending | k_not_counted), [&] {
+    step(*b.first_entry, c, Step(k_once | k_not_pending | k_not_counted), [&] {
         q.wait(1000);
         q.say("loc20_enter");
     });
-    step(b.click_illusion, c, k_reaction, [&] {
+    step(*b.click_illusion, c, k_reaction, [&] {
         q.say(global(q, Quest::sham_task5) == 0 ? "loc20_click_illusion" : "loc20_click_illusion2");
     });
-    step(b.click_door, c, k_reaction, [&] {
+    step(*b.click_door, c, k_reaction, [&] {
         q.play_sound("open_fail_heavy");
         q.say("loc20_click_door");
     });
-    step(b.click_liana, c, k_reaction, [&] { q.say("loc20_click_lians"); });
-    step(b.click_portrait_q, c, k_reaction, [&] { q.say("loc20_click_portrait_q"); });
-    step(b.look_at_portrait, c, Step(k_reaction.words, global_is(q, Quest::queen_task3, 0)),
+    step(*b.click_liana, c, k_reaction, [&] { q.say("loc20_click_lians"); });
+    step(*b.click_portrait_q, c, k_reaction, [&] { q.say("loc20_click_portrait_q"); });
+    step(*b.look_at_portrait, c, Step(k_reaction.words, global_is(q, Quest::queen_task3, 0)),
          [&] { q.say("loc20_click_portrait"); });
-    step(b.tear_off_portrait, c, Step(k_plain, global_is(q, Quest::queen_task3, 1)), [&] {
+    step(*b.tear_off_portrait, c, Step(k_plain, global_is(q, Quest::queen_task3, 1)), [&] {
         q.play_sound("tear_paper");
         q.set_tag(b.picture_f, 1);
         pick_up(q, b.portrait, "portrait");
         q.remove_task("find_portrait");
     });
     run_mission_step(
-        b.fight_blackface, c, k_location, k_main, Order::once_first, {}, k_blackface_fight,
+        *b.fight_blackface, c, k_location, k_main, Order::once_first, {}, k_blackface_fight,
         [&] { q.say("loc20_click_blackface"); },
         [&] {
             q.set_zone_state(b.blackface, QuestZone::shown);
@@ -154,8 +151,8 @@ void triggers(Location20& b, const Call& c, AreaTags& area)
             q.set_zone_state(b.goldset1, QuestZone::active);
             q.set_zone_state(b.portrait_q, QuestZone::active);
         });
-    step(b.fight_lost, c, k_reaction, [&] { q.say("common_fight_blackface_fail"); });
-    step(b.potion, c, {}, [&] {
+    step(*b.fight_lost, c, k_reaction, [&] { q.say("common_fight_blackface_fail"); });
+    step(*b.potion, c, {}, [&] {
         q.play_sound_and_wait("spill", 400);
         q.take_thing("mothpotion");
         q.remove_task("use_potion");
@@ -166,11 +163,11 @@ void triggers(Location20& b, const Call& c, AreaTags& area)
         q.set_tag(*q.global_tag(Quest::sham_task5), 2);
         q.set_tag(area.way7to20, 1);
     });
-    step(b.wrong_key, c, k_reaction, [&] {
+    step(*b.wrong_key, c, k_reaction, [&] {
         q.play_sound("unlock_fail");
         q.say("common_use_wrong_key");
     });
-    step(b.open_door, c, {}, [&] {
+    step(*b.open_door, c, {}, [&] {
         q.play_sound_and_wait("unlock_door", 2000);
         q.take_thing("doorkey");
         q.set_tag(b.door_f, 1);
@@ -179,7 +176,7 @@ void triggers(Location20& b, const Call& c, AreaTags& area)
         q.set_zone_state(b.doors_open, QuestZone::active);
     });
     run_mission_step(
-        b.cut_liana, c, k_location, k_main, Order::once_first, {}, k_liana_mission, [] {},
+        *b.cut_liana, c, k_location, k_main, Order::once_first, {}, k_liana_mission, [] {},
         [&] {
             wear_scissors(q);
             q.set_zone_state(b.liana, QuestZone::shown);
@@ -193,7 +190,7 @@ void triggers(Location20& b, const Call& c, AreaTags& area)
 
 } // namespace
 
-void location20(const Run& run)
+bool location20(const Run& run)
 {
     const Call& c = run.call;
     Quest& q = c.quest;
@@ -204,8 +201,28 @@ void location20(const Run& run)
         prize(c, run.area_triggers, run.location, p.goldset2, 20, "goldset2", "goldset", nullptr, nullptr);
     }
     if (!q.location_filter(c.event, c.record, k_location))
-        return;
+        return true;
     static Location20 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.corridor, &b.doors_open);
+    count.declare(b.take_goldset1, &b.goldset1);
+    count.declare(b.take_goldset2, &b.goldset2);
+    count.declare(b.take_goldset4, &b.goldset4);
+    count.declare(b.take_goldset5, &b.goldset5);
+    count.declare(b.take_coins, &b.coins);
+    count.declare(b.first_entry);
+    count.declare(b.click_illusion, &b.illusion);
+    count.declare(b.click_door, &b.door);
+    count.declare(b.click_liana, &b.liana);
+    count.declare(b.click_portrait_q, &b.portrait_q);
+    count.declare(b.look_at_portrait, &b.portrait);
+    count.declare(b.tear_off_portrait, &b.portrait);
+    count.declare(b.fight_blackface, &b.blackface);
+    count.declare(b.fight_lost, k_blackface_fight, k_fight_lost);
+    count.declare(b.potion, &b.illusion, nullptr, nullptr, StrCache("mothpotion"));
+    count.declare(b.wrong_key, &b.door, nullptr, nullptr, StrCache("chestkey"));
+    count.declare(b.open_door, &b.door, nullptr, nullptr, StrCache("doorkey"));
+    count.declare(b.cut_liana, &b.liana, nullptr, nullptr, StrCache("scissors"));
     AreaTags& area = area_tags(run.prefix);
 
     q.bind_scene_state(c.event, c.record, area.illusion_f, StrCache("illusion_f"));
@@ -219,6 +236,7 @@ void location20(const Run& run)
     zones(b, c);
     if (c.runs_triggers())
         triggers(b, c, area);
+    return true;
 }
 
 } // namespace castle

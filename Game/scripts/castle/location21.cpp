@@ -29,10 +29,7 @@ struct Location21 {
     Location21(const Location21&) = delete;
     Location21& operator=(const Location21&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag blackface_f{prefix, "blackface_f", 0};
     QuestTag zoom1_aviable{prefix, "zoom1_aviable", 0};
@@ -57,34 +54,33 @@ struct Location21 {
     QuestZone money{prefix, "money", QuestZone::active, "{#zones.burse}"};
 
     // Main view.
-    ClickTrigger corridor{name(0), &pass22};
-    ClickTrigger take_sticks{name(1), &sticks};
-    EnterTrigger door_opened{name(2)};
-    EnterTrigger blackface_out{name(3)};
-    EnterTrigger next_room_seen{name(4)};
-    ClickTrigger open_chest_view{name(5), &zoom1_zone};
-    ClickTrigger click_door{name(6), &door_close};
-    ClickTrigger click_key_place{name(7), &key_place};
-    ClickTrigger click_chest{name(8), &chest};
-    ClickTrigger click_plate{name(9), &plate};
-    ClickTrigger fight_blackface{name(10), &blackface};
-    MissionTrigger fight_lost{name(11), k_blackface_fight, k_fight_lost};
-    ClickTrigger click_hiding_place2{name(12), &hiding_place2};
-    UseTrigger set_key{name(13), &key_place, nullptr, nullptr, StrCache("patternedkey")};
-    UseTrigger wrong_key{name(14), &chest, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
-                         StrCache("chestkey")};
-    UseTrigger wrong_key2{name(15), &chest, nullptr, nullptr, StrCache("dresserkey"), StrCache("homekey")};
-    UseTrigger unlock_chest{name(16), &chest, nullptr, nullptr, StrCache("bunchkeys")};
-    UseTrigger hide_necklace{name(17), &hiding_place, nullptr, nullptr, StrCache("necklace")};
-    UseTrigger open_hiding_place{name(18), &hiding_place2, nullptr, nullptr, StrCache("pick3")};
+    std::optional<ClickTrigger> corridor;
+    std::optional<ClickTrigger> take_sticks;
+    std::optional<EnterTrigger> door_opened;
+    std::optional<EnterTrigger> blackface_out;
+    std::optional<EnterTrigger> next_room_seen;
+    std::optional<ClickTrigger> open_chest_view;
+    std::optional<ClickTrigger> click_door;
+    std::optional<ClickTrigger> click_key_place;
+    std::optional<ClickTrigger> click_chest;
+    std::optional<ClickTrigger> click_plate;
+    std::optional<ClickTrigger> fight_blackface;
+    std::optional<MissionTrigger> fight_lost;
+    std::optional<ClickTrigger> click_hiding_place2;
+    std::optional<UseTrigger> set_key;
+    std::optional<UseTrigger> wrong_key;
+    std::optional<UseTrigger> wrong_key2;
+    std::optional<UseTrigger> unlock_chest;
+    std::optional<UseTrigger> hide_necklace;
+    std::optional<UseTrigger> open_hiding_place;
     // The chest's close-up.
-    ClickTrigger take_crystal{name(19), &crystal2};
-    ClickTrigger take_weapon1{name(20), &weapon1};
-    ClickTrigger take_weapon2{name(21), &weapon2};
-    ClickTrigger take_money{name(22), &money};
-    LeaveTrigger leave{name(23)};
-    ClickTrigger close{name(24), &zoom1_close};
-    ClickTrigger any_click{name(25)};
+    std::optional<ClickTrigger> take_crystal;
+    std::optional<ClickTrigger> take_weapon1;
+    std::optional<ClickTrigger> take_weapon2;
+    std::optional<ClickTrigger> take_money;
+    std::optional<LeaveTrigger> leave;
+    std::optional<ClickTrigger> close;
+    std::optional<ClickTrigger> any_click;
 };
 
 const Step k_reaction{k_not_pending | k_not_counted};
@@ -109,7 +105,7 @@ void main_zones(Location21& b, const Call& c, AreaTags& area)
     Quest& q = c.quest;
     zone_step(b.zoom1_zone, c, k_hintable, "zoom");
     shelf_rule(c, k_location, b.zoom1_zone, b.zoom1_aviable, b.zoom1_active, k_chest_view);
-    passage(c, b.pass22, k_next_room, b.corridor, k_location, k_main);
+    passage(c, b.pass22, k_next_room, *b.corridor, k_location, k_main);
     if (c.event == k_quest_start)
         b.pass22.set_hintable(false);
     zone_step(b.door_close, c, k_not_hintable);
@@ -123,7 +119,7 @@ void main_zones(Location21& b, const Call& c, AreaTags& area)
     zone_step(b.blackface, c, k_hintable, "mission");
     fill_caption(c, b.sticks, thing_caption, "sticks");
     zone_step(b.sticks, c, k_hintable, "take");
-    step(b.take_sticks, c, k_main, {}, [&] { pick_up(q, b.sticks, "sticks"); });
+    step(*b.take_sticks, c, k_main, {}, [&] { pick_up(q, b.sticks, "sticks"); });
     zone_step(b.chest, c);
     zone_step(b.hiding_place, c, k_not_hintable);
     if (pointed_at(c, b.hiding_place)) {
@@ -142,35 +138,35 @@ void main_triggers(Location21& b, const Call& c, AreaTags& area)
     QuestTag& hiding = *q.global_tag(Quest::hiding);
     // One entry runs the three in order: the passage opened, then made
     // inert again once location 22 is behind.
-    step(b.door_opened, c, v, Step(k_once, [&] { return q.get_tag(area.loc21_door_open) == 1; }), [&] {
+    step(*b.door_opened, c, v, Step(k_once, [&] { return q.get_tag(area.loc21_door_open) == 1; }), [&] {
         q.set_tag(area.way21to22, 1);
         q.set_zone_state(b.pass22, QuestZone::active);
         q.set_zone_state(b.plate, QuestZone::shown);
     });
-    step(b.blackface_out, c, v, Step(k_once, [&] { return holds(q, StrCache("patternedkey")); }), [&] {
+    step(*b.blackface_out, c, v, Step(k_once, [&] { return holds(q, StrCache("patternedkey")); }), [&] {
         q.set_tag(b.blackface_f, 1);
         q.set_zone_state(b.blackface, QuestZone::active);
         q.set_zone_state(b.door_close, QuestZone::shown);
         q.set_zone_state(b.key_place, QuestZone::shown);
         unlock_token("shield");
     });
-    step(b.next_room_seen, c, v, Step(k_once | k_not_pending | k_not_counted, [] { return visited(k_next_room); }),
+    step(*b.next_room_seen, c, v, Step(k_once | k_not_pending | k_not_counted, [] { return visited(k_next_room); }),
          [&] { q.set_zone_state(b.pass22, QuestZone::shown); });
-    step(b.open_chest_view, c, v,
+    step(*b.open_chest_view, c, v,
          pending_is(k_not_counted, [&] { return q.is_location_usable(k_location, k_chest_view, true); }),
          [&] { q.set_tag(b.zoom1_active, 1); });
-    step(b.click_door, c, v, k_reaction, [&] {
+    step(*b.click_door, c, v, k_reaction, [&] {
         q.play_sound("gate_fail");
         q.say(q.get_tag(area.loc21_key_set) == 0 ? "loc21_click_door" : "loc21_click_door2");
     });
-    step(b.click_key_place, c, v, k_reaction, [&] { q.say("loc21_click_key_place"); });
-    step(b.click_chest, c, v, k_reaction, [&] {
+    step(*b.click_key_place, c, v, k_reaction, [&] { q.say("loc21_click_key_place"); });
+    step(*b.click_chest, c, v, k_reaction, [&] {
         q.play_sound("open_fail_heavy");
         q.say("common_click_chest");
     });
-    step(b.click_plate, c, v, k_reaction, [&] { q.say("loc21_click_plate"); });
+    step(*b.click_plate, c, v, k_reaction, [&] { q.say("loc21_click_plate"); });
     run_mission_step(
-        b.fight_blackface, c, k_location, v, Order::once_first, {}, k_blackface_fight,
+        *b.fight_blackface, c, k_location, v, Order::once_first, {}, k_blackface_fight,
         [&] { q.say("loc21_click_blackface"); },
         [&] {
             q.set_zone_state(b.blackface, QuestZone::shown);
@@ -179,9 +175,9 @@ void main_triggers(Location21& b, const Call& c, AreaTags& area)
             q.set_zone_state(b.key_place, QuestZone::active);
             q.set_zone_state(b.door_close, QuestZone::active);
         });
-    step(b.fight_lost, c, v, k_reaction, [&] { q.say("common_fight_blackface_fail"); });
-    step(b.click_hiding_place2, c, v, k_reaction, [&] { q.say("loc21_click_hiding_place2"); });
-    step(b.set_key, c, v, {}, [&] {
+    step(*b.fight_lost, c, v, k_reaction, [&] { q.say("common_fight_blackface_fail"); });
+    step(*b.click_hiding_place2, c, v, k_reaction, [&] { q.say("loc21_click_hiding_place2"); });
+    step(*b.set_key, c, v, {}, [&] {
         q.play_sound("insert_object");
         q.take_thing("patternedkey");
         q.remove_task("patterned_key");
@@ -191,19 +187,19 @@ void main_triggers(Location21& b, const Call& c, AreaTags& area)
         q.say("loc21_use_patternedkey");
         q.add_task("open_stell_door");
     });
-    for (UseTrigger* wrong : {&b.wrong_key, &b.wrong_key2})
+    for (UseTrigger* wrong : {&*b.wrong_key, &*b.wrong_key2})
         step(*wrong, c, v, k_reaction, [&] {
             q.play_sound("unlock_fail");
             q.say("common_use_wrong_key");
         });
-    step(b.unlock_chest, c, v, {}, [&] {
+    step(*b.unlock_chest, c, v, {}, [&] {
         q.set_zone_state(b.chest, QuestZone::shown);
         q.play_sound_and_wait("unlock", 1500);
         q.set_tag(b.zoom1_aviable, 1);
         q.set_zone_state(b.zoom1_zone, QuestZone::active);
         q.play_sound_and_wait("open_heavy", 800);
     });
-    step(b.hide_necklace, c, v, {}, [&] {
+    step(*b.hide_necklace, c, v, {}, [&] {
         q.take_thing("necklace");
         q.remove_task("hiding_place");
         q.set_zone_state(b.hiding_place, QuestZone::shown);
@@ -213,7 +209,7 @@ void main_triggers(Location21& b, const Call& c, AreaTags& area)
         q.add_task("hiding_open");
     });
     run_mission_step(
-        b.open_hiding_place, c, k_location, v, Order::once_first, {}, k_hiding_mission, [] {},
+        *b.open_hiding_place, c, k_location, v, Order::once_first, {}, k_hiding_mission, [] {},
         [&] {
             q.set_zone_state(b.hiding_place2, QuestZone::shown);
             q.set_tag(hiding, 2);
@@ -235,7 +231,7 @@ void chest_view(Location21& b, const Call& c)
     zone_step(b.zoom1_close, c, k_not_hintable, "default");
     fill_caption(c, b.crystal2, thing_caption, "crystal2");
     const std::pair<QuestZone*, ClickTrigger*> finds[] = {
-        {&b.crystal2, &b.take_crystal}, {&b.weapon1, &b.take_weapon1}, {&b.weapon2, &b.take_weapon2}};
+        {&b.crystal2, &*b.take_crystal}, {&b.weapon1, &*b.take_weapon1}, {&b.weapon2, &*b.take_weapon2}};
     for (const auto& [zone, take] : finds) {
         zone_step(*zone, c, k_hintable, "take");
         step(*take, c, v, {}, [&, zone = zone] { pick_up(q, *zone, zone == &b.crystal2 ? "crystal2" : "weapons"); });
@@ -243,12 +239,12 @@ void chest_view(Location21& b, const Call& c)
     zone_step(b.money, c, k_hintable, "take");
     if (!c.runs_triggers())
         return;
-    step(b.take_money, c, v, {}, [&] {
+    step(*b.take_money, c, v, {}, [&] {
         q.play_sound("take_thing");
         q.set_zone_state(b.money, QuestZone::hidden);
         q.give_gold(k_chest_gold, SharedPtr<Sprite>(b.money.sprite()));
     });
-    closing_steps({k_location, v, b.zoom1_active, b.zoom1_close, b.leave, b.close, b.any_click}, c);
+    closing_steps({k_location, v, b.zoom1_active, b.zoom1_close, *b.leave, *b.close, *b.any_click}, c);
 }
 
 struct Prizes {
@@ -257,7 +253,7 @@ struct Prizes {
 
 } // namespace
 
-void location21(const Run& run)
+bool location21(const Run& run)
 {
     const Call& c = run.call;
     Quest& q = c.quest;
@@ -265,8 +261,36 @@ void location21(const Run& run)
     if (c.runs_triggers())
         prize(c, run.area_triggers, run.location, p.goldset, 21, "goldset", "goldset", "loc21_take_goldset", nullptr);
     if (!q.location_filter(c.event, c.record, k_location))
-        return;
+        return true;
     static Location21 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.corridor, &b.pass22);
+    count.declare(b.take_sticks, &b.sticks);
+    count.declare(b.door_opened);
+    count.declare(b.blackface_out);
+    count.declare(b.next_room_seen);
+    count.declare(b.open_chest_view, &b.zoom1_zone);
+    count.declare(b.click_door, &b.door_close);
+    count.declare(b.click_key_place, &b.key_place);
+    count.declare(b.click_chest, &b.chest);
+    count.declare(b.click_plate, &b.plate);
+    count.declare(b.fight_blackface, &b.blackface);
+    count.declare(b.fight_lost, k_blackface_fight, k_fight_lost);
+    count.declare(b.click_hiding_place2, &b.hiding_place2);
+    count.declare(b.set_key, &b.key_place, nullptr, nullptr, StrCache("patternedkey"));
+    count.declare(b.wrong_key, &b.chest, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
+                  StrCache("chestkey"));
+    count.declare(b.wrong_key2, &b.chest, nullptr, nullptr, StrCache("dresserkey"), StrCache("homekey"));
+    count.declare(b.unlock_chest, &b.chest, nullptr, nullptr, StrCache("bunchkeys"));
+    count.declare(b.hide_necklace, &b.hiding_place, nullptr, nullptr, StrCache("necklace"));
+    count.declare(b.open_hiding_place, &b.hiding_place2, nullptr, nullptr, StrCache("pick3"));
+    count.declare(b.take_crystal, &b.crystal2);
+    count.declare(b.take_weapon1, &b.weapon1);
+    count.declare(b.take_weapon2, &b.weapon2);
+    count.declare(b.take_money, &b.money);
+    count.declare(b.leave);
+    count.declare(b.close, &b.zoom1_close);
+    count.declare(b.any_click);
     AreaTags& area = area_tags(run.prefix);
 
     bind_scene_state(b.blackface_f, c, StrCache("blackface_f"));
@@ -283,6 +307,7 @@ void location21(const Run& run)
     }
     if (q.zoom_filter(k_chest_view, q.get_tag(b.zoom1_active) == 1, c.event, c.record))
         chest_view(b, c);
+    return true;
 }
 
 } // namespace castle

@@ -24,41 +24,13 @@ constexpr int k_chain_mission = 2400;
 struct Location24 {
     explicit Location24(const std::string& root) : prefix(root + "." + std::to_string(k_location))
     {
-        for (int n = 0; n < k_scraps; ++n) {
+        for (int n = 0; n < k_scraps; ++n)
             scraps[n].emplace(prefix, "chain" + std::to_string(n + 1), QuestZone::active, "{#zones.chain_scrap}");
-            pickups[n].emplace(name(n), &*scraps[n]);
-        }
-        build_rest();
     }
     Location24(const Location24&) = delete;
     Location24& operator=(const Location24&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
-    // After the scraps' pickups, whose numbers come first.
-    void build_rest()
-    {
-        QuestZone* scrap4 = &*scraps[3];
-        click_pulley_place.emplace(name(11), &pulley_place);
-        click_basket.emplace(name(12), &basket);
-        click_drum.emplace(name(13), &drum, &handles_set);
-        no_key_set.emplace(name(14), &drum, &handles_set);
-        open_door.emplace(name(15), &drum, &handles_set);
-        click_elevator.emplace(name(16), &elevator, &pulley_set);
-        set_pulley.emplace(name(17), &pulley_place, scrap4, nullptr, StrCache("pulley"));
-        scraps_on_lift.emplace(name(18), &elevator, &drum, &pulley_set, StrCache("chains"));
-        chain_no_pulley.emplace(name(19), &pulley_place, nullptr, nullptr, StrCache("chains"), StrCache("chain"));
-        chain_too_early.emplace(name(20), &elevator, &drum, nullptr, StrCache("chain"));
-        set_chain.emplace(name(21), &elevator, &drum, &pulley_set, StrCache("chain"));
-        set_handles.emplace(name(22), &drum, nullptr, nullptr, StrCache("sticks"));
-        for (int n = 0; n < 3; ++n)
-            stone_in.at(n).emplace(name(23 + n), &basket, nullptr, nullptr, StrCache("bigstone"));
-        pulley_wrong.emplace(name(26), &elevator, &drum, &basket, StrCache("pulley"));
-        mend_chain.emplace(name(27), StrCache("chains"), StrCache("nippers"));
-    }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag stone1{prefix, "stone1", 0};
     QuestTag stone2{prefix, "stone2", 0};
@@ -222,7 +194,7 @@ void triggers(Location24& b, const Call& c, AreaTags& area)
 
 } // namespace
 
-void location24(const Run& run)
+bool location24(const Run& run)
 {
     const Call& c = run.call;
     Quest& q = c.quest;
@@ -233,8 +205,27 @@ void location24(const Run& run)
               "loc24_take_dresserkey");
     }
     if (!q.location_filter(c.event, c.record, k_location))
-        return;
+        return true;
     static Location24 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    for (int n = 0; n < k_scraps; ++n)
+        count.declare(b.pickups[n], &*b.scraps[n]);
+    count.declare(b.click_pulley_place, &b.pulley_place);
+    count.declare(b.click_basket, &b.basket);
+    count.declare(b.click_drum, &b.drum, &b.handles_set);
+    count.declare(b.no_key_set, &b.drum, &b.handles_set);
+    count.declare(b.open_door, &b.drum, &b.handles_set);
+    count.declare(b.click_elevator, &b.elevator, &b.pulley_set);
+    count.declare(b.set_pulley, &b.pulley_place, &*b.scraps[3], nullptr, StrCache("pulley"));
+    count.declare(b.scraps_on_lift, &b.elevator, &b.drum, &b.pulley_set, StrCache("chains"));
+    count.declare(b.chain_no_pulley, &b.pulley_place, nullptr, nullptr, StrCache("chains"), StrCache("chain"));
+    count.declare(b.chain_too_early, &b.elevator, &b.drum, nullptr, StrCache("chain"));
+    count.declare(b.set_chain, &b.elevator, &b.drum, &b.pulley_set, StrCache("chain"));
+    count.declare(b.set_handles, &b.drum, nullptr, nullptr, StrCache("sticks"));
+    for (auto& stone_in : b.stone_in)
+        count.declare(stone_in, &b.basket, nullptr, nullptr, StrCache("bigstone"));
+    count.declare(b.pulley_wrong, &b.elevator, &b.drum, &b.basket, StrCache("pulley"));
+    count.declare(b.mend_chain, StrCache("chains"), StrCache("nippers"));
     AreaTags& area = area_tags(run.prefix);
 
     const std::pair<QuestTag*, const char*> tags[] = {{&b.stone1, "stone1"},   {&b.stone2, "stone2"},
@@ -255,6 +246,7 @@ void location24(const Run& run)
     }
     if (c.runs_triggers())
         triggers(b, c, area);
+    return true;
 }
 
 } // namespace castle

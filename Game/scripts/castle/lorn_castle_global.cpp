@@ -2,6 +2,8 @@
 // player is.
 #include "Game/scripts/castle/castle.h"
 
+#include <optional>
+
 namespace vek {
 namespace castle {
 
@@ -13,9 +15,8 @@ struct Global {
     explicit Global(const std::string& root) : prefix(root + ".lorn_castle_global") {}
 
     std::string prefix;
-    TriggerNames names;
     // Every gift that leaves the set complete, also after the first.
-    ThingGiveTrigger goldset{names.add(prefix, 0), StrCache("goldset"), 0};
+    std::optional<ThingGiveTrigger> goldset;
 };
 
 } // namespace
@@ -23,11 +24,13 @@ struct Global {
 void lorn_castle_global(const Run& run)
 {
     static Global g(run.prefix);
+    TriggerCount count(run.names, g.prefix);
+    ThingGiveTrigger& goldset = count.declare(g.goldset, StrCache("goldset"), 0);
     const Call& c = run.call;
     if (!c.runs_triggers())
         return;
     Quest& quest = c.quest;
-    run_step(g.goldset, c, run.location, -1, Order::once_first, Step(k_not_pending | k_not_counted), [&] {
+    run_step(goldset, c, run.location, -1, Order::once_first, Step(k_not_pending | k_not_counted), [&] {
         quest.say(StrCache("common_goldset_given"));
         quest.add_task(StrCache("goldset"));
     });

@@ -50,10 +50,10 @@ void global_part(const Run& run)
     quest.bind_map_state(event, record, tags.father_16_f, StrCache("father_16_f"));
 }
 
-void prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* event, const char* thing,
+void prize(const Run& run, std::optional<EventTrigger>& slot, int mission, const char* event, const char* thing,
            const char* before, const char* after)
 {
-    script::prize(run.call, run.globals, run.location, slot, mission, event, thing, before, after);
+    script::prize(run.call, run.area_triggers, run.location, slot, mission, event, thing, before, after);
 }
 
 struct Globals {
@@ -77,14 +77,14 @@ void caves_script(Quest& quest, const std::string& name, int location, int first
     using namespace caves;
     static TriggerNames names;
     static Globals g;
-    TriggerCount globals(names, name, first_global);
-    Run run{{quest, context, event, record}, name, location, names, globals};
+    TriggerCount area(names, name, first_global);
+    const Run run{{quest, context, event, record}, name, location, names, area};
 
     global_part(run);
     if (run.call.runs_triggers()) {
         prize(run, g.chestkey9, 9, "chestkey", "chestkey", "loc9_take_chestkeye", nullptr);
         prize(run, g.mushroom9, 9, "mushroom", "mushrooms", nullptr, nullptr);
-        MissionTrigger& won9 = globals.declare(g.won9, 9, script::k_mission_won);
+        MissionTrigger& won9 = area.declare(g.won9, 9, script::k_mission_won);
         script::run_step(won9, run.call, location, -1, script::Order::once_first, {},
                          [&] { quest.say(StrCache("loc9_enter")); });
         prize(run, g.rope10, 10, "rope", "rope", nullptr, "loc10_take_rope");

@@ -1,5 +1,5 @@
-// What the caves script's blocks share: one run's arguments with the
-// global triggers' count, the area's global tags and the cursor names.
+// What the caves script's blocks share: the area's global tags, the cursor
+// names and the steps of the location blocks.
 #pragma once
 
 #include "Game/scripts/scriptstep.h"
@@ -9,17 +9,7 @@
 namespace vek {
 namespace caves {
 
-// One call of the script. The global count lives in the call, since an
-// action re-enters the script before the call has finished.
-struct Run {
-    script::Call call;
-    // "quest"
-    const std::string& prefix;
-    // The location the global triggers book under: -1.
-    int location;
-    TriggerNames& names;
-    TriggerCount& globals;
-};
+using Run = script::AreaCall;
 
 // The area's own global tags, "quest." + name, in the order they are
 // processed and bound on every call.
@@ -89,13 +79,13 @@ void remark(T& trigger, const script::Call& c, int location, const script::Step&
 
 // --- The blocks, in the order the script runs them; each tests its own
 // location filter. A block answers false when a trigger ended the run.
-bool location10(Run& run);
-bool location11(Run& run);
-bool location12(Run& run);
-bool location13(Run& run);
-bool location16(Run& run);
-bool location27(Run& run);
-void caves_global(Run& run);
+bool location10(const Run& run);
+bool location11(const Run& run);
+bool location12(const Run& run);
+bool location13(const Run& run);
+bool location16(const Run& run);
+bool location27(const Run& run);
+void caves_global(const Run& run);
 
 } // namespace caves
 } // namespace vek

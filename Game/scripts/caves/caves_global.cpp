@@ -2,6 +2,8 @@
 // and the rope tied to the grapnel wherever the player is.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
+
 namespace vek {
 namespace caves {
 
@@ -14,19 +16,19 @@ struct CavesGlobal {
     CavesGlobal(const CavesGlobal&) = delete;
     CavesGlobal& operator=(const CavesGlobal&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
-    MapEnterTrigger t0{name(0)};
-    CombineTrigger t1{name(1), StrCache("rope"), StrCache("grapnel")};
+    std::optional<MapEnterTrigger> t0;
+    std::optional<CombineTrigger> t1;
 };
 
 } // namespace
 
-void caves_global(Run& run)
+void caves_global(const Run& run)
 {
     static CavesGlobal b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0);
+    count.declare(b.t1, StrCache("rope"), StrCache("grapnel"));
     const Call& c = run.call;
     if (!c.runs_triggers())
         return;
@@ -36,10 +38,10 @@ void caves_global(Run& run)
     // Said once, on the first map entry that finds the way home open; the
     // entries before leave it pending.
     const Step once_home(k_once, [&] { return quest.get_tag(globals.way8to_home) == 1; });
-    run_step(b.t0, c, run.location, -1, Order::once_first, once_home, [&] { quest.say(StrCache("map1")); });
+    run_step(*b.t0, c, run.location, -1, Order::once_first, once_home, [&] { quest.say(StrCache("map1")); });
 
     // On every combination, also after the first.
-    run_step(b.t1, c, run.location, -1, Order::once_first, {}, [&] {
+    run_step(*b.t1, c, run.location, -1, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("rope"));
         quest.take_thing(StrCache("grapnel"));
         quest.play_sound(StrCache("tie_rope"));

@@ -3,6 +3,7 @@
 // ladder that the rope grapnel climbs to location 19.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -23,10 +24,7 @@ struct Location10 {
     Location10(const Location10&) = delete;
     Location10& operator=(const Location10&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag morok{prefix, "morok", 0};
     QuestTag rope_thrown{prefix, "rope_thrown", 0};
@@ -42,20 +40,20 @@ struct Location10 {
     QuestZone mushroom5{prefix, "mushroom5", QuestZone::active, "{#zones.mushrom}"};
     QuestZone morok_zone{prefix, "morok_zone", QuestZone::active, "{#zones.morok}"};
 
-    ClickTrigger t0{name(0), &pass11};
-    ClickTrigger t1{name(1), &pass19};
-    ClickTrigger t2{name(2), &mushroom1};
-    ClickTrigger t3{name(3), &mushroom2};
-    ClickTrigger t4{name(4), &mushroom3};
-    ClickTrigger t5{name(5), &mushroom5};
-    EnterTrigger t6{name(6)};
-    ClickTrigger t7{name(7), &morok_zone};
-    ClickTrigger t8{name(8), &broken_ladder, &ledder_remains};
-    ClickTrigger t9{name(9), &broken_ladder};
-    UseTrigger t10{name(10), &broken_ladder, nullptr, nullptr, StrCache("rope")};
-    UseTrigger t11{name(11), &broken_ladder, nullptr, nullptr, StrCache("grapnel")};
-    UseTrigger t12{name(12), &broken_ladder, nullptr, nullptr, StrCache("ropegrapnel")};
-    UseTrigger t13{name(13), &morok_zone, nullptr, nullptr, StrCache("staff")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<EnterTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<ClickTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<UseTrigger> t10;
+    std::optional<UseTrigger> t11;
+    std::optional<UseTrigger> t12;
+    std::optional<UseTrigger> t13;
 };
 
 // The ladder's task, told once whichever way the player meets it first.
@@ -69,7 +67,7 @@ void need_grapnel(Quest& quest)
 
 } // namespace
 
-bool location10(Run& run)
+bool location10(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -77,6 +75,21 @@ bool location10(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location10 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.pass11);
+    count.declare(b.t1, &b.pass19);
+    count.declare(b.t2, &b.mushroom1);
+    count.declare(b.t3, &b.mushroom2);
+    count.declare(b.t4, &b.mushroom3);
+    count.declare(b.t5, &b.mushroom5);
+    count.declare(b.t6);
+    count.declare(b.t7, &b.morok_zone);
+    count.declare(b.t8, &b.broken_ladder, &b.ledder_remains);
+    count.declare(b.t9, &b.broken_ladder);
+    count.declare(b.t10, &b.broken_ladder, nullptr, nullptr, StrCache("rope"));
+    count.declare(b.t11, &b.broken_ladder, nullptr, nullptr, StrCache("grapnel"));
+    count.declare(b.t12, &b.broken_ladder, nullptr, nullptr, StrCache("ropegrapnel"));
+    count.declare(b.t13, &b.morok_zone, nullptr, nullptr, StrCache("staff"));
     GlobalTags& globals = global_tags(run.prefix);
 
     b.morok.process(event);
@@ -87,17 +100,17 @@ bool location10(Run& run)
     b.broken_ladder.process(event, c.record, c.context);
     b.ledder_remains.process(event, c.record, c.context);
 
-    passage(c, b.pass11, k_forward, b.t0, k_location, k_main);
+    passage(c, b.pass11, k_forward, *b.t0, k_location, k_main);
     // Never glints: the way opens with the morok's mission.
     if (event == k_quest_start)
         b.pass11.set_hintable(false);
-    passage(c, b.pass19, k_upward, b.t1, k_location, k_main);
+    passage(c, b.pass19, k_upward, *b.t1, k_location, k_main);
 
-    mushroom(c, k_location, b.mushroom1, b.t2);
-    mushroom(c, k_location, b.mushroom2, b.t3);
-    mushroom(c, k_location, b.mushroom3, b.t4);
+    mushroom(c, k_location, b.mushroom1, *b.t2);
+    mushroom(c, k_location, b.mushroom2, *b.t3);
+    mushroom(c, k_location, b.mushroom3, *b.t4);
     b.mushroom4.process(event, c.record, c.context);
-    mushroom(c, k_location, b.mushroom5, b.t5);
+    mushroom(c, k_location, b.mushroom5, *b.t5);
 
     zone_step(b.morok_zone, c, k_not_hintable);
     set_cursor(c, b.morok_zone, c.context.held_thing == StrCache("staff"), k_mission_cursor);
@@ -105,14 +118,14 @@ bool location10(Run& run)
     if (!c.runs_triggers())
         return true;
 
-    run_step(b.t6, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t6, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.remove_task(StrCache("catacombs"));
         quest.set_tag(*quest.global_tag(Quest::way8to_store), 1);
     });
-    run_step(b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+    run_step(*b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
              [&] { quest.say(StrCache("loc10_click_morok")); });
     // The ladder's story is all that click does in the caves.
-    const bool story = run_step(b.t8, c, k_location, k_main, Order::once_first,
+    const bool story = run_step(*b.t8, c, k_location, k_main, Order::once_first,
                                 {k_once | k_not_pending | k_not_counted}, [&] {
                                     quest.say(StrCache("loc10_leadder_story"));
                                     quest.set_zone_state(b.ledder_remains, QuestZone::shown);
@@ -120,15 +133,15 @@ bool location10(Run& run)
                                 });
     if (story)
         return false;
-    run_step(b.t9, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+    run_step(*b.t9, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
              [&] { quest.say(StrCache("loc10_broken_ladder")); });
-    run_step(b.t10, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted}, [&] {
+    run_step(*b.t10, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted}, [&] {
         quest.say(StrCache("loc10_use_rope_leadder"));
         need_grapnel(quest);
     });
-    run_step(b.t11, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+    run_step(*b.t11, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
              [&] { quest.say(StrCache("loc10_use_grapnel_leadder")); });
-    run_step(b.t12, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t12, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("ropegrapnel"));
         quest.play_sound_and_wait(StrCache("thrust_wood"), 1000);
         quest.remove_task(StrCache("grapnel"));
@@ -139,7 +152,7 @@ bool location10(Run& run)
         quest.set_tag(globals.way10to19, 1);
         quest.set_tag(globals.castle_back_f, 1);
     });
-    run_mission_step(b.t13, c, k_location, k_main, Order::once_first, {}, k_morok_mission, [] {}, [&] {
+    run_mission_step(*b.t13, c, k_location, k_main, Order::once_first, {}, k_morok_mission, [] {}, [&] {
         quest.take_thing(StrCache("staff"));
         quest.set_tag(globals.way10to11, 1);
         quest.set_tag(b.morok, 1);

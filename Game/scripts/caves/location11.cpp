@@ -3,6 +3,7 @@
 // kind "gold"; the pot under the dripping water; five mushrooms.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -28,10 +29,7 @@ struct Location11 {
     Location11(const Location11&) = delete;
     Location11& operator=(const Location11&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag stone_t{prefix, "stone_t", 0};
     QuestTag expl{prefix, "expl", 0};
@@ -50,22 +48,22 @@ struct Location11 {
     QuestZone mushroom5{prefix, "mushroom5", QuestZone::active, "{#zones.mushrom}"};
     QuestZone pot{prefix, "pot", QuestZone::active, pot_caption()};
 
-    ClickTrigger t0{name(0), &pass13};
-    ClickTrigger t1{name(1), &mushroom1};
-    ClickTrigger t2{name(2), &mushroom2};
-    ClickTrigger t3{name(3), &mushroom3};
-    ClickTrigger t4{name(4), &mushroom4};
-    ClickTrigger t5{name(5), &mushroom5};
-    ClickTrigger t6{name(6), &pot};
-    ClickTrigger t7{name(7), &blockage};
-    ClickTrigger t8{name(8), &stone};
-    ClickTrigger t9{name(9), &gold};
-    UseTrigger t10{name(10), &blockage, nullptr, nullptr, StrCache("dynamite")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<ClickTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<UseTrigger> t10;
 };
 
 } // namespace
 
-bool location11(Run& run)
+bool location11(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -73,6 +71,18 @@ bool location11(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location11 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.pass13);
+    count.declare(b.t1, &b.mushroom1);
+    count.declare(b.t2, &b.mushroom2);
+    count.declare(b.t3, &b.mushroom3);
+    count.declare(b.t4, &b.mushroom4);
+    count.declare(b.t5, &b.mushroom5);
+    count.declare(b.t6, &b.pot);
+    count.declare(b.t7, &b.blockage);
+    count.declare(b.t8, &b.stone);
+    count.declare(b.t9, &b.gold);
+    count.declare(b.t10, &b.blockage, nullptr, nullptr, StrCache("dynamite"));
     GlobalTags& globals = global_tags(run.prefix);
 
     bind_scene_state(b.stone_t, c, StrCache("stone"));
@@ -85,41 +95,41 @@ bool location11(Run& run)
     b.gems_glow.process(event, c.record, c.context);
     b.stone.process(event, c.record, c.context);
 
-    passage(c, b.pass13, k_forward, b.t0, k_location, -1);
+    passage(c, b.pass13, k_forward, *b.t0, k_location, -1);
     // Never glints: the way opens with the explosion.
     if (event == k_quest_start)
         b.pass13.set_hintable(false);
 
-    mushroom(c, k_location, b.mushroom1, b.t1);
-    mushroom(c, k_location, b.mushroom2, b.t2);
-    mushroom(c, k_location, b.mushroom3, b.t3);
-    mushroom(c, k_location, b.mushroom4, b.t4);
-    mushroom(c, k_location, b.mushroom5, b.t5);
+    mushroom(c, k_location, b.mushroom1, *b.t1);
+    mushroom(c, k_location, b.mushroom2, *b.t2);
+    mushroom(c, k_location, b.mushroom3, *b.t3);
+    mushroom(c, k_location, b.mushroom4, *b.t4);
+    mushroom(c, k_location, b.mushroom5, *b.t5);
     zone_step(b.pot, c, k_hintable, "take");
 
     if (!c.runs_triggers())
         return true;
 
-    run_step(b.t6, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t6, c, k_location, k_main, Order::once_first, {}, [&] {
         pick_up(quest, b.pot, "pot");
         quest.set_tag(b.drip_mode, 1);
     });
-    run_step(b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+    run_step(*b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
              [&] { quest.say(StrCache("loc11_click_blockage")); });
-    run_step(b.t8, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t8, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_tag(b.stone_t, 1);
         quest.play_sound_and_wait(StrCache("rock_move"), 2000);
         quest.set_zone_state(b.stone, QuestZone::shown);
         quest.set_zone_state(b.gold, QuestZone::active);
     });
-    run_step(b.t9, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t9, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_zone_state(b.gems_glow, QuestZone::hidden);
         quest.play_sound(StrCache("take_thing"));
         give_token(quest, StrCache("gold"), &b.gold);
         quest.set_zone_state(b.gold, QuestZone::hidden);
     });
     // The scene shows the lit fuse while "dynamite" is 1, then the blast.
-    run_step(b.t10, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t10, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("dynamite"));
         quest.set_zone_state(b.blockage, QuestZone::shown);
         quest.set_tag(b.dynamite, 1);

@@ -8,6 +8,7 @@
 
 #include "base/numconvert.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -32,10 +33,7 @@ struct Location12 {
     Location12(const Location12&) = delete;
     Location12& operator=(const Location12&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // Quarry missions won: 0 to 3.
     QuestTag stones{prefix, "stones", 0};
@@ -57,21 +55,21 @@ struct Location12 {
     QuestZone Stone2{prefix, "Stone2", QuestZone::shown, ""};
     QuestZone Stone3{prefix, "Stone3", QuestZone::shown, ""};
 
-    ClickTrigger t0{name(0), &mushroom1};
-    ClickTrigger t1{name(1), &mushroom2};
-    ClickTrigger t2{name(2), &mushroom3};
-    ClickTrigger t3{name(3), &mine};
-    EventTrigger t4{name(4), StrCache("loc12_mining")};
-    ClickTrigger t5{name(5), &troll};
-    ClickTrigger t6{name(6), &quarry};
-    UseTrigger t7{name(7), &troll, nullptr, nullptr, StrCache("breakfast")};
-    UseTrigger t8{name(8), &troll, nullptr, nullptr, StrCache("tambourine")};
-    MissionTrigger t9{name(9), k_troll_mission, k_lost};
-    UseTrigger t10{name(10), &quarry, nullptr, nullptr, StrCache("pick"), StrCache("pick2")};
-    UseTrigger t11{name(11), &quarry, nullptr, nullptr, StrCache("pick3")};
-    UseTrigger t12{name(12), &quarry, nullptr, nullptr, StrCache("pick3")};
-    UseTrigger t13{name(13), &quarry, nullptr, nullptr, StrCache("pick3")};
-    UseTrigger t14{name(14), &quarry, nullptr, nullptr, StrCache("pick3")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<EventTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<UseTrigger> t7;
+    std::optional<UseTrigger> t8;
+    std::optional<MissionTrigger> t9;
+    std::optional<UseTrigger> t10;
+    std::optional<UseTrigger> t11;
+    std::optional<UseTrigger> t12;
+    std::optional<UseTrigger> t13;
+    std::optional<UseTrigger> t14;
 };
 
 // The mine's pay, drawn anew on every win and told through the talk.
@@ -111,7 +109,7 @@ void quarry_stage(const Call& c, Location12& b, int k, QuestZone& zone, UseTrigg
 
 } // namespace
 
-bool location12(Run& run)
+bool location12(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -119,6 +117,22 @@ bool location12(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location12 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.mushroom1);
+    count.declare(b.t1, &b.mushroom2);
+    count.declare(b.t2, &b.mushroom3);
+    count.declare(b.t3, &b.mine);
+    count.declare(b.t4, StrCache("loc12_mining"));
+    count.declare(b.t5, &b.troll);
+    count.declare(b.t6, &b.quarry);
+    count.declare(b.t7, &b.troll, nullptr, nullptr, StrCache("breakfast"));
+    count.declare(b.t8, &b.troll, nullptr, nullptr, StrCache("tambourine"));
+    count.declare(b.t9, k_troll_mission, k_lost);
+    count.declare(b.t10, &b.quarry, nullptr, nullptr, StrCache("pick"), StrCache("pick2"));
+    count.declare(b.t11, &b.quarry, nullptr, nullptr, StrCache("pick3"));
+    count.declare(b.t12, &b.quarry, nullptr, nullptr, StrCache("pick3"));
+    count.declare(b.t13, &b.quarry, nullptr, nullptr, StrCache("pick3"));
+    count.declare(b.t14, &b.quarry, nullptr, nullptr, StrCache("pick3"));
 
     // The mine can always be played: the main view is never used up.
     if (c.asks_usable(k_main))
@@ -132,9 +146,9 @@ bool location12(Run& run)
 
     b.goldstone.process(event, c.record, c.context);
     zone_step(b.mine, c, k_hintable, "mission");
-    mushroom(c, k_location, b.mushroom1, b.t0);
-    mushroom(c, k_location, b.mushroom2, b.t1);
-    mushroom(c, k_location, b.mushroom3, b.t2);
+    mushroom(c, k_location, b.mushroom1, *b.t0);
+    mushroom(c, k_location, b.mushroom2, *b.t1);
+    mushroom(c, k_location, b.mushroom3, *b.t2);
     b.troll.process(event, c.record, c.context);
     set_cursor(c, b.troll, c.context.held_thing == StrCache("tambourine"), k_mission_cursor);
     b.quarry.process(event, c.record, c.context);
@@ -143,21 +157,21 @@ bool location12(Run& run)
     if (c.runs_triggers()) {
         // Hinted only while the gold falls short of the store's goods; the
         // hint collection keeps it only when nothing else is hinted.
-        run_step(b.t3, c, k_location, k_main, Order::once_first,
+        run_step(*b.t3, c, k_location, k_main, Order::once_first,
                  pending_is(k_not_counted, [&] { return quest.cheapest_missing_gold() > 0; }), [&] {
                      if (quest.say(StrCache("loc12_click_mine")) == StrCache("yes"))
                          quest.fire_event(StrCache("loc12_mining"));
                  });
-        run_mission_step(b.t4, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_mission_step(*b.t4, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                          k_mine_mission, [] {}, [&] { pay_gold(quest, b.goldstone); });
-        run_step(b.t5, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_step(*b.t5, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                  [&] { quest.say(StrCache("loc12_click_troll")); });
-        run_step(b.t6, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_step(*b.t6, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                  [&] { quest.say(StrCache("loc12_click_quarry")); });
-        run_step(b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_step(*b.t7, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                  [&] { quest.say(StrCache("common_use_breakfask_troll")); });
         run_mission_step(
-            b.t8, c, k_location, k_main, Order::once_first, {}, k_troll_mission,
+            *b.t8, c, k_location, k_main, Order::once_first, {}, k_troll_mission,
             [&] {
                 quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
                 quest.say(StrCache("common_use_tambourine_mountain_spirit"));
@@ -169,19 +183,19 @@ bool location12(Run& run)
                 quest.set_zone_state(b.mushroom1, QuestZone::active);
                 quest.set_zone_state(b.mine, QuestZone::active);
             });
-        run_step(b.t9, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_step(*b.t9, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                  [&] { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
-        run_step(b.t10, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+        run_step(*b.t10, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
                  [&] { quest.say(StrCache("loc12_use_quarry_ice_pick")); });
         // A big stone still held answers in place of the quarry's missions.
-        run_step(b.t11, c, k_location, k_main, Order::once_first,
+        run_step(*b.t11, c, k_location, k_main, Order::once_first,
                  Step(k_not_pending | k_not_counted, [&] { return holds(quest, k_bigstone); }),
                  [&] { quest.say(StrCache("loc12_cant_pickup_bigstone")); });
     }
 
-    quarry_stage(c, b, 0, b.Stone1, b.t12, b.stone1);
-    quarry_stage(c, b, 1, b.Stone2, b.t13, b.stone2);
-    quarry_stage(c, b, 2, b.Stone3, b.t14, b.stone3);
+    quarry_stage(c, b, 0, b.Stone1, *b.t12, b.stone1);
+    quarry_stage(c, b, 1, b.Stone2, *b.t13, b.stone2);
+    quarry_stage(c, b, 2, b.Stone3, *b.t14, b.stone3);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // the ground, taken by hand or with the net.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -26,10 +27,7 @@ struct Location13 {
     Location13(const Location13&) = delete;
     Location13& operator=(const Location13&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // Flying moths caught with the net.
     QuestTag moth_catch_count{prefix, "moth_catch_count", 0};
@@ -49,25 +47,25 @@ struct Location13 {
     QuestZone moth_ground{prefix, "moth_ground", QuestZone::active, "{#zones.moth}"};
     QuestZone moth_ground2{prefix, "moth_ground2", QuestZone::active, "{#zones.moth}"};
 
-    ClickTrigger t0{name(0), &mushroom1};
-    ClickTrigger t1{name(1), &mushroom2};
-    ClickTrigger t2{name(2), &mushroom3};
-    EnterTrigger t3{name(3)};
-    ClickTrigger t4{name(4), &stone_cover_zone};
-    ClickTrigger t5{name(5), &moth1};
-    ClickTrigger t6{name(6), &moth2};
-    ClickTrigger t7{name(7), &moth3};
-    ClickTrigger t8{name(8), &moth4};
-    ClickTrigger t9{name(9), &moth_ground};
-    ClickTrigger t10{name(10), &moth_ground2};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<EnterTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<ClickTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<ClickTrigger> t10;
     // Any use of the net, on any zone or on none.
-    UseTrigger t11{name(11), nullptr, nullptr, nullptr, k_net};
-    UseTrigger t12{name(12), &moth1, nullptr, nullptr, k_net};
-    UseTrigger t13{name(13), &moth2, nullptr, nullptr, k_net};
-    UseTrigger t14{name(14), &moth3, nullptr, nullptr, k_net};
-    UseTrigger t15{name(15), &moth4, nullptr, nullptr, k_net};
-    UseTrigger t16{name(16), &moth_ground, nullptr, nullptr, k_net};
-    UseTrigger t17{name(17), &moth_ground2, nullptr, nullptr, k_net};
+    std::optional<UseTrigger> t11;
+    std::optional<UseTrigger> t12;
+    std::optional<UseTrigger> t13;
+    std::optional<UseTrigger> t14;
+    std::optional<UseTrigger> t15;
+    std::optional<UseTrigger> t16;
+    std::optional<UseTrigger> t17;
 };
 
 // The net stays on the pointer after the click.
@@ -133,7 +131,7 @@ void net_ground(const Call& c, QuestZone& zone, UseTrigger& trigger)
 
 } // namespace
 
-bool location13(Run& run)
+bool location13(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -141,14 +139,33 @@ bool location13(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location13 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.mushroom1);
+    count.declare(b.t1, &b.mushroom2);
+    count.declare(b.t2, &b.mushroom3);
+    count.declare(b.t3);
+    count.declare(b.t4, &b.stone_cover_zone);
+    count.declare(b.t5, &b.moth1);
+    count.declare(b.t6, &b.moth2);
+    count.declare(b.t7, &b.moth3);
+    count.declare(b.t8, &b.moth4);
+    count.declare(b.t9, &b.moth_ground);
+    count.declare(b.t10, &b.moth_ground2);
+    count.declare(b.t11, nullptr, nullptr, nullptr, k_net);
+    count.declare(b.t12, &b.moth1, nullptr, nullptr, k_net);
+    count.declare(b.t13, &b.moth2, nullptr, nullptr, k_net);
+    count.declare(b.t14, &b.moth3, nullptr, nullptr, k_net);
+    count.declare(b.t15, &b.moth4, nullptr, nullptr, k_net);
+    count.declare(b.t16, &b.moth_ground, nullptr, nullptr, k_net);
+    count.declare(b.t17, &b.moth_ground2, nullptr, nullptr, k_net);
 
     b.moth_catch_count.process(event);
     b.fail_catch_count.process(event);
     bind_scene_state(b.stone_cover, c, StrCache("stone_cover"));
 
-    mushroom(c, k_location, b.mushroom1, b.t0);
-    mushroom(c, k_location, b.mushroom2, b.t1);
-    mushroom(c, k_location, b.mushroom3, b.t2);
+    mushroom(c, k_location, b.mushroom1, *b.t0);
+    mushroom(c, k_location, b.mushroom2, *b.t1);
+    mushroom(c, k_location, b.mushroom3, *b.t2);
     b.mushroom4.process(event, c.record, c.context);
     zone_step(b.stone_cover_zone, c, k_hintable, "mission");
     // The flying moths never glint: only the net takes them.
@@ -165,11 +182,11 @@ bool location13(Run& run)
     if (!c.runs_triggers())
         return true;
 
-    run_step(b.t3, c, k_location, k_main, Order::once_first, {k_once | k_not_pending | k_not_counted}, [&] {
+    run_step(*b.t3, c, k_location, k_main, Order::once_first, {k_once | k_not_pending | k_not_counted}, [&] {
         quest.wait(500);
         quest.say(StrCache("loc13_enter"));
     });
-    run_mission_step(b.t4, c, k_location, k_main, Order::once_first, {}, k_stone_mission, [] {}, [&] {
+    run_mission_step(*b.t4, c, k_location, k_main, Order::once_first, {}, k_stone_mission, [] {}, [&] {
         quest.set_zone_state(b.stone_cover_zone, QuestZone::shown);
         quest.set_tag(b.stone_cover, 1);
         quest.wait(1300);
@@ -177,20 +194,20 @@ bool location13(Run& run)
         quest.set_zone_state(b.mushroom4, QuestZone::hidden);
         give(quest, StrCache("mushrooms"), from_scene(quest, k_location, b.mushroom4));
     });
-    grab_flying(c, b, b.t5);
-    grab_flying(c, b, b.t6);
-    grab_flying(c, b, b.t7);
-    grab_flying(c, b, b.t8);
-    take_ground(c, b.moth_ground, b.t9);
-    take_ground(c, b.moth_ground2, b.t10);
-    run_step(b.t11, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
+    grab_flying(c, b, *b.t5);
+    grab_flying(c, b, *b.t6);
+    grab_flying(c, b, *b.t7);
+    grab_flying(c, b, *b.t8);
+    take_ground(c, b.moth_ground, *b.t9);
+    take_ground(c, b.moth_ground2, *b.t10);
+    run_step(*b.t11, c, k_location, k_main, Order::once_first, {k_not_pending | k_not_counted},
              [&] { quest.play_sound(StrCache("butterfly_net")); });
-    net_flying(c, b, b.moth1, b.t12);
-    net_flying(c, b, b.moth2, b.t13);
-    net_flying(c, b, b.moth3, b.t14);
-    net_flying(c, b, b.moth4, b.t15);
-    net_ground(c, b.moth_ground, b.t16);
-    net_ground(c, b.moth_ground2, b.t17);
+    net_flying(c, b, b.moth1, *b.t12);
+    net_flying(c, b, b.moth2, *b.t13);
+    net_flying(c, b, b.moth3, *b.t14);
+    net_flying(c, b, b.moth4, *b.t15);
+    net_ground(c, b.moth_ground, *b.t16);
+    net_ground(c, b.moth_ground2, *b.t17);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // nippers in mission 1600.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -22,10 +23,7 @@ struct Location16 {
     Location16(const Location16&) = delete;
     Location16& operator=(const Location16&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag father_dialog{prefix, "father_dialog", 0};
     QuestTag father{prefix, "father", 0};
@@ -41,23 +39,23 @@ struct Location16 {
     QuestZone mushroom4{prefix, "mushroom4", QuestZone::shown, "{#zones.mushrom}"};
     QuestZone stone{prefix, "stone", QuestZone::active, "{#zones.stone}"};
 
-    ClickTrigger t0{name(0), &mushroom1};
-    ClickTrigger t1{name(1), &mushroom2};
-    ClickTrigger t2{name(2), &mushroom3};
-    ClickTrigger t3{name(3), &mushroom4};
-    ClickTrigger t4{name(4), &stone};
-    ClickTrigger t5{name(5), &chains};
-    ClickTrigger t6{name(6), &father_zone};
-    ClickTrigger t7{name(7), &lock};
-    UseTrigger t8{name(8), &father_zone, nullptr, nullptr, StrCache("lockkey")};
-    UseTrigger t9{name(9), &father_zone, nullptr, nullptr, StrCache("pot")};
-    UseTrigger t10{name(10), &father_zone, nullptr, nullptr, StrCache("breakfast")};
-    UseTrigger t11{name(11), &father_zone, nullptr, nullptr, StrCache("breakfast")};
-    UseTrigger t12{name(12), &father_zone, nullptr, nullptr, StrCache("photo")};
-    UseTrigger t13{name(13), &lock, nullptr, nullptr, StrCache("chestkey"), StrCache("doorkey")};
-    UseTrigger t14{name(14), &lock, nullptr, nullptr, StrCache("lockkey")};
-    UseTrigger t15{name(15), &father_zone, nullptr, nullptr, StrCache("ironclaws")};
-    UseTrigger t16{name(16), &chains, nullptr, nullptr, StrCache("nippers")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<UseTrigger> t8;
+    std::optional<UseTrigger> t9;
+    std::optional<UseTrigger> t10;
+    std::optional<UseTrigger> t11;
+    std::optional<UseTrigger> t12;
+    std::optional<UseTrigger> t13;
+    std::optional<UseTrigger> t14;
+    std::optional<UseTrigger> t15;
+    std::optional<UseTrigger> t16;
 };
 
 void mushroom(const Call& c, QuestZone& zone, ClickTrigger& trigger)
@@ -102,7 +100,7 @@ void give_from_father(Quest& quest, QuestZone& father)
 
 } // namespace
 
-bool location16(Run& run)
+bool location16(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -110,6 +108,24 @@ bool location16(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location16 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.mushroom1);
+    count.declare(b.t1, &b.mushroom2);
+    count.declare(b.t2, &b.mushroom3);
+    count.declare(b.t3, &b.mushroom4);
+    count.declare(b.t4, &b.stone);
+    count.declare(b.t5, &b.chains);
+    count.declare(b.t6, &b.father_zone);
+    count.declare(b.t7, &b.lock);
+    count.declare(b.t8, &b.father_zone, nullptr, nullptr, StrCache("lockkey"));
+    count.declare(b.t9, &b.father_zone, nullptr, nullptr, StrCache("pot"));
+    count.declare(b.t10, &b.father_zone, nullptr, nullptr, StrCache("breakfast"));
+    count.declare(b.t11, &b.father_zone, nullptr, nullptr, StrCache("breakfast"));
+    count.declare(b.t12, &b.father_zone, nullptr, nullptr, StrCache("photo"));
+    count.declare(b.t13, &b.lock, nullptr, nullptr, StrCache("chestkey"), StrCache("doorkey"));
+    count.declare(b.t14, &b.lock, nullptr, nullptr, StrCache("lockkey"));
+    count.declare(b.t15, &b.father_zone, nullptr, nullptr, StrCache("ironclaws"));
+    count.declare(b.t16, &b.chains, nullptr, nullptr, StrCache("nippers"));
     GlobalTags& globals = global_tags(run.prefix);
 
     b.father_dialog.process(event);
@@ -122,34 +138,34 @@ bool location16(Run& run)
     zone_step(b.father_zone, c, k_not_hintable, "tell");
     zone_step(b.lock, c);
 
-    mushroom(c, b.mushroom1, b.t0);
-    mushroom(c, b.mushroom2, b.t1);
-    mushroom(c, b.mushroom3, b.t2);
-    mushroom(c, b.mushroom4, b.t3);
+    mushroom(c, b.mushroom1, *b.t0);
+    mushroom(c, b.mushroom2, *b.t1);
+    mushroom(c, b.mushroom3, *b.t2);
+    mushroom(c, b.mushroom4, *b.t3);
 
     zone_step(b.stone, c);
     if (!c.runs_triggers())
         return true;
 
-    run_step(b.t4, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t4, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_tag(b.stone_pos, 1);
         quest.play_sound_and_wait(StrCache("stone_move"), 1000);
         quest.set_zone_state(b.stone, QuestZone::shown);
         quest.set_zone_state(b.mushroom4, QuestZone::active);
     });
-    run_step(b.t5, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
+    run_step(*b.t5, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
         quest.play_sound(StrCache("clank"));
         quest.say(StrCache("loc16_click_chain"));
         quest.add_task(StrCache("take_chain"));
     });
-    run_step(b.t6, c, k_location, k_main, Order::once_first, {k_remark}, [&] { talk_to_father(quest, b); });
-    remark(b.t7, c, k_location, {k_remark}, "loc16_click_lock", "clank");
-    remark(b.t8, c, k_location, {k_remark}, "loc16_use_key_father");
-    remark(b.t9, c, k_location, {k_remark}, "loc16_use_pot_father");
+    run_step(*b.t6, c, k_location, k_main, Order::once_first, {k_remark}, [&] { talk_to_father(quest, b); });
+    remark(*b.t7, c, k_location, {k_remark}, "loc16_click_lock", "clank");
+    remark(*b.t8, c, k_location, {k_remark}, "loc16_use_key_father");
+    remark(*b.t9, c, k_location, {k_remark}, "loc16_use_pot_father");
     // Before the first talk the breakfast comes with the greeting, and the
     // next step then feeds him in the same use.
-    remark(b.t10, c, k_location, while_tag(k_remark, quest, b.father_dialog, 0), "loc16_father_dialog0");
-    run_step(b.t11, c, k_location, k_main, Order::once_first, {}, [&] {
+    remark(*b.t10, c, k_location, while_tag(k_remark, quest, b.father_dialog, 0), "loc16_father_dialog0");
+    run_step(*b.t11, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("breakfast"));
         quest.play_sound_and_wait(StrCache("eat_up"), 700);
         quest.say(StrCache("loc16_use_breakfast_father"));
@@ -158,9 +174,9 @@ bool location16(Run& run)
         quest.add_task(StrCache("free_father"));
         quest.set_tag(b.father_dialog, 2);
     });
-    remark(b.t12, c, k_location, {k_remark}, "loc16_use_photo_father");
-    remark(b.t13, c, k_location, {k_remark}, "common_use_wrong_key", "clank");
-    run_step(b.t14, c, k_location, k_main, Order::once_first, {}, [&] {
+    remark(*b.t12, c, k_location, {k_remark}, "loc16_use_photo_father");
+    remark(*b.t13, c, k_location, {k_remark}, "common_use_wrong_key", "clank");
+    run_step(*b.t14, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_zone_state(b.father_zone, QuestZone::shown);
         quest.play_sound_and_wait(StrCache("unlock"), 1500);
         quest.take_thing(StrCache("lockkey"));
@@ -173,8 +189,8 @@ bool location16(Run& run)
         quest.set_zone_state(b.father_zone, QuestZone::hidden);
         quest.set_tag(globals.way8to_home, 1);
     });
-    remark(b.t15, c, k_location, {k_remark}, "home_use_ironclaws_father");
-    run_mission_step(b.t16, c, k_location, k_main, Order::once_first, {}, k_chains_mission, [] {}, [&] {
+    remark(*b.t15, c, k_location, {k_remark}, "home_use_ironclaws_father");
+    run_mission_step(*b.t16, c, k_location, k_main, Order::once_first, {}, k_chains_mission, [] {}, [&] {
         quest.set_zone_state(b.chains, QuestZone::shown);
         quest.say(StrCache("loc16_take_chain"));
         quest.play_sound(StrCache("take_thing"));

@@ -5,6 +5,7 @@
 // and 2701.
 #include "Game/scripts/caves/caves.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -25,10 +26,7 @@ struct Location27 {
     Location27(const Location27&) = delete;
     Location27& operator=(const Location27&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag claws_t{prefix, "claws_t", 0};
     QuestTag ice_t{prefix, "ice_t", 0};
@@ -49,36 +47,34 @@ struct Location27 {
     QuestZone gold{prefix, "gold", QuestZone::shown, "{#zones.gold}"};
     QuestZone patternedkey{prefix, "patternedkey", QuestZone::shown, thing_desc(StrCache("patternedkey"))};
 
-    ClickTrigger t0{name(0), &gold};
-    ClickTrigger t1{name(1), &patternedkey};
-    ClickTrigger t2{name(2), &chest1_close};
-    ClickTrigger t3{name(3), &chest2_close};
-    ClickTrigger t4{name(4), &begemot};
-    ClickTrigger t5{name(5), &begemot};
-    ClickTrigger t6{name(6), &bones};
-    ClickTrigger t7{name(7), &ice};
-    ClickTrigger t8{name(8), &ice2};
-    ClickTrigger t9{name(9), &left_hand};
-    UseTrigger t10{name(10), &chest1_close, nullptr, nullptr, StrCache("chestkey")};
-    UseTrigger t11{name(11), &chest1_close, nullptr, nullptr, StrCache("lockkey")};
-    UseTrigger t12{name(12), &chest1_close, nullptr, nullptr, StrCache("doorkey")};
-    UseTrigger t13{name(13), &chest1_close, nullptr, nullptr, StrCache("dresserkey")};
-    UseTrigger t14{name(14), &chest1_close, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
-                   StrCache("dresserkey")};
-    UseTrigger t15{name(15), &chest1_close, nullptr, nullptr, StrCache("chestkey")};
-    UseTrigger t16{name(16), &chest2_close, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
-                   StrCache("dresserkey")};
-    UseTrigger t17{name(17), &chest2_close, nullptr, nullptr, StrCache("chestkey")};
-    UseTrigger t18{name(18), &begemot, &left_hand, nullptr, StrCache("ironclaws")};
-    UseTrigger t19{name(19), &begemot, &left_hand, nullptr, StrCache("breakfast")};
-    UseTrigger t20{name(20), &ice, nullptr, nullptr, StrCache("pick")};
-    UseTrigger t21{name(21), &ice2, nullptr, nullptr, StrCache("pick")};
-    UseTrigger t22{name(22), &ice, nullptr, nullptr, StrCache("pick2")};
-    UseTrigger t23{name(23), &ice2, nullptr, nullptr, StrCache("pick2")};
-    UseTrigger t24{name(24), &begemot, &left_hand, nullptr, StrCache("radio"), StrCache("frog")};
-    UseTrigger t25{name(25), &begemot, &left_hand, nullptr, StrCache("radiooff")};
-    UseTrigger t26{name(26), &begemot, nullptr, nullptr, StrCache("radio")};
-    UseTrigger t27{name(27), &begemot, nullptr, nullptr, StrCache("frog")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<ClickTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<UseTrigger> t10;
+    std::optional<UseTrigger> t11;
+    std::optional<UseTrigger> t12;
+    std::optional<UseTrigger> t13;
+    std::optional<UseTrigger> t14;
+    std::optional<UseTrigger> t15;
+    std::optional<UseTrigger> t16;
+    std::optional<UseTrigger> t17;
+    std::optional<UseTrigger> t18;
+    std::optional<UseTrigger> t19;
+    std::optional<UseTrigger> t20;
+    std::optional<UseTrigger> t21;
+    std::optional<UseTrigger> t22;
+    std::optional<UseTrigger> t23;
+    std::optional<UseTrigger> t24;
+    std::optional<UseTrigger> t25;
+    std::optional<UseTrigger> t26;
+    std::optional<UseTrigger> t27;
 };
 
 // A chest opened with the chest key, which stays for the other chest and
@@ -121,7 +117,7 @@ void ice_mission(UseTrigger& trigger, const Call& c, int mission, QuestZone& ice
 
 } // namespace
 
-bool location27(Run& run)
+bool location27(const Run& run)
 {
     const Call& c = run.call;
     Quest& quest = c.quest;
@@ -129,6 +125,37 @@ bool location27(Run& run)
     if (!quest.location_filter(event, c.record, k_location))
         return true;
     static Location27 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.t0, &b.gold);
+    count.declare(b.t1, &b.patternedkey);
+    count.declare(b.t2, &b.chest1_close);
+    count.declare(b.t3, &b.chest2_close);
+    count.declare(b.t4, &b.begemot);
+    count.declare(b.t5, &b.begemot);
+    count.declare(b.t6, &b.bones);
+    count.declare(b.t7, &b.ice);
+    count.declare(b.t8, &b.ice2);
+    count.declare(b.t9, &b.left_hand);
+    count.declare(b.t10, &b.chest1_close, nullptr, nullptr, StrCache("chestkey"));
+    count.declare(b.t11, &b.chest1_close, nullptr, nullptr, StrCache("lockkey"));
+    count.declare(b.t12, &b.chest1_close, nullptr, nullptr, StrCache("doorkey"));
+    count.declare(b.t13, &b.chest1_close, nullptr, nullptr, StrCache("dresserkey"));
+    count.declare(b.t14, &b.chest1_close, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
+                  StrCache("dresserkey"));
+    count.declare(b.t15, &b.chest1_close, nullptr, nullptr, StrCache("chestkey"));
+    count.declare(b.t16, &b.chest2_close, nullptr, nullptr, StrCache("doorkey"), StrCache("lockkey"),
+                  StrCache("dresserkey"));
+    count.declare(b.t17, &b.chest2_close, nullptr, nullptr, StrCache("chestkey"));
+    count.declare(b.t18, &b.begemot, &b.left_hand, nullptr, StrCache("ironclaws"));
+    count.declare(b.t19, &b.begemot, &b.left_hand, nullptr, StrCache("breakfast"));
+    count.declare(b.t20, &b.ice, nullptr, nullptr, StrCache("pick"));
+    count.declare(b.t21, &b.ice2, nullptr, nullptr, StrCache("pick"));
+    count.declare(b.t22, &b.ice, nullptr, nullptr, StrCache("pick2"));
+    count.declare(b.t23, &b.ice2, nullptr, nullptr, StrCache("pick2"));
+    count.declare(b.t24, &b.begemot, &b.left_hand, nullptr, StrCache("radio"), StrCache("frog"));
+    count.declare(b.t25, &b.begemot, &b.left_hand, nullptr, StrCache("radiooff"));
+    count.declare(b.t26, &b.begemot, nullptr, nullptr, StrCache("radio"));
+    count.declare(b.t27, &b.begemot, nullptr, nullptr, StrCache("frog"));
 
     bind_scene_state(b.claws_t, c, StrCache("claws"));
     bind_scene_state(b.ice_t, c, StrCache("ice"));
@@ -150,7 +177,7 @@ bool location27(Run& run)
     zone_step(b.chest1_close, c);
     zone_step(b.gold, c, k_hintable, "take");
 
-    run_step(b.t0, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t0, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.play_sound(StrCache("take_thing"));
         quest.set_zone_state(b.gold, QuestZone::hidden);
         quest.give_gold(k_chest_gold, SharedPtr<Sprite>(b.gold.sprite()));
@@ -160,9 +187,9 @@ bool location27(Run& run)
     if (!c.runs_triggers())
         return true;
 
-    run_step(b.t1, c, k_location, k_main, Order::once_first, {},
+    run_step(*b.t1, c, k_location, k_main, Order::once_first, {},
              [&] { pick_up(quest, b.patternedkey, "patternedkey"); });
-    run_step(b.t2, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
+    run_step(*b.t2, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
         if (quest.get_tag(b.radio) != 0) {
             quest.play_sound(StrCache("open_fail_heavy"));
             quest.say(StrCache("common_click_chest"));
@@ -170,9 +197,9 @@ bool location27(Run& run)
             quest.say(StrCache("loc27_click_chest1"));
         }
     });
-    remark(b.t3, c, k_location, {k_remark}, "common_click_chest", "open_fail_heavy");
-    remark(b.t4, c, k_location, while_tag(k_remark, quest, b.claws_t, 0), "loc27_click_begemot1");
-    run_step(b.t5, c, k_location, k_main, Order::once_first, while_tag(k_remark, quest, b.claws_t, 1), [&] {
+    remark(*b.t3, c, k_location, {k_remark}, "common_click_chest", "open_fail_heavy");
+    remark(*b.t4, c, k_location, while_tag(k_remark, quest, b.claws_t, 0), "loc27_click_begemot1");
+    run_step(*b.t5, c, k_location, k_main, Order::once_first, while_tag(k_remark, quest, b.claws_t, 1), [&] {
         if (quest.get_tag(b.radio) != 0) {
             quest.say(StrCache("loc27_click_begemot3"));
         } else {
@@ -180,29 +207,29 @@ bool location27(Run& run)
             quest.add_task(StrCache("begemot_radio"));
         }
     });
-    run_step(b.t6, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
+    run_step(*b.t6, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
         quest.say(StrCache("loc27_click_bones"));
         quest.set_zone_state(b.bones, QuestZone::shown);
     });
-    for (ClickTrigger* ice : {&b.t7, &b.t8})
+    for (ClickTrigger* ice : {&*b.t7, &*b.t8})
         run_step(*ice, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
             quest.say(StrCache("loc27_click_mushroom_ice"));
             quest.add_task(StrCache("mushroom_ice"));
         });
-    remark(b.t9, c, k_location, {k_remark}, "loc27_click_hand");
+    remark(*b.t9, c, k_location, {k_remark}, "loc27_click_hand");
 
     // Until the radio is given the first chest only talks, whatever key.
     const Step before_radio = while_tag(k_remark, quest, b.radio, 0);
-    for (UseTrigger* key : {&b.t10, &b.t11, &b.t12, &b.t13})
+    for (UseTrigger* key : {&*b.t10, &*b.t11, &*b.t12, &*b.t13})
         remark(*key, c, k_location, before_radio, "loc27_click_chest1");
-    remark(b.t14, c, k_location, while_tag(k_remark, quest, b.radio, 1), "common_use_wrong_key", "unlock_fail");
-    run_step(b.t15, c, k_location, k_main, Order::once_first, while_tag(k_plain, quest, b.radio, 1),
+    remark(*b.t14, c, k_location, while_tag(k_remark, quest, b.radio, 1), "common_use_wrong_key", "unlock_fail");
+    run_step(*b.t15, c, k_location, k_main, Order::once_first, while_tag(k_plain, quest, b.radio, 1),
              [&] { open_chest(quest, b.chest1_close, b.patternedkey, b.chest1, b.chest2); });
-    remark(b.t16, c, k_location, {k_remark}, "common_use_wrong_key", "unlock_fail");
-    run_step(b.t17, c, k_location, k_main, Order::once_first, {},
+    remark(*b.t16, c, k_location, {k_remark}, "common_use_wrong_key", "unlock_fail");
+    run_step(*b.t17, c, k_location, k_main, Order::once_first, {},
              [&] { open_chest(quest, b.chest2_close, b.gold, b.chest2, b.chest1); });
 
-    run_step(b.t18, c, k_location, k_main, Order::once_first, {}, [&] {
+    run_step(*b.t18, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("ironclaws"));
         quest.set_tag(b.claws_t, 1);
         quest.wait(1000);
@@ -210,23 +237,23 @@ bool location27(Run& run)
         quest.set_zone_state(b.bones, QuestZone::active);
         quest.set_zone_state(b.left_hand, QuestZone::shown);
     });
-    remark(b.t19, c, k_location, {k_remark}, "loc27_use_begemot_breakfast");
-    for (UseTrigger* pick : {&b.t20, &b.t21})
+    remark(*b.t19, c, k_location, {k_remark}, "loc27_use_begemot_breakfast");
+    for (UseTrigger* pick : {&*b.t20, &*b.t21})
         run_step(*pick, c, k_location, k_main, Order::once_first, {k_remark}, [&] {
             quest.say(StrCache("loc27_use_mushroom_ice_pick"));
             quest.add_task(StrCache("mushroom_ice"));
         });
-    ice_mission(b.t22, c, k_ice_mission, b.ice, b.mushroom1, b.ice_t, b.ice2_t);
-    ice_mission(b.t23, c, k_ice2_mission, b.ice2, b.mushroom2, b.ice2_t, b.ice_t);
-    remark(b.t24, c, k_location, while_tag(k_remark, quest, b.claws_t, 0), "loc27_click_begemot1");
-    remark(b.t25, c, k_location, {k_remark}, "common_use_radiooff");
-    run_step(b.t26, c, k_location, k_main, Order::once_first, while_tag(k_plain, quest, b.claws_t, 1), [&] {
+    ice_mission(*b.t22, c, k_ice_mission, b.ice, b.mushroom1, b.ice_t, b.ice2_t);
+    ice_mission(*b.t23, c, k_ice2_mission, b.ice2, b.mushroom2, b.ice2_t, b.ice_t);
+    remark(*b.t24, c, k_location, while_tag(k_remark, quest, b.claws_t, 0), "loc27_click_begemot1");
+    remark(*b.t25, c, k_location, {k_remark}, "common_use_radiooff");
+    run_step(*b.t26, c, k_location, k_main, Order::once_first, while_tag(k_plain, quest, b.claws_t, 1), [&] {
         quest.say(StrCache("loc27_use_radio_begemot"));
         quest.remove_task(StrCache("begemot_radio"));
         quest.take_thing(StrCache("radio"));
         quest.set_tag(b.radio, 1);
     });
-    remark(b.t27, c, k_location, while_tag(k_remark, quest, b.claws_t, 1), "loc27_use_frog_begemot");
+    remark(*b.t27, c, k_location, while_tag(k_remark, quest, b.claws_t, 1), "loc27_use_frog_begemot");
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Game/scripts/scriptstep.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -18,10 +19,7 @@ struct Home {
     Home(const Home&) = delete;
     Home& operator=(const Home&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // Tags, in evaluation order.
     QuestTag goldset{prefix, "goldset", 0};
@@ -82,74 +80,74 @@ struct Home {
     QuestZone sewing3_3{prefix, "sewing3_3", 1, "{#zones.sewing}"};
 
     // Main view triggers.
-    ClickTrigger t0{name(0), &spicery1};
-    ClickTrigger t1{name(1), &spicery2};
-    ClickTrigger t2{name(2), &spicery3};
-    ClickTrigger t3{name(3), &spicery4};
-    EnterTrigger t4{name(4)};
-    EnterTrigger t5{name(5)};
-    EnterTrigger t6{name(6)};
-    EnterTrigger t7{name(7)};
-    EnterTrigger t8{name(8)};
-    ClickTrigger t9{name(9), &radiooff};
-    ClickTrigger t10{name(10), &milkbottle};
-    ClickTrigger t11{name(11), &big_radio};
-    ClickTrigger t12{name(12), &zoom1_zone};
-    ClickTrigger t13{name(13), &zoom2_zone};
-    ClickTrigger t14{name(14), &zoom3_zone};
-    ClickTrigger t15{name(15), &door1_zone};
-    ClickTrigger t16{name(16), &door2_zone};
-    ClickTrigger t17{name(17), &door3_zone};
-    ClickTrigger t18{name(18), &bedsidetable};
-    ClickTrigger t19{name(19), &goldset1, &table};
-    ClickTrigger t20{name(20), &father_zone};
-    ClickTrigger t21{name(21), &father_zone};
-    EnterTrigger t22{name(22)};
-    ClickTrigger t23{name(23), &father_zone};
-    ClickTrigger t24{name(24), &grandfather};
-    ClickTrigger t25{name(25), &mother};
-    UseTrigger t26{name(26), &father_zone, &table, &goldset1, StrCache("goldset")};
-    UseTrigger t27{name(27), &door1_zone, nullptr, nullptr, StrCache("doorkey")};
-    UseTrigger t28{name(28), &door1_zone, nullptr, nullptr, StrCache("chestkey")};
-    UseTrigger t29{name(29), &door1_zone, nullptr, nullptr, StrCache("dresserkey")};
-    UseTrigger t30{name(30), &door1_zone, nullptr, nullptr, StrCache("homekey")};
-    UseTrigger t31{name(31), &father_zone, nullptr, nullptr, StrCache("ironclaws")};
-    UseTrigger t32{name(32), &father_zone, nullptr, nullptr, StrCache("radiooff")};
-    UseTrigger t33{name(33), &father_zone, nullptr, nullptr, StrCache("radio")};
-    UseTrigger t34{name(34), &radiooff, nullptr, nullptr, StrCache("battery")};
-    UseTrigger t35{name(35), &father_zone, nullptr, nullptr, StrCache("photo")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<EnterTrigger> t4;
+    std::optional<EnterTrigger> t5;
+    std::optional<EnterTrigger> t6;
+    std::optional<EnterTrigger> t7;
+    std::optional<EnterTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<ClickTrigger> t10;
+    std::optional<ClickTrigger> t11;
+    std::optional<ClickTrigger> t12;
+    std::optional<ClickTrigger> t13;
+    std::optional<ClickTrigger> t14;
+    std::optional<ClickTrigger> t15;
+    std::optional<ClickTrigger> t16;
+    std::optional<ClickTrigger> t17;
+    std::optional<ClickTrigger> t18;
+    std::optional<ClickTrigger> t19;
+    std::optional<ClickTrigger> t20;
+    std::optional<ClickTrigger> t21;
+    std::optional<EnterTrigger> t22;
+    std::optional<ClickTrigger> t23;
+    std::optional<ClickTrigger> t24;
+    std::optional<ClickTrigger> t25;
+    std::optional<UseTrigger> t26;
+    std::optional<UseTrigger> t27;
+    std::optional<UseTrigger> t28;
+    std::optional<UseTrigger> t29;
+    std::optional<UseTrigger> t30;
+    std::optional<UseTrigger> t31;
+    std::optional<UseTrigger> t32;
+    std::optional<UseTrigger> t33;
+    std::optional<UseTrigger> t34;
+    std::optional<UseTrigger> t35;
 
     // Shelf view 1 triggers.
-    ClickTrigger t36{name(36), &pendulumoff};
-    ClickTrigger t37{name(37), &glue};
-    ClickTrigger t38{name(38), &silkcloth};
-    ClickTrigger t39{name(39), &sewing1_1};
-    ClickTrigger t40{name(40), &sewing1_2};
-    LeaveTrigger t41{name(41)};
-    ClickTrigger t42{name(42), &zoom1_close};
-    ClickTrigger t43{name(43)};
+    std::optional<ClickTrigger> t36;
+    std::optional<ClickTrigger> t37;
+    std::optional<ClickTrigger> t38;
+    std::optional<ClickTrigger> t39;
+    std::optional<ClickTrigger> t40;
+    std::optional<LeaveTrigger> t41;
+    std::optional<ClickTrigger> t42;
+    std::optional<ClickTrigger> t43;
     // Shelf view 2 triggers.
-    ClickTrigger t44{name(44), &spicery2_1};
-    ClickTrigger t45{name(45), &spicery2_2};
-    ClickTrigger t46{name(46), &sewing2_1};
-    ClickTrigger t47{name(47), &sewing2_2};
-    ClickTrigger t48{name(48), &sewing2_3};
-    EnterTrigger t49{name(49)};
-    EnterTrigger t50{name(50)};
-    LeaveTrigger t51{name(51)};
-    ClickTrigger t52{name(52), &zoom2_close};
-    ClickTrigger t53{name(53)};
+    std::optional<ClickTrigger> t44;
+    std::optional<ClickTrigger> t45;
+    std::optional<ClickTrigger> t46;
+    std::optional<ClickTrigger> t47;
+    std::optional<ClickTrigger> t48;
+    std::optional<EnterTrigger> t49;
+    std::optional<EnterTrigger> t50;
+    std::optional<LeaveTrigger> t51;
+    std::optional<ClickTrigger> t52;
+    std::optional<ClickTrigger> t53;
     // Shelf view 3 triggers.
-    ClickTrigger t54{name(54), &spicery3_1};
-    ClickTrigger t55{name(55), &spicery3_2};
-    ClickTrigger t56{name(56), &sewing3_1};
-    ClickTrigger t57{name(57), &sewing3_2};
-    ClickTrigger t58{name(58), &sewing3_3};
-    EnterTrigger t59{name(59)};
-    EnterTrigger t60{name(60)};
-    LeaveTrigger t61{name(61)};
-    ClickTrigger t62{name(62), &zoom3_close};
-    ClickTrigger t63{name(63)};
+    std::optional<ClickTrigger> t54;
+    std::optional<ClickTrigger> t55;
+    std::optional<ClickTrigger> t56;
+    std::optional<ClickTrigger> t57;
+    std::optional<ClickTrigger> t58;
+    std::optional<EnterTrigger> t59;
+    std::optional<EnterTrigger> t60;
+    std::optional<LeaveTrigger> t61;
+    std::optional<ClickTrigger> t62;
+    std::optional<ClickTrigger> t63;
 };
 
 // One step of the home: the modifiers in the home's order.
@@ -159,11 +157,13 @@ void step(T& trigger, const script::Call& c, int zoom, const script::Step& s, Ac
     script::run_step(trigger, c, k_location, zoom, script::Order::once_first, s, std::forward<Actions>(actions));
 }
 
+// Every trigger of the location, numbered in the order of the members.
+void declare(TriggerCount& count, Home& home);
 // The tags with their bindings, in evaluation order.
 void tags(Home& home, const script::Call& c);
 void main_view(Home& home, const script::Call& c);
 void shelf_views(Home& home, const script::Call& c);
-void global_block(const std::string& root, int global_location, const script::Call& c);
+void global_block(const script::AreaCall& run);
 
 } // namespace home
 } // namespace vek

@@ -20,19 +20,19 @@ void view1(Home& h, const Call& c)
     Quest& q = c.quest;
     zone_step(h.zoom1_close, c, k_not_hintable, "default");
     caption_step(h.pendulumoff, c, "pendulumoff");
-    step(h.t36, c, 1, {}, [&] {
+    step(*h.t36, c, 1, {}, [&] {
         pick_up(q, h.pendulumoff, "pendulumoff");
         q.say("home_take_pendulumoff");
     });
     caption_step(h.glue, c, "glue");
-    step(h.t37, c, 1, {}, [&] { pick_up(q, h.glue, "glue"); });
+    step(*h.t37, c, 1, {}, [&] { pick_up(q, h.glue, "glue"); });
     caption_step(h.silkcloth, c, "silkcloth");
-    step(h.t38, c, 1, {}, [&] { pick_up(q, h.silkcloth, "silkcloth"); });
+    step(*h.t38, c, 1, {}, [&] { pick_up(q, h.silkcloth, "silkcloth"); });
     zone_step(h.sewing1_1, c, k_hintable, "take");
-    step(h.t39, c, 1, {}, [&] { pick_up(q, h.sewing1_1, "sewing"); });
+    step(*h.t39, c, 1, {}, [&] { pick_up(q, h.sewing1_1, "sewing"); });
     zone_step(h.sewing1_2, c, k_hintable, "take");
-    step(h.t40, c, 1, {}, [&] { pick_up(q, h.sewing1_2, "sewing"); });
-    closing_steps({k_location, 1, h.zoom1_active, h.zoom1_close, h.t41, h.t42, h.t43}, c);
+    step(*h.t40, c, 1, {}, [&] { pick_up(q, h.sewing1_2, "sewing"); });
+    closing_steps({k_location, 1, h.zoom1_active, h.zoom1_close, *h.t41, *h.t42, *h.t43}, c);
 }
 
 // Views 2 and 3 hold the same: two spice places and three sewing pieces,
@@ -75,20 +75,20 @@ void shelf_views(Home& h, const Call& c)
     if (q.zoom_filter(1, h.zoom1_active.value() == 1, c.event, c.record))
         view1(h, c);
     if (q.zoom_filter(2, h.zoom2_active.value() == 1, c.event, c.record))
-        spice_view({{k_location, 2, h.zoom2_active, h.zoom2_close, h.t51, h.t52, h.t53},
+        spice_view({{k_location, 2, h.zoom2_active, h.zoom2_close, *h.t51, *h.t52, *h.t53},
                     {&h.spicery2_1, &h.spicery2_2},
                     {&h.sewing2_1, &h.sewing2_2, &h.sewing2_3},
-                    {&h.t44, &h.t45, &h.t46, &h.t47, &h.t48},
-                    h.t49,
-                    h.t50},
+                    {&*h.t44, &*h.t45, &*h.t46, &*h.t47, &*h.t48},
+                    *h.t49,
+                    *h.t50},
                    c);
     if (q.zoom_filter(3, h.zoom3_active.value() == 1, c.event, c.record))
-        spice_view({{k_location, 3, h.zoom3_active, h.zoom3_close, h.t61, h.t62, h.t63},
+        spice_view({{k_location, 3, h.zoom3_active, h.zoom3_close, *h.t61, *h.t62, *h.t63},
                     {&h.spicery3_1, &h.spicery3_2},
                     {&h.sewing3_1, &h.sewing3_2, &h.sewing3_3},
-                    {&h.t54, &h.t55, &h.t56, &h.t57, &h.t58},
-                    h.t59,
-                    h.t60},
+                    {&*h.t54, &*h.t55, &*h.t56, &*h.t57, &*h.t58},
+                    *h.t59,
+                    *h.t60},
                    c);
 }
 

@@ -61,11 +61,12 @@ struct Location1 {
 
 } // namespace
 
-bool location1(Run& run)
+bool location1(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     if (!quest.location_filter(event, record, k_location))
         return true;
     static Location1 b(run.prefix);
@@ -106,53 +107,46 @@ bool location1(Run& run)
     // do.
     auto bag_rule = [&] {
         const bool bag_changed =
-            event == tag_change && run.data<QDTagChange>()->tag->name() == b.zoom1_active.name();
-        if (event != build && !bag_changed)
+            event == k_tag_change && static_cast<QDTagChange*>(record)->tag->name() == b.zoom1_active.name();
+        if (event != k_build && !bag_changed)
             return;
         const bool usable = quest.get_tag(b.zoom1_aviable) == 1 && quest.is_location_usable(k_location, k_bag, false);
         quest.set_zone_state(b.zoom1_zone, usable ? QuestZone::active : QuestZone::shown);
     };
     if (quest.zoom_filter(k_main, quest.get_tag(b.zoom1_active) != 1, event, record)) {
-        b.zoom1_zone.process(event, record, run.context);
-        if (run.pointed_at(b.zoom1_zone) && run.nothing_held())
-            run.set_cursor(cursors().zoom);
+        b.zoom1_zone.process(event, record, c.context);
+        set_cursor(c, b.zoom1_zone, c.context.held_thing.empty(), cursors().zoom);
         bag_rule();
 
-        b.troll.process(event, record, run.context);
-        held_cursor(run, b.troll, "tambourine", cursors().mission);
+        b.troll.process(event, record, c.context);
+        held_cursor(c, b.troll, "tambourine", cursors().mission);
 
-        pickup_zone(run, b.stick1, take_stick1, "wood", k_location, k_main);
+        pickup_zone(c, b.stick1, take_stick1, "wood", k_location, k_main);
 
-        pickup_zone(run, b.stick2, take_stick2, "wood", k_location, k_main);
+        pickup_zone(c, b.stick2, take_stick2, "wood", k_location, k_main);
 
-        passage_zone(run, b.pass10, go_catacombs, k_catacombs, k_location, k_main);
+        passage_zone(c, b.pass10, go_catacombs, k_catacombs, k_location, k_main);
 
-        b.snowheap.process(event, record, run.context);
-        if (run.pointed_at(b.snowheap) && run.nothing_held())
-            run.set_cursor(cursors().mission);
-        if (!run.triggers())
+        b.snowheap.process(event, record, c.context);
+        set_cursor(c, b.snowheap, c.context.held_thing.empty(), cursors().mission);
+        if (!c.runs_triggers())
             return true;
 
-        evaluate(alert, run, k_location, k_main, once(alert),
-                 [&](TriggerFlags&) { quest.play_sound(StrCache("demon_alert")); });
-        evaluate(
-            open_bag, run, k_location, k_main,
-            [&](TriggerFlags& flags) {
-                flags.pending = quest.is_location_usable(k_location, k_bag, true);
-                flags.counted = false;
-            },
-            [&](TriggerFlags&) {
+        run_step(alert, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet),
+                 [&] { quest.play_sound(StrCache("demon_alert")); });
+        run_step(open_bag, c, k_location, k_main, Order::once_first,
+                 pending_is(k_not_counted, [&] { return quest.is_location_usable(k_location, k_bag, true); }), [&] {
                 quest.play_sound(StrCache("inspect_bag"));
                 quest.set_tag(b.zoom1_active, 1);
             });
         // The first word with the troll is all that click does: the rest
         // of the outside waits for the next event.
-        if (evaluate(first_troll_click, run, k_location, k_main, once(first_troll_click), [&](TriggerFlags&) {
+        if (run_step(first_troll_click, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
                 quest.say(StrCache("loc1_click_troll"));
                 quest.add_task(StrCache("catacombs"));
             }))
             return false;
-        evaluate(troll_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+        run_step(troll_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
             if (has_thing(quest, StrCache("tambourine"))) {
                 quest.say(StrCache("loc1_need_tambourine"));
             } else {
@@ -160,8 +154,8 @@ bool location1(Run& run)
                 quest.say(StrCache("common_click_mountain_spirit"));
             }
         });
-        evaluate_mission(
-            dig_snowheap, run, k_location, k_main, k_snowheap_mission, keep(),
+        run_mission_step(
+            dig_snowheap, c, k_location, k_main, Order::once_first, {}, k_snowheap_mission,
             [&] { quest.say(StrCache("loc1_click_snowheap")); },
             [&] {
                 quest.set_zone_state(b.snowheap, QuestZone::shown);
@@ -170,12 +164,12 @@ bool location1(Run& run)
                 quest.wait(800);
                 quest.say(StrCache("loc1_bag"));
             });
-        evaluate(breakfast_on_troll, run, k_location, k_main, uncounted(),
-                 [&](TriggerFlags&) { quest.say(StrCache("common_use_breakfask_troll")); });
+        run_step(breakfast_on_troll, c, k_location, k_main, Order::once_first, Step(k_quiet),
+                 [&] { quest.say(StrCache("common_use_breakfask_troll")); });
         // Its hint names the thing, which data without it cannot look up.
-        evaluate_mission(
-            tambourine_on_troll, run, k_location, k_main, k_troll_mission,
-            [](TriggerFlags& flags) { flags.pending = flags.pending && known_thing(StrCache("tambourine")); },
+        run_mission_step(
+            tambourine_on_troll, c, k_location, k_main, Order::once_first,
+            pending_while(k_plain, [] { return known_thing(StrCache("tambourine")); }), k_troll_mission,
             [&] {
                 quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
                 quest.say(StrCache("common_use_tambourine_mountain_spirit"));
@@ -194,50 +188,45 @@ bool location1(Run& run)
                 if (Profile* profile = Profile::current())
                     profile->m_tokens.insert(StrCache("heal"));
             });
-        evaluate(troll_fight_lost, run, k_location, k_main, uncounted(),
-                 [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+        run_step(troll_fight_lost, c, k_location, k_main, Order::once_first, Step(k_quiet),
+                 [&] { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
     }
 
     // Read again: a click of the main view may just have opened the bag.
     if (quest.zoom_filter(k_bag, quest.get_tag(b.zoom1_active) == 1, event, record)) {
         // The things' own descriptions, from the game data of this build:
         // the zones may have been made before that data was read.
-        if (event == build) {
+        if (event == k_build) {
             using Named = std::pair<QuestZone*, const char*>;
             for (auto [zone, thing] : {Named{&b.breakfast, "breakfast"}, Named{&b.photo, "photo"}})
                 if (known_thing(StrCache(thing)))
                     quest.set_zone_caption(*zone, thing_desc(thing));
         }
-        b.zoom1_close.process(event, record, run.context);
-        if (run.pointed_at(b.zoom1_close) && run.nothing_held())
-            run.set_cursor(cursors().normal);
+        b.zoom1_close.process(event, record, c.context);
+        set_cursor(c, b.zoom1_close, c.context.held_thing.empty(), cursors().normal);
         // Closing is no find worth a glint.
-        if (event == quest_start)
+        if (event == k_quest_start)
             b.zoom1_close.set_hintable(false);
 
-        pickup_zone(run, b.breakfast, take_breakfast, "breakfast", k_location, k_bag);
+        pickup_zone(c, b.breakfast, take_breakfast, "breakfast", k_location, k_bag);
 
-        b.photo.process(event, record, run.context);
-        take_cursor(run, b.photo);
-        if (!run.triggers())
+        b.photo.process(event, record, c.context);
+        take_cursor(c, b.photo);
+        if (!c.runs_triggers())
             return true;
-        evaluate(take_photo, run, k_location, k_bag, keep(), [&](TriggerFlags&) {
-            take_from(run, b.photo, "photo");
+        run_step(take_photo, c, k_location, k_bag, Order::once_first, {}, [&] {
+            take_from(c, b.photo, "photo");
             quest.add_task(StrCache("photo"));
             quest.say(StrCache("loc1_take_photo"));
         });
-        evaluate(leave_closes, run, k_location, k_bag, uncounted(),
-                 [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
-        evaluate(
-            close_bag, run, k_location, k_bag,
-            [&](TriggerFlags& flags) {
-                flags.counted = false;
-                // The view's own usable query would ask itself again.
-                const bool own_query = event == usable_query && run.data<QDLocationUsable>()->zoom == k_bag;
-                flags.pending = !own_query && !quest.is_location_usable(k_location, k_bag, true);
-            },
-            [&](TriggerFlags&) { quest.set_tag(b.zoom1_active, 0); });
-        evaluate(empty_bag_closes, run, k_location, k_bag, uncounted(), [&](TriggerFlags&) {
+        run_step(leave_closes, c, k_location, k_bag, Order::once_first, Step(k_quiet),
+                 [&] { quest.set_tag(b.zoom1_active, 0); });
+        // The view's own usable query would ask itself again.
+        const Step close_pending = pending_is(
+            k_not_counted, [&] { return !c.asks_usable(k_bag) && !quest.is_location_usable(k_location, k_bag, true); });
+        run_step(close_bag, c, k_location, k_bag, Order::once_first, close_pending,
+                 [&] { quest.set_tag(b.zoom1_active, 0); });
+        run_step(empty_bag_closes, c, k_location, k_bag, Order::once_first, Step(k_quiet), [&] {
             if (!quest.is_location_usable(k_location, k_bag, false)) {
                 quest.wait(1500);
                 quest.set_tag(b.zoom1_active, 0);

@@ -24,12 +24,10 @@ struct Location2 {
     explicit Location2(const std::string& script) : prefix(script + "." + std::to_string(k_location)) {}
 
     std::string prefix;
-    QuestTag demon{prefix, "demon", 0};
+    SpiritStone spirit{prefix};
     QuestTag morok{prefix, "morok", 0};
 
     QuestZone doorkey{prefix, "doorkey", QuestZone::shown, thing_desc("doorkey")};
-    QuestZone stone{prefix, "stone", QuestZone::active, "{#zones.strange_stone}"};
-    QuestZone troll{prefix, "troll", QuestZone::shown, "{#zones.troll}"};
     std::array<QuestZone, 6> sticks{{
         {prefix, "stick1", QuestZone::active, "{#zones.wood}"},
         {prefix, "stick2", QuestZone::active, "{#zones.wood}"},
@@ -47,21 +45,17 @@ struct Location2 {
     std::optional<ClickTrigger> morok_asks;
     std::optional<ClickTrigger> sent_to_shaman;
     std::optional<ClickTrigger> morok_waits;
-    std::optional<ClickTrigger> troll_click;
-    std::optional<ClickTrigger> stone_click;
     std::optional<UseTrigger> staff_on_morok;
-    std::optional<UseTrigger> sup_on_stone;
-    std::optional<UseTrigger> tambourine_on_troll;
-    std::optional<MissionTrigger> spirit_fight_lost;
 };
 
 } // namespace
 
-bool location2(Run& run)
+bool location2(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     if (!quest.location_filter(event, record, k_location))
         return true;
     static Location2 b(run.prefix);
@@ -76,84 +70,53 @@ bool location2(Run& run)
     ClickTrigger& morok_asks = count.declare(b.morok_asks, &b.morok_zone);
     ClickTrigger& sent_to_shaman = count.declare(b.sent_to_shaman, &b.morok_zone);
     ClickTrigger& morok_waits = count.declare(b.morok_waits, &b.morok_zone);
-    ClickTrigger& troll_click = count.declare(b.troll_click, &b.troll);
-    ClickTrigger& stone_click = count.declare(b.stone_click, &b.stone);
+    declare_troll_click(count, b.spirit);
+    declare_stone_click(count, b.spirit);
     UseTrigger& staff_on_morok = count.declare(b.staff_on_morok, &b.morok_zone, nullptr, nullptr, StrCache("staff"));
-    UseTrigger& sup_on_stone = count.declare(b.sup_on_stone, &b.stone, nullptr, nullptr, StrCache("sup"));
-    UseTrigger& tambourine_on_troll =
-        count.declare(b.tambourine_on_troll, &b.troll, nullptr, nullptr, StrCache("tambourine"));
-    MissionTrigger& spirit_fight_lost = count.declare(b.spirit_fight_lost, k_spirit_mission, k_mission_lost);
+    declare_spirit_uses(count, b.spirit, k_spirit_mission);
 
-    b.demon.process(event);
-    quest.bind_scene_state(event, record, b.demon, StrCache("demon"));
+    b.spirit.demon.process(event);
+    quest.bind_scene_state(event, record, b.spirit.demon, StrCache("demon"));
     b.morok.process(event);
     quest.bind_scene_state(event, record, b.morok, StrCache("morok"));
-    QuestTag& snow = *quest.global_tag(Quest::global_snow);
-    quest.bind_scene_state(event, record, snow, StrCache("snow"));
-    quest.bind_ambient(event, record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+    bind_snow(c);
 
     // The key's caption is the thing's own description in this build's
     // data, which the zone may have been made before.
-    if (event == build && known_thing(StrCache("doorkey")))
+    if (event == k_build && known_thing(StrCache("doorkey")))
         quest.set_zone_caption(b.doorkey, thing_desc("doorkey"));
-    pickup_zone(run, b.doorkey, take_doorkey, "doorkey", k_location, k_main);
+    pickup_zone(c, b.doorkey, take_doorkey, "doorkey", k_location, k_main);
 
-    b.stone.process(event, record, run.context);
-    b.troll.process(event, record, run.context);
-    held_cursor(run, b.troll, "tambourine", cursors().mission);
+    spirit_stone_zones(c, b.spirit);
 
     for (std::size_t i = 0; i < b.sticks.size(); ++i)
-        pickup_zone(run, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
+        pickup_zone(c, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
 
-    morok_zone(run, b.morok_zone);
-    if (!run.triggers())
+    morok_zone(c, b.morok_zone);
+    if (!c.runs_triggers())
         return true;
 
     const auto has_staff = [&] { return has_thing(quest, StrCache("staff")); };
-    evaluate(gloom_task, run, k_location, k_main, once(gloom_task), [&](TriggerFlags&) {
+    run_step(gloom_task, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.remove_task(StrCache("go_to_2"));
         quest.add_task(StrCache("gloom"));
     });
-    evaluate(
-        wood_remark, run, k_location, k_main,
-        [](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && !visited(k_next_location);
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("loc2_wood_complete")); });
-    evaluate(
-        morok_asks, run, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && !has_staff();
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("loc2_click_morok")); });
+    run_step(wood_remark, c, k_location, k_main, Order::once_first,
+             Step(k_quiet, [] { return !visited(k_next_location); }),
+             [&] { quest.say(StrCache("loc2_wood_complete")); });
+    run_step(morok_asks, c, k_location, k_main, Order::once_first, Step(k_quiet, [&] { return !has_staff(); }),
+             [&] { quest.say(StrCache("loc2_click_morok")); });
     // Pending until done: the way to the shaman is the step to find.
-    evaluate(
-        sent_to_shaman, run, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.enabled = flags.enabled && !sent_to_shaman.is_done() && !has_staff();
-        },
-        [&](TriggerFlags&) {
-            quest.remove_task(StrCache("gloom"));
-            quest.add_task(StrCache("goto_shaman"));
-            quest.set_tag(globals.way8to_shaman, 1);
-        });
-    evaluate(
-        morok_waits, run, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.counted = false;
-            flags.enabled = flags.enabled && has_staff();
-        },
-        [&](TriggerFlags&) { quest.say(StrCache("common_need_staff")); });
-    evaluate(troll_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
-        quest.play_sound(StrCache("demon_alert"));
-        quest.say(StrCache("common_click_mountain_spirit"));
-    });
-    evaluate(stone_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc2_click_stone")); });
-    evaluate_mission(
-        staff_on_morok, run, k_location, k_main, k_gloom_mission, keep(), [] {},
+    run_step(sent_to_shaman, c, k_location, k_main, Order::once_first, Step(k_once, [&] { return !has_staff(); }),
+             [&] {
+                 quest.remove_task(StrCache("gloom"));
+                 quest.add_task(StrCache("goto_shaman"));
+                 quest.set_tag(globals.way8to_shaman, 1);
+             });
+    run_step(morok_waits, c, k_location, k_main, Order::once_first, Step(k_quiet, has_staff),
+             [&] { quest.say(StrCache("common_need_staff")); });
+    run_mission_step(
+        staff_on_morok, c, k_location, k_main, Order::once_first, {}, k_gloom_mission, [] {},
         [&] {
             quest.remove_task(StrCache("destroy_gloom"));
             quest.set_tag(globals.way2to5, 1);
@@ -162,20 +125,9 @@ bool location2(Run& run)
             quest.say(StrCache("loc2_dispel_gloom"));
             quest.say(StrCache("common_leave_room"));
         });
-    evaluate(sup_on_stone, run, k_location, k_main, keep(),
-             [&](TriggerFlags&) { open_spirit_stone(run, b.demon, globals.stone_2_f, b.stone, b.troll); });
-    evaluate_mission(
-        tambourine_on_troll, run, k_location, k_main, k_spirit_mission, keep(),
-        [&] { play_tambourine(run); },
-        [&] {
-            spirit_driven_off(run);
-            quest.set_zone_state(b.troll, QuestZone::shown);
-            quest.set_tag(b.demon, 2);
-            quest.wait(2300);
-            quest.set_zone_state(b.doorkey, QuestZone::active);
-        });
-    evaluate(spirit_fight_lost, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+    const SpiritRoom room{
+        k_location, k_spirit_mission, globals.stone_2_f, "loc2_click_stone", nullptr, nullptr, nullptr, b.doorkey};
+    spirit_stone_steps(run, b.spirit, room);
     return true;
 }
 

@@ -84,11 +84,12 @@ struct Prizes {
 };
 
 // Runs the block; false when a pylon step ended the script's run.
-bool block(Run& run)
+bool block(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     static Location3 b(run.prefix);
 
     TriggerCount count(run.names, b.prefix);
@@ -122,30 +123,28 @@ bool block(Run& run)
         pylon.tag.process(event);
         quest.bind_scene_state(event, record, pylon.tag, StrCache(pylon.var.c_str()));
     }
-    QuestTag& snow = *quest.global_tag(Quest::global_snow);
-    quest.bind_scene_state(event, record, snow, StrCache("snow"));
-    quest.bind_ambient(event, record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+    bind_snow(c);
 
-    b.altar.process(event, record, run.context);
+    b.altar.process(event, record, c.context);
     for (Pylon& pylon : b.pylons) {
-        pylon.zone.process(event, record, run.context);
-        if (run.pointed_at(pylon.zone) && run.nothing_held())
-            run.set_cursor(quest.get_tag(pylon.tag) >= 1 ? cursors().take : cursors().action);
+        pylon.zone.process(event, record, c.context);
+        set_cursor(c, pylon.zone, c.context.held_thing.empty(),
+                   quest.get_tag(pylon.tag) >= 1 ? cursors().take : cursors().action);
     }
 
     // The ball's caption is the thing's own description in this build's
     // data, which the zone may have been made before.
-    if (event == build && known_thing(StrCache("sunglassball")))
+    if (event == k_build && known_thing(StrCache("sunglassball")))
         quest.set_zone_caption(b.sunglassball, thing_desc("sunglassball"));
-    pickup_zone(run, b.sunglassball, take_sunglassball, "sunglassball", k_location, k_main);
+    pickup_zone(c, b.sunglassball, take_sunglassball, "sunglassball", k_location, k_main);
 
     for (std::size_t i = 0; i < b.sticks.size(); ++i)
-        pickup_zone(run, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
+        pickup_zone(c, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
 
-    b.stick6.process(event, record, run.context);
-    morok_zone(run, b.morok_zone);
-    b.king.process(event, record, run.context);
-    if (!run.triggers())
+    b.stick6.process(event, record, c.context);
+    morok_zone(c, b.morok_zone);
+    b.king.process(event, record, c.context);
+    if (!c.runs_triggers())
         return true;
 
     const auto hiding = [&] { return quest.global_value(Quest::hiding); };
@@ -169,30 +168,23 @@ bool block(Run& run)
         quest.set_tag(*quest.global_tag(Quest::hiding), 3);
     };
 
-    evaluate(
-        wake_pylons, run, k_location, k_main,
-        [&](TriggerFlags& flags) {
-            if (!flags.enabled || wake_pylons.is_done()) {
-                flags.enabled = false;
-                return;
-            }
-            bool any = false;
-            for (const char* thing : {"crystal1", "crystal2", "crystal3", "crystal4", "darkglassball"})
-                if ((any = has_thing(quest, StrCache(thing))))
-                    break;
-            flags.enabled = any;
-        },
-        [&](TriggerFlags&) {
+    const auto holds_a_piece = [&] {
+        for (const char* thing : {"crystal1", "crystal2", "crystal3", "crystal4", "darkglassball"})
+            if (has_thing(quest, StrCache(thing)))
+                return true;
+        return false;
+    };
+    run_step(wake_pylons, c, k_location, k_main, Order::once_first, Step(k_once, holds_a_piece), [&] {
             for (Pylon& pylon : b.pylons)
                 quest.set_zone_state(pylon.zone, QuestZone::active);
         });
-    evaluate(morok_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_need_staff")); });
-    evaluate(king_click, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(morok_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("common_need_staff")); });
+    run_step(king_click, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.say(StrCache("loc3_click_king"));
         quest.set_zone_state(b.king, QuestZone::shown);
     });
-    evaluate(altar_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(altar_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         if (hiding() >= 2)
             quest.say(StrCache("loc3_click_altar2"));
         else if (quest.global_value(Quest::trap) == 1)
@@ -200,16 +192,16 @@ bool block(Run& run)
         else
             quest.say(StrCache("loc3_click_altar"));
     });
-    evaluate_mission(
-        staff_on_morok, run, k_location, k_main, k_morok_mission, keep(), [] {},
+    run_mission_step(
+        staff_on_morok, c, k_location, k_main, Order::once_first, {}, k_morok_mission, [] {},
         [&] {
             quest.set_tag(b.morok, 1);
             quest.set_zone_state(b.morok_zone, QuestZone::shown);
             quest.set_zone_state(b.king, QuestZone::active);
             quest.wait(1000);
-            take_from(run, b.stick6, "wood");
+            take_from(c, b.stick6, "wood");
         });
-    evaluate(ball_on_altar, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(ball_on_altar, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.play_sound(StrCache("placing1"));
         quest.take_thing(StrCache("darkglassball"));
         quest.set_zone_state(b.altar, QuestZone::shown);
@@ -217,13 +209,8 @@ bool block(Run& run)
         solve_check();
     });
     const auto crystal_on_altar = [&](UseTrigger& trigger) {
-        evaluate(
-            trigger, run, k_location, k_main,
-            [&](TriggerFlags& flags) {
-                flags.pending = flags.counted = false;
-                flags.enabled = flags.enabled && hiding() >= 2;
-            },
-            [&](TriggerFlags&) { quest.say(StrCache("loc3_use_crystal_altar")); });
+        run_step(trigger, c, k_location, k_main, Order::once_first, Step(k_quiet, [&] { return hiding() >= 2; }),
+                 [&] { quest.say(StrCache("loc3_use_crystal_altar")); });
     };
     crystal_on_altar(low_crystals_on_altar);
     crystal_on_altar(high_crystals_on_altar);
@@ -237,48 +224,34 @@ bool block(Run& run)
             if (!back.empty() && known_thing(back)) {
                 give_thing(quest, back);
                 quest.select_thing(back);
-                if (event == click && record)
-                    run.data<QDMouseClick>()->keep_selection = true;
+                if (event == k_click && record)
+                    static_cast<QDMouseClick*>(record)->keep_selection = true;
             }
             quest.set_tag(pylon.tag, 0);
         };
 
-        evaluate(
-            *pylon.empty_click, run, k_location, k_main,
-            [&](TriggerFlags& flags) {
-                flags.pending = flags.counted = false;
-                flags.enabled = flags.enabled && quest.get_tag(pylon.tag) == 0;
-            },
-            [&](TriggerFlags&) {
-                quest.say(StrCache(hiding() < 2 ? "loc3_click_pylon2" : "loc3_click_pylon"));
-            });
+        run_step(*pylon.empty_click, c, k_location, k_main, Order::once_first,
+                 Step(k_quiet, [&] { return quest.get_tag(pylon.tag) == 0; }),
+                 [&] { quest.say(StrCache(hiding() < 2 ? "loc3_click_pylon2" : "loc3_click_pylon")); });
         // Taking back or placing ends the outside's run for the click: the
         // next step must not put the crystal straight back.
-        if (evaluate(
-                *pylon.take_back, run, k_location, k_main,
-                [&](TriggerFlags& flags) {
-                    flags.pending = quest.get_tag(pylon.tag) != k;
-                    flags.counted = false;
-                    flags.enabled = flags.enabled && quest.get_tag(pylon.tag) >= 1;
-                },
-                [&](TriggerFlags&) { take_back(); }))
+        Step occupied = pending_is(k_not_counted, [&] { return quest.get_tag(pylon.tag) != k; });
+        occupied.condition = [&] { return quest.get_tag(pylon.tag) >= 1; };
+        if (run_step(*pylon.take_back, c, k_location, k_main, Order::once_first, occupied, take_back))
             return false;
         for (int j = 1; j <= k_pylons; ++j) {
             const StrCache used(crystal(j));
-            if (evaluate(
-                    *pylon.uses[static_cast<std::size_t>(j - 1)], run, k_location, k_main,
-                    [&](TriggerFlags& flags) {
-                        flags.counted = false;
-                        flags.pending = j == k && has_thing(quest, used);
-                    },
-                    [&](TriggerFlags&) {
-                        if (quest.get_tag(pylon.tag) >= 1)
-                            take_back();
-                        quest.take_thing(used);
-                        quest.play_sound(StrCache("placing2"));
-                        quest.set_tag(pylon.tag, j);
-                        solve_check();
-                    }))
+            // Hinted only for the pylon's own crystal.
+            const Step place = pending_is(k_not_counted, [&] { return j == k && has_thing(quest, used); });
+            UseTrigger& use = *pylon.uses[static_cast<std::size_t>(j - 1)];
+            if (run_step(use, c, k_location, k_main, Order::once_first, place, [&] {
+                    if (quest.get_tag(pylon.tag) >= 1)
+                        take_back();
+                    quest.take_thing(used);
+                    quest.play_sound(StrCache("placing2"));
+                    quest.set_tag(pylon.tag, j);
+                    solve_check();
+                }))
                 return false;
         }
     }
@@ -287,9 +260,9 @@ bool block(Run& run)
 
 } // namespace
 
-bool location3(Run& run)
+bool location3(const Run& run)
 {
-    if (run.quest.location_filter(run.event, run.record, k_location) && !block(run))
+    if (run.call.quest.location_filter(run.call.event, run.call.record, k_location) && !block(run))
         return false;
     // Global: they keep their numbers whatever the location.
     static Prizes prizes;

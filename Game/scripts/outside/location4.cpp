@@ -21,12 +21,10 @@ struct Location4 {
     explicit Location4(const std::string& script) : prefix(script + "." + std::to_string(k_location)) {}
 
     std::string prefix;
-    QuestTag demon{prefix, "demon", 0};
+    SpiritStone spirit{prefix};
     QuestTag man{prefix, "man", 0};
 
     QuestZone grapnel{prefix, "grapnel", QuestZone::shown, thing_desc("grapnel")};
-    QuestZone stone{prefix, "stone", QuestZone::active, "{#zones.strange_stone}"};
-    QuestZone troll{prefix, "troll", QuestZone::shown, "{#zones.troll}"};
     QuestZone man_frozed{prefix, "man_frozed", QuestZone::active, "{#zones.frozen_body}"};
     QuestZone man_opened{prefix, "man_opened", QuestZone::shown, "{#zones.dead_climber}"};
     std::array<QuestZone, 4> sticks{{
@@ -41,20 +39,16 @@ struct Location4 {
     std::optional<EnterTrigger> greeting;
     std::optional<ClickTrigger> open_body;
     std::optional<ClickTrigger> opened_body_click;
-    std::optional<ClickTrigger> stone_click;
-    std::optional<ClickTrigger> troll_click;
-    std::optional<UseTrigger> sup_on_stone;
-    std::optional<UseTrigger> tambourine_on_troll;
-    std::optional<MissionTrigger> spirit_fight_lost;
 };
 
 } // namespace
 
-bool location4(Run& run)
+bool location4(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     if (!quest.location_filter(event, record, k_location))
         return true;
     static Location4 b(run.prefix);
@@ -67,56 +61,48 @@ bool location4(Run& run)
     EnterTrigger& greeting = count.declare(b.greeting);
     ClickTrigger& open_body = count.declare(b.open_body, &b.man_frozed);
     ClickTrigger& opened_body_click = count.declare(b.opened_body_click, &b.man_opened);
-    ClickTrigger& stone_click = count.declare(b.stone_click, &b.stone);
-    ClickTrigger& troll_click = count.declare(b.troll_click, &b.troll);
-    UseTrigger& sup_on_stone = count.declare(b.sup_on_stone, &b.stone, nullptr, nullptr, StrCache("sup"));
-    UseTrigger& tambourine_on_troll =
-        count.declare(b.tambourine_on_troll, &b.troll, nullptr, nullptr, StrCache("tambourine"));
-    MissionTrigger& spirit_fight_lost = count.declare(b.spirit_fight_lost, k_spirit_mission, k_mission_lost);
+    declare_stone_click(count, b.spirit);
+    declare_troll_click(count, b.spirit);
+    declare_spirit_uses(count, b.spirit, k_spirit_mission);
 
-    b.demon.process(event);
-    quest.bind_scene_state(event, record, b.demon, StrCache("demon"));
+    b.spirit.demon.process(event);
+    quest.bind_scene_state(event, record, b.spirit.demon, StrCache("demon"));
     b.man.process(event);
     quest.bind_scene_state(event, record, b.man, StrCache("man"));
-    QuestTag& snow = *quest.global_tag(Quest::global_snow);
-    quest.bind_scene_state(event, record, snow, StrCache("snow"));
-    quest.bind_ambient(event, record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+    bind_snow(c);
 
     // The grapnel's caption is the thing's own description in this build's
     // data, which the zone may have been made before.
-    if (event == build && known_thing(StrCache("grapnel")))
+    if (event == k_build && known_thing(StrCache("grapnel")))
         quest.set_zone_caption(b.grapnel, thing_desc("grapnel"));
-    b.grapnel.process(event, record, run.context);
-    take_cursor(run, b.grapnel);
-    if (run.triggers())
-        evaluate(take_grapnel, run, k_location, k_main, keep(), [&](TriggerFlags&) {
-            take_from(run, b.grapnel, "grapnel");
+    b.grapnel.process(event, record, c.context);
+    take_cursor(c, b.grapnel);
+    if (c.runs_triggers())
+        run_step(take_grapnel, c, k_location, k_main, Order::once_first, {}, [&] {
+            take_from(c, b.grapnel, "grapnel");
             quest.set_tag(*quest.global_tag(Quest::grapnel), 2);
             quest.say(StrCache("loc4_take_grapnel"));
         });
 
-    b.stone.process(event, record, run.context);
-    b.troll.process(event, record, run.context);
-    held_cursor(run, b.troll, "tambourine", cursors().mission);
-    b.man_frozed.process(event, record, run.context);
-    if (run.pointed_at(b.man_frozed) && run.nothing_held())
-        run.set_cursor(cursors().mission);
+    spirit_stone_zones(c, b.spirit);
+    b.man_frozed.process(event, record, c.context);
+    set_cursor(c, b.man_frozed, c.context.held_thing.empty(), cursors().mission);
     // What is left of the climber only talks: no find worth a glint.
-    b.man_opened.process(event, record, run.context);
-    if (event == quest_start)
+    b.man_opened.process(event, record, c.context);
+    if (event == k_quest_start)
         b.man_opened.set_hintable(false);
 
     for (std::size_t i = 0; i < b.sticks.size(); ++i)
-        pickup_zone(run, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
-    if (!run.triggers())
+        pickup_zone(c, b.sticks[i], *b.take_sticks[i], "wood", k_location, k_main);
+    if (!c.runs_triggers())
         return true;
 
-    evaluate(greeting, run, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+    run_step(greeting, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.wait(500);
         quest.say(StrCache("loc4_enter"));
     });
-    evaluate_mission(
-        open_body, run, k_location, k_main, k_body_mission, keep(),
+    run_mission_step(
+        open_body, c, k_location, k_main, Order::once_first, {}, k_body_mission,
         [&] { quest.say(StrCache("loc4_click_man_frozed")); },
         [&] {
             quest.set_zone_state(b.man_frozed, QuestZone::shown);
@@ -129,31 +115,11 @@ bool location4(Run& run)
             give_thing(quest, StrCache("matches"));
             quest.set_zone_state(b.man_opened, QuestZone::active);
         });
-    evaluate(opened_body_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc4_click_man_opened")); });
-    evaluate(stone_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc4_click_stone")); });
-    evaluate(troll_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
-        quest.play_sound(StrCache("demon_alert"));
-        quest.say(StrCache("common_click_mountain_spirit"));
-    });
-    evaluate(sup_on_stone, run, k_location, k_main, keep(), [&](TriggerFlags&) {
-        open_spirit_stone(run, b.demon, globals.stone_4_f, b.stone, b.troll);
-        quest.say(StrCache("loc4_mountain_spirit_met"));
-    });
-    evaluate_mission(
-        tambourine_on_troll, run, k_location, k_main, k_spirit_mission, keep(), [&] { play_tambourine(run); },
-        [&] {
-            spirit_driven_off(run);
-            quest.set_zone_state(b.troll, QuestZone::shown);
-            quest.set_zone_state(b.man_opened, QuestZone::shown);
-            quest.set_tag(b.demon, 2);
-            quest.say(StrCache("loc4_win"));
-            quest.wait(2300);
-            quest.set_zone_state(b.grapnel, QuestZone::active);
-        });
-    evaluate(spirit_fight_lost, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
+    run_step(opened_body_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc4_click_man_opened")); });
+    const SpiritRoom room{k_location, k_spirit_mission, globals.stone_4_f, "loc4_click_stone",
+                          "loc4_mountain_spirit_met", &b.man_opened, "loc4_win", b.grapnel};
+    spirit_stone_steps(run, b.spirit, room);
     return true;
 }
 

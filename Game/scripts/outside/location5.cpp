@@ -86,11 +86,12 @@ struct Prizes {
     std::optional<EventTrigger> pick;
 };
 
-void block(Run& run)
+void block(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     static Location5 b(run.prefix);
     GlobalTags& globals = global_tags(run.prefix);
 
@@ -121,41 +122,39 @@ void block(Run& run)
     UseTrigger& moths_on_fire = use(b.moths_on_fire, b.fire2, "moths");
     UseTrigger& spicery_on_fire = use(b.spicery_on_fire, b.fire2, "spicery");
 
-    const script::Call call{quest, run.context, event, record};
-    script::bind_scene_state(b.fire, call, StrCache("fire"));
-    script::bind_scene_state(b.idol_pos, call, StrCache("idol_pos"));
-    script::bind_scene_state(b.branches_t, call, StrCache("branches"));
-    script::bind_scene_state(b.pot, call, StrCache("pot"));
-    script::bind_scene_state(b.potion, call, StrCache("potion"));
-    script::bind_scene_state(b.ingredients_count, call, StrCache("ingredients_count"));
-    script::bind_scene_state(b.stonepile1, call, StrCache("stonepile1"));
-    script::bind_scene_state(b.stonepile2, call, StrCache("stonepile2"));
+    script::bind_scene_state(b.fire, c, StrCache("fire"));
+    script::bind_scene_state(b.idol_pos, c, StrCache("idol_pos"));
+    script::bind_scene_state(b.branches_t, c, StrCache("branches"));
+    script::bind_scene_state(b.pot, c, StrCache("pot"));
+    script::bind_scene_state(b.potion, c, StrCache("potion"));
+    script::bind_scene_state(b.ingredients_count, c, StrCache("ingredients_count"));
+    script::bind_scene_state(b.stonepile1, c, StrCache("stonepile1"));
+    script::bind_scene_state(b.stonepile2, c, StrCache("stonepile2"));
 
     for (QuestZone* zone : {&b.fire1, &b.fire2, &b.branches, &b.idol, &b.pot2, &b.pot3, &b.deercranium, &b.crystal})
-        zone->process(event, record, run.context);
-    passage_zone(run, b.pass6, go_on, k_next_room, k_location, k_main);
+        zone->process(event, record, c.context);
+    passage_zone(c, b.pass6, go_on, k_next_room, k_location, k_main);
 
     for (QuestZone* pile : {&b.stone_pile1_big, &b.stonepile2_big}) {
-        pile->process(event, record, run.context);
-        if (run.pointed_at(*pile) && run.nothing_held())
-            run.set_cursor(cursors().mission);
+        pile->process(event, record, c.context);
+        set_cursor(c, *pile, c.context.held_thing.empty(), cursors().mission);
     }
-    if (!run.triggers())
+    if (!c.runs_triggers())
         return;
 
-    evaluate(greeting, run, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+    run_step(greeting, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.wait(500);
         quest.say(StrCache("loc5_enter"));
     });
     const auto pile_click = [&] { quest.say(StrCache("common_click_stone")); };
-    evaluate_mission(first_pile, run, k_location, k_main, k_cranium_mission, keep(), pile_click, [&] {
+    run_mission_step(first_pile, c, k_location, k_main, Order::once_first, {}, k_cranium_mission, pile_click, [&] {
         quest.say(StrCache("loc5_take_deercranium"));
-        take_from(run, b.deercranium, "deercranium");
+        take_from(c, b.deercranium, "deercranium");
         quest.set_zone_state(b.stone_pile1_big, QuestZone::shown);
         quest.set_tag(b.stonepile1, 1);
         quest.wait(1000);
     });
-    evaluate_mission(second_pile, run, k_location, k_main, k_crystal_mission, keep(), pile_click, [&] {
+    run_mission_step(second_pile, c, k_location, k_main, Order::once_first, {}, k_crystal_mission, pile_click, [&] {
         quest.set_zone_state(b.stonepile2_big, QuestZone::shown);
         quest.set_tag(b.stonepile2, 1);
         quest.wait(1500);
@@ -164,28 +163,28 @@ void block(Run& run)
         quest.set_zone_state(b.crystal, QuestZone::hidden);
     });
     // Booked done either way: past location 6 the remark is no news.
-    evaluate(crystal_remark, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(crystal_remark, c, k_location, k_main, Order::once_first, {}, [&] {
         if (!visited(k_next_room))
             quest.say(StrCache("loc5_take_crystal"));
     });
-    evaluate(fire_place_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(fire_place_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         quest.say(StrCache("loc5_click_fire_place"));
         if (visited(3))
             quest.add_task(StrCache("fire"));
     });
-    evaluate(branches_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(branches_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         quest.say(StrCache(has_thing(quest, StrCache("matches")) ? "loc5_click_fire_place_ready_for_mathes"
                                                                  : "loc5_click_fire_place_no_mathes"));
         quest.add_task(StrCache("fire"));
     });
-    evaluate(fire_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc5_click_fire")); });
-    evaluate(pot_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(fire_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc5_click_fire")); });
+    run_step(pot_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         quest.say(StrCache(quest.global_value(Quest::sham_task5) != 0 ? "loc5_click_pot_illusion" : "loc5_click_pot"));
     });
-    evaluate(potion_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc5_click_potion")); });
-    evaluate(idol_click, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(potion_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc5_click_potion")); });
+    run_step(idol_click, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_zone_state(b.idol, QuestZone::shown);
         quest.set_tag(b.idol_pos, 1);
         quest.play_sound_and_wait(StrCache("rock_move"), 3000);
@@ -193,14 +192,14 @@ void block(Run& run)
         quest.set_tag(globals.head_5_f, 1);
         quest.set_zone_state(b.pass6, QuestZone::active);
     });
-    evaluate(wood_on_fire_place, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(wood_on_fire_place, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("wood"));
         quest.play_sound_and_wait(StrCache("branches_on_fire"), 200);
         quest.set_tag(b.branches_t, 1);
         quest.set_zone_state(b.branches, QuestZone::active);
         quest.set_zone_state(b.fire1, QuestZone::shown);
     });
-    evaluate(matches_on_branches, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(matches_on_branches, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("matches"));
         quest.play_sound_and_wait(StrCache("matches"), 1000);
         quest.set_tag(b.fire, 1);
@@ -214,13 +213,13 @@ void block(Run& run)
         quest.say(StrCache("loc5_fire"));
     });
     const auto bad_idea = [&](UseTrigger& trigger) {
-        evaluate(trigger, run, k_location, k_main, uncounted(),
-                 [&](TriggerFlags&) { quest.say(StrCache("common_bad_idea")); });
+        run_step(trigger, c, k_location, k_main, Order::once_first, Step(k_quiet),
+                 [&] { quest.say(StrCache("common_bad_idea")); });
     };
     bad_idea(breakfast_on_fire);
     bad_idea(photo_on_fire);
     bad_idea(breakfast_in_pot);
-    evaluate(pot_on_fire, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(pot_on_fire, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.take_thing(StrCache("pot"));
         quest.set_zone_state(b.fire2, QuestZone::shown);
         quest.set_tag(b.pot, k_pot_on_fire);
@@ -230,7 +229,7 @@ void block(Run& run)
     });
     // Either ingredient may come first; the second finishes the potion.
     const auto ingredient = [&](UseTrigger& trigger, const char* thing) {
-        evaluate(trigger, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+        run_step(trigger, c, k_location, k_main, Order::once_first, {}, [&] {
             quest.take_thing(StrCache(thing));
             quest.play_sound(StrCache("throw_in_water"));
             quest.increment_tag(b.ingredients_count);
@@ -245,7 +244,7 @@ void block(Run& run)
     };
     ingredient(moths_in_pot, "moths");
     ingredient(spicery_in_pot, "spicery");
-    evaluate(bottle_in_potion, run, k_location, k_main, keep(), [&](TriggerFlags&) {
+    run_step(bottle_in_potion, c, k_location, k_main, Order::once_first, {}, [&] {
         quest.set_zone_state(b.pot3, QuestZone::shown);
         quest.take_thing(StrCache("emptybottle"));
         quest.play_sound(StrCache("scoop_water"));
@@ -262,27 +261,28 @@ void block(Run& run)
 
 // The games of rooms 6 and 7, wherever the player is; each fires again on
 // a repeated event, the done tag only counts.
-void prizes(Run& run)
+void prizes(const Run& run)
 {
-    Quest& quest = run.quest;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
     static Prizes p;
     EventTrigger& crystalflower =
-        run.globals.declare(p.crystalflower, Quest::mission_event(k_flower_mission, "crystalflower"));
-    MissionTrigger& flower_game_won = run.globals.declare(p.flower_game_won, k_flower_mission, k_mission_won);
-    EventTrigger& pick = run.globals.declare(p.pick, Quest::mission_event(k_pick_mission, "pick"));
-    if (!run.triggers())
+        run.area_triggers.declare(p.crystalflower, Quest::mission_event(k_flower_mission, "crystalflower"));
+    MissionTrigger& flower_game_won = run.area_triggers.declare(p.flower_game_won, k_flower_mission, k_mission_won);
+    EventTrigger& pick = run.area_triggers.declare(p.pick, Quest::mission_event(k_pick_mission, "pick"));
+    if (!c.runs_triggers())
         return;
-    evaluate(crystalflower, run, run.location, -1, keep(), [&](TriggerFlags&) {
+    run_step(crystalflower, c, run.location, -1, Order::once_first, {}, [&] {
         quest.say(StrCache("loc6_take_crystalflower"));
         quest.play_sound(StrCache("take_thing"));
         give_thing(quest, StrCache("crystalflower"));
     });
     // The snow is over: the snowy places drop it at their next build.
-    evaluate(flower_game_won, run, run.location, -1, keep(), [&](TriggerFlags&) {
+    run_step(flower_game_won, c, run.location, -1, Order::once_first, {}, [&] {
         quest.say(StrCache("loc6_enter"));
         quest.set_tag(*quest.global_tag(Quest::global_snow), 0);
     });
-    evaluate(pick, run, run.location, -1, keep(), [&](TriggerFlags&) {
+    run_step(pick, c, run.location, -1, Order::once_first, {}, [&] {
         quest.play_sound(StrCache("take_thing"));
         give_thing(quest, StrCache("pick"));
         script::give_powerup_level(quest, Powerup::hammer, 1);
@@ -292,9 +292,9 @@ void prizes(Run& run)
 
 } // namespace
 
-bool location5(Run& run)
+bool location5(const Run& run)
 {
-    if (run.quest.location_filter(run.event, run.record, k_location))
+    if (run.call.quest.location_filter(run.call.event, run.call.record, k_location))
         block(run);
     prizes(run);
     return true;

@@ -36,11 +36,12 @@ struct Location7 {
 
 } // namespace
 
-bool location7(Run& run)
+bool location7(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int event = c.event;
+    QuestData* record = c.record;
     if (!quest.location_filter(event, record, k_location))
         return true;
     static Location7 b(run.prefix);
@@ -56,26 +57,24 @@ bool location7(Run& run)
 
     b.ice_t.process(event);
     quest.bind_scene_state(event, record, b.ice_t, StrCache("ice"));
-    QuestTag& snow = *quest.global_tag(Quest::global_snow);
-    quest.bind_scene_state(event, record, snow, StrCache("snow"));
-    quest.bind_ambient(event, record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+    bind_snow(c);
 
     // The gate is there to be told about, not found: it never glints.
-    b.gate.process(event, record, run.context);
-    if (event == quest_start)
+    b.gate.process(event, record, c.context);
+    if (event == k_quest_start)
         b.gate.set_hintable(false);
     // The sign points the way up only until location 2 is known.
-    b.sign.process(event, record, run.context);
-    if (event == build)
+    b.sign.process(event, record, c.context);
+    if (event == k_build)
         quest.set_zone_state(b.sign, visited(k_path_room) ? QuestZone::shown : QuestZone::active);
-    b.ice.process(event, record, run.context);
-    held_cursor(run, b.ice, "pick", cursors().mission);
+    b.ice.process(event, record, c.context);
+    held_cursor(c, b.ice, "pick", cursors().mission);
 
-    passage_zone(run, b.pass2, go_up, k_path_room, k_location, k_main);
-    if (!run.triggers())
+    passage_zone(c, b.pass2, go_up, k_path_room, k_location, k_main);
+    if (!c.runs_triggers())
         return true;
 
-    evaluate(greeting, run, k_location, k_main, once(greeting), [&](TriggerFlags&) {
+    run_step(greeting, c, k_location, k_main, Order::once_first, Step(k_once | k_quiet), [&] {
         quest.remove_task(StrCache("goto_castle"));
         quest.wait(500);
         quest.say(StrCache("loc7_enter"));
@@ -83,20 +82,20 @@ bool location7(Run& run)
     });
     // The gate's answer is all the click does: "outside_global" does not
     // see it.
-    if (evaluate(gate_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    if (run_step(gate_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
             quest.play_sound(StrCache("gate_fail"));
             quest.say(StrCache("loc7_gate"));
         }))
         return false;
-    evaluate(sign_click, run, k_location, k_main, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("loc7_sign")); });
-    evaluate(ice_click, run, k_location, k_main, uncounted(), [&](TriggerFlags&) {
+    run_step(sign_click, c, k_location, k_main, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("loc7_sign")); });
+    run_step(ice_click, c, k_location, k_main, Order::once_first, Step(k_quiet), [&] {
         quest.say(StrCache("loc7_ice_click"));
         quest.remove_task(StrCache("find_path_to_2"));
         quest.add_task(StrCache("ice"));
     });
-    evaluate_mission(
-        pick_on_ice, run, k_location, k_main, k_ice_mission, keep(), [] {},
+    run_mission_step(
+        pick_on_ice, c, k_location, k_main, Order::once_first, {}, k_ice_mission, [] {},
         [&] {
             quest.set_tag(b.ice_t, 1);
             quest.remove_task(StrCache("find_path_to_2"));

@@ -6,7 +6,6 @@
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
 #include "Game/scripts/scripts.h"
-#include "Game/scripts/scriptstep.h"
 
 #include <optional>
 
@@ -68,10 +67,10 @@ namespace {
 // flags follow on the map sprite.
 void global_part(const Run& run)
 {
-    Quest& quest = run.quest;
-    const int event = run.event;
-    QuestData* record = run.record;
-    auto* rooms = event == 22 ? run.data<QDRoomsConnected>() : nullptr;
+    Quest& quest = run.call.quest;
+    const int event = run.call.event;
+    QuestData* record = run.call.record;
+    auto* rooms = event == k_rooms_connected ? static_cast<QDRoomsConnected*>(record) : nullptr;
     GlobalTags& tags = global_tags(run.prefix);
     tags.way8to_shaman.process(event);
     quest.link_rooms(event, rooms, tags.way8to_shaman, 8, Quest::shaman_location_id);
@@ -101,112 +100,157 @@ void global_part(const Run& run)
 
 } // namespace
 
-void take_from(const Run& run, QuestZone& zone, const char* thing)
+void take_from(const Call& c, QuestZone& zone, const char* thing)
 {
-    run.quest.play_sound(StrCache("take_thing"));
-    run.quest.set_zone_state(zone, QuestZone::hidden);
-    give_thing(run.quest, StrCache(thing), zone.sprite());
+    c.quest.play_sound(StrCache("take_thing"));
+    c.quest.set_zone_state(zone, QuestZone::hidden);
+    give_thing(c.quest, StrCache(thing), zone.sprite());
 }
 
-void take_cursor(const Run& run, const QuestZone& zone)
+void take_cursor(const Call& c, const QuestZone& zone)
 {
-    if (run.pointed_at(zone) && run.nothing_held())
-        run.set_cursor(cursors().take);
+    set_cursor(c, zone, c.context.held_thing.empty(), cursors().take);
 }
 
-void pickup_zone(const Run& run, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom)
+void pickup_zone(const Call& c, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom)
 {
-    zone.process(run.event, run.record, run.context);
-    take_cursor(run, zone);
-    if (run.triggers())
-        evaluate(pickup, run, location, zoom, keep(), [&](TriggerFlags&) { take_from(run, zone, thing); });
+    zone.process(c.event, c.record, c.context);
+    take_cursor(c, zone);
+    if (c.runs_triggers())
+        run_step(pickup, c, location, zoom, Order::once_first, {}, [&] { take_from(c, zone, thing); });
 }
 
-void morok_zone(const Run& run, QuestZone& zone)
+void morok_zone(const Call& c, QuestZone& zone)
 {
-    zone.process(run.event, run.record, run.context);
-    if (run.event == quest_start)
+    zone.process(c.event, c.record, c.context);
+    if (c.event == k_quest_start)
         zone.set_hintable(false);
-    held_cursor(run, zone, "staff", cursors().mission);
+    held_cursor(c, zone, "staff", cursors().mission);
 }
 
-void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const StrCache& cursor)
+void held_cursor(const Call& c, const QuestZone& zone, const char* thing, const StrCache& cursor)
 {
-    if (run.pointed_at(zone) && run.context.held_thing == StrCache(thing))
-        run.set_cursor(cursor);
+    set_cursor(c, zone, c.context.held_thing == StrCache(thing), cursor);
 }
 
-void passage_zone(const Run& run, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom)
+void passage_zone(const Call& c, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom)
 {
-    Quest& quest = run.quest;
-    zone.process(run.event, run.record, run.context);
-    if (run.event == build) {
+    Quest& quest = c.quest;
+    zone.process(c.event, c.record, c.context);
+    if (c.event == k_build) {
         const int state = quest.get_zone_state(zone);
         if (state == QuestZone::active && !(known_room(room) && quest.can_enter_location(room)))
             quest.set_zone_state(zone, QuestZone::shown);
         else
             quest.set_zone_state(zone, state);
     }
-    if (run.pointed_at(zone) && run.nothing_held())
-        run.set_cursor(has_own_mission(room) && !visited(room) ? cursors().mission_move : cursors().move);
-    if (!run.triggers())
+    set_cursor(c, zone, c.context.held_thing.empty(),
+               has_own_mission(room) && !visited(room) ? cursors().mission_move : cursors().move);
+    if (!c.runs_triggers())
         return;
-    evaluate(
-        go, run, location, zoom,
-        [room](TriggerFlags& flags) {
-            flags.pending = !visited(room);
-            flags.counted = false;
+    run_step(go, c, location, zoom, Order::once_first, pending_is(k_not_counted, [room] { return !visited(room); }),
+             [&] {
+                 if (known_room(room))
+                     quest.go_to_location(room);
+             });
+}
+
+void bind_snow(const Call& c)
+{
+    QuestTag& snow = *c.quest.global_tag(Quest::global_snow);
+    c.quest.bind_scene_state(c.event, c.record, snow, StrCache("snow"));
+    c.quest.bind_ambient(c.event, c.record, snow, 1, "sound/ambient/mountain_snowstorm.ogg");
+}
+
+void declare_stone_click(TriggerCount& count, SpiritStone& s)
+{
+    count.declare(s.stone_click, &s.stone);
+}
+
+void declare_troll_click(TriggerCount& count, SpiritStone& s)
+{
+    count.declare(s.troll_click, &s.troll);
+}
+
+void declare_spirit_uses(TriggerCount& count, SpiritStone& s, int mission)
+{
+    count.declare(s.sup_on_stone, &s.stone, nullptr, nullptr, StrCache("sup"));
+    count.declare(s.tambourine_on_troll, &s.troll, nullptr, nullptr, StrCache("tambourine"));
+    count.declare(s.fight_lost, mission, k_mission_lost);
+}
+
+void spirit_stone_zones(const Call& c, SpiritStone& s)
+{
+    s.stone.process(c.event, c.record, c.context);
+    s.troll.process(c.event, c.record, c.context);
+    held_cursor(c, s.troll, "tambourine", cursors().mission);
+}
+
+void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room)
+{
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    const int at = room.location;
+    run_step(*s.troll_click, c, at, -1, Order::once_first, Step(k_quiet), [&] {
+        quest.play_sound(StrCache("demon_alert"));
+        quest.say(StrCache("common_click_mountain_spirit"));
+    });
+    run_step(*s.stone_click, c, at, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache(room.stone_talk)); });
+    run_step(*s.sup_on_stone, c, at, -1, Order::once_first, {}, [&] {
+        QuestTag& opened = global_tags(run.prefix).open_spirit_stones_count;
+        quest.play_sound_and_wait(StrCache("spill"), 500);
+        quest.increment_tag(opened);
+        if (quest.get_tag(opened) >= 2) {
+            quest.take_thing(StrCache("sup"));
+            quest.remove_task(StrCache("spirit_stones"));
+        }
+        quest.play_sound(StrCache("demon_alert"));
+        quest.set_tag(s.demon, 1);
+        quest.set_tag(room.map_flag, 1);
+        quest.set_zone_state(s.stone, QuestZone::shown);
+        quest.wait(3500);
+        quest.set_zone_state(s.troll, QuestZone::active);
+        if (quest.get_tag(opened) == 1)
+            quest.say(StrCache("common_stone_mountain_spirit_met"));
+        if (room.opened_talk)
+            quest.say(StrCache(room.opened_talk));
+    });
+    run_mission_step(
+        *s.tambourine_on_troll, c, at, -1, Order::once_first, {}, room.mission,
+        [&] {
+            quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
+            quest.say(StrCache("common_use_tambourine_mountain_spirit"));
         },
-        [&](TriggerFlags&) {
-            if (known_room(room))
-                quest.go_to_location(room);
+        [&] {
+            QuestTag& driven = global_tags(run.prefix).dispel_spirit_stones_count;
+            quest.increment_tag(driven);
+            if (quest.get_tag(driven) >= 2)
+                quest.take_thing(StrCache("tambourine"));
+            quest.set_zone_state(s.troll, QuestZone::shown);
+            if (room.leaves_too)
+                quest.set_zone_state(*room.leaves_too, QuestZone::shown);
+            quest.set_tag(s.demon, 2);
+            if (room.won_talk)
+                quest.say(StrCache(room.won_talk));
+            quest.wait(2300);
+            quest.set_zone_state(room.guarded, QuestZone::active);
         });
+    run_step(*s.fight_lost, c, at, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("common_fight_mountain_spirit_fail")); });
 }
 
-void open_spirit_stone(const Run& run, QuestTag& demon, QuestTag& map_flag, QuestZone& stone, QuestZone& troll)
+void wood_prize(const Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark)
 {
-    Quest& quest = run.quest;
-    QuestTag& opened = global_tags(run.prefix).open_spirit_stones_count;
-    quest.play_sound_and_wait(StrCache("spill"), 500);
-    quest.increment_tag(opened);
-    if (quest.get_tag(opened) >= 2) {
-        quest.take_thing(StrCache("sup"));
-        quest.remove_task(StrCache("spirit_stones"));
-    }
-    quest.play_sound(StrCache("demon_alert"));
-    quest.set_tag(demon, 1);
-    quest.set_tag(map_flag, 1);
-    quest.set_zone_state(stone, QuestZone::shown);
-    quest.wait(3500);
-    quest.set_zone_state(troll, QuestZone::active);
-    if (quest.get_tag(opened) == 1)
-        quest.say(StrCache("common_stone_mountain_spirit_met"));
-}
-
-void play_tambourine(const Run& run)
-{
-    run.quest.play_sound_and_wait(StrCache("play_tambourine"), 2500);
-    run.quest.say(StrCache("common_use_tambourine_mountain_spirit"));
-}
-
-void spirit_driven_off(const Run& run)
-{
-    QuestTag& driven = global_tags(run.prefix).dispel_spirit_stones_count;
-    run.quest.increment_tag(driven);
-    if (run.quest.get_tag(driven) >= 2)
-        run.quest.take_thing(StrCache("tambourine"));
-}
-
-void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark)
-{
-    EventTrigger& trigger = run.globals.declare(slot, Quest::mission_event(mission, prize));
-    if (!run.triggers())
+    EventTrigger& trigger = run.area_triggers.declare(slot, Quest::mission_event(mission, prize));
+    const Call& c = run.call;
+    if (!c.runs_triggers())
         return;
-    evaluate(trigger, run, run.location, -1, keep(), [&](TriggerFlags&) {
-        run.quest.play_sound(StrCache("take_thing"));
-        give_thing(run.quest, StrCache("wood"));
+    run_step(trigger, c, run.location, -1, Order::once_first, {}, [&] {
+        c.quest.play_sound(StrCache("take_thing"));
+        give_thing(c.quest, StrCache("wood"));
         if (remark)
-            run.quest.say(StrCache(remark));
+            c.quest.say(StrCache(remark));
     });
 }
 
@@ -219,8 +263,8 @@ void outside_script(Quest& quest, const std::string& name, int location, int fir
     static TriggerNames names;
     static std::optional<EventTrigger> first_wood;
     static std::optional<EventTrigger> second_wood;
-    TriggerCount globals(names, name, first_global);
-    Run run{quest, name, location, context, event, record, names, globals};
+    TriggerCount area(names, name, first_global);
+    const Run run{{quest, context, event, record}, name, location, names, area};
 
     global_part(run);
     if (!location1(run))

@@ -1,13 +1,9 @@
-// What the outside script's blocks share: one run's arguments, the area's
-// global tags, the pattern of one trigger evaluation and the guards that
-// keep the script quiet over game data that lacks the outside's things and
-// rooms.
+// What the outside script's blocks share: the area's global tags, the steps
+// of its rooms and the guards that keep the script quiet over game data
+// that lacks the outside's things and rooms.
 #pragma once
 
-#include "Game/quest/quest.h"
-#include "Game/quest/questdata.h"
-#include "Game/quest/questtag.h"
-#include "Game/quest/questtrigger.h"
+#include "Game/scripts/scriptstep.h"
 
 #include "base/sharedobject.h"
 #include "base/strcache.h"
@@ -18,54 +14,30 @@
 namespace vek {
 namespace outside {
 
-// The quest's event codes as the blocks test them.
-enum Event : int {
-    new_game = 0,
-    quest_start = 1,
-    map_enter = 2,
-    build = 3,
-    click = 6,
-    tag_change = 9,
-    mission_done = 11,
-    usable_query = 15,
-    // From here on the events are queries that reach no trigger.
-    first_query = 19,
-    pointed_zone = 19,
-};
+using namespace quest_event;
+
+using script::Call;
+using script::k_mission_won;
+using script::k_not_counted;
+using script::k_not_pending;
+using script::k_once;
+using script::k_plain;
+using script::Order;
+using script::pending_is;
+using script::pending_while;
+using script::pointed_at;
+using script::run_mission_step;
+using script::run_step;
+using script::set_cursor;
+using script::Step;
+
+// A reaction: acts every time; neither hinted, usable nor counted.
+constexpr unsigned k_quiet = k_not_pending | k_not_counted;
 
 // Of a mission's end.
-constexpr int k_mission_won = 5;
 constexpr int k_mission_lost = 4;
 
-// One call of the script. The counts live here, in the call, since an
-// action re-enters the script before the call has finished.
-struct Run {
-    Quest& quest;
-    // "quest"
-    const std::string& prefix;
-    // The location the global triggers book under: -1.
-    int location;
-    QuestContext& context;
-    int event;
-    QuestData* record;
-    TriggerNames& names;
-    // The global triggers' one count over the whole script.
-    TriggerCount& globals;
-
-    bool triggers() const { return event < first_query; }
-    template <class T>
-    T* data() const
-    {
-        return static_cast<T*>(record);
-    }
-    // The zone the pointer query found, when this is that query.
-    bool pointed_at(const QuestZone& zone) const
-    {
-        return event == pointed_zone && data<QDGetPointedZone>()->zone == &zone;
-    }
-    bool nothing_held() const { return context.held_thing.empty(); }
-    void set_cursor(const StrCache& cursor) const { data<QDGetPointedZone>()->cursor = cursor; }
-};
+using Run = script::AreaCall;
 
 // The area's own global tags, "quest." + name, in the order they are
 // processed and bound on every call.
@@ -124,120 +96,93 @@ std::string thing_desc(const char* thing);
 // --- Steps the blocks share.
 // The thing a click took from the scene: its zone hidden, the thing flown
 // in from the zone's sprite.
-void take_from(const Run& run, QuestZone& zone, const char* thing);
+void take_from(const Call& c, QuestZone& zone, const char* thing);
 // "take" over the zone when nothing is held.
-void take_cursor(const Run& run, const QuestZone& zone);
+void take_cursor(const Call& c, const QuestZone& zone);
 // A zone where a thing lies: processed, "take" over it, and on a trigger
 // event its click picking the thing up.
-void pickup_zone(const Run& run, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom);
+void pickup_zone(const Call& c, QuestZone& zone, ClickTrigger& pickup, const char* thing, int location, int zoom);
 // A morok: processed, never glinting (it is met by talking), and "mission"
 // over it with the staff held.
-void morok_zone(const Run& run, QuestZone& zone);
+void morok_zone(const Call& c, QuestZone& zone);
 // The cursor over the zone while the thing is held.
-void held_cursor(const Run& run, const QuestZone& zone, const char* thing, const StrCache& cursor);
+void held_cursor(const Call& c, const QuestZone& zone, const char* thing, const StrCache& cursor);
 
 // A passage to another room: processed; once open it stays open on a
 // build only while that room can be entered; its cursor tells whether a
 // game of the room's own waits there; on a trigger event its click goes
 // there, pending until the room is visited.
-void passage_zone(const Run& run, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom);
+void passage_zone(const Call& c, QuestZone& zone, ClickTrigger& go, int room, int location, int zoom);
+
+// The snow over a mountain room: the scene's picture and the storm's sound.
+void bind_snow(const Call& c);
 
 // --- The strange stones and their mountain spirits, one in location 2 and
 // one in location 4, share two counters: the second stone opened keeps the
-// "sup", the second spirit driven off the "tambourine".
-// The "sup" poured on the stone lets its spirit out; the first stone
-// anywhere greets it.
-void open_spirit_stone(const Run& run, QuestTag& demon, QuestTag& map_flag, QuestZone& stone, QuestZone& troll);
-// The tambourine played to a spirit before the fight.
-void play_tambourine(const Run& run);
-// A spirit's fight won.
-void spirit_driven_off(const Run& run);
+// "sup", the second spirit driven off the "tambourine". The "sup" poured on
+// a stone lets its spirit out, the first stone anywhere greets it; the
+// tambourine's game drives the spirit off and frees what it guarded.
+struct SpiritStone {
+    explicit SpiritStone(const std::string& prefix)
+        : demon(prefix, "demon", 0), stone(prefix, "stone", QuestZone::active, "{#zones.strange_stone}"),
+          troll(prefix, "troll", QuestZone::shown, "{#zones.troll}")
+    {
+    }
 
-// --- One trigger's evaluation: the matcher, the block's flag rule, the
-// actions while enabled and matched, then the booking. Answers whether the
-// trigger acted, which a trigger that ends the run needs.
-template <class T, class Rule, class Actions>
-bool evaluate(T& trigger, const Run& run, int location, int zoom, Rule rule, Actions actions)
-{
-    TriggerFlags flags;
-    trigger.match(run.event, run.record, run.context, flags);
-    rule(flags);
-    if (flags.enabled && flags.matched)
-        actions(flags);
-    trigger.finish(run.event, run.record, run.context, flags, location, zoom);
-    return flags.enabled && flags.matched;
-}
+    QuestTag demon;
+    QuestZone stone;
+    QuestZone troll;
+    // The room declares them in its own order.
+    std::optional<ClickTrigger> stone_click;
+    std::optional<ClickTrigger> troll_click;
+    std::optional<UseTrigger> sup_on_stone;
+    std::optional<UseTrigger> tambourine_on_troll;
+    std::optional<MissionTrigger> fight_lost;
+};
 
-// Flag rules.
-inline auto keep()
-{
-    return [](TriggerFlags&) {};
-}
-// Acts every time; neither hinted, usable nor counted.
-inline auto uncounted()
-{
-    return [](TriggerFlags& flags) { flags.pending = flags.counted = false; };
-}
-// Acts at most once, uncounted.
-inline auto once(const QuestTrigger& trigger)
-{
-    return [&trigger](TriggerFlags& flags) {
-        flags.enabled = flags.enabled && !trigger.is_done();
-        flags.pending = flags.counted = false;
-    };
-}
+// Where the two rooms differ.
+struct SpiritRoom {
+    int location;
+    int mission;
+    // The map's picture of this stone opened.
+    QuestTag& map_flag;
+    const char* stone_talk;
+    // Said after the greeting of an opened stone; none says nothing.
+    const char* opened_talk;
+    // Leaves with the spirit; may be none.
+    QuestZone* leaves_too;
+    // Said once the spirit is gone; none says nothing.
+    const char* won_talk;
+    // What the spirit guarded, to be taken once it is gone.
+    QuestZone& guarded;
+};
 
-// A trigger that starts a match-3 mission: its own event opens the mission
-// and leaves the trigger undone; the mission's win matches it, so the same
-// trigger then runs the closing actions and is booked done. Any other end
-// changes nothing.
-inline bool mission_won(const Run& run, int mission)
-{
-    if (run.event != mission_done)
-        return false;
-    const auto* done = run.data<QDCompleteMission>();
-    return done->mission == mission && done->result == k_mission_won;
-}
-
-template <class T, class Rule, class Opening, class Closing>
-bool evaluate_mission(T& trigger, const Run& run, int location, int zoom, int mission, Rule rule, Opening opening,
-                      Closing closing)
-{
-    return evaluate(
-        trigger, run, location, zoom,
-        [&](TriggerFlags& flags) {
-            rule(flags);
-            if (mission_won(run, mission))
-                flags.matched = true;
-        },
-        [&](TriggerFlags& flags) {
-            if (run.event == mission_done) {
-                closing();
-                return;
-            }
-            opening();
-            run.quest.start_mission(mission);
-            flags.matched = false;
-            run.context.handled = true;
-        });
-}
+void declare_stone_click(TriggerCount& count, SpiritStone& s);
+void declare_troll_click(TriggerCount& count, SpiritStone& s);
+// The "sup", the tambourine and the lost fight, in this order.
+void declare_spirit_uses(TriggerCount& count, SpiritStone& s, int mission);
+// The stone and the spirit processed, "mission" over the spirit with the
+// tambourine held.
+void spirit_stone_zones(const Call& c, SpiritStone& s);
+// The clicks on them, the "sup", the tambourine's game and its lost fight.
+void spirit_stone_steps(const Run& run, SpiritStone& s, const SpiritRoom& room);
 
 // A global trigger: the wood of a mission's prize event, wherever the
 // player is. Its done tag only counts: the wood comes with every prize.
 // It takes its number on every call, queries included.
-void wood_prize(Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark);
+void wood_prize(const Run& run, std::optional<EventTrigger>& slot, int mission, const char* prize, const char* remark);
 
 // --- The blocks, in the order the script runs them. A location block tests
 // its own location filter; the global triggers that stand behind a block
 // take their numbers whatever the filter says, so that each keeps its done
 // tag. A block answers false when a trigger ended the script's run.
-bool location1(Run& run);
-bool location2(Run& run);
-bool location3(Run& run);
-bool location4(Run& run);
-bool location5(Run& run);
-bool location7(Run& run);
-void outside_global(Run& run);
+bool location1(const Run& run);
+bool location2(const Run& run);
+bool location3(const Run& run);
+bool location4(const Run& run);
+bool location5(const Run& run);
+bool location7(const Run& run);
+void outside_global(const Run& run);
 
 } // namespace outside
 } // namespace vek

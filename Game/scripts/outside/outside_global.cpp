@@ -20,12 +20,13 @@ struct OutsideGlobal {
 
 } // namespace
 
-void outside_global(Run& run)
+void outside_global(const Run& run)
 {
     static OutsideGlobal b(run.prefix);
-    if (!run.triggers())
+    const Call& c = run.call;
+    if (!c.runs_triggers())
         return;
-    Quest& quest = run.quest;
+    Quest& quest = c.quest;
     const GlobalTags& globals = global_tags(run.prefix);
     const StrCache map("map");
 
@@ -34,10 +35,8 @@ void outside_global(Run& run)
     // condition true.
     const auto map_talk = [&](std::size_t n, bool condition, auto actions) {
         MapEnterTrigger& trigger = count.declare(b.map_talks[n]);
-        evaluate(
-            trigger, run, run.location, -1,
-            [&](TriggerFlags& flags) { flags.enabled = flags.enabled && !trigger.is_done() && condition; },
-            [&](TriggerFlags&) { actions(); });
+        run_step(trigger, c, run.location, -1, Order::once_first, Step(k_once, [condition] { return condition; }),
+                 actions);
     };
     const auto after_pause = [&](const char* talk) {
         return [&quest, talk] {
@@ -59,8 +58,8 @@ void outside_global(Run& run)
     map_talk(5, quest.get_tag(globals.way2to5) == 1, after_pause("map6"));
 
     ThingClickTrigger& map_click = count.declare(b.map_click, map);
-    evaluate(map_click, run, run.location, -1, uncounted(),
-             [&](TriggerFlags&) { quest.say(StrCache("common_click_map")); });
+    run_step(map_click, c, run.location, -1, Order::once_first, Step(k_quiet),
+             [&] { quest.say(StrCache("common_click_map")); });
 }
 
 } // namespace outside

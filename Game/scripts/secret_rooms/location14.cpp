@@ -4,6 +4,8 @@
 // coins.
 #include "Game/scripts/secret_rooms/secret_rooms.h"
 
+#include <optional>
+
 namespace vek {
 namespace secret_rooms {
 
@@ -20,10 +22,7 @@ constexpr int k_coins_gold = 200;
 struct Location14 {
     explicit Location14(const std::string& root) : prefix(root + "." + std::to_string(k_location)) {}
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // The frog's dives won: 1 after the pipe, 2 after the ring.
     QuestTag submersion{prefix, "submersion", 0};
@@ -38,24 +37,23 @@ struct Location14 {
     QuestZone grandfather{prefix, "grandfather", QuestZone::active, "{#zones.grandfather}"};
     QuestZone gold_coins{prefix, "gold_coins", QuestZone::shown, "{#zones.old_coins}"};
 
-    ClickTrigger take_coins{name(0), &gold_coins};
-    ClickTrigger greet_grandfather{name(1), &grandfather};
-    ClickTrigger ask_pipe{name(2), &grandfather};
-    ClickTrigger click_lake{name(3), &lake};
-    ClickTrigger click_tombstone{name(4), &tombstone};
-    ClickTrigger dig_heap{name(5), &heap};
-    EventTrigger necklace{name(6), Quest::mission_event_key(k_heap_mission, "necklace")};
-    UseTrigger pick_on_tombstone{name(7), &tombstone, nullptr, nullptr, StrCache("pick3")};
-    UseTrigger frog_on_lake{name(8), &lake, nullptr, nullptr, StrCache("frog")};
+    std::optional<ClickTrigger> take_coins;
+    std::optional<ClickTrigger> greet_grandfather;
+    std::optional<ClickTrigger> ask_pipe;
+    std::optional<ClickTrigger> click_lake;
+    std::optional<ClickTrigger> click_tombstone;
+    std::optional<ClickTrigger> dig_heap;
+    std::optional<EventTrigger> necklace;
+    std::optional<UseTrigger> pick_on_tombstone;
+    std::optional<UseTrigger> frog_on_lake;
     // The ring's dive stands before the pipe's: the pipe's win raises the
     // count that gates the ring's.
-    UseTrigger dive_for_ring{name(9), &lake, nullptr, nullptr, StrCache("frog2")};
-    UseTrigger dive_for_pipe{name(10), &lake, nullptr, nullptr, StrCache("frog2")};
-    UseTrigger pipe_to_grandfather{name(11), &grandfather, nullptr, nullptr, StrCache("pipe")};
-    UseTrigger dynamite_too_early{name(12), &tombstone, nullptr, nullptr, StrCache("dynamite2"),
-                                  StrCache("dynamite3")};
-    UseTrigger small_blast{name(13), &tombstone, nullptr, nullptr, StrCache("dynamite2")};
-    UseTrigger big_blast{name(14), &tombstone, nullptr, nullptr, StrCache("dynamite3")};
+    std::optional<UseTrigger> dive_for_ring;
+    std::optional<UseTrigger> dive_for_pipe;
+    std::optional<UseTrigger> pipe_to_grandfather;
+    std::optional<UseTrigger> dynamite_too_early;
+    std::optional<UseTrigger> small_blast;
+    std::optional<UseTrigger> big_blast;
 };
 
 // The fuse burns under the first picture, the blast shows the second.
@@ -77,6 +75,22 @@ void location14(const Run& run)
     if (!quest.location_filter(c.event, c.record, k_location))
         return;
     static Location14 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.take_coins, &b.gold_coins);
+    count.declare(b.greet_grandfather, &b.grandfather);
+    count.declare(b.ask_pipe, &b.grandfather);
+    count.declare(b.click_lake, &b.lake);
+    count.declare(b.click_tombstone, &b.tombstone);
+    count.declare(b.dig_heap, &b.heap);
+    count.declare(b.necklace, Quest::mission_event_key(k_heap_mission, "necklace"));
+    count.declare(b.pick_on_tombstone, &b.tombstone, nullptr, nullptr, StrCache("pick3"));
+    count.declare(b.frog_on_lake, &b.lake, nullptr, nullptr, StrCache("frog"));
+    count.declare(b.dive_for_ring, &b.lake, nullptr, nullptr, StrCache("frog2"));
+    count.declare(b.dive_for_pipe, &b.lake, nullptr, nullptr, StrCache("frog2"));
+    count.declare(b.pipe_to_grandfather, &b.grandfather, nullptr, nullptr, StrCache("pipe"));
+    count.declare(b.dynamite_too_early, &b.tombstone, nullptr, nullptr, StrCache("dynamite2"), StrCache("dynamite3"));
+    count.declare(b.small_blast, &b.tombstone, nullptr, nullptr, StrCache("dynamite2"));
+    count.declare(b.big_blast, &b.tombstone, nullptr, nullptr, StrCache("dynamite3"));
     QuestTag& grandfather = *quest.global_tag(Quest::grandfather);
 
     b.submersion.process(c.event);
@@ -97,20 +111,20 @@ void location14(const Run& run)
     const BlockSteps step{c, k_location};
     const auto submerged = [&](int value) { return [&quest, value] { return quest.get_tag(b.submersion) == value; }; };
 
-    step(b.take_coins, Step(), [&] {
+    step(*b.take_coins, Step(), [&] {
         quest.play_sound("take_thing");
         quest.set_zone_state(b.gold_coins, QuestZone::hidden);
         quest.give_gold(k_coins_gold, SharedPtr<Sprite>(b.gold_coins.sprite()));
     });
-    step(b.greet_grandfather, Step(k_once | talk), [&] { quest.say("loc14_click_grandfather1"); });
-    step(b.ask_pipe, Step(talk), [&] {
+    step(*b.greet_grandfather, Step(k_once | talk), [&] { quest.say("loc14_click_grandfather1"); });
+    step(*b.ask_pipe, Step(talk), [&] {
         quest.say("loc14_click_grandfather2");
         quest.add_task("pipe");
     });
-    step(b.click_lake, Step(talk), [&] { quest.say("loc14_click_lake"); });
-    step(b.click_tombstone, Step(talk), [&] { quest.say("loc14_click_tombstone"); });
+    step(*b.click_lake, Step(talk), [&] { quest.say("loc14_click_lake"); });
+    step(*b.click_tombstone, Step(talk), [&] { quest.say("loc14_click_tombstone"); });
     step.mission(
-        b.dig_heap, Step(), k_heap_mission, [&] { quest.say("common_click_stone"); },
+        *b.dig_heap, Step(), k_heap_mission, [&] { quest.say("common_click_stone"); },
         [&] {
             quest.play_sound("take_thing");
             give(quest, "necklace", nullptr);
@@ -126,14 +140,14 @@ void location14(const Run& run)
             quest.add_task("scroll");
             quest.set_tag(*quest.global_tag(Quest::kill_king_progress), 2);
         });
-    step(b.necklace, Step(), [&] { quest.say("loc14_take_necklace"); });
-    step(b.pick_on_tombstone, Step(talk), [&] {
+    step(*b.necklace, Step(), [&] { quest.say("loc14_take_necklace"); });
+    step(*b.pick_on_tombstone, Step(talk), [&] {
         quest.say("loc14_use_pick3_tombstone");
         quest.add_task("remove_tombstone");
     });
-    step(b.frog_on_lake, Step(talk), [&] { quest.say("loc14_use_frog_lake"); });
+    step(*b.frog_on_lake, Step(talk), [&] { quest.say("loc14_use_frog_lake"); });
     step.mission(
-        b.dive_for_ring, Step(k_plain, submerged(1)), k_ring_mission, [&] { quest.play_sound("throw_in_water"); },
+        *b.dive_for_ring, Step(k_plain, submerged(1)), k_ring_mission, [&] { quest.play_sound("throw_in_water"); },
         [&] {
             quest.increment_tag(b.submersion);
             quest.set_zone_state(b.lake, QuestZone::shown);
@@ -143,14 +157,14 @@ void location14(const Run& run)
             give_token(quest, "ring");
         });
     step.mission(
-        b.dive_for_pipe, Step(k_plain, submerged(0)), k_pipe_mission, [&] { quest.play_sound("throw_in_water"); },
+        *b.dive_for_pipe, Step(k_plain, submerged(0)), k_pipe_mission, [&] { quest.play_sound("throw_in_water"); },
         [&] {
             quest.increment_tag(b.submersion);
             quest.say("loc14_found_pipe");
             quest.play_sound("take_thing");
             give(quest, "pipe", nullptr);
         });
-    step(b.pipe_to_grandfather, Step(), [&] {
+    step(*b.pipe_to_grandfather, Step(), [&] {
         quest.take_thing("pipe");
         quest.remove_task("pipe");
         quest.set_zone_state(b.grandfather, QuestZone::shown);
@@ -158,16 +172,16 @@ void location14(const Run& run)
         quest.set_tag(grandfather, 1);
     });
     // The dynamite stays in the knapsack until the grandfather has his pipe.
-    step(b.dynamite_too_early, Step(talk, global_is(quest, Quest::grandfather, 0)),
+    step(*b.dynamite_too_early, Step(talk, global_is(quest, Quest::grandfather, 0)),
          [&] { quest.say("loc14_cant_use_dynamite"); });
     // The small charge only cracks the tombstone.
-    step(b.small_blast, Step(talk, global_is(quest, Quest::grandfather, 1)), [&] {
+    step(*b.small_blast, Step(talk, global_is(quest, Quest::grandfather, 1)), [&] {
         blast(quest, b, "dynamite2", 1, 3);
         quest.set_tag(b.tombstone_f, 3);
         quest.wait(2000);
         quest.say("loc14_use_dynamite2_tombstone");
     });
-    step(b.big_blast, Step(k_plain, global_is(quest, Quest::grandfather, 1)), [&] {
+    step(*b.big_blast, Step(k_plain, global_is(quest, Quest::grandfather, 1)), [&] {
         blast(quest, b, "dynamite3", 2, 4);
         quest.set_tag(b.tombstone_f, 1);
         quest.set_zone_state(b.tombstone, QuestZone::shown);

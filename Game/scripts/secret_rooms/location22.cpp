@@ -27,10 +27,7 @@ struct Location22 {
     Location22(const Location22&) = delete;
     Location22& operator=(const Location22&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag liana_f{prefix, "liana_f", 0};
     QuestTag wall_f{prefix, "wall_f", 0};
@@ -53,21 +50,21 @@ struct Location22 {
 
     // The three entries do not exclude one another: one entry may lift the
     // curse and then show the queen.
-    EnterTrigger curse{name(0)};
-    EnterTrigger lift_curse{name(1)};
-    EnterTrigger show_queen{name(2)};
-    ClickTrigger click_king{name(3), &king};
-    ClickTrigger queen_crowned{name(4), &queen};
-    ClickTrigger queen_game{name(5), &queen};
-    ClickTrigger click_liana{name(6), &liana};
-    ClickTrigger click_canal{name(7), &canal};
-    ClickTrigger use_switcher{name(8), &switcher};
-    ClickTrigger gabriel_again{name(9), &cage};
-    ClickTrigger gabriel_first{name(10), &cage};
-    UseTrigger open_cage{name(11), &cage, nullptr, nullptr, StrCache("bunchkeys")};
-    UseTrigger scissors_on_liana{name(12), &liana, nullptr, nullptr, StrCache("scissors")};
-    UseTrigger frog_in_canal{name(13), &canal, nullptr, nullptr, StrCache("frog"), StrCache("frog2")};
-    UseTrigger light_up{name(14), &king, &queen, nullptr, StrCache("sunglassball")};
+    std::optional<EnterTrigger> curse;
+    std::optional<EnterTrigger> lift_curse;
+    std::optional<EnterTrigger> show_queen;
+    std::optional<ClickTrigger> click_king;
+    std::optional<ClickTrigger> queen_crowned;
+    std::optional<ClickTrigger> queen_game;
+    std::optional<ClickTrigger> click_liana;
+    std::optional<ClickTrigger> click_canal;
+    std::optional<ClickTrigger> use_switcher;
+    std::optional<ClickTrigger> gabriel_again;
+    std::optional<ClickTrigger> gabriel_first;
+    std::optional<UseTrigger> open_cage;
+    std::optional<UseTrigger> scissors_on_liana;
+    std::optional<UseTrigger> frog_in_canal;
+    std::optional<UseTrigger> light_up;
 };
 
 // The hall's own game: its prizes answer wherever the player is.
@@ -116,6 +113,22 @@ void location22(const Run& run)
     if (!quest.location_filter(c.event, c.record, k_location))
         return;
     static Location22 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.curse);
+    count.declare(b.lift_curse);
+    count.declare(b.show_queen);
+    count.declare(b.click_king, &b.king);
+    count.declare(b.queen_crowned, &b.queen);
+    count.declare(b.queen_game, &b.queen);
+    count.declare(b.click_liana, &b.liana);
+    count.declare(b.click_canal, &b.canal);
+    count.declare(b.use_switcher, &b.switcher);
+    count.declare(b.gabriel_again, &b.cage);
+    count.declare(b.gabriel_first, &b.cage);
+    count.declare(b.open_cage, &b.cage, nullptr, nullptr, StrCache("bunchkeys"));
+    count.declare(b.scissors_on_liana, &b.liana, nullptr, nullptr, StrCache("scissors"));
+    count.declare(b.frog_in_canal, &b.canal, nullptr, nullptr, StrCache("frog"), StrCache("frog2"));
+    count.declare(b.light_up, &b.king, &b.queen, nullptr, StrCache("sunglassball"));
 
     bind_scene_state(b.liana_f, c, StrCache("liana_f"));
     bind_scene_state(b.wall_f, c, StrCache("wall_f"));
@@ -156,12 +169,12 @@ void location22(const Run& run)
 
     // Every entry without the medallion, and back to the map; the triggers
     // after it still answer the entry.
-    step(b.curse, Step(talk, [&] { return !medallion(); }), [&] {
+    step(*b.curse, Step(talk, [&] { return !medallion(); }), [&] {
         spell(quest, b, "loc22_enter0");
         quest.set_tag(area_tags(run.prefix).king_curse, 1);
         quest.change_location(k_no_location);
     });
-    step(b.lift_curse, Step(k_once, medallion), [&] {
+    step(*b.lift_curse, Step(k_once, medallion), [&] {
         spell(quest, b, nullptr);
         quest.wait(2000);
         quest.remove_task("king_curse");
@@ -169,14 +182,14 @@ void location22(const Run& run)
         quest.set_tag(*quest.global_tag(Quest::way22to26), 1);
         quest.set_tag(kill_king_progress, 1);
     });
-    step(b.show_queen, Step(k_once, [&] { return global(quest, Quest::trap) > 0; }), [&] {
+    step(*b.show_queen, Step(k_once, [&] { return global(quest, Quest::trap) > 0; }), [&] {
         quest.set_tag(*quest.global_tag(Quest::queen), 1);
         quest.set_zone_state(b.queen, QuestZone::active);
     });
-    step(b.click_king, Step(talk), [&] { quest.say("loc22_click_king"); });
-    step(b.queen_crowned, Step(talk, is(b.crown, 1)), [&] { quest.say("loc22_click_queen2"); });
+    step(*b.click_king, Step(talk), [&] { quest.say("loc22_click_king"); });
+    step(*b.queen_crowned, Step(talk, is(b.crown, 1)), [&] { quest.say("loc22_click_queen2"); });
     step.mission(
-        b.queen_game, Step(k_plain, is(b.crown, 0)), k_queen_mission, [&] { quest.say("loc22_click_queen1"); },
+        *b.queen_game, Step(k_plain, is(b.crown, 0)), k_queen_mission, [&] { quest.say("loc22_click_queen1"); },
         [&] {
             quest.say("loc22_win_queen");
             pick_up(quest, b.crystal1, "crystal1");
@@ -185,11 +198,11 @@ void location22(const Run& run)
             quest.say("loc22_click_queen2");
             quest.add_task("kill_cannibals");
         });
-    step(b.click_liana, Step(talk), [&] { quest.say("loc22_click_lians"); });
-    step(b.click_canal, Step(talk), [&] {
+    step(*b.click_liana, Step(talk), [&] { quest.say("loc22_click_lians"); });
+    step(*b.click_canal, Step(talk), [&] {
         quest.say(global(quest, Quest::queen_task3) == 0 ? "loc22_click_canal1" : "loc22_click_canal2");
     });
-    step(b.use_switcher, Step(), [&] {
+    step(*b.use_switcher, Step(), [&] {
         quest.play_sound("insert_object");
         quest.set_zone_state(b.switcher, QuestZone::shown);
         quest.set_tag(b.wall_f, 1);
@@ -198,16 +211,16 @@ void location22(const Run& run)
         quest.set_zone_state(b.cage, QuestZone::active);
     });
     // The later talk stands first: the first one sets the tag it reads.
-    step(b.gabriel_again, Step(talk, is(b.talk_gabriel, 1)), [&] {
+    step(*b.gabriel_again, Step(talk, is(b.talk_gabriel, 1)), [&] {
         quest.play_sound("open_fail_light");
         quest.say("loc22_click_gabriel2");
     });
-    step(b.gabriel_first, Step(talk, is(b.talk_gabriel, 0)), [&] {
+    step(*b.gabriel_first, Step(talk, is(b.talk_gabriel, 0)), [&] {
         quest.say("loc22_click_gabriel1");
         quest.add_task("free_gabriel");
         quest.set_tag(b.talk_gabriel, 1);
     });
-    step(b.open_cage, Step(), [&] {
+    step(*b.open_cage, Step(), [&] {
         // Gabriel's first words, without his task, when he was never spoken to.
         if (quest.get_tag(b.talk_gabriel) == 0)
             quest.say("loc22_click_gabriel1");
@@ -221,13 +234,13 @@ void location22(const Run& run)
         quest.set_tag(*quest.global_tag(Quest::gabriel), 1);
     });
     step.mission(
-        b.scissors_on_liana, Step(), k_liana_mission, [] {},
+        *b.scissors_on_liana, Step(), k_liana_mission, [] {},
         [&] {
             cut_liana(quest, b.liana, b.liana_f);
             pick_up(quest, b.shield, "weapons");
         });
     step.mission(
-        b.frog_in_canal, Step(), k_canal_mission, [&] { quest.play_sound("throw_in_water"); },
+        *b.frog_in_canal, Step(), k_canal_mission, [&] { quest.play_sound("throw_in_water"); },
         [&] {
             quest.set_zone_state(b.canal, QuestZone::shown);
             quest.say("loc22_found_goldneedle");
@@ -235,7 +248,7 @@ void location22(const Run& run)
             give(quest, "goldneedle", nullptr);
             quest.remove_task("find_goldneedle");
         });
-    step(b.light_up, Step(), [&] {
+    step(*b.light_up, Step(), [&] {
         quest.say("loc22_use_sunglassball1");
         quest.set_zone_state(b.king, QuestZone::shown);
         quest.set_zone_state(b.queen, QuestZone::shown);

@@ -24,10 +24,7 @@ struct Location23 {
     Location23(const Location23&) = delete;
     Location23& operator=(const Location23&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     QuestTag liana_f{prefix, "liana_f", 0};
     QuestTag left_door_f{prefix, "left_door_f", 0};
@@ -44,23 +41,23 @@ struct Location23 {
     QuestZone left_grating{prefix, "left_grating", QuestZone::shown, "{#zones.grating}"};
     QuestZone right_grating{prefix, "right_grating", QuestZone::shown, "{#zones.grating}"};
 
-    EnterTrigger welder_in{name(0)};
-    ClickTrigger mother_first{name(1), &mother};
-    ClickTrigger mother_key{name(2), &mother};
-    ClickTrigger mother_later{name(3), &mother};
-    ClickTrigger click_lock{name(4), &right_lock, &left_lock};
-    ClickTrigger click_liana{name(5), &liana};
-    ClickTrigger walk_passage{name(6), &left_pass};
-    ClickTrigger man_first{name(7), &man};
-    ClickTrigger man_again{name(8), &man};
-    ClickTrigger click_grating{name(9), &left_grating, &right_grating};
-    UseTrigger scissors_on_liana{name(10), &liana, nullptr, nullptr, StrCache("scissors")};
-    UseTrigger homekey_on_lock{name(11), &left_lock, &right_lock, nullptr, StrCache("homekey")};
-    UseTrigger keys_on_right_lock{name(12), &right_lock, nullptr, nullptr, StrCache("bunchkeys")};
-    UseTrigger keys_on_left_lock{name(13), &left_lock, nullptr, nullptr, StrCache("bunchkeys")};
-    UseTrigger welder_flat{name(14), &left_grating, &right_grating, nullptr, StrCache("weldingapparatus")};
-    UseTrigger weld_left{name(15), &left_grating, nullptr, nullptr, StrCache("weldingapparatus")};
-    UseTrigger weld_right{name(16), &right_grating, nullptr, nullptr, StrCache("weldingapparatus")};
+    std::optional<EnterTrigger> welder_in;
+    std::optional<ClickTrigger> mother_first;
+    std::optional<ClickTrigger> mother_key;
+    std::optional<ClickTrigger> mother_later;
+    std::optional<ClickTrigger> click_lock;
+    std::optional<ClickTrigger> click_liana;
+    std::optional<ClickTrigger> walk_passage;
+    std::optional<ClickTrigger> man_first;
+    std::optional<ClickTrigger> man_again;
+    std::optional<ClickTrigger> click_grating;
+    std::optional<UseTrigger> scissors_on_liana;
+    std::optional<UseTrigger> homekey_on_lock;
+    std::optional<UseTrigger> keys_on_right_lock;
+    std::optional<UseTrigger> keys_on_left_lock;
+    std::optional<UseTrigger> welder_flat;
+    std::optional<UseTrigger> weld_left;
+    std::optional<UseTrigger> weld_right;
 };
 
 // The chamber's own game: its prizes answer wherever the player is.
@@ -103,6 +100,24 @@ bool location23(const Run& run)
     if (!quest.location_filter(c.event, c.record, k_location))
         return true;
     static Location23 b(run.prefix);
+    TriggerCount count(run.names, b.prefix);
+    count.declare(b.welder_in);
+    count.declare(b.mother_first, &b.mother);
+    count.declare(b.mother_key, &b.mother);
+    count.declare(b.mother_later, &b.mother);
+    count.declare(b.click_lock, &b.right_lock, &b.left_lock);
+    count.declare(b.click_liana, &b.liana);
+    count.declare(b.walk_passage, &b.left_pass);
+    count.declare(b.man_first, &b.man);
+    count.declare(b.man_again, &b.man);
+    count.declare(b.click_grating, &b.left_grating, &b.right_grating);
+    count.declare(b.scissors_on_liana, &b.liana, nullptr, nullptr, StrCache("scissors"));
+    count.declare(b.homekey_on_lock, &b.left_lock, &b.right_lock, nullptr, StrCache("homekey"));
+    count.declare(b.keys_on_right_lock, &b.right_lock, nullptr, nullptr, StrCache("bunchkeys"));
+    count.declare(b.keys_on_left_lock, &b.left_lock, nullptr, nullptr, StrCache("bunchkeys"));
+    count.declare(b.welder_flat, &b.left_grating, &b.right_grating, nullptr, StrCache("weldingapparatus"));
+    count.declare(b.weld_left, &b.left_grating, nullptr, nullptr, StrCache("weldingapparatus"));
+    count.declare(b.weld_right, &b.right_grating, nullptr, nullptr, StrCache("weldingapparatus"));
     QuestTag& trap = *quest.global_tag(Quest::trap);
     QuestTag& mother = *quest.global_tag(Quest::mother);
 
@@ -137,7 +152,7 @@ bool location23(const Run& run)
         return [&quest, thing, present] { return holds(quest, thing) == present; };
     };
 
-    step(b.welder_in, Step(k_once, has("weldingapparatus", true)), [&] {
+    step(*b.welder_in, Step(k_once, has("weldingapparatus", true)), [&] {
         quest.set_zone_state(b.man, QuestZone::shown);
         quest.set_zone_state(b.mother, QuestZone::shown);
         quest.set_zone_state(b.right_lock, QuestZone::shown);
@@ -146,21 +161,21 @@ bool location23(const Run& run)
     });
     // The mother's first two talks each end the script's call, so that one
     // click says one of them.
-    if (step(b.mother_first, Step(k_once), [&] { quest.say("loc23_click_mother1"); }))
+    if (step(*b.mother_first, Step(k_once), [&] { quest.say("loc23_click_mother1"); }))
         return false;
-    if (step(b.mother_key, Step(k_once), [&] {
+    if (step(*b.mother_key, Step(k_once), [&] {
             quest.say("loc23_click_mother2");
             quest.play_sound("take_thing");
             give(quest, "homekey", nullptr);
         }))
         return false;
-    step(b.mother_later, Step(talk), [&] { quest.say("loc23_click_mother3"); });
-    step(b.click_lock, Step(talk), [&] {
+    step(*b.mother_later, Step(talk), [&] { quest.say("loc23_click_mother3"); });
+    step(*b.click_lock, Step(talk), [&] {
         quest.play_sound("open_fail_heavy");
         quest.say("loc23_click_lock");
     });
-    step(b.click_liana, Step(talk), [&] { quest.say("loc23_click_lians"); });
-    step(b.walk_passage, Step(), [&] {
+    step(*b.click_liana, Step(talk), [&] { quest.say("loc23_click_lians"); });
+    step(*b.walk_passage, Step(), [&] {
         quest.play_sound_and_wait("foot_steps", 1300);
         quest.set_zone_state(b.left_pass, QuestZone::shown);
         quest.set_zone_state(b.man, QuestZone::active);
@@ -168,46 +183,46 @@ bool location23(const Run& run)
         quest.wait(3300);
         quest.say("loc23_trap");
     });
-    step(b.man_first, Step(k_once), [&] {
+    step(*b.man_first, Step(k_once), [&] {
         quest.say("loc23_click_man1");
         quest.play_sound("take_thing");
         give(quest, "weapons", nullptr);
         quest.wait(800);
     });
-    step(b.man_again, Step(talk), [&] {
+    step(*b.man_again, Step(talk), [&] {
         quest.say("loc23_click_man2");
         quest.add_task("free_man");
     });
-    step(b.click_grating, Step(talk), [&] {
+    step(*b.click_grating, Step(talk), [&] {
         quest.play_sound_and_wait("open_fail_heavy", 600);
         quest.say(quest.get_tag(trap) == 1 ? "loc23_click_grating" : "loc23_click_grating_alt");
     });
-    step.mission(b.scissors_on_liana, Step(), k_liana_mission, no_lead_in, [&] {
+    step.mission(*b.scissors_on_liana, Step(), k_liana_mission, no_lead_in, [&] {
         cut_liana(quest, b.liana, b.liana_f);
         give(quest, "weapons", nullptr);
         quest.play_sound("take_thing");
         quest.set_zone_state(b.weapons, QuestZone::hidden);
         give(quest, "weapons", &b.weapons);
     });
-    step(b.homekey_on_lock, Step(talk), [&] {
+    step(*b.homekey_on_lock, Step(talk), [&] {
         quest.play_sound("unlock_fail");
         quest.say("common_use_wrong_key");
     });
-    step(b.keys_on_right_lock, Step(talk), [&] {
+    step(*b.keys_on_right_lock, Step(talk), [&] {
         quest.play_sound("unlock_fail");
         quest.say("loc23_use_bunchkeys_right_lock");
         if (quest.get_tag(b.left_door_f) == 0)
             quest.say("loc23_use_bunchkeys_right_lock2");
     });
-    step(b.keys_on_left_lock, Step(), [&] {
+    step(*b.keys_on_left_lock, Step(), [&] {
         quest.set_zone_state(b.left_lock, QuestZone::shown);
         quest.set_zone_state(b.left_pass, QuestZone::active);
         quest.play_sound_and_wait("unlock_door", 2000);
         quest.set_tag(b.left_door_f, 1);
     });
-    step(b.welder_flat, Step(talk, has("battery3", false)), [&] { quest.say("loc23_fail_weldingapparatus"); });
+    step(*b.welder_flat, Step(talk, has("battery3", false)), [&] { quest.say("loc23_fail_weldingapparatus"); });
     // Each cut sets its own mark before it reads the other's.
-    step.mission(b.weld_left, Step(k_plain, has("battery3", true)), k_left_grating_mission, no_lead_in, [&] {
+    step.mission(*b.weld_left, Step(k_plain, has("battery3", true)), k_left_grating_mission, no_lead_in, [&] {
         quest.set_zone_state(b.left_grating, QuestZone::shown);
         quest.set_tag(trap, 2);
         quest.wait(4000);
@@ -215,7 +230,7 @@ bool location23(const Run& run)
         quest.say("loc23_use_weldingapparatus_left_grating");
         quest.remove_task("free_man");
     });
-    step.mission(b.weld_right, Step(k_plain, has("battery3", true)), k_right_grating_mission, no_lead_in, [&] {
+    step.mission(*b.weld_right, Step(k_plain, has("battery3", true)), k_right_grating_mission, no_lead_in, [&] {
         quest.set_zone_state(b.right_grating, QuestZone::shown);
         quest.set_tag(b.right_door_f, 1);
         quest.wait(4500);

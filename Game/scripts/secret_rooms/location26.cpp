@@ -4,6 +4,7 @@
 // with its crystal. The things used here are answered in location26_used.cpp.
 #include "Game/scripts/secret_rooms/location26.h"
 
+#include <optional>
 #include <utility>
 
 namespace vek {
@@ -37,46 +38,42 @@ std::array<QuestZone, sizeof...(K)> fragment_zones(const std::string& prefix, st
     return {{QuestZone(prefix, fragment_name(K + 1), QuestZone::shown, "{#zones.mirrordebris}")...}};
 }
 
-template <std::size_t... K>
-std::array<ClickTrigger, sizeof...(K)> fragment_clicks(B& b, std::index_sequence<K...>)
-{
-    return {{ClickTrigger(b.name(static_cast<int>(K) + 1), &b.fragments[K])...}};
-}
-
+// Built by the first event that runs triggers.
 struct Triggers {
-    explicit Triggers(B& b)
-        : take_star(b.name(0), &b.star),
-          take_fragments(fragment_clicks(b, std::make_index_sequence<B::k_fragments>())),
-          first_entry(b.name(13)),
-          entry_after_trap(b.name(14)),
-          click_mirror_place(b.name(15), &b.mirror_place),
-          click_stand(b.name(16), &b.embroider_stand),
-          click_cloth(b.name(17), &b.embroider_stand_cloth),
-          click_queen(b.name(18), &b.queen),
-          bed_fails(b.name(19), &b.bed),
-          move_bed(b.name(20), &b.bed),
-          click_chain(b.name(21), &b.bulkhead_chains),
-          open_bulkhead(b.name(22), &b.bulkhead_closed),
-          play_bulkhead(b.name(23), &b.bulkhead_open),
-          crystal(b.name(24), Quest::mission_event_key(B::k_bulkhead_mission, "crystal"))
-    {
-    }
-
-    ClickTrigger take_star;
-    std::array<ClickTrigger, B::k_fragments> take_fragments;
-    EnterTrigger first_entry;
-    EnterTrigger entry_after_trap;
-    ClickTrigger click_mirror_place;
-    ClickTrigger click_stand;
-    ClickTrigger click_cloth;
-    ClickTrigger click_queen;
-    ClickTrigger bed_fails;
-    ClickTrigger move_bed;
-    ClickTrigger click_chain;
-    ClickTrigger open_bulkhead;
-    ClickTrigger play_bulkhead;
-    EventTrigger crystal;
+    std::optional<ClickTrigger> take_star;
+    std::array<std::optional<ClickTrigger>, B::k_fragments> take_fragments;
+    std::optional<EnterTrigger> first_entry;
+    std::optional<EnterTrigger> entry_after_trap;
+    std::optional<ClickTrigger> click_mirror_place;
+    std::optional<ClickTrigger> click_stand;
+    std::optional<ClickTrigger> click_cloth;
+    std::optional<ClickTrigger> click_queen;
+    std::optional<ClickTrigger> bed_fails;
+    std::optional<ClickTrigger> move_bed;
+    std::optional<ClickTrigger> click_chain;
+    std::optional<ClickTrigger> open_bulkhead;
+    std::optional<ClickTrigger> play_bulkhead;
+    std::optional<EventTrigger> crystal;
 };
+
+void declare(TriggerCount& count, Triggers& t, B& b)
+{
+    count.declare(t.take_star, &b.star);
+    for (std::size_t k = 0; k < t.take_fragments.size(); ++k)
+        count.declare(t.take_fragments[k], &b.fragments[k]);
+    count.declare(t.first_entry);
+    count.declare(t.entry_after_trap);
+    count.declare(t.click_mirror_place, &b.mirror_place);
+    count.declare(t.click_stand, &b.embroider_stand);
+    count.declare(t.click_cloth, &b.embroider_stand_cloth);
+    count.declare(t.click_queen, &b.queen);
+    count.declare(t.bed_fails, &b.bed);
+    count.declare(t.move_bed, &b.bed);
+    count.declare(t.click_chain, &b.bulkhead_chains);
+    count.declare(t.open_bulkhead, &b.bulkhead_closed);
+    count.declare(t.play_bulkhead, &b.bulkhead_open);
+    count.declare(t.crystal, Quest::mission_event_key(B::k_bulkhead_mission, "crystal"));
+}
 
 // On the pointed-zone query over the zone, the cursor when the held thing
 // passes the test.
@@ -139,10 +136,11 @@ void location26(const Run& run)
     if (!quest.location_filter(c.event, c.record, B::k_location))
         return;
     static B b(run.prefix);
-    // Built by the first event that runs triggers.
+    static Triggers triggers;
+    TriggerCount count(run.names, b.prefix);
     Triggers* t = nullptr;
     if (c.runs_triggers()) {
-        static Triggers triggers(b);
+        declare(count, triggers, b);
         t = &triggers;
     }
     QuestTag& queen_task3 = *quest.global_tag(Quest::queen_task3);
@@ -259,7 +257,7 @@ void location26(const Run& run)
         });
     step(t->crystal, Step(), [&] { quest.say("loc26_take_crystal"); });
 
-    location26_used(run, b);
+    location26_used(run, b, count);
 }
 
 } // namespace secret_rooms

@@ -1,12 +1,13 @@
 // Location 26, the queen's chamber: what its two files share. The block's
 // tags and zones are built by the first event that reaches the block; its
-// triggers only by the first event that may run them, so that a query
-// arriving first builds none.
+// triggers are declared only by the events that may run them, so that a
+// query arriving first builds none.
 #pragma once
 
 #include "Game/scripts/secret_rooms/secret_rooms.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -23,10 +24,7 @@ struct Location26 {
 
     explicit Location26(const std::string& root);
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // 1 with the mirror task, 2 once the mirror is whole.
     QuestTag task1{prefix, "task1", 0};
@@ -65,23 +63,24 @@ bool portrait_at_hand(Quest& quest, Location26& b);
 
 // One trigger of the block, all of which belong to its main view.
 template <class T, class Actions>
-void location26_step(T& trigger, const script::Call& c, const script::Step& words, Actions&& actions)
+void location26_step(std::optional<T>& trigger, const script::Call& c, const script::Step& words, Actions&& actions)
 {
-    script::run_step(trigger, c, Location26::k_location, Location26::k_main, script::Order::once_first, words,
+    script::run_step(*trigger, c, Location26::k_location, Location26::k_main, script::Order::once_first, words,
                      actions);
 }
 
 template <class T, class LeadIn, class Completion>
-void location26_mission(T& trigger, const script::Call& c, const script::Step& words, int mission, LeadIn&& lead_in,
-                        Completion&& completion)
+void location26_mission(std::optional<T>& trigger, const script::Call& c, const script::Step& words, int mission,
+                        LeadIn&& lead_in, Completion&& completion)
 {
-    script::run_mission_step(trigger, c, Location26::k_location, Location26::k_main, script::Order::once_first,
+    script::run_mission_step(*trigger, c, Location26::k_location, Location26::k_main, script::Order::once_first,
                              words, mission, lead_in, completion);
 }
 
 // The block's last triggers, tag25 to tag40, which answer things used in
-// the chamber; called in their place, only on events that run triggers.
-void location26_used(const Run& run, Location26& b);
+// the chamber; called in their place, only on events that run triggers,
+// with the block's count.
+void location26_used(const Run& run, Location26& b, TriggerCount& count);
 
 } // namespace secret_rooms
 } // namespace vek

@@ -4,6 +4,8 @@
 // talks answer the rest.
 #include "Game/scripts/secret_rooms/location26.h"
 
+#include <optional>
+
 namespace vek {
 namespace secret_rooms {
 
@@ -14,54 +16,52 @@ namespace {
 using B = Location26;
 
 struct UsedTriggers {
-    explicit UsedTriggers(B& b)
-        : scissors_on_chain(b.name(25), &b.bulkhead_chains, nullptr, nullptr, StrCache("metalscissors")),
-          pendulumoff_on_queen(b.name(26), &b.queen, nullptr, nullptr, StrCache("pendulumoff")),
-          pendulum_too_early(b.name(27), &b.queen, nullptr, nullptr, StrCache("pendulum")),
-          pendulum_on_queen(b.name(28), &b.queen, nullptr, nullptr, StrCache("pendulum")),
-          glue_on_frame(b.name(29), &b.mirror_place, nullptr, nullptr, StrCache("glue")),
-          fragments_before_glue(b.name(30), &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris")),
-          fragments_on_glue(b.name(31), &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris")),
-          needle_on_queen(b.name(32), &b.queen, nullptr, nullptr, StrCache("goldneedle")),
-          needle_on_bare_stand(b.name(33), &b.embroider_stand, nullptr, nullptr, StrCache("goldneedle")),
-          cloth_on_stand(b.name(34), &b.embroider_stand, &b.queen, nullptr, StrCache("silkcloth")),
-          place_sewing(b.name(35), &b.embroider_stand, &b.embroider_stand_cloth, &b.queen, StrCache("sewing")),
-          place_portrait(b.name(36), &b.embroider_stand, &b.embroider_stand_cloth, &b.queen,
-                         StrCache("portrait")),
-          needle_with_something_missing(b.name(37), &b.embroider_stand_cloth, nullptr, nullptr,
-                                        StrCache("goldneedle")),
-          needle_on_cloth(b.name(38), &b.embroider_stand_cloth, nullptr, nullptr, StrCache("goldneedle")),
-          frog_on_queen(b.name(39), &b.queen, nullptr, nullptr, StrCache("frog"), StrCache("frog2"),
-                        StrCache("frog3")),
-          ring_on_queen(b.name(40), &b.queen, nullptr, nullptr, StrCache("ring"))
-    {
-    }
-
-    UseTrigger scissors_on_chain;
-    UseTrigger pendulumoff_on_queen;
-    UseTrigger pendulum_too_early;
-    UseTrigger pendulum_on_queen;
-    UseTrigger glue_on_frame;
-    UseTrigger fragments_before_glue;
-    UseTrigger fragments_on_glue;
-    UseTrigger needle_on_queen;
-    UseTrigger needle_on_bare_stand;
-    UseTrigger cloth_on_stand;
-    UseTrigger place_sewing;
-    UseTrigger place_portrait;
+    std::optional<UseTrigger> scissors_on_chain;
+    std::optional<UseTrigger> pendulumoff_on_queen;
+    std::optional<UseTrigger> pendulum_too_early;
+    std::optional<UseTrigger> pendulum_on_queen;
+    std::optional<UseTrigger> glue_on_frame;
+    std::optional<UseTrigger> fragments_before_glue;
+    std::optional<UseTrigger> fragments_on_glue;
+    std::optional<UseTrigger> needle_on_queen;
+    std::optional<UseTrigger> needle_on_bare_stand;
+    std::optional<UseTrigger> cloth_on_stand;
+    std::optional<UseTrigger> place_sewing;
+    std::optional<UseTrigger> place_portrait;
     // The two exclude each other: the mission needs the sewing and the
     // portrait at hand, the talk tells which is missing.
-    UseTrigger needle_with_something_missing;
-    UseTrigger needle_on_cloth;
-    UseTrigger frog_on_queen;
-    UseTrigger ring_on_queen;
+    std::optional<UseTrigger> needle_with_something_missing;
+    std::optional<UseTrigger> needle_on_cloth;
+    std::optional<UseTrigger> frog_on_queen;
+    std::optional<UseTrigger> ring_on_queen;
 };
+
+void declare(TriggerCount& count, UsedTriggers& t, B& b)
+{
+    count.declare(t.scissors_on_chain, &b.bulkhead_chains, nullptr, nullptr, StrCache("metalscissors"));
+    count.declare(t.pendulumoff_on_queen, &b.queen, nullptr, nullptr, StrCache("pendulumoff"));
+    count.declare(t.pendulum_too_early, &b.queen, nullptr, nullptr, StrCache("pendulum"));
+    count.declare(t.pendulum_on_queen, &b.queen, nullptr, nullptr, StrCache("pendulum"));
+    count.declare(t.glue_on_frame, &b.mirror_place, nullptr, nullptr, StrCache("glue"));
+    count.declare(t.fragments_before_glue, &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris"));
+    count.declare(t.fragments_on_glue, &b.mirror_place, nullptr, nullptr, StrCache("mirrordebris"));
+    count.declare(t.needle_on_queen, &b.queen, nullptr, nullptr, StrCache("goldneedle"));
+    count.declare(t.needle_on_bare_stand, &b.embroider_stand, nullptr, nullptr, StrCache("goldneedle"));
+    count.declare(t.cloth_on_stand, &b.embroider_stand, &b.queen, nullptr, StrCache("silkcloth"));
+    count.declare(t.place_sewing, &b.embroider_stand, &b.embroider_stand_cloth, &b.queen, StrCache("sewing"));
+    count.declare(t.place_portrait, &b.embroider_stand, &b.embroider_stand_cloth, &b.queen, StrCache("portrait"));
+    count.declare(t.needle_with_something_missing, &b.embroider_stand_cloth, nullptr, nullptr, StrCache("goldneedle"));
+    count.declare(t.needle_on_cloth, &b.embroider_stand_cloth, nullptr, nullptr, StrCache("goldneedle"));
+    count.declare(t.frog_on_queen, &b.queen, nullptr, nullptr, StrCache("frog"), StrCache("frog2"), StrCache("frog3"));
+    count.declare(t.ring_on_queen, &b.queen, nullptr, nullptr, StrCache("ring"));
+}
 
 } // namespace
 
-void location26_used(const Run& run, Location26& b)
+void location26_used(const Run& run, Location26& b, TriggerCount& count)
 {
-    static UsedTriggers t(b);
+    static UsedTriggers t;
+    declare(count, t, b);
     const Call& c = run.call;
     Quest& quest = c.quest;
     QuestTag& queen_task3 = *quest.global_tag(Quest::queen_task3);

@@ -40,7 +40,7 @@ void secret_rooms_script(Quest& quest, const std::string& prefix, int location, 
     tags.king_curse.process(event);
 
     TriggerCount area(names, tags.prefix, counter);
-    const Run run{script::Call{quest, context, event, record}, tags.prefix, location, area};
+    const Run run{script::Call{quest, context, event, record}, tags.prefix, location, names, area};
     location14(run);
     location22(run);
     if (!location23(run))

@@ -3,6 +3,8 @@
 // of them gives a hint or counts towards completion.
 #include "Game/scripts/secret_rooms/secret_rooms.h"
 
+#include <optional>
+
 namespace vek {
 namespace secret_rooms {
 
@@ -17,16 +19,15 @@ struct Global {
     explicit Global(const std::string& root) : prefix(root + ".secret_rooms_global") {}
 
     std::string prefix;
-    TriggerNames names;
-    MapEnterTrigger curse{names.add(prefix, 0)};
-    CombineTrigger needle_cloth{names.add(prefix, 1), StrCache("goldneedle"), StrCache("silkcloth")};
-    CombineTrigger debris_glue{names.add(prefix, 2), StrCache("mirrordebris"), StrCache("glue")};
+    std::optional<MapEnterTrigger> curse;
+    std::optional<CombineTrigger> needle_cloth;
+    std::optional<CombineTrigger> debris_glue;
     // One answer for each stage of the search for the hiding place.
-    ThingClickTrigger scroll0{names.add(prefix, 3), StrCache("scroll")};
-    ThingClickTrigger scroll1{names.add(prefix, 4), StrCache("scroll")};
-    ThingClickTrigger scroll2{names.add(prefix, 5), StrCache("scroll")};
-    ThingClickTrigger scroll3{names.add(prefix, 6), StrCache("scroll")};
-    ThingClickTrigger medallion{names.add(prefix, 7), StrCache("medallion")};
+    std::optional<ThingClickTrigger> scroll0;
+    std::optional<ThingClickTrigger> scroll1;
+    std::optional<ThingClickTrigger> scroll2;
+    std::optional<ThingClickTrigger> scroll3;
+    std::optional<ThingClickTrigger> medallion;
 };
 
 } // namespace
@@ -34,6 +35,13 @@ struct Global {
 void secret_rooms_global(const Run& run)
 {
     static Global g(run.prefix);
+    TriggerCount count(run.names, g.prefix);
+    count.declare(g.curse);
+    count.declare(g.needle_cloth, StrCache("goldneedle"), StrCache("silkcloth"));
+    count.declare(g.debris_glue, StrCache("mirrordebris"), StrCache("glue"));
+    for (auto* scroll : {&g.scroll0, &g.scroll1, &g.scroll2, &g.scroll3})
+        count.declare(*scroll, StrCache("scroll"));
+    count.declare(g.medallion, StrCache("medallion"));
     const Call& c = run.call;
     if (!c.runs_triggers())
         return;
@@ -41,7 +49,7 @@ void secret_rooms_global(const Run& run)
     const int at = run.location;
     constexpr unsigned quiet = k_not_pending | k_not_counted;
     const auto step = [&](auto& trigger, Step words, auto actions) {
-        run_step(trigger, c, at, -1, Order::once_first, words, actions);
+        run_step(*trigger, c, at, -1, Order::once_first, words, actions);
     };
     const auto hiding_is = [&](int value) { return Step(quiet, global_is(quest, Quest::hiding, value)); };
 

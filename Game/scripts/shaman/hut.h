@@ -5,6 +5,7 @@
 
 #include "Game/scripts/scriptstep.h"
 
+#include <optional>
 #include <string>
 
 namespace vek {
@@ -17,10 +18,7 @@ struct Hut {
     Hut(const Hut&) = delete;
     Hut& operator=(const Hut&) = delete;
 
-    const std::string& name(int n) { return names.add(prefix, n); }
-
     std::string prefix;
-    TriggerNames names;
 
     // 0 before the task is given, 1 while it runs, 2 once done.
     QuestTag task1{prefix, "task1", 0};
@@ -58,53 +56,55 @@ struct Hut {
     QuestZone* masks[8] = {&mask1, &mask2, &mask3, &mask4, &mask5, &mask6, &mask7, &mask8};
     QuestZone* thoughts[6] = {&thought1, &thought2, &thought3, &thought4, &thought5, &thought6};
 
-    ClickTrigger t0{name(0), &mask1};
-    ClickTrigger t1{name(1), &mask2};
-    ClickTrigger t2{name(2), &mask3};
-    ClickTrigger t3{name(3), &mask4};
-    ClickTrigger t4{name(4), &mask5};
-    ClickTrigger t5{name(5), &mask6};
-    ClickTrigger t6{name(6), &mask7};
-    ClickTrigger t7{name(7), &mask8};
-    ClickTrigger t8{name(8), &thought1};
-    ClickTrigger t9{name(9), &thought2};
-    ClickTrigger t10{name(10), &thought3};
-    ClickTrigger t11{name(11), &thought4};
-    ClickTrigger t12{name(12), &thought5};
-    ClickTrigger t13{name(13), &thought6};
-    EnterTrigger t14{name(14)};
-    EnterTrigger t15{name(15)};
-    EnterTrigger t16{name(16)};
-    ClickTrigger t17{name(17), &shaman};
-    ClickTrigger t18{name(18), &shaman};
-    ClickTrigger t19{name(19), &shaman};
-    ClickTrigger t20{name(20), &shaman};
-    ClickTrigger t21{name(21), &shaman};
-    ClickTrigger t22{name(22), &shaman};
-    ClickTrigger t23{name(23), &shaman};
-    ClickTrigger t24{name(24), &shaman};
-    EnterTrigger t25{name(25)};
-    ClickTrigger t26{name(26), &shaman};
-    ClickTrigger t27{name(27), &staff};
-    ClickTrigger t28{name(28), &map};
-    ClickTrigger t29{name(29), &tambourine};
-    ClickTrigger t30{name(30), &medallion};
-    ClickTrigger t31{name(31), &cauldron};
-    ClickTrigger t32{name(32), &spicery};
-    UseTrigger t33{name(33), &shaman, nullptr, nullptr, StrCache("masks")};
-    UseTrigger t34{name(34), &shaman, nullptr, nullptr, StrCache("deercranium")};
-    UseTrigger t35{name(35), &shaman, nullptr, nullptr, StrCache("crystalflower")};
-    UseTrigger t36{name(36), &shaman, nullptr, nullptr, StrCache("mushrooms")};
-    UseTrigger t37{name(37), &shaman, nullptr, nullptr, StrCache("thoughts")};
-    UseTrigger t38{name(38), &shaman, nullptr, nullptr, StrCache("photo")};
-    UseTrigger t39{name(39), &shaman, nullptr, nullptr, StrCache("ironclaws")};
-    UseTrigger t40{name(40), &shaman, nullptr, nullptr, StrCache("breakfast")};
-    UseTrigger t41{name(41), &shaman, nullptr, nullptr, StrCache("sup")};
+    std::optional<ClickTrigger> t0;
+    std::optional<ClickTrigger> t1;
+    std::optional<ClickTrigger> t2;
+    std::optional<ClickTrigger> t3;
+    std::optional<ClickTrigger> t4;
+    std::optional<ClickTrigger> t5;
+    std::optional<ClickTrigger> t6;
+    std::optional<ClickTrigger> t7;
+    std::optional<ClickTrigger> t8;
+    std::optional<ClickTrigger> t9;
+    std::optional<ClickTrigger> t10;
+    std::optional<ClickTrigger> t11;
+    std::optional<ClickTrigger> t12;
+    std::optional<ClickTrigger> t13;
+    std::optional<EnterTrigger> t14;
+    std::optional<EnterTrigger> t15;
+    std::optional<EnterTrigger> t16;
+    std::optional<ClickTrigger> t17;
+    std::optional<ClickTrigger> t18;
+    std::optional<ClickTrigger> t19;
+    std::optional<ClickTrigger> t20;
+    std::optional<ClickTrigger> t21;
+    std::optional<ClickTrigger> t22;
+    std::optional<ClickTrigger> t23;
+    std::optional<ClickTrigger> t24;
+    std::optional<EnterTrigger> t25;
+    std::optional<ClickTrigger> t26;
+    std::optional<ClickTrigger> t27;
+    std::optional<ClickTrigger> t28;
+    std::optional<ClickTrigger> t29;
+    std::optional<ClickTrigger> t30;
+    std::optional<ClickTrigger> t31;
+    std::optional<ClickTrigger> t32;
+    std::optional<UseTrigger> t33;
+    std::optional<UseTrigger> t34;
+    std::optional<UseTrigger> t35;
+    std::optional<UseTrigger> t36;
+    std::optional<UseTrigger> t37;
+    std::optional<UseTrigger> t38;
+    std::optional<UseTrigger> t39;
+    std::optional<UseTrigger> t40;
+    std::optional<UseTrigger> t41;
 
-    ClickTrigger* mask_takes[8] = {&t0, &t1, &t2, &t3, &t4, &t5, &t6, &t7};
-    ClickTrigger* thought_takes[6] = {&t8, &t9, &t10, &t11, &t12, &t13};
+    std::optional<ClickTrigger>* mask_takes[8] = {&t0, &t1, &t2, &t3, &t4, &t5, &t6, &t7};
+    std::optional<ClickTrigger>* thought_takes[6] = {&t8, &t9, &t10, &t11, &t12, &t13};
 };
 
+// Every trigger of the hut, numbered in the order of the members.
+void declare(TriggerCount& count, Hut& hut);
 // The hut's location block; the root tag way3to8 is the script's own.
 void location_block(Hut& hut, QuestTag& way3to8, const script::Call& c);
 

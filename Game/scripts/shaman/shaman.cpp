@@ -3,14 +3,17 @@
 
 namespace vek {
 
-void shaman_script(Quest& quest, const std::string& prefix, int, int, QuestContext& context, int event,
-                   QuestData* record)
+void shaman_script(Quest& quest, const std::string& prefix, int global_location, int counter,
+                   QuestContext& context, int event, QuestData* record)
 {
     // No step of the hut answers a mission's end or a named event; passing
     // them by leaves a profile that never saw the hut as it is.
     if (event == script::k_mission_complete || event == script::k_named_event)
         return;
-    const script::Call c{quest, context, event, record};
+    static TriggerNames names;
+    TriggerCount area(names, prefix, counter);
+    const script::AreaCall run{{quest, context, event, record}, prefix, global_location, names, area};
+    const script::Call& c = run.call;
     // The way between rooms 3 and 8 opens with the shaman's second task,
     // wherever the player is.
     static QuestTag way3to8(prefix, "way3to8", 0);
@@ -20,6 +23,8 @@ void shaman_script(Quest& quest, const std::string& prefix, int, int, QuestConte
     if (!quest.location_filter(event, record, shaman::k_location))
         return;
     static shaman::Hut hut(prefix);
+    TriggerCount count(names, hut.prefix);
+    shaman::declare(count, hut);
     // The hut is always worth a visit: the shaman is there.
     if (c.asks_usable(-1))
         static_cast<QDLocationUsable*>(record)->usable = true;

@@ -15,11 +15,16 @@
 #include "base/sharedobject.h"
 #include "base/strcache.h"
 
+#include <array>
 #include <deque>
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace vek {
 namespace store {
+
+using namespace script;
 
 namespace {
 
@@ -93,14 +98,6 @@ struct Block {
             lines.emplace_back(prefix, line);
         for (int k = 1; k <= k_papers; ++k)
             papers.emplace_back(prefix, line_name("paper", k, ""), QuestZone::active, "{#zones.paper}");
-        // Every trigger is built with the block, so that each keeps its
-        // number whichever event first reaches the block.
-        for (std::size_t k = 0; k < papers.size(); ++k)
-            take_paper.emplace_back(trigger_name(prefix, static_cast<int>(k)), &papers[k]);
-        for (int n = 8; n <= 13; ++n)
-            enter.emplace_back(trigger_name(prefix, n));
-        for (const Purchase& p : k_purchases)
-            buy.emplace_back(trigger_name(prefix, 25 + static_cast<int>(buy.size())), &line(p.line).zone);
     }
 
     GoodsLine& line(int l) { return lines[static_cast<std::size_t>(l - 1)]; }
@@ -114,35 +111,54 @@ struct Block {
     QuestTag click_count{prefix, "rt_merchant_click_count", 0};
     QuestTag talks_mask{prefix, "rt_merchant_talks_mask", 0};
 
-    // 0-7
-    std::deque<ClickTrigger> take_paper;
-    // 8-13: refresh, greeting, grapnel, weapons, trap set, trap sprung.
-    std::deque<EnterTrigger> enter;
-    EventTrigger store_check{trigger_name(prefix, 14), StrCache("store_check")};
-    ClickTrigger first_click{trigger_name(prefix, 15), &merchant};
-    ClickTrigger click_closed{trigger_name(prefix, 16), &merchant};
-    EnterTrigger reset_chat{trigger_name(prefix, 17)};
-    ClickTrigger chat{trigger_name(prefix, 18), &merchant};
-    ClickTrigger click_welding{trigger_name(prefix, 19), &welding};
-    UseTrigger use_papers{trigger_name(prefix, 20), &merchant, nullptr, nullptr, StrCache("papers")};
-    UseTrigger use_photo{trigger_name(prefix, 21), &merchant, nullptr, nullptr, StrCache("photo")};
-    UseTrigger use_claws{trigger_name(prefix, 22), &merchant, nullptr, nullptr, StrCache("ironclaws")};
-    UseTrigger use_radio{trigger_name(prefix, 23), &merchant, nullptr, nullptr, StrCache("radio"),
-                         StrCache("radiooff")};
-    UseTrigger use_breakfast{trigger_name(prefix, 24), &merchant, nullptr, nullptr, StrCache("breakfast")};
-    // 25-41, in the order of k_purchases.
-    std::deque<ClickTrigger> buy;
-    UseTrigger use_weapons{trigger_name(prefix, 42), &merchant, nullptr, nullptr, StrCache("weapons")};
+    std::array<std::optional<ClickTrigger>, k_papers> take_paper;
+    // Refresh, greeting, grapnel, weapons, trap set, trap sprung.
+    std::array<std::optional<EnterTrigger>, 6> enter;
+    std::optional<EventTrigger> store_check;
+    std::optional<ClickTrigger> first_click;
+    std::optional<ClickTrigger> click_closed;
+    std::optional<EnterTrigger> reset_chat;
+    std::optional<ClickTrigger> chat;
+    std::optional<ClickTrigger> click_welding;
+    std::optional<UseTrigger> use_papers;
+    std::optional<UseTrigger> use_photo;
+    std::optional<UseTrigger> use_claws;
+    std::optional<UseTrigger> use_radio;
+    std::optional<UseTrigger> use_breakfast;
+    // In the order of k_purchases.
+    std::array<std::optional<ClickTrigger>, std::size(k_purchases)> buy;
+    std::optional<UseTrigger> use_weapons;
 };
 
-// The pointed zone's own cursor, with nothing held.
-void point_cursor(QuestZone& zone, const StrCache& cursor, QuestContext& context, int event, QuestData* record)
+// Every trigger of the block, whichever event first reaches it.
+void declare(TriggerCount& count, Block& b)
 {
-    if (event != 19 || !record || !context.held_thing.empty())
+    for (std::size_t k = 0; k < b.take_paper.size(); ++k)
+        count.declare(b.take_paper[k], &b.papers[k]);
+    for (auto& enter : b.enter)
+        count.declare(enter);
+    count.declare(b.store_check, StrCache("store_check"));
+    count.declare(b.first_click, &b.merchant);
+    count.declare(b.click_closed, &b.merchant);
+    count.declare(b.reset_chat);
+    count.declare(b.chat, &b.merchant);
+    count.declare(b.click_welding, &b.welding);
+    count.declare(b.use_papers, &b.merchant, nullptr, nullptr, StrCache("papers"));
+    count.declare(b.use_photo, &b.merchant, nullptr, nullptr, StrCache("photo"));
+    count.declare(b.use_claws, &b.merchant, nullptr, nullptr, StrCache("ironclaws"));
+    count.declare(b.use_radio, &b.merchant, nullptr, nullptr, StrCache("radio"), StrCache("radiooff"));
+    count.declare(b.use_breakfast, &b.merchant, nullptr, nullptr, StrCache("breakfast"));
+    for (std::size_t i = 0; i < b.buy.size(); ++i)
+        count.declare(b.buy[i], &b.line(k_purchases[i].line).zone);
+    count.declare(b.use_weapons, &b.merchant, nullptr, nullptr, StrCache("weapons"));
+}
+
+// The pointed zone's own cursor, with nothing held.
+void point_cursor(QuestZone& zone, const StrCache& cursor, const Call& c)
+{
+    if (!c.record)
         return;
-    auto* pointed = static_cast<QDGetPointedZone*>(record);
-    if (pointed->zone == &zone)
-        pointed->cursor = cursor;
+    set_cursor(c, zone, c.context.held_thing.empty(), cursor);
 }
 
 // The purchase question's picture; none when it does not load.
@@ -264,19 +280,29 @@ void purchase(Quest& quest, QuestContext& context, Block& block, const Purchase&
 
 } // namespace
 
-bool location91(Quest& quest, const std::string& base, QuestContext& context, int event, QuestData* record)
+bool location91(const AreaCall& run)
 {
-    static Block block(base);
+    const Call& c = run.call;
+    Quest& quest = c.quest;
+    QuestContext& context = c.context;
+    const int event = c.event;
+    QuestData* record = c.record;
+    static Block block(run.prefix);
     Block& b = block;
-    const int at = k_location;
+    TriggerCount count(run.names, b.prefix);
+    declare(count, b);
+    // The store's triggers all belong to its one view.
+    const auto step = [&](auto& trigger, const Step& words, auto actions) {
+        return run_step(trigger, c, k_location, -1, Order::once_first, words, actions);
+    };
 
     b.man_f.process(event);
     quest.bind_scene_state(event, record, b.man_f, StrCache("man_f"));
     b.welding.process(event, record, context);
     b.merchant.process(event, record, context);
-    if (event == 1)
+    if (event == quest_event::k_quest_start)
         b.merchant.set_hintable(false);
-    point_cursor(b.merchant, k_tell, context, event, record);
+    point_cursor(b.merchant, k_tell, c);
 
     for (GoodsLine& line : b.lines) {
         line.level.process(event);
@@ -284,111 +310,74 @@ bool location91(Quest& quest, const std::string& base, QuestContext& context, in
         line.money.process(event);
         quest.bind_scene_state(event, record, line.money, line.money_var);
         line.zone.process(event, record, context);
-        if (event == 1)
+        if (event == quest_event::k_quest_start)
             line.zone.set_hintable(false);
-        point_cursor(line.zone, k_take, context, event, record);
+        point_cursor(line.zone, k_take, c);
     }
 
     for (int k = 0; k < k_papers; ++k) {
         QuestZone& paper = b.papers[static_cast<std::size_t>(k)];
         paper.process(event, record, context);
-        point_cursor(paper, k_take, context, event, record);
-        if (event < 19)
-            run_trigger(b.take_paper[static_cast<std::size_t>(k)], event, record, context, at, default_flags, [&] {
+        point_cursor(paper, k_take, c);
+        if (c.runs_triggers())
+            step(*b.take_paper[static_cast<std::size_t>(k)], Step(), [&] {
                 quest.play_sound(StrCache("take_thing"));
                 quest.set_zone_state(paper, QuestZone::hidden);
                 quest.give_thing(StrCache("papers"), SharedPtr<Sprite>(paper.sprite()));
             });
     }
 
-    if (event < 19) {
+    if (c.runs_triggers()) {
         // Entry: the goods first, then the greetings in order.
-        run_trigger(b.enter[0], event, record, context, at, uncounted, [&] {
+        step(*b.enter[0], Step(k_quiet), [&] {
             refresh_goods(quest, b);
             refresh_scene(quest, context);
         });
-        run_trigger(
-            b.enter[1], event, record, context, at, [&](TriggerFlags& flags) { once(b.enter[1], flags); },
-            [&] {
+        step(*b.enter[1], Step(k_once | k_quiet), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_enter"));
                 quest.add_task(StrCache("store_task1"));
             });
-        run_trigger(
-            b.enter[2], event, record, context, at,
-            [&](TriggerFlags& flags) {
-                once(b.enter[2], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::grapnel) == 1;
-            },
-            [&] {
+        step(*b.enter[2], Step(k_once | k_quiet, global_is(quest, Quest::grapnel, 1)), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_enter_need_grapnel"));
             });
-        run_trigger(
-            b.enter[3], event, record, context, at,
-            [&](TriggerFlags& flags) {
-                once(b.enter[3], flags);
-                // Asked on entry only: reading a visited flag stores it.
-                flags.enabled = flags.enabled && flags.matched && quest.location_visited(15);
-            },
-            [&] {
+        // Asked on entry only: reading a visited flag stores it.
+        const auto weapon_room_seen = [&] { return event == k_enter && quest.location_visited(15); };
+        step(*b.enter[3], Step(k_once | k_quiet, weapon_room_seen), [&] {
                 quest.wait(500);
                 quest.say(StrCache("store_find_weapon"));
                 quest.add_task(StrCache("find_weapon"));
             });
-        run_trigger(
-            b.enter[4], event, record, context, at,
-            [&](TriggerFlags& flags) {
-                once(b.enter[4], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::trap) == 1;
-            },
-            [&] {
+        step(*b.enter[4], Step(k_once | k_quiet, global_is(quest, Quest::trap, 1)), [&] {
                 quest.set_tag(b.man_f, 1);
                 quest.wait(500);
                 quest.say(StrCache("store_enter_trap"));
                 quest.set_zone_state(b.welding, QuestZone::active);
             });
-        run_trigger(
-            b.enter[5], event, record, context, at,
-            [&](TriggerFlags& flags) {
-                once(b.enter[5], flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::trap) == 2;
-            },
-            [&] { quest.set_tag(b.man_f, 0); });
-        run_trigger(b.store_check, event, record, context, at, uncounted, [&] { refresh_goods(quest, b); });
+        step(*b.enter[5], Step(k_once | k_quiet, global_is(quest, Quest::trap, 2)),
+             [&] { quest.set_tag(b.man_f, 0); });
+        step(*b.store_check, Step(k_quiet), [&] { refresh_goods(quest, b); });
 
-        if (run_trigger(
-                b.first_click, event, record, context, at, [&](TriggerFlags& flags) { once(b.first_click, flags); },
-                [&] { quest.say(StrCache("store_first_click_merchant")); }))
+        if (step(*b.first_click, Step(k_once | k_quiet), [&] { quest.say(StrCache("store_first_click_merchant")); }))
             return false;
-        run_trigger(
-            b.click_closed, event, record, context, at,
-            [&](TriggerFlags& flags) {
-                uncounted(flags);
-                flags.enabled = flags.enabled && quest.global_value(Quest::store_task1_t) == 0;
-            },
-            [&] { quest.say(StrCache("store_click_merchant1")); });
+        step(*b.click_closed, Step(k_quiet, global_is(quest, Quest::store_task1_t, 0)),
+             [&] { quest.say(StrCache("store_click_merchant1")); });
     }
 
     b.click_count.process(event);
     b.talks_mask.process(event);
-    if (event > 18)
+    if (!c.runs_triggers())
         return true;
 
-    run_trigger(b.reset_chat, event, record, context, at, uncounted, [&] {
+    step(*b.reset_chat, Step(k_quiet), [&] {
         quest.set_tag(b.click_count, 0);
         quest.set_tag(b.talks_mask, 0);
     });
-    run_trigger(
-        b.chat, event, record, context, at,
-        [&](TriggerFlags& flags) {
-            uncounted(flags);
-            flags.enabled = flags.enabled && quest.global_value(Quest::store_task1_t) != 0;
-        },
-        [&] { chat(quest, b); });
-    run_trigger(b.click_welding, event, record, context, at, uncounted,
-                [&] { quest.say(StrCache("store_click_weldingapparatus")); });
-    run_trigger(b.use_papers, event, record, context, at, default_flags, [&] {
+    step(*b.chat, Step(k_quiet, [&] { return quest.global_value(Quest::store_task1_t) != 0; }),
+         [&] { chat(quest, b); });
+    step(*b.click_welding, Step(k_quiet), [&] { quest.say(StrCache("store_click_weldingapparatus")); });
+    step(*b.use_papers, Step(), [&] {
         quest.take_thing(StrCache("papers"));
         quest.remove_task(StrCache("store_task1"));
         quest.say(StrCache("store_use_papers"));
@@ -396,34 +385,27 @@ bool location91(Quest& quest, const std::string& base, QuestContext& context, in
         refresh_goods(quest, b);
         refresh_scene(quest, context);
     });
-    run_trigger(b.use_photo, event, record, context, at, default_flags, [&] {
+    step(*b.use_photo, Step(), [&] {
         quest.say(StrCache("store_use_photo"));
         quest.take_thing(StrCache("photo"));
         quest.remove_task(StrCache("photo"));
         quest.play_sound(StrCache("take_thing"));
         quest.give_thing(StrCache("ironclaws"), SharedPtr<Sprite>());
     });
-    run_trigger(b.use_claws, event, record, context, at, uncounted,
-                [&] { quest.say(StrCache("store_use_ironclaws")); });
-    run_trigger(b.use_radio, event, record, context, at, uncounted, [&] { quest.say(StrCache("store_use_radio")); });
-    run_trigger(b.use_breakfast, event, record, context, at, uncounted,
-                [&] { quest.say(StrCache("store_use_breakfast")); });
+    step(*b.use_claws, Step(k_quiet), [&] { quest.say(StrCache("store_use_ironclaws")); });
+    step(*b.use_radio, Step(k_quiet), [&] { quest.say(StrCache("store_use_radio")); });
+    step(*b.use_breakfast, Step(k_quiet), [&] { quest.say(StrCache("store_use_breakfast")); });
 
     for (std::size_t i = 0; i < b.buy.size(); ++i) {
         const Purchase& p = k_purchases[i];
         GoodsLine& line = b.line(p.line);
-        run_trigger(
-            b.buy[i], event, record, context, at,
-            [&](TriggerFlags& flags) {
-                const bool on_offer = quest.get_tag(line.level) == p.level;
-                flags.pending = p.hints && on_offer && quest.get_tag(line.money) == 1;
-                flags.counted = false;
-                flags.enabled = flags.enabled && on_offer;
-            },
-            [&] { purchase(quest, context, b, p); });
+        const auto on_offer = [&] { return quest.get_tag(line.level) == p.level; };
+        Step offer = pending_is(k_not_counted, [&] { return p.hints && on_offer() && quest.get_tag(line.money) == 1; });
+        offer.condition = on_offer;
+        step(*b.buy[i], offer, [&] { purchase(quest, context, b, p); });
     }
 
-    run_trigger(b.use_weapons, event, record, context, at, default_flags, [&] {
+    step(*b.use_weapons, Step(), [&] {
         quest.say(StrCache("store_use_merchant_weapons"));
         quest.take_thing(StrCache("weapons"));
         quest.remove_task(StrCache("find_weapon"));

@@ -4,15 +4,17 @@
 
 namespace vek {
 
-void store_script(Quest& quest, const std::string& prefix, int global_location, int, QuestContext& context, int event,
-                  QuestData* record)
+void store_script(Quest& quest, const std::string& prefix, int global_location, int counter, QuestContext& context,
+                  int event, QuestData* record)
 {
     static const std::string base = prefix;
+    static TriggerNames names;
+    TriggerCount area(names, base, counter);
+    const script::AreaCall run{{quest, context, event, record}, base, global_location, names, area};
     // The merchant's first word is the whole answer to that click.
-    if (quest.location_filter(event, record, Quest::store_location_id) &&
-        !store::location91(quest, base, context, event, record))
+    if (quest.location_filter(event, record, Quest::store_location_id) && !store::location91(run))
         return;
-    store::store_global(quest, base, global_location, context, event, record);
+    store::store_global(run);
 }
 
 } // namespace vek

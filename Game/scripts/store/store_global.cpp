@@ -7,8 +7,12 @@
 
 #include "sprite/sprite.h"
 
+#include <optional>
+
 namespace vek {
 namespace store {
+
+using namespace script;
 
 namespace {
 
@@ -18,55 +22,53 @@ struct GlobalBlock {
     explicit GlobalBlock(const std::string& base) : prefix(base + ".store_global") {}
 
     std::string prefix;
-    MapEnterTrigger check_goods{trigger_name(prefix, 0)};
-    CombineTrigger radio{trigger_name(prefix, 1), StrCache("radiooff"), StrCache("battery")};
-    CombineTrigger chains{trigger_name(prefix, 2), StrCache("chains"), StrCache("nippers")};
-    CombineTrigger pendulum{trigger_name(prefix, 3), StrCache("pendulumoff"), StrCache("battery2")};
-    CombineTrigger welding{trigger_name(prefix, 4), StrCache("weldingapparatus"), StrCache("battery3")};
+    std::optional<MapEnterTrigger> check_goods;
+    std::optional<CombineTrigger> radio;
+    std::optional<CombineTrigger> chains;
+    std::optional<CombineTrigger> pendulum;
+    std::optional<CombineTrigger> welding;
 };
 
 } // namespace
 
-void store_global(Quest& quest, const std::string& prefix, int global_location, QuestContext& context, int event,
-                  QuestData* record)
+void store_global(const AreaCall& run)
 {
-    static GlobalBlock block(prefix);
-    if (event > 18)
+    static GlobalBlock block(run.prefix);
+    TriggerCount count(run.names, block.prefix);
+    count.declare(block.check_goods);
+    count.declare(block.radio, StrCache("radiooff"), StrCache("battery"));
+    count.declare(block.chains, StrCache("chains"), StrCache("nippers"));
+    count.declare(block.pendulum, StrCache("pendulumoff"), StrCache("battery2"));
+    count.declare(block.welding, StrCache("weldingapparatus"), StrCache("battery3"));
+    const Call& c = run.call;
+    if (!c.runs_triggers())
         return;
-    const int at = global_location;
+    Quest& quest = c.quest;
+    const auto step = [&](auto& trigger, const Step& words, auto actions) {
+        run_step(trigger, c, run.location, -1, Order::once_first, words, actions);
+    };
 
-    run_trigger(block.check_goods, event, record, context, at, default_flags, [&] {
+    step(*block.check_goods, Step(), [&] {
         const int before = quest.global_value(Quest::store_commodities);
         quest.fire_event(StrCache("store_check"));
         if (quest.global_value(Quest::store_commodities) != before)
             quest.say(StrCache("map_store_goods_aviable"));
     });
 
-    run_trigger(
-        block.radio, event, record, context, at,
-        [&](TriggerFlags& flags) {
-            flags.pending = flags.pending && quest.global_value(Quest::radio_taken) == 0;
-            flags.counted = false;
-        },
-        [&] {
-            quest.take_thing(StrCache("radiooff"));
-            quest.take_thing(StrCache("battery"));
-            quest.play_sound(StrCache("radio_on"));
-            quest.say(StrCache("common_batteryradio"));
-            quest.remove_task(StrCache("radio_battery"));
-            quest.give_thing(StrCache("radio"), SharedPtr<Sprite>());
-            quest.update_map();
-        });
+    step(*block.radio, pending_while(k_not_counted, global_is(quest, Quest::radio_taken, 0)), [&] {
+        quest.take_thing(StrCache("radiooff"));
+        quest.take_thing(StrCache("battery"));
+        quest.play_sound(StrCache("radio_on"));
+        quest.say(StrCache("common_batteryradio"));
+        quest.remove_task(StrCache("radio_battery"));
+        quest.give_thing(StrCache("radio"), SharedPtr<Sprite>());
+        quest.update_map();
+    });
 
-    run_trigger(
-        block.chains, event, record, context, at,
-        [&](TriggerFlags& flags) {
-            uncounted(flags);
-            flags.enabled = flags.enabled && !quest.is_current_location(k_chains_location);
-        },
-        [&] { quest.say(StrCache("common_chainsnippers")); });
+    step(*block.chains, Step(k_quiet, [&] { return !quest.is_current_location(k_chains_location); }),
+         [&] { quest.say(StrCache("common_chainsnippers")); });
 
-    run_trigger(block.pendulum, event, record, context, at, default_flags, [&] {
+    step(*block.pendulum, Step(), [&] {
         quest.take_thing(StrCache("pendulumoff"));
         quest.take_thing(StrCache("battery2"));
         quest.say(StrCache("common_battery2pendulum"));
@@ -75,7 +77,7 @@ void store_global(Quest& quest, const std::string& prefix, int global_location, 
         quest.update_map();
     });
 
-    run_trigger(block.welding, event, record, context, at, uncounted, [&] {
+    step(*block.welding, Step(k_quiet), [&] {
         quest.unselect_thing();
         quest.say(StrCache("common_weldingapparatus_battery3"));
     });
