@@ -126,13 +126,13 @@ Quest::~Quest()
 void Quest::process(int event, QuestData* record)
 {
     // Queries leave the flag to the event they may run inside.
-    if (event <= 13)
+    if (event <= quest_event::k_named_event)
         m_context.handled = false;
     auto& tags = global_tags();
     for (int i = 0; i < k_global_tags; ++i) {
         tags[i].process(event);
         m_tags[i] = &tags[i];
-        auto* rooms = event == 22 ? static_cast<QDRoomsConnected*>(record) : nullptr;
+        auto* rooms = event == quest_event::k_rooms_connected ? static_cast<QDRoomsConnected*>(record) : nullptr;
         if (i == way8to_store) {
             link_rooms(event, rooms, tags[i], start_room, store_location_id);
             link_rooms(event, rooms, tags[i], shaman_location_id, store_location_id);
@@ -148,10 +148,10 @@ void Quest::process(int event, QuestData* record)
 
 void Quest::common_handler(int event, QuestData* record)
 {
-    if (event == 7 && record) {
+    if (event == quest_event::k_thing_click && record) {
         if (!m_context.handled)
             select_thing(static_cast<QDClickThing*>(record)->thing);
-    } else if (event == 6 && !m_context.held_thing.empty()) {
+    } else if (event == quest_event::k_click && !m_context.held_thing.empty()) {
         if (!record || !static_cast<QDMouseClick*>(record)->keep_selection)
             unselect_thing();
         if (!m_context.handled && m_context.pointed_zone) {
@@ -558,7 +558,7 @@ bool Quest::rooms_connected(int a, int b)
 
 void Quest::link_rooms(int event, QDRoomsConnected* record, QuestTag& tag, int a, int b)
 {
-    if (event != 22 || !record)
+    if (event != quest_event::k_rooms_connected || !record)
         return;
     if ((record->room_a == a && record->room_b == b) || (record->room_a == b && record->room_b == a))
         record->connected = record->connected && tag.value() > 0;
@@ -856,7 +856,8 @@ void Quest::go_to_location(int location)
 // Event 3, or 9 naming the tag.
 static bool binds(int event, QuestData* record, const QuestTag& tag)
 {
-    return event == 3 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag);
+    return event == quest_event::k_build ||
+           (event == quest_event::k_tag_change && static_cast<QDTagChange*>(record)->tag == &tag);
 }
 
 void Quest::bind_ambient(int event, QuestData* record, QuestTag& tag, int value, const char* sample)
@@ -875,7 +876,8 @@ void Quest::bind_map_state(int event, QuestData* record, QuestTag& tag, const St
 {
     if (!m_context.map)
         return;
-    if (event == 1 || (event == 9 && static_cast<QDTagChange*>(record)->tag == &tag))
+    if (event == quest_event::k_quest_start ||
+        (event == quest_event::k_tag_change && static_cast<QDTagChange*>(record)->tag == &tag))
         m_context.map->set_var(var, tag.value());
 }
 
