@@ -616,8 +616,9 @@ TEST(BakePictures, ARingsMiddleAndCornersStayClear)
     // Within 60 pixels of the middle, and the corners.
     for (int y = 15; y < 135; ++y)
         for (int x = 15; x < 135; ++x)
-            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) <= 60 * 60)
+            if ((x - 75) * (x - 75) + (y - 75) * (y - 75) <= 60 * 60) {
                 ASSERT_EQ(alpha_at(bitmap, x, y), 0) << x << ", " << y;
+            }
     for (const Vector2<int>& corner : {Vector2<int>(2, 2), Vector2<int>(147, 2), Vector2<int>(2, 147),
                                        Vector2<int>(147, 147)})
         EXPECT_EQ(alpha_at(bitmap, corner.x, corner.y), 0) << corner.x << ", " << corner.y;

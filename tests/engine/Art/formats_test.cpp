@@ -315,9 +315,10 @@ TEST(ImageFormats, TruncatedFilesFailWithTheStreamsError)
         for (std::size_t length = 0; length < c.file.size(); ++length) {
             const std::string message = read_error(c.extension, c.file.substr(0, length));
             EXPECT_NE(message.find("[memory buffer]"), std::string::npos) << c.extension << " cut at " << length;
-            if (length >= c.header)
+            if (length >= c.header) {
                 EXPECT_NE(message.find(std::string(c.extension) + ": "), std::string::npos)
                     << c.extension << " cut at " << length << ": " << message;
+            }
         }
     }
 }

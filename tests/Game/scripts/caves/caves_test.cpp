@@ -103,8 +103,9 @@ TEST_F(CavesScriptTest, TheMapFlagsTakeTheirTagsWhenTheQuestStarts)
         quest().on_quest_start(map.get());
         EXPECT_EQ(map_var(variable), 1);
         for (const auto& [other, other_variable] : cases)
-            if (other != key)
+            if (other != key) {
                 EXPECT_EQ(map_var(other_variable), 0) << other_variable;
+            }
     }
 }
 

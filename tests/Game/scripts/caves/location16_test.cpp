@@ -235,8 +235,9 @@ TEST_F(Location16Test, ThingsOnTheLock)
             EXPECT_EQ(take_sounds(), c.sounds);
             EXPECT_EQ(state16("lock"), c.opened ? 1 : 2);
             EXPECT_EQ(tag("quest.way8to_home"), c.opened ? 1 : 0);
-            if (*c.thing)
+            if (*c.thing) {
                 EXPECT_EQ(count_of(c.thing), c.opened ? 0 : 1);
+            }
         }
     });
 }

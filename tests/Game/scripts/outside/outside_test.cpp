@@ -339,8 +339,9 @@ TEST_F(OutsideScriptTest, ThePrizesOfRoomsSixAndSevenComeFromAnyLocation)
         for (int time = 0; time < 2; ++time) {
             c.event();
             EXPECT_EQ(said(), c.talks) << time;
-            if (c.thing)
+            if (c.thing) {
                 EXPECT_TRUE(quest().has_thing(StrCache(c.thing)));
+            }
             EXPECT_EQ(tag(c.done_tag), 1);
         }
         EXPECT_EQ(tag("quest.global_snow"), c.thing ? 1 : 0);

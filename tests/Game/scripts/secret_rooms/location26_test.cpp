@@ -534,8 +534,9 @@ TEST_F(Location26Test, TheNeedleOnTheClothWantsTheSewingAndThePortraitAtHand)
         use("goldneedle", "embroider_stand_cloth");
         EXPECT_EQ(take_said(), c.talks);
         EXPECT_EQ(missions, c.task ? std::vector<int>{} : std::vector<int>{2601});
-        if (c.task)
+        if (c.task) {
             EXPECT_EQ(tasks(), Strings{c.task});
+        }
         EXPECT_EQ(tag("quest.26.tag37") + tag("quest.26.tag38"), c.task ? 1 : 0) << "one or the other";
         leave();
     }
