@@ -93,7 +93,7 @@ PowerupPanel::PowerupPanel(ControlIniter& initer) : Control(initer) {}
 
 PowerupPanel::~PowerupPanel()
 {
-    disconnect_all();
+    m_links.disconnect_all();
     // The calls still queued run as their tasks go; the game data may be
     // gone by now, so they find no indicators to show.
     m_indicators.clear();
@@ -120,40 +120,26 @@ void PowerupPanel::on_attached()
     Profile* profile = Profile::current();
     for (auto& [p, indicator] : m_indicators) {
         const Powerup bound = p;
-        indicator->m_pressed.connect_deferred([this, bound](bool pressed) { on_pressed(pressed, bound); }, this);
+        m_links.connect_deferred(indicator->m_pressed, [this, bound](bool pressed) { on_pressed(pressed, bound); });
         if (Sprite* sprite = indicator->sprite().get())
-            sprite->get_logic().events.connect_deferred(
-                [this, bound](const SpriteLogic::Event&) { show_profile_charge(bound); }, this);
+            m_links.connect_deferred(sprite->get_logic().events,
+                                     [this, bound](const SpriteLogic::Event&) { show_profile_charge(bound); });
         const Profile::PowerupState* state = held(profile, p);
         show_level(p, state ? state->level : 0);
     }
     if (profile) {
-        profile->m_charge_changed.connect_deferred(
-            [this](Powerup p, float charge) { show_charge(p, charge, true); }, this);
-        profile->m_level_changed.connect_deferred([this](Powerup p, int level) { show_level(p, level); }, this);
+        m_links.connect_deferred(profile->m_charge_changed,
+                                 [this](Powerup p, float charge) { show_charge(p, charge, true); });
+        m_links.connect_deferred(profile->m_level_changed, [this](Powerup p, int level) { show_level(p, level); });
     }
 }
 
+// Attached again, the panel connects afresh and each press is still told
+// once.
 void PowerupPanel::on_detach()
 {
-    disconnect_all();
+    m_links.disconnect_all();
     Control::on_detach();
-}
-
-// By owner, as every screen does when it goes: attached again, the panel
-// connects afresh and each press is still told once.
-void PowerupPanel::disconnect_all()
-{
-    if (Profile* profile = Profile::current()) {
-        profile->m_charge_changed.disconnect(this);
-        profile->m_level_changed.disconnect(this);
-    }
-    for (auto& [p, indicator] : m_indicators) {
-        indicator->m_pressed.disconnect(this);
-        if (Sprite* sprite = indicator->sprite().get())
-            if (SpriteLogic* logic = sprite->own_logic())
-                logic->events.disconnect(this);
-    }
 }
 
 Indicator* PowerupPanel::indicator(Powerup p) const

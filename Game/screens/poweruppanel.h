@@ -66,10 +66,12 @@ private:
     void show_profile_charge(Powerup p);
     void update_picture(Powerup p);
     void on_pressed(bool pressed, Powerup p);
-    void disconnect_all();
 
     std::map<Powerup, SharedPtr<Indicator>> m_indicators;
     Powerup m_current = k_none;
+    // What it hears while attached: the indicators and the player it was
+    // attached under, whoever is current when it goes.
+    Connections m_links{this};
 };
 
 } // namespace vek

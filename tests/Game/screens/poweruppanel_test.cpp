@@ -287,6 +287,20 @@ TEST_F(PowerupPanelTest, ADetachedPanelHearsNothingAndAttachedAgainHearsEachThin
     panel->m_selected.disconnect(&chosen);
 }
 
+// The panel lets go of the player it connected to, even when another is
+// current by the time it goes.
+TEST_F(PowerupPanelTest, APanelGoneAfterThePlayerChangedLeavesNoConnectionOnTheFirst)
+{
+    ASSERT_TRUE(m_profile.m_charge_changed.connected());
+    Profile other;
+    other.activate();
+    detach();
+    panel.reset();
+    EXPECT_FALSE(m_profile.m_charge_changed.connected());
+    EXPECT_FALSE(m_profile.m_level_changed.connected());
+    m_profile.activate();
+}
+
 TEST_F(PowerupPanelTest, AnIndicatorNamedForNoPowerupFailsTheLoad)
 {
     add("powerupbad { panel : control { sx 100 sy 100\n"
