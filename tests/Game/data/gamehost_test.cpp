@@ -26,6 +26,8 @@ TEST(GameHost, TheLastMadeHostStandsInUntilItGoes)
     EXPECT_EQ(GameHost::current(), nullptr);
     first.reset();
     EXPECT_EQ(GameHost::current(), nullptr);
+    // Without a host a talk block has nothing to block.
+    const TalkBlock quiet;
 }
 
 TEST(GameHost, ATalkBlockHoldsTheTalksForItsScopeEvenWhenAThrowPasses)
@@ -39,13 +41,6 @@ TEST(GameHost, ATalkBlockHoldsTheTalksForItsScopeEvenWhenAThrowPasses)
     }
     EXPECT_EQ(host.blocked, 0);
     EXPECT_EQ(host.show_talk(StrCache("hello"), false), StrCache("hello"));
-}
-
-TEST(GameHost, ATalkBlockWithoutAHostDoesNothing)
-{
-    ASSERT_EQ(GameHost::current(), nullptr);
-    const TalkBlock quiet;
-    SUCCEED();
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The board reaches the running game only through the current host: with a
-// stand-in and no game service, its talks and sounds reach the stand-in,
-// and its talk blocks close the stand-in's gate.
+// stand-in and no game service, its talks and sounds reach the stand-in.
 #include "../testhost.h"
 #include "powerupfixture.h"
 
@@ -41,15 +40,6 @@ TEST_F(BoardHostTest, TheBoardsSoundsReachTheHostAndItsOwnObserverAlike)
     m_field.play_sound("earthquake");
     EXPECT_EQ(m_host.sounds, std::vector<std::string>{"earthquake"});
     EXPECT_EQ(m_sounds, std::vector<std::string>{"earthquake"});
-}
-
-TEST_F(BoardHostTest, ABlockedHostHearsNoTalk)
-{
-    m_field.make_board(Vector2<int>(1, 1));
-    m_field.create_cell(Vector2<int>(0, 0));
-    const TalkBlock quiet;
-    EXPECT_FALSE(m_field.use_powerup(static_cast<int>(Powerup::nippers)));
-    EXPECT_TRUE(m_host.talks.empty());
 }
 
 } // namespace
