@@ -4,6 +4,7 @@
 // which must leave every byte of the picture as it was.
 #include "gldraw/glartist.h"
 #include "gldraw/gldraw.h"
+#include "gldraw/glscreen.h"
 #include "gldraw/gltexture.h"
 
 #include "Art/bitmap.h"
@@ -485,6 +486,44 @@ TEST_F(GLArtistPixels, OnlyAChangeUnderTheShownFrameDrawsItAgainAndOnce)
     EXPECT_EQ(draws(frame), 2);
     EXPECT_EQ(draws(frame), 0);
     EXPECT_EQ(draws([&] { shown[0] = SharedPtr<GLTexture>(); }), 2);
+}
+
+// Contexts share no textures: a name in one window's context says nothing
+// of the same number in another's, and drawing that window's frame again
+// would make its context current under the texture's transfer.
+TEST_F(GLArtistPixels, ATextureChangingInOneContextLeavesAnotherWindowsFrameAlone)
+{
+    start({64, 64});
+    APIWindow::Settings settings;
+    settings.size = {32, 32};
+    SharedPtr<Window> second(new APIWindow(settings));
+    second->init();
+    GLDraw* draw = GLDraw::current();
+    Artist* other = draw->artist_for_window(second);
+    // Made while the second window's context is current.
+    SharedPtr<GLTexture> theirs = uniform_texture(0xFF00FF00);
+    ASSERT_TRUE(other->begin_scene());
+    other->draw_texture(RectF(0, 0, 32, 32), theirs.get(), Color(1, 1, 1, 1), placement_full, {0, 0}, {2, 2});
+    other->end_scene();
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    m_artist->end_scene();
+    SharedPtr<GLTexture> ours = uniform_texture(0xFFFF0000);
+    ASSERT_EQ(ours->name(), theirs->name()) << "each context numbers its textures from the start";
+    testing::reset_gl_calls();
+    repaint_texture(*ours, 0x40);
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+    EXPECT_TRUE(draw->screen_for(m_window.get())->is_current());
+    EXPECT_EQ(ours->pixel_at({0, 0}), 0x40404040u);
+    ours = SharedPtr<GLTexture>();
+    EXPECT_TRUE(draw->activate(second.get()));
+    draw->keep_picture();
+    EXPECT_EQ(theirs->pixel_at({0, 0}), 0xFF00FF00u);
+    theirs = SharedPtr<GLTexture>();
+    draw->release_artist(second.get());
+    second->shutdown();
+    EXPECT_TRUE(draw->activate(m_window.get()));
+    draw->keep_picture();
 }
 
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
