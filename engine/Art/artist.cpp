@@ -189,12 +189,13 @@ void Artist::end_scene()
         release();
     unlock_vertices();
     m_holding = false;
-    m_stale_buffer = unchanged;
     if (unchanged) {
         end_unchanged();
         ++m_unchanged;
     } else {
         end();
+        // What a swap leaves in the buffer is the driver's choice.
+        m_buffer_shown = false;
         ++m_presented;
         m_repaint = false;
         std::swap(m_frame, m_shown);
@@ -230,9 +231,8 @@ void Artist::set_skip_unchanged(bool on)
 
 bool Artist::redraw_shown()
 {
-    if (m_in_scene || !m_stale_buffer || !begin())
+    if (m_in_scene || m_buffer_shown || m_shown.commands.empty() || !begin())
         return false;
-    m_stale_buffer = false;
     // Not the next frame's pixels.
     const float filled = m_filled;
     lock_vertices();
@@ -244,22 +244,47 @@ bool Artist::redraw_shown()
     }
     unlock_vertices();
     m_filled = filled;
+    m_buffer_shown = true;
     end_unchanged();
     return true;
 }
 
 void Artist::request_repaint()
 {
-    if (m_in_scene)
+    if (m_in_scene) {
         release();
-    else
-        m_repaint = true;
+        return;
+    }
+    m_repaint = true;
+    // A new context or a resized window keeps no picture in the buffer.
+    m_buffer_shown = false;
 }
 
-void Artist::textures_changed()
+void Artist::textures_changed(int handle)
 {
     for (Artist* artist : artists())
-        artist->request_repaint();
+        artist->texture_changing(handle);
+}
+
+void Artist::texture_changing(int handle)
+{
+    if (m_in_scene) {
+        release();
+        return;
+    }
+    m_repaint = true;
+    // Once per presented frame at most: the buffer then holds the picture
+    // until something is drawn or presented.
+    if (handle != 0 && !m_buffer_shown && shown_uses(handle) && uses_current_textures())
+        redraw_shown();
+}
+
+bool Artist::shown_uses(int handle) const
+{
+    for (const Command& command : m_shown.commands)
+        if ((command.op == Command::texture || command.op == Command::secondary_texture) && command.value == handle)
+            return true;
+    return false;
 }
 
 Artist::Command Artist::scissor_command(const RectF& rect)
@@ -360,6 +385,7 @@ void Artist::release()
 
 void Artist::play(const Command& command, const BatchVertex* vertices)
 {
+    m_buffer_shown = false;
     const Color color(command.f[0], command.f[1], command.f[2], command.f[3]);
     switch (command.op) {
     case Command::blend:

@@ -100,6 +100,10 @@ public:
     // Finishes a frame that was the one shown already: nothing was handed
     // over, and the window keeps its picture.
     virtual void end_unchanged() {}
+    // Whether a texture changing now can be one this artist draws with: a
+    // back end whose textures belong to its own context answers whether
+    // that context is the current one.
+    virtual bool uses_current_textures() const { return true; }
     // Draws the vertex_count() buffered vertices as primitives of primitive_kind().
     virtual void draw_vertices() = 0;
     // Empties the buffer; the back end then points it at its storage with
@@ -129,9 +133,12 @@ public:
     // holds: the window lost its picture or shows it anew. In a scene,
     // what was held goes to the back end now.
     void request_repaint();
-    // A texture's pixels changed or its name was given back: what every
-    // artist presented last may no longer be what it shows.
-    static void textures_changed();
+    // The texture of this handle (0: a name not given out yet) is about to
+    // get new pixels or give its name back: what every artist presented
+    // last may no longer be what it shows. An artist whose last presented
+    // frame drew with it draws that frame into its buffer now, while the
+    // old pixels still exist, so that a grab still finds the picture shown.
+    static void textures_changed(int handle);
 
     // --- Global colour: tints every vertex added.
 
@@ -254,10 +261,11 @@ public:
 protected:
     // Called by a back end's lock_vertices after the base operation.
     void set_vertex_buffer(BatchVertex* storage) { m_vertices = storage; }
-    // Between scenes, after one that ended unchanged, the buffer the back end
-    // draws into may hold an older picture than the one shown: this draws
-    // the frame presented last into it again, without presenting. False
-    // when the buffer holds the picture already or the back end cannot begin.
+    // Between scenes the buffer the back end draws into holds no defined
+    // picture once presented (a swap may exchange or discard it), nor after
+    // still frames: this draws the frame presented last into it again,
+    // without presenting. False when the buffer holds that picture already,
+    // nothing was presented, or the back end cannot begin.
     bool redraw_shown();
 
 private:
@@ -296,6 +304,9 @@ private:
     void emit(const Command& command, const BatchVertex* vertices = nullptr, int count = 0);
     // Whether the last command recorded, with its vertices, is the shown frame's at the same place.
     bool repeats_shown() const;
+    // Whether the frame presented last binds the handle on either unit.
+    bool shown_uses(int handle) const;
+    void texture_changing(int handle);
     // Hands the held commands to the back end; from now on nothing is held.
     void release();
     void play(const Command& command, const BatchVertex* vertices);
@@ -363,8 +374,9 @@ private:
     std::vector<BatchVertex> m_aside;
     int m_presented = 0;
     int m_unchanged = 0;
-    // The last scene ended unchanged and nothing was drawn since.
-    bool m_stale_buffer = false;
+    // The back buffer holds the frame presented last: drawn again there by
+    // redraw_shown, and nothing drawn since.
+    bool m_buffer_shown = false;
     std::vector<Matrix3> m_transform_stack;
     std::vector<RectF> m_scissor_stack;
     std::vector<Color> m_color_stack;

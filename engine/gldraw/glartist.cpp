@@ -25,7 +25,8 @@ GLArtist::GLArtist(Window* window) : m_window(window), m_wrap(GL_CLAMP_TO_EDGE) 
 SharedPtr<Texture> GLArtist::grab_frame()
 {
     flush();
-    // Skipped presents leave the back buffer to whatever the swaps left there.
+    // Between scenes the back buffer holds what the last swap left there,
+    // which the driver chooses, unless the shown frame was drawn there again.
     redraw_shown();
     GLDraw* draw = GLDraw::current();
     if (!m_window || !draw || !draw->screen_for(m_window))
@@ -156,6 +157,14 @@ void GLArtist::end_unchanged()
     disable_arrays();
     if (GLDraw* draw = GLDraw::current())
         draw->keep_picture();
+}
+
+bool GLArtist::uses_current_textures() const
+{
+    // Contexts share no textures: one changing now is the current context's.
+    GLDraw* draw = GLDraw::current();
+    GLScreen* screen = draw ? draw->screen_for(m_window) : nullptr;
+    return screen && screen->is_current();
 }
 
 void GLArtist::disable_arrays()

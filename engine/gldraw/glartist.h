@@ -28,6 +28,7 @@ public:
     bool begin() override;
     void end() override;
     void end_unchanged() override;
+    bool uses_current_textures() const override;
     void draw_vertices() override;
     void lock_vertices() override;
     void unlock_vertices() override;

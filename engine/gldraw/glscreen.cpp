@@ -99,6 +99,11 @@ void GLScreen::release_context()
     m_context = nullptr;
 }
 
+bool GLScreen::is_current() const
+{
+    return m_context && api::gl_is_current(m_context);
+}
+
 bool GLScreen::swap()
 {
     if (!api::gl_flush_buffer(m_context)) {

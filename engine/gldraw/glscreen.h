@@ -31,6 +31,8 @@ public:
     const SharedPtr<Window>& window() const { return m_window; }
     const SharedPtr<GLArtist>& artist() const { return m_artist; }
     bool ready() const { return m_ready; }
+    // Its context is the thread's current one.
+    bool is_current() const;
 
 private:
     SharedPtr<Window> m_window;

@@ -175,7 +175,7 @@ bool GLTexture::upload(const Bitmap& bitmap)
     // What is drawn with this name changes; a new name may be one given
     // back. First: what the artists hold back is drawn now, and the binding
     // saved is the one that drawing leaves.
-    Artist::textures_changed();
+    Artist::textures_changed(native_handle());
     gl_save_binding();
     prepare(bitmap.size());
     const unsigned format = bitmap.format();
@@ -211,7 +211,7 @@ bool GLTexture::upload(const Bitmap& bitmap)
 
 bool GLTexture::copy_from_frame(const RectI& rect)
 {
-    Artist::textures_changed();
+    Artist::textures_changed(native_handle());
     gl_save_binding();
     prepare({rect.width, rect.height});
     m_opaque = true;
@@ -235,7 +235,7 @@ bool GLTexture::copy_from_frame(const RectI& rect)
 void GLTexture::release(bool delete_name)
 {
     if (delete_name && m_name) {
-        Artist::textures_changed();
+        Artist::textures_changed(native_handle());
         glDeleteTextures(1, &m_name);
         glGetError();
         m_name = 0;

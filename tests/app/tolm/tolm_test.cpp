@@ -4,12 +4,17 @@
 // forth.
 #include "app/tolm.h"
 
+#include "Game/data/gametypes.h"
+#include "Game/frontend/maindlg.h"
 #include "Game/frontend/talkdlg.h"
+#include "Game/frontend/titleframe.h"
 #include "Game/service/game.h"
 
 #include "window/winapi_sdl.h"
 
 #include "UI/checkbox.h"
+#include "UI/loadframe.h"
+#include "UI/messagedialog.h"
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
@@ -24,6 +29,7 @@
 #include "res/reshandle.h"
 #include "res/res.h"
 
+#include "mainframe/config.h"
 #include "mainframe/mainframe.h"
 
 #include "base/files.h"
@@ -33,6 +39,7 @@
 #include "../../engine/base/logcapture.h"
 #include "../../engine/base/tempdir.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -75,10 +82,8 @@ protected:
         EXPECT_EQ(::chdir(m_folder.c_str()), 0);
     }
 
-    // The loop is never stepped: its first step runs the game's flow, and
-    // its periodic tasks would draw textures through the system's GL, whose
-    // caches the sanitizer reports, as the driver frees them only when it
-    // unloads itself.
+    // The loop runs only where a test plays the game's flow (its first
+    // step), and then on this clock.
     api::ManualClock m_clock{1000};
     testing::TempDir m_personal;
     testing::LogCapture m_logs{"window"};
@@ -246,6 +251,105 @@ TEST_F(NativeTolm, TheShippedCheckBoxShowsItsMarkOnlyWhileChecked)
     EXPECT_GT(marked, inside / 8) << marked << " of " << inside << " pixels of the mark's square change";
     EXPECT_EQ(moved, 0) << moved << " of " << outside << " pixels outside the mark's square change";
     root->detach(&box);
+}
+
+// Under the light-weight data setting, Relaxed in the kind dialog drops the
+// pictures of the screens before the story (the title's logo, both kind
+// pictures) and the loading screen fades in over a grab: the grab must hold
+// the picture the window showed, not one drawn again with those textures
+// gone. The menu and the dialog are answered once they are still.
+TEST_F(NativeTolm, ALightWeightStartFadesFromThePictureShownThoughItsTexturesWent)
+{
+    const StrCache weight = config_value(config_dataweight.name());
+    config_dataweight.set(config_dataweight_lightweight.value());
+    Game* game = Game::instance();
+    // The loop waits for what is due, so that the manual clock moves.
+    game->set_idle_mode(0);
+    // A player of its own: the title goes straight to the menu.
+    game->m_profiles.select("Tester");
+    const Vector2<int> size = m_game.window()->size();
+    // What the window showed when the first picture went, bottom row first.
+    std::vector<unsigned char> shown;
+    int textures_dropped = 0;
+    bool play = false;
+    bool relaxed = false;
+    SharedPtr<Texture> snapshot;
+    Res::instance()->dropped.connect(
+        [&](const ResDesc& desc, const ResRecord*) {
+            if (!relaxed || desc.m_type != type_of<Texture>())
+                return;
+            ++textures_dropped;
+            if (!shown.empty())
+                return;
+            // Nothing was drawn since the last frame; Mesa keeps the
+            // presented picture in the back buffer after a swap.
+            shown.resize(std::size_t(size.x) * std::size_t(size.y) * 4);
+            glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        },
+        this);
+    const auto click = [](Control* control) {
+        Mainframe::instance()->add_task([control] { control->clicked.emit(); }, 0, TASK_ONCE);
+    };
+    int ticks = 0;
+    int quiet = 0;
+    Mainframe::instance()->add_task(
+        [&] {
+            FrameManager& frames = game->frame_manager();
+            if (++ticks > 2000) {
+                ADD_FAILURE() << "stuck: play " << play << ", relaxed " << relaxed;
+                Mainframe::instance()->quit();
+                return;
+            }
+            if (relaxed) {
+                if (dynamic_cast<LoadFrame*>(frames.top()) && frames.is_fading()) {
+                    snapshot = frames.snapshot();
+                    Mainframe::instance()->quit();
+                }
+                return;
+            }
+            if (frames.is_fading()) {
+                quiet = 0;
+                return;
+            }
+            Control* capture = game->ui()->capture_top();
+            if (auto* dialog = dynamic_cast<MessageDialog*>(capture)) {
+                Control* button = dialog->button(StrCache("relaxed"));
+                if (button && dialog->color().a >= 1 && ++quiet > 3) {
+                    relaxed = true;
+                    click(button);
+                }
+                return;
+            }
+            // The menu lies over the title, without a capture of its own.
+            auto* title = dynamic_cast<TitleFrame*>(frames.top());
+            MainDlg* menu = nullptr;
+            for (Control* c = title ? title->hit_test(title->size() / 2) : nullptr; c && !menu; c = c->parent())
+                menu = dynamic_cast<MainDlg*>(c);
+            if (!play && menu && menu->play().is_shown() && ++quiet > 3) {
+                play = true;
+                quiet = 0;
+                click(&menu->play());
+            }
+        },
+        50, TASK_PERIODIC, this);
+    Mainframe::instance()->run();
+    Mainframe::instance()->remove_tasks(this);
+    Res::instance()->dropped.disconnect(this);
+    config_dataweight.set(weight);
+
+    ASSERT_TRUE(relaxed);
+    EXPECT_GT(textures_dropped, 0) << "the stage dropped no picture";
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(snapshot);
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char* p = shown.data() + (std::size_t(size.y - 1 - y) * std::size_t(size.x) + x) * 4;
+            const std::uint32_t expected = 0xFF000000u | std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
+                                           std::uint32_t(p[2]) << 16;
+            differing += snapshot->pixel_at({x, y}) != expected;
+        }
+    EXPECT_EQ(differing, 0) << "of " << size.x * size.y << " pixels";
 }
 
 // The resources without the dictionary: the start fails with the report,

@@ -1007,7 +1007,7 @@ TEST_F(StillFrames, ARepaintOrAChangedTextureHandsTheNextSceneOverOnce)
     const Handed expected = reference(script);
     const std::function<void()> asks[] = {
         [this] { artist.request_repaint(); },
-        [] { Artist::textures_changed(); },
+        [this] { Artist::textures_changed(texture_a.native_handle()); },
     };
     for (const auto& ask : asks) {
         scene(artist, script);
@@ -1046,7 +1046,7 @@ TEST_F(StillFrames, HeldBatchesGoOverBeforeATextureChangesOrAFlushReturns)
         bool splits;
     };
     const Interruption interruptions[] = {
-        {[] { Artist::textures_changed(); }, false},
+        {[this] { Artist::textures_changed(texture_a.native_handle()); }, false},
         {[this] { artist.request_repaint(); }, false},
         {[this] { artist.flush(); }, true},
     };

@@ -4,6 +4,7 @@
 // which must leave every byte of the picture as it was.
 #include "gldraw/glartist.h"
 #include "gldraw/gldraw.h"
+#include "gldraw/glscreen.h"
 #include "gldraw/gltexture.h"
 
 #include "Art/bitmap.h"
@@ -62,6 +63,15 @@ SharedPtr<GLTexture> texture_of(Vector2<int> size, const std::vector<std::uint32
 SharedPtr<GLTexture> uniform_texture(std::uint32_t pixel)
 {
     return texture_of({2, 2}, std::vector<std::uint32_t>(4, pixel));
+}
+
+// New pixels under the texture's name: 2 by 2, every byte the same.
+void repaint_texture(GLTexture& texture, unsigned char byte)
+{
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
+    std::memset(bitmap.data(), byte, 16);
+    ASSERT_TRUE(texture.upload(bitmap));
 }
 
 // Four corners of a rectangle in the order of the fill, with both pairs of
@@ -331,13 +341,7 @@ TEST_F(GLArtistPixels, TheSameFrameAgainIsNotDrawnUnlessATextureChangedUnderIt)
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"new pixels under the same name",
-         [&] {
-             Bitmap bitmap;
-             ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {2, 2}));
-             std::memset(bitmap.data(), 0xFF, 16);
-             ASSERT_TRUE(texture->upload(bitmap));
-         }},
+        {"new pixels under the same name", [&] { repaint_texture(*texture, 0xFF); }},
         // Its name given back may be the next texture's.
         {"the texture made again",
          [&] {
@@ -382,6 +386,144 @@ TEST_F(GLArtistPixels, AGrabAfterAStillFrameHoldsThePictureShown)
     testing::reset_gl_calls();
     m_artist->grab_frame();
     EXPECT_EQ(testing::gl_calls().draw, 0);
+}
+
+// The grab must give what the window shows, whatever the swap left in the
+// back buffer and whatever became of the shown frame's textures since.
+TEST_F(GLArtistPixels, AGrabHoldsThePictureShownWhateverBecameOfItsTextures)
+{
+    start({160, 120});
+    SharedPtr<GLTexture> texture;
+    // A name the test gave a picture of its own.
+    GLuint stray = 0;
+    const auto frame = [&] {
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->draw_texture(RectF(40, 30, 80, 60), texture.get(), Color(1, 1, 1, 1), placement_full, {0, 0},
+                               {2, 2});
+        m_artist->end_scene();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"freed", [&] { texture = SharedPtr<GLTexture>(); }},
+        // As a driver that hands freed names out again gives it to the next
+        // picture (Mesa hands out new ones first).
+        {"freed and its name given to another picture",
+         [&] {
+             stray = texture->name();
+             texture = SharedPtr<GLTexture>();
+             const std::uint32_t red[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+             glBindTexture(GL_TEXTURE_2D, stray);
+             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+             glBindTexture(GL_TEXTURE_2D, 0);
+         }},
+        {"new pixels under its name", [&] { repaint_texture(*texture, 0x40); }},
+    };
+    for (const bool still : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (still ? " after a still frame" : " after a presented one"));
+            texture = uniform_texture(0xFF00FF00);
+            frame();
+            if (still) {
+                testing::reset_gl_calls();
+                frame();
+                ASSERT_EQ(testing::gl_calls().draw, 0);
+            }
+            // What a swap that exchanges or discards the buffers leaves behind.
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            c.change();
+            SharedPtr<Texture> grabbed = m_artist->grab_frame();
+            ASSERT_TRUE(grabbed);
+            EXPECT_EQ(grabbed->pixel_at({80, 60}), 0xFF00FF00u);
+            EXPECT_EQ(grabbed->pixel_at({10, 10}), 0xFF808080u);
+            if (stray)
+                glDeleteTextures(1, &stray);
+            stray = 0;
+        }
+    }
+}
+
+// Drawing the shown frame again costs a texture change under it once, and
+// nothing otherwise: a still screen stays free.
+TEST_F(GLArtistPixels, OnlyAChangeUnderTheShownFrameDrawsItAgainAndOnce)
+{
+    start({160, 120});
+    SharedPtr<GLTexture> shown[2] = {uniform_texture(0xFF00FF00), uniform_texture(0xFF0000FF)};
+    SharedPtr<GLTexture> other = uniform_texture(0xFFFF0000);
+    const auto frame = [&] {
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->draw_texture(RectF(0, 0, 80, 60), shown[0].get(), Color(1, 1, 1, 1), placement_full, {0, 0},
+                               {2, 2});
+        ArtVertex v[4];
+        quad(v, RectF(80, 60, 80, 60));
+        m_artist->set_textures(nullptr, shown[1].get());
+        m_artist->draw_quad(v);
+        m_artist->end_scene();
+    };
+    const auto draws = [](const std::function<void()>& what) {
+        testing::reset_gl_calls();
+        what();
+        return testing::gl_calls().draw;
+    };
+    const auto upload = [](GLTexture& texture) { repaint_texture(texture, 0xFF); };
+    frame();
+    EXPECT_EQ(draws(frame), 0);
+    EXPECT_EQ(draws([&] { upload(*other); }), 0) << "a texture the shown frame does not use";
+    EXPECT_EQ(draws([&] { uniform_texture(0xFFFFFFFF); }), 0) << "a new texture";
+    // The second unit's texture counts as well; after the first change the
+    // buffer holds the picture.
+    EXPECT_EQ(draws([&] { upload(*shown[1]); }), 2);
+    EXPECT_EQ(draws([&] { upload(*shown[0]); }), 0);
+    EXPECT_EQ(draws([&] { m_artist->grab_frame(); }), 0);
+    // The next frame is drawn with the new pixels, and it is presented.
+    EXPECT_EQ(draws(frame), 2);
+    EXPECT_EQ(draws(frame), 0);
+    EXPECT_EQ(draws([&] { shown[0] = SharedPtr<GLTexture>(); }), 2);
+}
+
+// Contexts share no textures: a name in one window's context says nothing
+// of the same number in another's, and drawing that window's frame again
+// would make its context current under the texture's transfer.
+TEST_F(GLArtistPixels, ATextureChangingInOneContextLeavesAnotherWindowsFrameAlone)
+{
+    start({64, 64});
+    APIWindow::Settings settings;
+    settings.size = {32, 32};
+    SharedPtr<Window> second(new APIWindow(settings));
+    second->init();
+    GLDraw* draw = GLDraw::current();
+    Artist* other = draw->artist_for_window(second);
+    // Made while the second window's context is current.
+    SharedPtr<GLTexture> theirs = uniform_texture(0xFF00FF00);
+    ASSERT_TRUE(other->begin_scene());
+    other->draw_texture(RectF(0, 0, 32, 32), theirs.get(), Color(1, 1, 1, 1), placement_full, {0, 0}, {2, 2});
+    other->end_scene();
+    ASSERT_TRUE(m_artist->begin_scene());
+    m_artist->clear(k_grey);
+    m_artist->end_scene();
+    SharedPtr<GLTexture> ours = uniform_texture(0xFFFF0000);
+    ASSERT_EQ(ours->name(), theirs->name()) << "each context numbers its textures from the start";
+    testing::reset_gl_calls();
+    repaint_texture(*ours, 0x40);
+    EXPECT_EQ(testing::gl_calls().draw, 0);
+    EXPECT_TRUE(draw->screen_for(m_window.get())->is_current());
+    EXPECT_EQ(ours->pixel_at({0, 0}), 0x40404040u);
+    ours = SharedPtr<GLTexture>();
+    EXPECT_TRUE(draw->activate(second.get()));
+    draw->keep_picture();
+    EXPECT_EQ(theirs->pixel_at({0, 0}), 0xFF00FF00u);
+    theirs = SharedPtr<GLTexture>();
+    draw->release_artist(second.get());
+    second->shutdown();
+    EXPECT_TRUE(draw->activate(m_window.get()));
+    draw->keep_picture();
 }
 
 TEST_F(GLArtistPixels, RepeatHoldsForItsDrawOnlyThenBothUnitsClampAgain)
