@@ -1,6 +1,7 @@
 #include "Game/frontend/newprofiledlg.h"
 
 #include "Game/data/gamehost.h"
+#include "Game/frontend/shownname.h"
 #include "Game/profile/profilestore.h"
 
 #include "UI/messagedialog.h"
@@ -116,7 +117,7 @@ void NewProfileDlg::on_ok()
         return;
     }
     MessageDialog message(Control::independent_initer(k_present_node).self());
-    message.set_data("profile", name);
+    message.set_data("profile", shown_name(name));
     message.run_modal(this);
 }
 

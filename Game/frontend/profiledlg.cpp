@@ -2,9 +2,12 @@
 
 #include "Game/data/gamehost.h"
 #include "Game/frontend/newprofiledlg.h"
+#include "Game/frontend/shownname.h"
 #include "Game/profile/profilestore.h"
 
 #include "UI/messagedialog.h"
+
+#include "sprite/textsprite.h"
 
 #include "skin/skin.h"
 #include "skin/skinreaders.h"
@@ -12,6 +15,8 @@
 #include "mainframe/mainframe.h"
 
 #include "base/log.h"
+
+#include <memory>
 
 namespace vek {
 
@@ -101,9 +106,14 @@ void SelectProfileDlg::on_attach()
         const bool current = has_current && name == store->current_name();
         if (current)
             sprite->set_color(k_current_tint);
-        sprite->set_resolver(
-            [this, name](const std::string& key, std::string& value) { return item_data(key, value, name); });
+        // How much of the name the entry shows, as its place allows.
+        const auto chars = std::make_shared<std::size_t>(k_shown_name_chars);
+        sprite->set_resolver([this, name, chars](const std::string& key, std::string& value) {
+            return item_data(key, value, name, *chars);
+        });
         const int index = m_profiles.add_item(sprite);
+        if (auto* text = dynamic_cast<TextSprite*>(sprite.get()))
+            fit_shown_name(*text, *chars);
         if (current)
             m_profiles.select(index);
     }
@@ -139,7 +149,7 @@ void SelectProfileDlg::on_delete()
         return;
     const std::string name = m_names[static_cast<std::size_t>(selection)];
     MessageDialog message(Control::independent_initer(k_delete_node).self());
-    message.set_data(k_profile_key, name);
+    message.set_data(k_profile_key, shown_name(name));
     if (message.run_modal(this) != k_result_ok)
         return;
     store->remove(name);
@@ -163,10 +173,11 @@ void SelectProfileDlg::on_new()
     set_hidden(false);
 }
 
-bool SelectProfileDlg::item_data(const std::string& key, std::string& value, const std::string& name) const
+bool SelectProfileDlg::item_data(const std::string& key, std::string& value, const std::string& name,
+                                 std::size_t chars) const
 {
     if (key == k_profile_key) {
-        value = name;
+        value = shown_name(name, chars);
         return true;
     }
     return get_data(key, value);

@@ -8,6 +8,7 @@
 #include "UI/dialog.h"
 #include "UI/listbox.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ private:
     void update_buttons();
     void on_new();
     void on_delete();
-    // The entry's texts: "profile" is its name, the rest the dialog's data.
-    bool item_data(const std::string& key, std::string& value, const std::string& name) const;
+    // The entry's texts: "profile" is its name, shown to `chars`
+    // characters; the rest the dialog's data.
+    bool item_data(const std::string& key, std::string& value, const std::string& name, std::size_t chars) const;
     // The entry from the "item" node of the list; an empty sprite when the
     // node gives none, which is reported once a fill.
     SharedPtr<Sprite> make_item(bool& reported);

@@ -12,10 +12,14 @@
 #include "UI/messagedialog.h"
 #include "UI/ui.h"
 
+#include "sprite/textsprite.h"
+
 #include "Art/artist.h"
 
 #include "mainframe/mainframe.h"
 #include "mainframe/selectors.h"
+
+#include <algorithm>
 
 namespace vek {
 
@@ -49,7 +53,7 @@ bool TitleFrame::get_data(const std::string& key, std::string& value) const
 {
     if (key == "profile_name") {
         const GameHost* game = GameHost::current();
-        value = game ? game->profiles().current_name() : std::string();
+        value = game ? shown_name(game->profiles().current_name(), m_name_chars) : std::string();
         return true;
     }
     if (key == "version_name") {
@@ -64,8 +68,14 @@ void TitleFrame::on_attach()
     Frame::on_attach();
     if (GameHost* game = GameHost::current()) {
         game->profiles().changed.disconnect(this);
-        game->profiles().changed.connect_deferred([this] { on_data_changed(); }, this);
+        game->profiles().changed.connect_deferred(
+            [this] {
+                on_data_changed();
+                fit_name();
+            },
+            this);
     }
+    fit_name();
     // From the loop, once the push is over: the sequence nests the loops of
     // its dialogs. One at a time: an attach while one is posted or running
     // would open a second menu. Owned apart from the frame's tasks, which a
@@ -105,6 +115,25 @@ void TitleFrame::run_sequence()
     // The menu returns only when the program quits.
     if (manager() && manager()->contains(this))
         manager()->pop(this, LinearSpline<float, Color>());
+}
+
+void TitleFrame::fit_name()
+{
+    if (!sprite())
+        return;
+    // Each text by itself; then all show what the narrowest holds.
+    std::size_t most = k_shown_name_chars;
+    const auto fit = [this, &most](Sprite* each) {
+        auto* text = dynamic_cast<TextSprite*>(each);
+        if (!text || text->text().find("{&profile_name}") == std::string::npos)
+            return;
+        fit_shown_name(*text, m_name_chars);
+        most = std::min(most, m_name_chars);
+    };
+    fit(sprite().get());
+    sprite()->for_each_child(fit, true);
+    m_name_chars = most;
+    refresh_sprite();
 }
 
 void TitleFrame::choose_cursor()

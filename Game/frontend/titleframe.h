@@ -5,6 +5,8 @@
 // and the version ("version_name").
 #pragma once
 
+#include "Game/frontend/shownname.h"
+
 #include "UI/frame.h"
 
 #include <string>
@@ -24,9 +26,13 @@ private:
     // After a first player was made: a machine that drew the title slowly
     // gets the hardware cursor.
     void choose_cursor();
+    // The texts that show the player's name keep to their place.
+    void fit_name();
 
     // From the sequence's post to its menu's end; the posted task's owner.
     bool m_sequence_on = false;
+    // Of the current player's name, as fit_name found room for.
+    std::size_t m_name_chars = k_shown_name_chars;
 };
 
 } // namespace vek

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace vek {
 
@@ -34,6 +35,11 @@ bool same_folded(const std::string& a, const std::string& b)
            });
 }
 
+std::string too_large(std::uint64_t size)
+{
+    return std::to_string(size) + " bytes, more than any players' file holds";
+}
+
 std::string system_reason()
 {
     return errno ? std::strerror(errno) : "unknown reason";
@@ -41,6 +47,7 @@ std::string system_reason()
 
 // Only a regular file, and no further than its size at the open: a link to
 // a device would be read without end, a pipe would hold the start for ever.
+// Nor one larger than any store: its size alone would take the memory.
 bool read_whole_file(const std::string& path, std::string& bytes, std::string& error)
 {
     std::int64_t size = 0;
@@ -54,7 +61,13 @@ bool read_whole_file(const std::string& path, std::string& bytes, std::string& e
         error = "cannot open: " + system_reason();
         return false;
     }
-    bytes.assign(static_cast<std::size_t>(size), '\0');
+    const std::uint64_t length = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+    if (length > ProfileStore::k_most_file_bytes) {
+        error = too_large(length);
+        api::close(fd);
+        return false;
+    }
+    bytes.assign(static_cast<std::size_t>(length), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
         const int count =
@@ -108,6 +121,12 @@ std::string ProfileStore::to_bytes() const
 
 bool ProfileStore::read_bytes(const std::string& bytes, std::string& error)
 {
+    // The buffer counts in int: read_whole_file keeps far below its end.
+    static_assert(k_most_file_bytes < static_cast<std::uint64_t>(std::numeric_limits<int>::max()));
+    if (bytes.size() > k_most_file_bytes) {
+        error = too_large(bytes.size());
+        return false;
+    }
     MemBuffer buffer(Buffer::READ, bytes.data(), static_cast<int>(bytes.size()));
     try {
         BStream stream(&buffer);

@@ -31,9 +31,16 @@ class ProfileStore {
 public:
     // Results of load.
     enum { loaded = 0, broken = 1, missing = 2 };
+    // No file the game writes comes near: the players' dialog makes eight
+    // players and the developer keys three more; a player far into the game
+    // (every thing, 1,500 quest tags, 350 talks, a saved board) writes some
+    // 60 KB. Sixteen players of 2 MiB leave that room thirtyfold. A larger
+    // file is none of ours, and is moved aside unread.
+    static constexpr std::uint64_t k_most_file_bytes = 16u * 2u * 1024u * 1024u;
 
     // A relative path is taken from the working folder. A file that fails to
-    // load, or that is no regular file, is moved aside (see broken_path) and
+    // load, that is no regular file or that is larger than
+    // k_most_file_bytes, is moved aside (see broken_path) and
     // the store is left empty; a temporary left by a save cut short before
     // its rename is taken when it reads whole, else moved aside too and the
     // load answers missing.

@@ -346,8 +346,16 @@ SharedPtr<ResRecord> Res::load(ResDesc& desc, int flags)
                 m_register[copy.m_type].insert(copy.m_id);
             return record;
         }
-        if (!missing && !(flags & TRY))
-            raise(errors::NoResourceImageFound());
+        if (!missing && !(flags & TRY)) {
+            // A damaged path in the root file shows only here, as every
+            // file missing: the failure names the root and the folder.
+            const auto gone = std::find_if(m_root_folders.begin(), m_root_folders.end(),
+                                           [](const std::string& folder) { return !api::file_exists(folder); });
+            if (gone != m_root_folders.end())
+                raise(errors::NoResourceImageFoundInRoot(m_root, *gone));
+            else
+                raise(errors::NoResourceImageFound());
+        }
     } catch (const std::exception& failure) {
         const std::string message = failure.what();
         log << "failed (" << message.c_str() << ")." << t_io::endl;

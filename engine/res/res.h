@@ -33,6 +33,10 @@ VEK_ERROR(NoResourceSources, Res, "no resource sources registered");
 VEK_ERROR(NoResourceSourcesInRoot, Res, "no resource sources registered: the root file {0} names none", std::string);
 VEK_ERROR(NoResourceLoaders, Res, "no suitable resource loaders registered for {0}", Type);
 VEK_ERROR(NoResourceImageFound, Res, "no loadable resource image (file or e.t.c) found");
+VEK_ERROR(NoResourceImageFoundInRoot, Res,
+          "no loadable resource image (file or e.t.c) found: the root file {0} names the folder {1}, which does "
+          "not exist",
+          std::string, std::string);
 // The record is what the load had made when it failed: null unless the
 // failure came from the resource's dependencies.
 VEK_ERROR(ResourceFailedToLoad, Res, "resource {0} failed to load ({1})", ResDesc, std::string,
@@ -181,6 +185,9 @@ private:
     std::string m_root;
     // The root file was read and named no source.
     bool m_root_without_sources = false;
+    // The folders of the root file's sources, in its order: a load that
+    // finds nothing names the first that is missing.
+    std::vector<std::string> m_root_folders;
     std::string m_register_file;
     std::map<Type, std::set<ResID>> m_register;
     bool m_manage = false;

@@ -22,6 +22,7 @@ void Res::set_root(const std::string& path)
     m_sources.clear();
     m_root = path;
     m_root_without_sources = false;
+    m_root_folders.clear();
 
     const FilePath root(path);
     const std::string folder = root.directory();
@@ -64,6 +65,7 @@ void Res::set_root(const std::string& path)
             // would run into the folder's own.
             if (!source_folder.empty() && source_folder.back() != '/')
                 source_folder += '/';
+            m_root_folders.push_back(source_folder);
             add_source(SharedPtr<ResSource>(
                 new FileResSource(source_folder, read_only, localized, condition)));
         } else if (entry == "REGISTER") {

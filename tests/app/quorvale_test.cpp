@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -633,14 +634,25 @@ TEST(Quorvale, MissingDictionaryFails)
     EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
 }
 
+// The error names the root file, also when its damage shows only as the
+// first document of the start missing.
 TEST(Quorvale, BrokenResourceRootFails)
 {
-    Install install;
-    install.root.put("resources/files_mac/default.root", "SOURCE FOLDER \"\"");
-    const pid_t pid = install.start();
-    EXPECT_EQ(Install::exit_code(pid), 1);
-    EXPECT_NE(install.output().find("FOLDER unknown source type"), std::string::npos) << install.output();
-    EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+    const std::pair<const char*, const char*> cases[] = {
+        {"SOURCE FOLDER \"\"", "FOLDER unknown source type"},
+        {"SOURCE FILE \"resourcez/\" LOCALIZED", "window/window.sdt"},
+    };
+    for (const auto& [root, told] : cases) {
+        SCOPED_TRACE(root);
+        Install install;
+        install.root.put("resources/files_mac/default.root", root);
+        const pid_t pid = install.start();
+        EXPECT_EQ(Install::exit_code(pid), 1);
+        const std::string output = install.output();
+        EXPECT_NE(output.find(told), std::string::npos) << output;
+        EXPECT_NE(output.find("resources/files_mac/default.root"), std::string::npos) << output;
+        EXPECT_EQ(install.application_log().find("Running..."), std::string::npos);
+    }
 }
 
 TEST(Quorvale, ALogFolderThatCannotBeWrittenIsReportedOnce)

@@ -6,7 +6,14 @@
 // selected entry where it lies.
 #include "profiledlgtest.h"
 
+#include "Game/frontend/titleframe.h"
+
 #include "sprite/imagesprite.h"
+#include "sprite/textsprite.h"
+
+#include "skin/skinreaders.h"
+
+#include "base/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -563,5 +570,89 @@ TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
     root->detach(dialog.get());
 }
 
+// What a stored name shows on the title's line and in its players' list
+// entry, both as the game's skin lays them out with its own font: the
+// text, and whether it keeps to one line inside its place. The dialogs'
+// questions show the name as the list does before it is fitted.
+TEST_F(ShippedSelectProfileDlgTest, StoredNamesShowAsTheirPlayersKnowThem)
+{
+    // The title as shipped; the fixture installs no dictionary, so its word
+    // shows as the key.
+    const std::string word = "!#ui.title_player! ";
+    std::filesystem::create_directories(m_folder.path() + "/data/iface/title");
+    std::filesystem::copy(std::string(VEK_RESOURCES) + "baked/data/iface/title", m_folder.path() + "/data/iface/title",
+                          std::filesystem::copy_options::recursive);
+    Skin::instance()->add_text(SkinPath("shipped"),
+                               testing::read_all(m_folder.path() + "/data/skin/game/frames.sdt"));
+
+    // One line, every glyph inside the sprite's rectangle; else what runs
+    // over.
+    const auto placed = [](TextSprite& text) -> std::string {
+        std::string utf8;
+        api::wide_to_utf8(text.get_display_text(), utf8);
+        const SpriteQuads& quads = text.vertices();
+        if (text.line_count() > 1)
+            return utf8 + " (" + std::to_string(text.line_count()) + " lines)";
+        RectF r;
+        float angle = 0;
+        text.get_world_rect(r, angle);
+        for (const SpriteQuads::quad& quad : quads)
+            for (const ArtVertex& v : quad)
+                if (v.x < r.x - 0.5f || v.x > r.x + r.width + 0.5f)
+                    return utf8 + " (runs over)";
+        return utf8;
+    };
+    const std::string many_words = [] {
+        std::string words;
+        while (words.size() < 200000)
+            words += "Ab ";
+        return words;
+    }();
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string title;
+        std::string list;
+    };
+    const std::vector<Case> cases = {
+        {"a name the dialog makes", "Ada Lovelace", "Ada Lovelace", "Ada Lovelace"},
+        {"the most the name box takes, of wide letters", std::string(16, 'W'), std::string(16, 'W'),
+         std::string(13, 'W') + "..."},
+        {"as wide in two words", "WWWWWWW WWWWWWWW", "WWWWWWW WWWWWWWW", "WWWWWWW WWWWWW..."},
+        {"a letter of the code page, no UTF-8", "Zo\xEB", "Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {"the same letter in UTF-8", "Zo\xC3\xAB", "Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {"a sequence cut short", "Ren\xC3", "Ren\xC3\x83", "Ren\xC3\x83"},
+        {"a line break and a tab", "Ada\nLove\tlace", "AdaLovelace", "AdaLovelace"},
+        {"other controls", std::string("\x01" "Bob\x7F\x1B", 6), "Bob", "Bob"},
+        {"a letter the font lacks", "\xD0\x96ora", "\xD0\x96ora", "\xD0\x96ora"},
+        {"200,000 letters", std::string(200000, 'W'), std::string(16, 'W') + "...", std::string(13, 'W') + "..."},
+        {"200,000 letters and blanks", many_words, "Ab Ab Ab Ab Ab A...", "Ab Ab Ab Ab Ab A..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : player_names())
+            store().remove(name);
+        players({c.stored.c_str()}, c.stored.c_str());
+        store().add("Eve");
+        {
+            TitleFrame title(Control::independent_initer(SkinPath("shipped.frames.title_frame")).self());
+            root->attach(&title);
+            auto* player = dynamic_cast<TextSprite*>(title.sprite()->find(StrCache("player"), false));
+            ASSERT_NE(player, nullptr);
+            EXPECT_EQ(placed(*player), word + c.title) << "on the title";
+            root->detach(&title);
+        }
+        std::unique_ptr<SelectProfileDlg> dialog(
+            new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+        root->attach(dialog.get());
+        pass(1010);
+        ASSERT_EQ(dialog->profiles().item_count(), 2);
+        auto* entry = dynamic_cast<TextSprite*>(dialog->profiles().item(0).get());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(placed(*entry), c.list) << "in the list";
+        EXPECT_EQ(store().current_name(), c.stored) << "stored as it was";
+        root->detach(dialog.get());
+    }
+}
 } // namespace
 } // namespace vek

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +29,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -355,6 +358,75 @@ TEST_F(ProfileStoreTest, AFileThatIsNoRegularFileIsMovedAsideUnread)
     m_folder.put("real.cfg", good);
     std::filesystem::create_symlink(m_folder / "real.cfg", m_file);
     EXPECT_EQ(load_in_child(m_file), std::make_pair(static_cast<int>(ProfileStore::loaded), 2));
+}
+
+// A file of `size` bytes, sparse, holding `head` at its start and "end" at
+// its end: no gigabytes are written.
+void put_sparse(const std::string& path, std::uint64_t size, const std::string& head)
+{
+    std::filesystem::remove(path);
+    { std::ofstream(path, std::ios::binary) << head; }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "end", 3, static_cast<off_t>(size - 3)), 3);
+    ::close(fd);
+}
+
+// Its size, its head and its last three bytes.
+std::tuple<std::uint64_t, std::string, std::string> sparse_marks(const std::string& path, std::size_t head)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string start(head, '\0');
+    std::string end(3, '\0');
+    in.read(&start[0], static_cast<std::streamsize>(head));
+    in.seekg(-3, std::ios::end);
+    in.read(&end[0], 3);
+    return {std::filesystem::file_size(path), start, end};
+}
+
+TEST_F(ProfileStoreTest, AFileLargerThanAnyStoreIsMovedAsideUnread)
+{
+    const std::string good = save_two();
+    testing::LogCapture log;
+    // Past the bound the head of a good store does not matter; 64 GiB is
+    // 0 in 32 bits.
+    for (const std::uint64_t size : {ProfileStore::k_most_file_bytes + 1, std::uint64_t(64) << 30}) {
+        for (const bool temporary : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (temporary ? " bytes as the temporary" : " bytes"));
+            std::filesystem::remove_all(m_folder.path());
+            std::filesystem::create_directories(m_folder.path());
+            put_sparse(temporary ? m_temp : m_file, size, good);
+            ProfileStore store;
+            EXPECT_EQ(store.load(m_file), temporary ? ProfileStore::missing : ProfileStore::broken);
+            EXPECT_TRUE(store.profiles().empty());
+            EXPECT_FALSE(exists(m_file));
+            EXPECT_FALSE(exists(m_temp));
+            ASSERT_EQ(broken_files(m_folder).size(), 1u);
+            const std::string aside = m_folder / std::filesystem::path(store.broken_path()).filename().string();
+            EXPECT_EQ(sparse_marks(aside, good.size()), std::make_tuple(size, good, std::string("end")))
+                << "moved whole";
+            // The game goes on with a new player and a file of its own.
+            store.select("Cy");
+            ASSERT_TRUE(store.save());
+            EXPECT_LT(std::filesystem::file_size(m_file), 1024u);
+        }
+    }
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().front().find("more than any players' file holds"), std::string::npos) << log.lines().front();
+
+    // At the bound the file is read, and loads or fails by what it holds:
+    // a store reads whole with bytes after it, a file that is none fails at
+    // its first byte.
+    put_sparse(m_file, ProfileStore::k_most_file_bytes, good);
+    ProfileStore store;
+    ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
+    EXPECT_EQ(store.profiles().size(), 2u);
+    put_sparse(m_file, ProfileStore::k_most_file_bytes, "not a profiles file");
+    const std::size_t logged = log.lines().size();
+    EXPECT_EQ(store.load(m_file), ProfileStore::broken);
+    ASSERT_GT(log.lines().size(), logged);
+    EXPECT_NE(log.lines()[logged].find("store version"), std::string::npos) << log.lines()[logged];
 }
 
 TEST_F(ProfileStoreTest, ASaveThatDropsWhatTheFileHoldsKeepsTheFileBesideFirst)

@@ -19,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +89,25 @@ TEST_F(GameServiceTest, AProfilesFileThatDoesNotLoadIsToldToTheTitle)
     start_game();
     EXPECT_TRUE(game->m_profiles_broken);
     EXPECT_TRUE(game->m_profiles.profiles().empty());
+}
+
+// A file of 64 GiB, sparse: its size alone stopped every start.
+TEST_F(GameServiceTest, AProfilesFileOfGigabytesIsSetAsideAndTheGameStartsWithoutPlayers)
+{
+    const std::string file = m_personal / "game.cfg";
+    const std::uint64_t size = std::uint64_t(64) << 30;
+    m_personal.put("game.cfg", "");
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(size)), 0);
+    start_game();
+    EXPECT_TRUE(game->m_profiles_broken);
+    EXPECT_TRUE(game->m_profiles.profiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(game->m_profiles.broken_path().empty());
+    std::vector<std::uintmax_t> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_personal.path()))
+        if (entry.path().filename().string().rfind("game.cfg.broken-", 0) == 0)
+            aside.push_back(entry.file_size());
+    EXPECT_EQ(aside, std::vector<std::uintmax_t>{size}) << "moved aside whole";
 }
 
 TEST_F(GameServiceTest, APlayerInARoomTheGameDataLacksIsOnTheMapOnceTheDataIsRead)

@@ -91,6 +91,30 @@ TEST_F(ResRootTest, ARootFileWithoutSourcesIsNamedWhenALoadFails)
     EXPECT_TRUE(load("a.txt"));
 }
 
+// A damaged path in the root file leaves every file missing: the failure
+// names the root file and the folder that is not there, not only the file
+// that was asked for.
+TEST_F(ResRootTest, ALoadThatFindsNothingNamesTheRootsMissingFolder)
+{
+    start({{"default.root", "SOURCE FILE \"\" LOCALIZED\r\nSOURCE FILE \"bakeX/\"\r\nSOURCE FILE \"gone/\"\r\n"},
+           {"a.txt", "x"}, {"baked/b.txt", "y"}});
+    EXPECT_TRUE(load("a.txt")) << "found in a source that is there";
+    const std::string message = message_of<errors::ResourceFailedToLoad>([&] { load("b.txt"); });
+    // Quoted once more inside the failure's message.
+    EXPECT_NE(message.find("(\"no loadable resource image (file or e.t.c) found: the root file \\\"" + here() +
+                           "default.root\\\" names the folder \\\"" + here() + "bakex/\\\", which does not exist\")"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(load("b.txt", Res::TRY)) << "a load that may find nothing says nothing";
+
+    // With every folder there, nothing is said of the root.
+    stop();
+    start({{"default.root", "SOURCE FILE \"\" LOCALIZED\r\nSOURCE FILE \"baked/\"\r\n"}, {"baked/b.txt", "y"}});
+    EXPECT_TRUE(load("b.txt"));
+    const std::string plain = message_of<errors::ResourceFailedToLoad>([&] { load("c.txt"); });
+    EXPECT_NE(plain.find("(\"no loadable resource image (file or e.t.c) found\")"), std::string::npos) << plain;
+}
+
 TEST_F(ResRootTest, SourcesWithTheirOptions)
 {
     const std::string absolute = folder / "Third/";
