@@ -22,8 +22,11 @@
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
 #include "Game/quest/store.h"
+#include "Game/screens/gameframe.h"
 
 #include "skin/skin.h"
+#include "skin/skinpath.h"
+#include "skin/skinreaders.h"
 
 #include "audio/sample.h"
 
@@ -117,6 +120,22 @@ struct Played {
 
 using Recorded = std::map<std::string, std::string>;
 
+// What the match-3 screen's panels cover for the current player: the areas
+// it hands the field, and the power-up panel's box as the skin places it
+// (from the screen's top-left corner).
+std::vector<vek::Rect<int>> panels(vek::GameRules rules)
+{
+    std::vector<vek::Rect<int>> rects = vek::GameFrame::screen_rects(rules);
+    vek::SkinPath path("panels.powerup");
+    vek::Rect<int> box;
+    vek::read_skin_key(path, vek::StrCache("x"), box.x);
+    vek::read_skin_key(path, vek::StrCache("y"), box.y);
+    vek::read_skin_key(path, vek::StrCache("sx"), box.width);
+    vek::read_skin_key(path, vek::StrCache("sy"), box.height);
+    rects.push_back(box);
+    return rects;
+}
+
 // The lines of a bake record by "m<id> <kind>".
 Recorded read_record(const std::string& text)
 {
@@ -146,6 +165,7 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, c
         const char* const kind_name = kind == vek::GameKind::relaxed ? "relaxed" : "normal";
         const std::string game = "m" + std::to_string(spec.id) + " " + kind_name;
         mapbake::BotRules rules;
+        rules.panels = panels(spec.rules);
         std::string expected;
         if (recorded) {
             const auto found = recorded->find(game);
@@ -161,6 +181,9 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, c
         if (!run.won)
             throw std::runtime_error("map " + std::to_string(spec.id) + ": the bot lost every game at the " +
                                      kind_name + " kind");
+        if (!run.view_fault.empty())
+            throw std::runtime_error("map " + std::to_string(spec.id) + ", the bot's game at the " + kind_name +
+                                     " kind: " + run.view_fault);
         const std::string line = game + " " + std::to_string(run.seed) + " " + std::to_string(run.moves) + " " +
                                  std::to_string(run.time) + " " + std::to_string(run.gold) + " " +
                                  std::to_string(run.bonus);
