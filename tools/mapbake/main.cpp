@@ -4,14 +4,16 @@
 // game reads them, and written as m<id>.map under --out; a map kept under
 // --kept (saved by the editor) is copied in place of building one. Every
 // map is then, with --record, won by the bot at both game kinds, or the
-// bake fails; the record lists the seed, moves, time and gold of each game
-// and the gold of them all. Only changed files are written.
+// bake fails, as it does on a Trail game whose view fails the player
+// (`mapbake::trail_view_fault`); the record lists the seed, moves, time
+// and gold of each game and the gold of them all. Only changed files are
+// written.
 //
 // mapbake <maps.txt> --resources <folder> --play <folder> [--only <id,...>]
 // [--seeds <record>] [--record <file>]: the baked maps of the folder (those
 // of the ids) played by the bot as the bake plays them, or at the seeds of a
 // bake record, whose games they must repeat; their record printed or
-// written. A loss fails.
+// written. A loss fails, and so does a view that fails the player.
 #include "tools/bake/bakers.h"
 #include "tools/mapbake/botrun.h"
 #include "tools/mapbake/mapboard.h"
