@@ -397,7 +397,7 @@ void GameFrame::apply_factors(bool restore)
     location->fast_forward(k_factor_settle_ms);
 }
 
-std::vector<Rect<int>> GameFrame::screen_rects(GameRules rules) const
+std::vector<Rect<int>> GameFrame::screen_rects(GameRules rules)
 {
     const bool fight = rules == GameRules::fight;
     const bool iphone = gameframe_on_iphone();

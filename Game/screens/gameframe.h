@@ -105,8 +105,9 @@ public:
     Vector2<float> screen_to_field(const Vector2<int>& point) const;
     // The cursor id for the field's state and mode and the profile's levels.
     StrCache cursor_id() const;
-    // The panel areas the field keeps clear, for the field's rules.
-    std::vector<Rect<int>> screen_rects(GameRules rules) const;
+    // The panel areas the field keeps clear, for the field's rules and the
+    // current player's game kind.
+    static std::vector<Rect<int>> screen_rects(GameRules rules);
 
     // --- Clock and time warning (gameframe_clock.cpp).
     void set_warning(bool on);

@@ -10,6 +10,7 @@
 #include "Game/data/spritevariables.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/field/field.h"
+#include "Game/pieces/cell.h"
 #include "Game/pieces/decor.h"
 #include "Game/pieces/item.h"
 #include "Game/pieces/piecetypes.h"
@@ -1529,6 +1530,57 @@ TEST_F(Content, EveryMissionsMapLoadsWithItsRulesAndOnePrizeBoxAPrize)
                     misses.add(name + ": " + std::to_string(boxes[i]) + " boxes of prize " + std::to_string(i));
         } catch (const Exception& e) {
             misses.add(name + ": " + e.what());
+        }
+    });
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A mission's start talk tells the player what the board asks: a Trail
+// talk names the road to clear before the engine, and a talk that names a
+// piece of the board has that piece on its board.
+TEST_F(Content, EachStartTalkNamesWhatItsBoardHolds)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    struct Piece {
+        const char* word;
+        const char* what;
+        std::function<bool(const Cell&)> holds;
+    };
+    const Piece pieces[] = {
+        {"\\bice\\b", "ice", [](const Cell& c) { return c.ice() > 0; }},
+        {"\\bchains?\\b", "chains", [](const Cell& c) { return c.ice() > 0 && c.ice() < Cell::k_liana; }},
+        {"\\blianas?\\b", "lianas", [](const Cell& c) { return c.ice() == Cell::k_liana; }},
+        {"\\bgloom", "gloom", [](const Cell& c) { return c.gloom(); }},
+    };
+    const std::regex road("\\broad\\b", std::regex::icase);
+    std::map<std::string, int> pages;
+    each("talk", [&](const Row& row) { pages[row.id] = std::stoi(row.detail); });
+    Misses misses;
+    each("mission", [&](const Row& row) {
+        const int id = std::stoi(row.id);
+        const std::string talk = GameData::instance()->mission(id).talk.c_str();
+        if (talk.empty())
+            return;
+        std::string text;
+        for (int page = 0; page < pages[talk]; ++page) {
+            const std::string key = "talks." + talk + (page ? ".p" + std::to_string(page) : std::string());
+            if (const std::wstring* word = dictionary_word(std::wstring(key.begin(), key.end())))
+                text += narrow(*word) + " ";
+        }
+        const std::string name = "mission " + row.id + " (\"" + text + "\")";
+        Field field;
+        field.load_map(id);
+        if (field.rules() == GameRules::trail && !std::regex_search(text, road))
+            misses.add(name + ": a Trail talk that does not name the road");
+        for (const Piece& piece : pieces) {
+            if (!std::regex_search(text, std::regex(piece.word, std::regex::icase)))
+                continue;
+            bool held = false;
+            field.for_each_cell([&](const Vector2<int>& p) { held = held || piece.holds(*field.cell_at(p)); });
+            if (!held)
+                misses.add(name + ": names " + piece.what + ", which its board lacks");
         }
     });
     EXPECT_TRUE(misses.empty()) << misses.text();

@@ -12,6 +12,7 @@
 #include "base/sharedobject.h"
 
 #include <string>
+#include <utility>
 
 namespace vek {
 namespace testing {
@@ -150,6 +151,14 @@ bool on_screen(const GameFrame& frame, Vector2<int> point)
     return point.x >= 0 && point.y >= 0 && point.x < frame.size().x && point.y < frame.size().y;
 }
 
+// A press at the window point reaches the board: no control of the screen
+// (the prize lock, a button) takes it.
+bool reaches_board(GameFrame& frame, Vector2<int> point)
+{
+    frame.screen_to_local(point);
+    return frame.hit_test(point + frame.position()) == &frame;
+}
+
 // The stack's own hold on the frame; null for a frame off every stack.
 SharedPtr<GameFrame> stack_hold(GameFrame* frame)
 {
@@ -214,8 +223,12 @@ MissionPlay play_mission(const MissionBotHost& host, int move_bound)
             const Field::Move move = field->choose_move(k_bot_iq);
             if (host.on_move)
                 host.on_move(move);
-            const Vector2<int> from = cell_point(*frame, {move.x1, move.y1});
-            const Vector2<int> to = cell_point(*frame, {move.x2, move.y2});
+            Vector2<int> from = cell_point(*frame, {move.x1, move.y1});
+            Vector2<int> to = cell_point(*frame, {move.x2, move.y2});
+            // A Trail board reaches under the screen's controls: as a player
+            // does, the drag starts on the cell a control does not cover.
+            if (!reaches_board(*frame, from) && reaches_board(*frame, to))
+                std::swap(from, to);
             // No pointer reaches a cell the screen does not show.
             if (!on_screen(*frame, from) || !on_screen(*frame, to)) {
                 play.failure = "the move " + move_text(move) + " has a cell off the screen";

@@ -4,6 +4,7 @@
 #include "Game/field/field.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
+#include "Game/pieces/trailhead.h"
 #include "Game/profile/profile.h"
 
 #include "mainframe/mainframe.h"
@@ -16,8 +17,10 @@
 #include "base/platform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 namespace mapbake {
 
@@ -133,7 +136,75 @@ int time_bonus(const vek::Field& field, const vek::Profile* profile)
     return rated > 0 ? static_cast<int>(remaining * raw / 2000 / rated) : 0;
 }
 
+std::string cell_text(const vek::Vector2<int>& c)
+{
+    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+}
+
+std::string point_text(const vek::Vector2<float>& p)
+{
+    return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+// The panel that a cell's square round the field point meets on the
+// screen whose top-left corner shows `corner`; null when none does.
+const vek::Rect<int>* panel_over(const vek::Field& field, const vek::Vector2<float>& corner,
+                                 const vek::Vector2<float>& point, const std::vector<vek::Rect<int>>& panels)
+{
+    const float half = vek::Field::k_cell_size / 2 * field.zoom();
+    const vek::Vector2<float> p = (point - corner) * field.zoom();
+    for (const vek::Rect<int>& r : panels)
+        if (p.x + half > static_cast<float>(r.x) && p.x - half < static_cast<float>(r.x + r.width) &&
+            p.y + half > static_cast<float>(r.y) && p.y - half < static_cast<float>(r.y + r.height))
+            return &r;
+    return nullptr;
+}
+
 } // namespace
+
+std::string trail_view_fault(const vek::Field& field, const std::vector<vek::Rect<int>>& panels)
+{
+    const vek::Token* head = field.head();
+    const vek::TrailHead* trail = field.trail_head();
+    if (field.rules() != vek::GameRules::trail || !head || !trail)
+        return {};
+    // The field point at the screen's top-left corner as the board is
+    // drawn: the view less the shake.
+    const vek::Vector2<int>& shake = field.shake_offset();
+    const vek::Vector2<float> corner =
+        field.view() - vek::Vector2<float>(static_cast<float>(shake.x), static_cast<float>(shake.y));
+    const vek::Vector2<float> far =
+        corner + vek::Vector2<float>(static_cast<float>(vek::Field::k_screen_width) / field.zoom(),
+                                     static_cast<float>(vek::Field::k_screen_height) / field.zoom());
+    // A cell covers its point less half a cell up to its point plus half a
+    // cell: every cell the screen meets must be there.
+    const float cell = vek::Field::k_cell_size;
+    const auto first = [cell](float v) { return static_cast<int>(std::floor(v / cell + 0.5f)); };
+    const auto last = [cell](float v) { return static_cast<int>(std::ceil(v / cell + 0.5f)) - 1; };
+    for (int y = first(corner.y); y <= last(far.y); ++y)
+        for (int x = first(corner.x); x <= last(far.x); ++x)
+            if (!field.cell_at(vek::Vector2<int>(x, y)))
+                return "the screen shows the field from " + point_text(corner) + " to " + point_text(far) +
+                       ", past the board at " + cell_text(vek::Vector2<int>(x, y));
+    // The head and the road it takes next, as far as it looks ahead: what
+    // the player clears must not lie under a panel.
+    std::vector<std::pair<std::string, vek::Vector2<float>>> way = {{"the head", head->position()}};
+    const vek::Vector2<int> ahead = field.look_ahead_cell();
+    const int reach = std::max(std::abs(ahead.x - head->cell().x), std::abs(ahead.y - head->cell().y));
+    vek::Vector2<int> at = head->cell();
+    int direction = trail->direction();
+    for (int i = 0; i < reach && (direction = field.next_road_direction(at, direction)) != -1; ++i) {
+        at = at + vek::direction_vector(direction);
+        way.emplace_back("the road at " + cell_text(at), field.cell_to_point(at));
+    }
+    for (const auto& [what, point] : way)
+        if (const vek::Rect<int>* panel = panel_over(field, corner, point, panels))
+            return what + " lies under the panel at (" + std::to_string(panel->x) + ", " +
+                   std::to_string(panel->y) + ") of " + std::to_string(panel->width) + " x " +
+                   std::to_string(panel->height) + " with the screen's corner at " + point_text(corner);
+    return {};
+}
 
 BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const BotRules& rules)
 {
@@ -150,6 +221,15 @@ BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const 
         read_map(field, map_bytes);
         Delivery delivery(field);
         field.start();
+        // The first view that fails the player, at the mission time.
+        const auto look = [&field, &rules, &run] {
+            if (!run.view_fault.empty())
+                return;
+            const std::string fault = trail_view_fault(field, rules.panels);
+            if (!fault.empty())
+                run.view_fault = "after " + std::to_string(field.elapsed()) + " ms, " + fault;
+        };
+        look();
         const auto ready = [&field] {
             // The list stands until the next analysis: only a board at rest
             // makes it current.
@@ -159,16 +239,24 @@ BotRun play_once(const std::string& map_bytes, int map_id, unsigned seed, const 
         for (int t = 0; t < rules.limit && static_cast<int>(field.state()) <= vek::Field::k_state_waiting;
              t += vek::Field::k_max_tick) {
             tick(field, clock, delivery);
+            look();
             if (!ready())
                 continue;
             // The player thinks; the board rests meanwhile and the clock runs.
-            for (int w = 0; w < rules.think && ready(); w += vek::Field::k_max_tick, t += vek::Field::k_max_tick)
+            for (int w = 0; w < rules.think && ready(); w += vek::Field::k_max_tick, t += vek::Field::k_max_tick) {
                 tick(field, clock, delivery);
+                look();
+            }
             if (!ready())
                 continue;
             const vek::Field::Move move = field.choose_move(75);
             field.swap(vek::Vector2<int>(move.x1, move.y1), vek::Vector2<int>(move.x2, move.y2), true);
             ++run.moves;
+        }
+        // After the game the view comes to rest where the camera heads.
+        if (field.head()) {
+            field.set_view_position(field.camera_target());
+            look();
         }
         run.won = static_cast<int>(field.state()) == vek::Field::k_state_win;
         run.time = field.elapsed();

@@ -4,7 +4,10 @@
 // move so that the mission's time runs as a player's would.
 #pragma once
 
+#include "Math/rect.h"
+
 #include <string>
+#include <vector>
 
 namespace vek {
 class Field;
@@ -25,6 +28,9 @@ struct BotRun {
     // the normal kind one gold per two seconds left at the rate of 100 %;
     // nothing for a fight.
     int bonus = 0;
+    // A Trail game's first view that failed the player (`trail_view_fault`),
+    // with the mission time it showed at; empty when none did.
+    std::string view_fault;
 };
 
 struct BotRules {
@@ -35,7 +41,15 @@ struct BotRules {
     int tries = 8;
     // A game that has not ended after this much field time is lost.
     int limit = 20 * 60 * 1000;
+    // The screen rectangles the match-3 screen's panels cover.
+    std::vector<vek::Rect<int>> panels;
 };
+
+// What a Trail field's view, as it stands, does wrong: the screen (shaken
+// or not) shows past the board's edge or a hole, or the head or a road cell
+// it is about to take, up to its look-ahead, lies under a panel. Empty when
+// nothing is wrong, and for other missions.
+std::string trail_view_fault(const vek::Field& field, const std::vector<vek::Rect<int>>& panels);
 
 // The prize pictures over the field's tokens run a tick, as the screen's
 // drawing runs them: a stone a box turned into falls only once its picture

@@ -4,14 +4,16 @@
 // game reads them, and written as m<id>.map under --out; a map kept under
 // --kept (saved by the editor) is copied in place of building one. Every
 // map is then, with --record, won by the bot at both game kinds, or the
-// bake fails; the record lists the seed, moves, time and gold of each game
-// and the gold of them all. Only changed files are written.
+// bake fails, as it does on a Trail game whose view fails the player
+// (`mapbake::trail_view_fault`); the record lists the seed, moves, time
+// and gold of each game and the gold of them all. Only changed files are
+// written.
 //
 // mapbake <maps.txt> --resources <folder> --play <folder> [--only <id,...>]
 // [--seeds <record>] [--record <file>]: the baked maps of the folder (those
 // of the ids) played by the bot as the bake plays them, or at the seeds of a
 // bake record, whose games they must repeat; their record printed or
-// written. A loss fails.
+// written. A loss fails, and so does a view that fails the player.
 #include "tools/bake/bakers.h"
 #include "tools/mapbake/botrun.h"
 #include "tools/mapbake/mapboard.h"
@@ -22,8 +24,11 @@
 #include "Game/profile/profile.h"
 #include "Game/quest/quest.h"
 #include "Game/quest/store.h"
+#include "Game/screens/gameframe.h"
 
 #include "skin/skin.h"
+#include "skin/skinpath.h"
+#include "skin/skinreaders.h"
 
 #include "audio/sample.h"
 
@@ -117,6 +122,22 @@ struct Played {
 
 using Recorded = std::map<std::string, std::string>;
 
+// What the match-3 screen's panels cover for the current player: the areas
+// it hands the field, and the power-up panel's box as the skin places it
+// (from the screen's top-left corner).
+std::vector<vek::Rect<int>> panels(vek::GameRules rules)
+{
+    std::vector<vek::Rect<int>> rects = vek::GameFrame::screen_rects(rules);
+    vek::SkinPath path("panels.powerup");
+    vek::Rect<int> box;
+    vek::read_skin_key(path, vek::StrCache("x"), box.x);
+    vek::read_skin_key(path, vek::StrCache("y"), box.y);
+    vek::read_skin_key(path, vek::StrCache("sx"), box.width);
+    vek::read_skin_key(path, vek::StrCache("sy"), box.height);
+    rects.push_back(box);
+    return rects;
+}
+
 // The lines of a bake record by "m<id> <kind>".
 Recorded read_record(const std::string& text)
 {
@@ -146,6 +167,7 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, c
         const char* const kind_name = kind == vek::GameKind::relaxed ? "relaxed" : "normal";
         const std::string game = "m" + std::to_string(spec.id) + " " + kind_name;
         mapbake::BotRules rules;
+        rules.panels = panels(spec.rules);
         std::string expected;
         if (recorded) {
             const auto found = recorded->find(game);
@@ -161,6 +183,9 @@ Played play_both_kinds(const std::string& bytes, const mapbake::MapSpec& spec, c
         if (!run.won)
             throw std::runtime_error("map " + std::to_string(spec.id) + ": the bot lost every game at the " +
                                      kind_name + " kind");
+        if (!run.view_fault.empty())
+            throw std::runtime_error("map " + std::to_string(spec.id) + ", the bot's game at the " + kind_name +
+                                     " kind: " + run.view_fault);
         const std::string line = game + " " + std::to_string(run.seed) + " " + std::to_string(run.moves) + " " +
                                  std::to_string(run.time) + " " + std::to_string(run.gold) + " " +
                                  std::to_string(run.bonus);

@@ -5,6 +5,7 @@
 #include "fieldfixture.h"
 
 #include "Game/pieces/block.h"
+#include "Game/pieces/cell.h"
 
 #include "mainframe/mainframe.h"
 
@@ -189,6 +190,84 @@ TEST_F(BotRunTest, WinsAFightByLandingItsCargoOnTheFighters)
     const BotRun run = mapbake::play_map(saved(spec), 6, rules);
     EXPECT_TRUE(run.won);
     EXPECT_LT(run.time, rules.limit);
+}
+
+class TrailViewTest : public BotRunTest {
+protected:
+    // A Trail board of the size whose road runs along row y from column x0
+    // to x1, its train built and the view where the camera heads.
+    static void trail_board(Field& field, Vector2<int> size, int y, int x0, int x1)
+    {
+        field.set_rules(GameRules::trail);
+        make_cells(field, size.x, size.y);
+        for (int x = x0; x <= x1; ++x)
+            field.cell_at(Vector2<int>(x, y))->set_road(1);
+        field.set_trail_start(Vector2<int>(x0, y));
+        field.build_train();
+        field.set_view_position(field.camera_target());
+    }
+};
+
+// The screen lies inside the board, holes included, and the head and the
+// road up to its look-ahead lie clear of the panels; the cells beyond the
+// look-ahead and those at the screen's edges may lie under them. On the
+// 30 x 20 board the head stands on (8, 10), 104 pixels left of the screen's
+// centre, which shows the cell (10, 10); the screen shows the cells (0, 3)
+// to (20, 17).
+TEST_F(TrailViewTest, ATrailViewKeepsTheScreenOnTheBoardAndTheHeadsWayClearOfThePanels)
+{
+    using R = Rect<int>;
+    struct Case {
+        const char* name;
+        Vector2<int> size;
+        int row, from, to;
+        std::vector<Vector2<int>> holes;
+        std::vector<R> panels;
+        const char* fault;  // the start of what the fault says after its "at"
+    };
+    // The match-3 screen's: the gold, the clock, the power-ups.
+    const std::vector<R> screen = {R(174, 0, 116, 136), R(0, 0, 184, 242), R(8, 456, 200, 304)};
+    const Vector2<int> big(30, 20);
+    const Case cases[] = {
+        {"TheOldSmallBoard", {10, 7}, 5, 0, 9, {}, {}, "the screen shows the field from (-356, -124) to (668, 644), past the board at (-7, -2)"},
+        {"ABoardRoundTheScreen", big, 10, 7, 17, {}, screen, ""},
+        {"AHoleAtTheScreensCorner", big, 10, 7, 17, {{20, 17}}, {}, "the screen shows the field from (8, 136) to (1032, 904), past the board at (20, 17)"},
+        {"AHoleJustOffTheScreen", big, 10, 7, 17, {{21, 17}, {20, 18}, {0, 2}}, {}, ""},
+        {"TheHeadUnderAPanel", big, 10, 7, 17, {}, {R(380, 360, 40, 40)}, "the head lies under the panel at (380, 360)"},
+        {"TheLookAheadUnderAPanel", big, 10, 7, 17, {}, {R(530, 400, 20, 20)}, "the road at (10, 10) lies under the panel"},
+        {"TheRoadBeyondTheLookAhead", big, 10, 7, 17, {}, {R(560, 380, 10, 10)}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Field field;
+        trail_board(field, c.size, c.row, c.from, c.to);
+        ASSERT_NE(field.head(), nullptr);
+        for (const Vector2<int>& hole : c.holes)
+            field.remove_cell(hole);
+        const std::string fault = mapbake::trail_view_fault(field, c.panels);
+        EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
+        EXPECT_EQ(fault.empty(), std::string(c.fault).empty()) << fault;
+    }
+}
+
+// The bot's game looks at every view: on a Trail board smaller than the
+// screen the first one already fails; a normal board's never does.
+TEST_F(BotRunTest, TheBotsGameTellsItsFirstViewThatFailsThePlayer)
+{
+    MapSpec trail;
+    trail.id = 203;
+    trail.rules = GameRules::trail;
+    trail.width = 10;
+    trail.height = 7;
+    for (int x = 0; x < 10; ++x)
+        trail.road.push_back(Vector2<int>(x, 5));
+    BotRules rules;
+    rules.think = 400;
+    rules.limit = 4000;
+    const BotRun small = mapbake::play_once(saved(trail), 203, 1, rules);
+    EXPECT_EQ(small.view_fault.substr(0, 40), "after 0 ms, the screen shows the field f") << small.view_fault;
+    const BotRun normal = mapbake::play_once(saved(plate_board(240000)), 203, 1, rules);
+    EXPECT_EQ(normal.view_fault, "");
 }
 
 } // namespace
