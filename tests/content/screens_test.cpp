@@ -605,6 +605,34 @@ TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
         EXPECT_EQ(shown[i], "|" + words[i]) << "line " << i + 1;
 }
 
+// A story slide says how to go on: while a slide's text is up, the scene
+// shows the prompt, not only the button that skips the whole scene.
+TEST_F(Screens, AStorySlideSaysHowToGoOn)
+{
+    const std::wstring* word = dictionary_word(L"ui.click_to_continue");
+    ASSERT_NE(word, nullptr);
+    SceneFrame frame(0, Control::independent_initer(SkinPath("frames.scene_frame")).self());
+    Sprite& own = *frame.sprite();
+    const auto prompts = [&] {
+        int count = 0;
+        own.for_each_child(
+            [&](Sprite* sprite) {
+                auto* text = dynamic_cast<TextSprite*>(sprite);
+                if (text && text->is_active(true) && text->is_visible(true) && text->get_display_text() == *word)
+                    ++count;
+            },
+            true);
+        return count;
+    };
+    EXPECT_EQ(prompts(), 0) << "before the first slide";
+    // As the scene sets them when a slide with a text starts, and as the
+    // last slide leaves them once the player moved past it.
+    for (const int state : {0xf0, 0xe0}) {
+        own.set_state_bits(0xf0, state);
+        EXPECT_EQ(prompts(), 1) << state;
+    }
+}
+
 // The menu stays open, hidden under the title, while the story's screens are
 // pushed over it: holding the pointer and the keys as an exclusive dialog
 // does, it would leave the map and the board deaf to the player.
