@@ -6,7 +6,6 @@
 // selected entry where it lies.
 #include "profiledlgtest.h"
 
-#include "sprite/canvassprite.h"
 #include "sprite/imagesprite.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +438,7 @@ protected:
         pass(1010);
         return dialog;
     }
+
     // Where entry `index` lies on the screen.
     static RectI entry_rect(SelectProfileDlg& dialog, int index)
     {
@@ -522,56 +522,8 @@ TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClic
     root->detach(dialog.get());
 }
 
-// Each name, the current one in its tint, stands out from the list's plate
-// with and without the mark over it: on opening with the second of three
-// players current, and after a click on the third.
-TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
-{
-    players({"Alpha", "Beta", "Gamma"}, "Beta");
-    std::unique_ptr<SelectProfileDlg> dialog = open_shipped();
-    ListBox& list = dialog->profiles();
-    ASSERT_EQ(list.item_count(), 3);
-    // The plate's middle, as its picture and colour give it.
-    ImageSprite* plate_sprite = dynamic_cast<ImageSprite*>(list.sprite().get());
-    ASSERT_NE(plate_sprite, nullptr);
-    ResHandle<Texture> picture = plate_sprite->texture();
-    ASSERT_NE(picture.get(), nullptr);
-    const Color texel = Color::from_bytes(Color32::from_uint(picture.get()->pixel_at_uv(Vector2<float>(0.5f, 0.5f))));
-    const Color tint = plate_sprite->color();
-    const Color plate(texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, 1);
-
-    for (const char* when : {"opened", "after a click on the third"}) {
-        if (std::string(when) != "opened") {
-            const RectI third = entry_rect(*dialog, 2);
-            send_click_at(third.x + third.width / 2, third.y + third.height / 2);
-            pump();
-        }
-        const std::vector<Mark> marks = drawn_marks(*dialog);
-        ASSERT_EQ(marks.size(), 1u) << when;
-        for (int i = 0; i < list.item_count(); ++i) {
-            Color name = list.item(i)->color();
-            Color behind = plate;
-            if (marks.front().entry == i) {
-                name = profiledlg_over(name, marks.front().color);
-                behind = profiledlg_over(behind, marks.front().color);
-            }
-            const auto rgb = [](const Color& c) {
-                char text[64];
-                std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
-                return std::string(text);
-            };
-            EXPECT_GE(profiledlg_contrast(name, behind), 4.5)
-                << when << ": " << dialog->names()[static_cast<std::size_t>(i)] << (i == 1 ? " (current)" : "")
-                << (marks.front().entry == i ? " marked" : "") << ", " << rgb(name) << " on " << rgb(behind);
-        }
-    }
-    root->detach(dialog.get());
-}
-
-
 // The mark is a square band: it lies on the plate's flat middle, clear of
-// the frame's rounded corners, and each name starts in from the band's left
-// end, not at its edge.
+// the frame's rounded corners, and no name starts at the band's left end.
 TEST_F(ShippedSelectProfileDlgTest, TheMarkStaysOffThePlatesCornersAndTheNamesStandInFromIt)
 {
     players({"Alpha", "Beta"}, "Alpha");
@@ -638,6 +590,52 @@ TEST_F(ShippedSelectProfileDlgTest, TheMarkStaysOffThePlatesCornersAndTheNamesSt
             }
         ASSERT_LT(first, 1e9f) << "row " << i << " draws no name";
         EXPECT_GE(first - float(row.x), 8.0f) << "row " << i << "'s name starts at the band's edge";
+    }
+    root->detach(dialog.get());
+}
+
+// Each name, the current one in its tint, stands out from the list's plate
+// with and without the mark over it: on opening with the second of three
+// players current, and after a click on the third.
+TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
+{
+    players({"Alpha", "Beta", "Gamma"}, "Beta");
+    std::unique_ptr<SelectProfileDlg> dialog = open_shipped();
+    ListBox& list = dialog->profiles();
+    ASSERT_EQ(list.item_count(), 3);
+    // The plate's middle, as its picture and colour give it.
+    ImageSprite* plate_sprite = dynamic_cast<ImageSprite*>(list.sprite().get());
+    ASSERT_NE(plate_sprite, nullptr);
+    ResHandle<Texture> picture = plate_sprite->texture();
+    ASSERT_NE(picture.get(), nullptr);
+    const Color texel = Color::from_bytes(Color32::from_uint(picture.get()->pixel_at_uv(Vector2<float>(0.5f, 0.5f))));
+    const Color tint = plate_sprite->color();
+    const Color plate(texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, 1);
+
+    for (const char* when : {"opened", "after a click on the third"}) {
+        if (std::string(when) != "opened") {
+            const RectI third = entry_rect(*dialog, 2);
+            send_click_at(third.x + third.width / 2, third.y + third.height / 2);
+            pump();
+        }
+        const std::vector<Mark> marks = drawn_marks(*dialog);
+        ASSERT_EQ(marks.size(), 1u) << when;
+        for (int i = 0; i < list.item_count(); ++i) {
+            Color name = list.item(i)->color();
+            Color behind = plate;
+            if (marks.front().entry == i) {
+                name = profiledlg_over(name, marks.front().color);
+                behind = profiledlg_over(behind, marks.front().color);
+            }
+            const auto rgb = [](const Color& c) {
+                char text[64];
+                std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+                return std::string(text);
+            };
+            EXPECT_GE(profiledlg_contrast(name, behind), 4.5)
+                << when << ": " << dialog->names()[static_cast<std::size_t>(i)] << (i == 1 ? " (current)" : "")
+                << (marks.front().entry == i ? " marked" : "") << ", " << rgb(name) << " on " << rgb(behind);
+        }
     }
     root->detach(dialog.get());
 }
