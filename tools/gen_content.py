@@ -53,7 +53,7 @@ LOOK_KEYS = {"shape", "at", "size", "zone", "color", "label"}
 SYNTHS = {"blip", "chime", "thud", "swoosh", "noise", "chord"}
 MOODS = {"calm", "bright", "dark", "tense", "final"}
 PICTURE_STYLES = {"scene", "place", "thing", "backdrop", "panel", "button", "icon", "portrait", "gem", "tile",
-                  "cursor", "logo", "ring", "sign"}
+                  "cursor", "logo", "ring", "sign", "plate"}
 
 # The baker's shapes of its "thing" pictures: what a location's part, a map
 # flag's state or a room's sign on the map picture is drawn as.
@@ -72,6 +72,7 @@ SHAPES = {
     "pot", "bottle", "key", "lock", "chain", "coins", "gem", "ball", "mask", "paper", "book",
     "picture", "tambourine", "staff", "net", "lamp", "radio", "cage", "bones", "medallion",
     "shield", "sword", "idol", "star", "lever", "wheel", "basket", "cloth", "plate", "machine",
+    "photo", "bag",
     # effects, for states: "none" draws nothing, "area" a nearly invisible hit area
     "glow", "crack", "light", "dark", "sparkle", "mist", "none", "area",
     # a close-up's background
@@ -118,7 +119,7 @@ class ContentError(Exception):
 # Per kind: key -> (accepted python types, default or REQUIRED). Every record
 # may also carry "area" and "note".
 SCHEMA = {
-    "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left")},
+    "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left"), "look": (str, None)},
     "talk": {"speaker": (str, "none"), "context": (str, REQUIRED), "pages": (int, 1),
              "once": (bool, False), "complete": (bool, False), "sound": (str, ""),
              "replies": (list, []), "words": (list, REQUIRED), "vars": (list, [])},
@@ -534,7 +535,7 @@ class Generator:
             # edge, at its top, so that face and balloon stand side by side.
             picture = f"talks/{sid}.png"
             self.picture(picture, rec.origin, style="portrait", size=[160, 200], label=rec["name"],
-                         color=colour_of(sid, rec["color"]))
+                         **self.portrait_look(sid, rec))
             portraits[sid] = self.sprite_of(picture, rec.origin,
                                             {"pivot": [160 if rec["align"] == "left" else 0, 0]})
         node = self.docs["talks"].child("talks")
@@ -592,6 +593,23 @@ class Generator:
                 self.manifest.append(("reply", tid, reply["id"]))
                 r.leaf("text", self.word(f"talks.{tid}.r{n}", reply["text"], rec.origin))
             self.manifest.append(("talk", tid, str(pages)))
+
+    def portrait_look(self, sid, rec):
+        """A speaker with a look ("<room>.<part>") is portrayed as that part of
+        the location's scene draws them: its shape, in its colour."""
+        if rec["look"] is None:
+            return {"color": colour_of(sid, rec["color"])}
+        room, _, part = rec["look"].partition(".")
+        location = self.r["location"].get(room)
+        shown = location["look"].get(part) if location is not None else None
+        if not isinstance(shown, dict) or shown.get("shape") not in SHAPES:
+            fail(f"{rec.origin}: [speaker.{sid}] look '{rec['look']}' is no drawn part of a location's scene")
+        if rec["color"] is not None:
+            fail(f"{rec.origin}: [speaker.{sid}] takes its colour from its look; color is not written")
+        keys = {"shape": shown["shape"]}
+        if "color" in shown:
+            keys["color"] = shown["color"]
+        return keys
 
     def build_things(self):
         node = self.docs["things"].child("things")
@@ -847,8 +865,8 @@ class Generator:
         parts = [("progress", "iface/map/progress.png", (84, 40), (144, 56), "-")]
         for v in range(11):
             picture = f"map/stage/stage_{v}.png"
-            self.picture(picture, origin, style="button", size=[144, 22], states=1,
-                         label=f"Stage {v} of 10", color=shade("#4a5a7a", v, 11))
+            self.picture(picture, origin, style="plate", size=[144, 22], label=f"Stage {v} of 10",
+                         color=shade("#4a5a7a", v, 11))
             parts.append((f"stage_{v}", picture, (84, 81), (144, 22), f"progress=1,stage={v}"))
         self.tree("map/frame.spr", origin, size=[1024, 768], inherit=40, vars="progress:2 stage:11",
                   parts=parts, clickable="progress")

@@ -71,6 +71,27 @@ class Records(unittest.TestCase):
         self.assertIn('sprite "talks/shaman.spr" texture "talks/shaman.png" size "(160, 200)" pivot "(0, 0)"', bake)
         self.assertIn("y 136", talks)
 
+    def test_a_speaker_with_a_look_is_portrayed_as_the_scene_draws_them(self):
+        files = generate("""
+            [room.90]
+            name = "Hut"
+            level = 0
+            area = "shaman"
+            location = true
+            [location.90.zones]
+            shaman = 1
+            [location.90.look]
+            shaman = { shape = "figure", at = [520, 470], size = [130, 230], color = "#6a4a8a" }
+            [speaker.shaman]
+            name = "Shaman"
+            look = "90.shaman"
+        """)
+        bake = files["resources/bake/content.bake"]
+        self.assertIn('picture "talks/shaman.png" style portrait size "(160, 200)" label Shaman shape figure '
+                      'color "#6a4a8a"', bake)
+        self.assertIn('picture "locations/loc90/parts/shaman.png" style thing size "(130, 230)" shape figure '
+                      'color "#6a4a8a"', bake)
+
     def test_missions_go_under_their_rooms(self):
         files = generate("""
             [music.match]
@@ -478,6 +499,8 @@ class Mistakes(unittest.TestCase):
          "speaker 'nobody'"),
         ("a talk's missing sound", ["[talk.a]\ncontext = 'x'\nwords = ['x']\nsound = 'bang'\n"],
          "sound 'bang'"),
+        ("a speaker's look of no scene", ["[speaker.a]\nname = 'A'\nlook = '90.a'\n"],
+         "look '90.a' is no drawn part"),
         ("a slide's unknown place", ["[scene.a]\norder = 0\nslides = [ { caption = 'x', place = 'moon' } ]\n"],
          "place 'moon'"),
         ("a talk without its words", ["[talk.a]\ncontext = 'x'\n"], "'words' is missing"),

@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -758,6 +760,37 @@ TEST_F(Content, TheMatchBackgroundCoversTheScreen)
     EXPECT_EQ(rect.y, 0);
     EXPECT_EQ(rect.width, 1024);
     EXPECT_EQ(rect.height, 768);
+}
+
+// A picture that tells and takes no click is not drawn as a button: the
+// map's completion plate and the stages under it are lit evenly, where a
+// button's upper half is lighter. Measured near the left edge, clear of the
+// words.
+TEST_F(Content, TheMapsCompletionPlatesAreNotRaisedAsButtons)
+{
+    const PictureLoaders pictures;
+    std::vector<std::pair<std::string, bool>> cases = {{"iface/ui/button.png", true},
+                                                       {"iface/map/progress.png", false}};
+    for (int stage = 0; stage <= 10; ++stage)
+        cases.emplace_back("map/stage/stage_" + std::to_string(stage) + ".png", false);
+    for (const auto& [path, raised] : cases) {
+        ResHandle<Texture> handle(ResID(path, 0));
+        Texture* picture = handle.get();
+        ASSERT_NE(picture, nullptr) << path;
+        // One state of a button's column of states.
+        const int w = picture->image_width(), h = std::min(picture->image_height(), 56);
+        const auto light = [&](int y) {
+            int sum = 0;
+            for (int x = 6; x < 12; ++x) {
+                const std::uint32_t pixel = picture->pixel_at(Vector2<int>(x, y));
+                sum += static_cast<int>((pixel & 0xFFu) + ((pixel >> 8) & 0xFFu) + ((pixel >> 16) & 0xFFu));
+            }
+            return sum / (6 * 3);
+        };
+        ASSERT_GT(w, 24) << path;
+        const int lift = light(h / 4) - light(h * 3 / 4);
+        EXPECT_EQ(lift > 8, raised) << path << ": the upper half is " << lift << " lighter than the lower";
+    }
 }
 
 // The notepad stacks its lines 16 apart: a task's line must not wrap into

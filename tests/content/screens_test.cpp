@@ -47,12 +47,15 @@
 #include "res/reshandle.h"
 
 #include "mainframe/application.h"
+#include "mainframe/mainframe.h"
 
 #include "base/exceptions.h"
+#include "base/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -545,6 +548,89 @@ TEST_F(Screens, ACreditLineCallsForTheNextAndGoes)
     EXPECT_FALSE(menu.credits().empty());
     for (const std::string& text : menu.credits())
         EXPECT_FALSE(text.empty());
+}
+
+// The shipped roll on the driven clock, its lines ticked as the menu's draw
+// ticks them: from its start until the next line starts, each line shows its
+// own words of the dictionary. A line whose text cannot reach the menu's
+// data shows the unresolved reference instead.
+TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
+{
+    api::ManualClock clock(1000);
+    std::vector<std::string> words;
+    for (int n = 1; n <= 5; ++n) {
+        const std::wstring* word = dictionary_word(L"ui.credits_" + std::to_wstring(n));
+        ASSERT_NE(word, nullptr) << n;
+        words.emplace_back(word->begin(), word->end());
+    }
+    MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+    Sprite* const own = menu.sprite().get();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(menu.credits().size(), words.size());
+    ASSERT_EQ(own->child_count(), 0);
+    // What the newest line showed, per line, run together.
+    std::vector<std::string> shown(words.size());
+    std::string misses;
+    int ticker = 0;
+    const std::uint64_t start = clock.now();
+    Mainframe::instance()->add_task(
+        [&] {
+            SpriteTick tick;
+            tick.parameter = -1;
+            tick.value = static_cast<int>(clock.now());
+            own->tick(tick);
+            Sprite* newest = nullptr;
+            for (Sprite* line = own->first_child(); line; line = own->next_child(line))
+                newest = line;
+            const int index = menu.next_credit() - 1;
+            if (newest && index >= 0 && index < static_cast<int>(shown.size())) {
+                auto* text = dynamic_cast<TextSprite*>(newest);
+                ASSERT_NE(text, nullptr);
+                const std::wstring& wide = text->get_display_text();
+                const std::string now(wide.begin(), wide.end());
+                std::string& seen = shown[static_cast<std::size_t>(index)];
+                if (seen.empty() || seen.substr(seen.rfind('|') + 1) != now)
+                    seen += "|" + now;
+            }
+            // A roll that never ends ends here, as a key ends it.
+            if (clock.now() - start > 60000)
+                menu.on_key(key_escape, state_down);
+        },
+        10, TASK_PERIODIC, &ticker);
+    menu.roll_credits();
+    Mainframe::instance()->remove_tasks(&ticker);
+    EXPECT_TRUE(menu.credits_done());
+    EXPECT_LT(clock.now() - start, 60000u) << "the roll did not end by itself";
+    for (std::size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(shown[i], "|" + words[i]) << "line " << i + 1;
+}
+
+// A story slide says how to go on: while a slide's text is up, the scene
+// shows the prompt, not only the button that skips the whole scene.
+TEST_F(Screens, AStorySlideSaysHowToGoOn)
+{
+    const std::wstring* word = dictionary_word(L"ui.click_to_continue");
+    ASSERT_NE(word, nullptr);
+    SceneFrame frame(0, Control::independent_initer(SkinPath("frames.scene_frame")).self());
+    Sprite& own = *frame.sprite();
+    const auto prompts = [&] {
+        int count = 0;
+        own.for_each_child(
+            [&](Sprite* sprite) {
+                auto* text = dynamic_cast<TextSprite*>(sprite);
+                if (text && text->is_active(true) && text->is_visible(true) && text->get_display_text() == *word)
+                    ++count;
+            },
+            true);
+        return count;
+    };
+    EXPECT_EQ(prompts(), 0) << "before the first slide";
+    // As the scene sets them when a slide with a text starts, and as the
+    // last slide leaves them once the player moved past it.
+    for (const int state : {0xf0, 0xe0}) {
+        own.set_state_bits(0xf0, state);
+        EXPECT_EQ(prompts(), 1) << state;
+    }
 }
 
 // The menu stays open, hidden under the title, while the story's screens are

@@ -2,6 +2,11 @@
 // and small texts.
 #include "storydriver.h"
 
+#include "Game/screens/mapframe.h"
+#include "Game/service/game.h"
+
+#include "skin/dictionary.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -89,6 +94,41 @@ TEST(StoryDriver, AFaultyStepStopsTheStoryNamingTheStepAndWhy)
         const Result result = driver.run();
         EXPECT_NE(result.failure.find(c.failure), std::string::npos) << c.name << ": " << result.failure;
     }
+}
+
+// The map's completion plate: pointed at in the shipped game, the game's
+// tooltip tells how much of the game is done; beside it, on the map where
+// no room is, nothing shows.
+TEST(StoryDriver, TheMapsProgressPlateTellsTheCompletionWhenPointedAt)
+{
+    Options options;
+    options.rebuild_at_area_end = false;
+    options.expect_end = false;
+    Driver* driver = nullptr;
+    int steps = 0;
+    std::string on_plate = "(not looked at)";
+    std::string beside = "(not looked at)";
+    // What the plate should tell then.
+    std::string told = "(not on the map)";
+    options.after_step = [&] {
+        // Back on the map after the second step.
+        if (++steps != 2)
+            return;
+        auto* map = dynamic_cast<MapFrame*>(Game::instance()->frame_manager().top());
+        ASSERT_NE(map, nullptr) << "not on the map";
+        const std::wstring* completed = dictionary_word(L"rooms.completed");
+        ASSERT_NE(completed, nullptr);
+        told = std::to_string(map->progress()) + "% " + std::string(completed->begin(), completed->end());
+        // The plate's middle, as the map's own sprite lays it out.
+        on_plate = driver->tooltip_at(Vector2<int>(84, 40));
+        beside = driver->tooltip_at(Vector2<int>(560, 400));
+    };
+    Driver run(read_walkthrough("open|7|||||0|open room 7|outside\nleave|7|||||0|leave room 7|outside\n"), options);
+    driver = &run;
+    const Result result = run.run();
+    ASSERT_EQ(result.failure, "") << result.record;
+    EXPECT_EQ(on_plate, told);
+    EXPECT_EQ(beside, "");
 }
 
 } // namespace

@@ -28,8 +28,10 @@
 #include "../Game/switchesscope.h"
 
 #include "UI/messagedialog.h"
+#include "UI/tooltip.h"
 
 #include "sprite/spriterandom.h"
+#include "sprite/textsprite.h"
 #include "UI/ui.h"
 
 #include "Art/artservice.h"
@@ -291,6 +293,9 @@ struct Driver::Impl {
     bool in_bot = false;
     // The step gave a mission up.
     bool gave_up = false;
+    // A look at the screens between steps, whose loop must not go on with
+    // the walkthrough.
+    bool looking = false;
     // Leaving a location before an "open" step.
     bool leaving = false;
     std::string area;
@@ -719,7 +724,7 @@ struct Driver::Impl {
 
     void tick()
     {
-        if (done || !failure.empty() || rebuild || in_bot)
+        if (done || !failure.empty() || rebuild || in_bot || looking)
             return;
         Game* game = Game::instance();
         if (!game)
@@ -1349,6 +1354,24 @@ Driver::~Driver() = default;
 Result Driver::run()
 {
     return m->run();
+}
+
+std::string Driver::tooltip_at(Vector2<int> point)
+{
+    m->looking = true;
+    m->window->post(api::message_pointer_move, point.x, point.y);
+    Impl::pump();
+    m->looking = false;
+    Game* game = Game::instance();
+    Tooltip* tip = game ? &game->tooltip() : nullptr;
+    if (!tip || tip->is_hidden() || !tip->target() || !tip->sprite())
+        return "";
+    auto* caption = dynamic_cast<TextSprite*>(tip->sprite()->find(StrCache("caption"), false));
+    if (!caption)
+        return "";
+    std::string text;
+    api::wide_to_utf8(caption->get_display_text(), text);
+    return text;
 }
 
 } // namespace story

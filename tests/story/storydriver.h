@@ -93,6 +93,11 @@ public:
     // until the walkthrough ends or a step fails.
     Result run();
 
+    // From Options::after_step, the screens at rest: the pointer moves to the
+    // window point as the player's would, what that sets off runs, and the
+    // text the game's tooltip shows then is given; "" when none shows.
+    std::string tooltip_at(Vector2<int> point);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m;

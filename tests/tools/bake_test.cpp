@@ -509,6 +509,9 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style button label \"Play\" states 2 size \"(100, 30)\"", 100, 60},
         {"style icon label \"Knife\" symbol \"K\"", 64, 64},
         {"style portrait label \"Shaman\" color \"#7a9a3c\"", 128, 128},
+        // Drawn as the scene draws the speaker, in the thing's own colours.
+        {"style portrait label \"Shaman\" shape figure size \"(160, 200)\"", 160, 200},
+        {"style plate label \"Progress\"", 144, 48},
         {"style gem kind 5 variants 4", 4 * 64, 64},
         {"style gem kind 14", 64, 64},
         {"style tile pattern cell index 3", 64, 64},
@@ -524,6 +527,8 @@ TEST(BakePictures, EachStyleHasItsSizeAndSomethingDrawn)
         {"style ring size \"(150, 150)\"", 150, 150},
         {"style place place cave", 1024, 768},
         {"style thing shape chest", 96, 96},
+        {"style thing shape bag", 96, 96},
+        {"style thing shape photo size \"(130, 150)\"", 130, 150},
         {"style logo label \"Quorvale\" size \"(560, 200)\"", 560, 200},
         {"style sign shape tick", 64, 64},
         {"style sign shape swap_v size \"(120, 120)\"", 120, 120},

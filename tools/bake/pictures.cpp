@@ -29,6 +29,7 @@ const std::map<std::string, Style> k_styles = {
     {"cursor", {{32, 32}, 0xf0f0f0}},   {"logo", {{1024, 768}, 0x24406a}},
     {"ring", {{64, 64}, 0x6a5030}},     {"place", {{1024, 768}, 0}},
     {"thing", {{96, 96}, 0}},           {"sign", {{64, 64}, 0xffd040}},
+    {"plate", {{144, 48}, 0x4a5a78}},
 };
 
 const std::vector<std::string> k_signs = {"tick", "clock", "infinity", "swap_h", "swap_v", "glow", "target"};
@@ -194,6 +195,15 @@ void panel(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
     draw_label(c, face, label, w / 2, h / 2, std::min(20, static_cast<int>(h / 4)), w * 0.8f, k_white);
 }
 
+// Words on a flat plate: a sign that tells something, not a button to press,
+// so lit evenly, without a button's lighter upper half, its words as large.
+void plate(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+{
+    const float w = c.width(), h = c.height();
+    panel_shape(c, 0, w, h, color);
+    draw_label(c, face, label, w / 2, h / 2, static_cast<int>(h * 0.42f), w - h / 2, k_white);
+}
+
 // A round rim a sixth of the radius wide, with a dark outer edge and a
 // light inner one; the middle stays clear, so whatever is drawn under the
 // picture shows through it.
@@ -337,24 +347,45 @@ void icon(Canvas& c, const Rgba& color, const std::string& label, const std::str
     draw_label(c, face, label, w / 2, h * 0.82f, static_cast<int>(h * 0.16f), w - 6 * m, k_white);
 }
 
-void portrait(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
+// The speaker as a scene draws them, the thing's upper part filling the
+// frame's width: who speaks looks as they stand in their place.
+void portrait_of(Canvas& c, const std::string& shape, const Rgba* color, float inset, float bottom, Typeface& face)
+{
+    const float w = c.width();
+    const int side = static_cast<int>(w - 2 * inset);
+    Canvas thing(side, side * 2);
+    draw_thing(thing, shape, color, std::string(), face);
+    const int left = static_cast<int>(inset), top = static_cast<int>(inset);
+    for (int y = 0; y < thing.height() && top + y < static_cast<int>(bottom); ++y)
+        for (int x = 0; x < thing.width(); ++x)
+            c.blend(left + x, top + y, thing.at(x, y), 1);
+}
+
+// With a shape, the speaker drawn as that thing, in the colour when one is
+// given, else the thing's own.
+void portrait(Canvas& c, const Rgba& color, const std::string& label, const std::string& shape, bool tinted,
+              Typeface& face)
 {
     const float w = c.width(), h = c.height();
     const float s = std::min(w, h);
     c.round_rect(0, 0, w, h, s / 10, hex(0x2a2a3a));
     c.round_rect(s / 40, s / 40, w - s / 20, h - s / 20, s / 12, hex(0x445066));
-    c.ellipse(w / 2, h * 1.02f, w * 0.42f, h * 0.36f, shade(color, -0.35f));
-    c.ellipse(w / 2, h * 0.42f, s * 0.25f, s * 0.28f, shade(color, -0.5f));
-    c.ellipse(w / 2, h * 0.42f, s * 0.25f - 2, s * 0.28f - 2, color);
-    // A face, and below it the speaker's name on a plate: who speaks is read,
-    // not guessed from a letter.
-    const Rgba ink = shade(color, -0.75f);
-    for (const float side : {-1.0f, 1.0f}) {
-        c.ellipse(w / 2 + side * s * 0.1f, h * 0.39f, s * 0.04f, s * 0.05f, k_white);
-        c.ellipse(w / 2 + side * s * 0.1f, h * 0.4f, s * 0.022f, s * 0.028f, ink);
+    if (!shape.empty()) {
+        portrait_of(c, shape, tinted ? &color : nullptr, s / 20, h - s / 40, face);
+    } else {
+        c.ellipse(w / 2, h * 1.02f, w * 0.42f, h * 0.36f, shade(color, -0.35f));
+        c.ellipse(w / 2, h * 0.42f, s * 0.25f, s * 0.28f, shade(color, -0.5f));
+        c.ellipse(w / 2, h * 0.42f, s * 0.25f - 2, s * 0.28f - 2, color);
+        const Rgba ink = shade(color, -0.75f);
+        for (const float side : {-1.0f, 1.0f}) {
+            c.ellipse(w / 2 + side * s * 0.1f, h * 0.39f, s * 0.04f, s * 0.05f, k_white);
+            c.ellipse(w / 2 + side * s * 0.1f, h * 0.4f, s * 0.022f, s * 0.028f, ink);
+        }
+        c.line({w / 2 - s * 0.07f, h * 0.51f}, {w / 2, h * 0.53f}, s * 0.02f, ink);
+        c.line({w / 2, h * 0.53f}, {w / 2 + s * 0.07f, h * 0.51f}, s * 0.02f, ink);
     }
-    c.line({w / 2 - s * 0.07f, h * 0.51f}, {w / 2, h * 0.53f}, s * 0.02f, ink);
-    c.line({w / 2, h * 0.53f}, {w / 2 + s * 0.07f, h * 0.51f}, s * 0.02f, ink);
+    // Below, the speaker's name on a plate: who speaks is read, not guessed
+    // from a letter.
     const float plate = h * 0.17f;
     c.round_rect(s / 20, h - plate - s / 20, w - s / 10, plate, plate / 3, with_alpha(hex(0x1c1c28), 0.85f));
     draw_label(c, face, label, w / 2, h - plate / 2 - s / 20, static_cast<int>(plate * 0.6f), w - s / 5, k_white);
@@ -558,7 +589,7 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
     static const std::map<std::string, std::vector<std::string>> k_own_keys = {
         {"button", {"states", "sign"}}, {"gem", {"kind", "variants"}}, {"icon", {"symbol"}},
         {"tile", {"pattern", "index"}}, {"cursor", {"shape"}}, {"place", {"place", "seed"}},
-        {"thing", {"shape"}}, {"sign", {"shape"}}, {"backdrop", {"bands"}},
+        {"thing", {"shape"}}, {"sign", {"shape"}}, {"backdrop", {"bands"}}, {"portrait", {"shape"}},
     };
     const auto own = k_own_keys.find(style_name);
     for (const auto& value : entry.values) {
@@ -619,7 +650,10 @@ Canvas draw_picture(const Entry& entry, Typeface& face)
         const std::string symbol = entry.text("symbol", first_letter(label));
         icon(c, color, label, symbol, face);
     } else if (style_name == "portrait") {
-        portrait(c, color, label, face);
+        const std::string shape = entry.has("shape") ? entry.choice("shape", shape_names(), std::string()) : "";
+        portrait(c, color, label, shape, entry.has("color"), face);
+    } else if (style_name == "plate") {
+        plate(c, color, label, face);
     } else if (style_name == "logo") {
         logo(c, color, label, face);
     } else if (style_name == "ring") {

@@ -784,6 +784,51 @@ void picture(Pen& p, const Rgba& c)
     p.c.frame(p.p(0.1f, 0.1f).x, p.p(0.1f, 0.1f).y, 0.8f * p.w, 0.8f * p.h, 0, p.t, ink(c));
 }
 
+// An old photo: a man's head and shoulders in faded brown on pale paper,
+// inside a white border.
+void photo(Pen& p, const Rgba& c)
+{
+    block(p, 0.0f, 0.0f, 1, 1, 0.02f, hex(0xf2ecdc));
+    const Rgba paper = mix(c, hex(0xf0e0c0), 0.55f);
+    p.c.rect(p.p(0.08f, 0.07f).x, p.p(0.08f, 0.07f).y, 0.84f * p.w, 0.74f * p.h,
+             Paint(shade(paper, 0.15f), p.p(0, 0.07f), shade(paper, -0.1f), p.p(0, 0.81f)));
+    const Rgba sepia = shade(c, -0.45f);
+    // Shoulders in a coat, the collar open.
+    spot(p, 0.5f, 0.82f, 0.32f, 0.16f, sepia);
+    poly(p, {0.44f, 0.62f, 0.56f, 0.62f, 0.5f, 0.78f}, shade(paper, 0.1f));
+    p.c.rect(p.p(0.08f, 0.81f).x, p.p(0.08f, 0.81f).y, 0.84f * p.w, 0.19f * p.h, hex(0xf2ecdc));
+    // The head: hair, face, eyes and a moustache.
+    spot(p, 0.5f, 0.42f, 0.15f, 0.15f, shade(c, -0.2f));
+    spot(p, 0.5f, 0.33f, 0.16f, 0.07f, shade(c, -0.65f));
+    for (const float u : {0.44f, 0.56f})
+        spot(p, u, 0.41f, 0.02f, 0.015f, shade(c, -0.7f));
+    mark(p, 0.45f, 0.5f, 0.55f, 0.5f, 0.025f, shade(c, -0.65f));
+    p.c.frame(p.p(0.08f, 0.07f).x, p.p(0.08f, 0.07f).y, 0.84f * p.w, 0.74f * p.h, 0, p.t * 0.6f, shade(c, -0.5f));
+}
+
+// A leather bag: a soft body wider below, its flap over the top with a
+// buckle, stitched along its seams, a strap arching over it.
+void bag(Pen& p, const Rgba& c)
+{
+    const Rgba strap = shade(c, -0.25f);
+    rod(p, 0.16f, 0.46f, 0.26f, 0.12f, 0.06f, strap);
+    rod(p, 0.26f, 0.12f, 0.74f, 0.12f, 0.06f, strap);
+    rod(p, 0.74f, 0.12f, 0.84f, 0.46f, 0.06f, strap);
+    poly(p, {0.12f, 0.36f, 0.88f, 0.36f, 0.95f, 0.88f, 0.88f, 0.98f, 0.12f, 0.98f, 0.05f, 0.88f}, c);
+    for (int i = 0; i < 9; ++i) {
+        const float u = 0.16f + 0.085f * i;
+        mark(p, u, 0.92f, u + 0.04f, 0.92f, 0.018f, shade(c, 0.35f));
+    }
+    poly(p, {0.1f, 0.32f, 0.9f, 0.32f, 0.86f, 0.6f, 0.66f, 0.7f, 0.34f, 0.7f, 0.14f, 0.6f}, shade(c, -0.12f));
+    for (int i = 0; i < 7; ++i) {
+        const float u = 0.2f + 0.095f * i;
+        mark(p, u, 0.37f, u + 0.045f, 0.37f, 0.018f, shade(c, 0.3f));
+    }
+    block(p, 0.43f, 0.6f, 0.57f, 0.77f, 0.25f, k_gold);
+    block(p, 0.47f, 0.64f, 0.53f, 0.73f, 0.2f, shade(c, -0.2f));
+    shine(p, 0.3f, 0.44f, 0.12f, 0.03f, 0.25f);
+}
+
 void tambourine(Pen& p, const Rgba& c)
 {
     oval(p, 0.5f, 0.5f, 0.48f, 0.48f, hex(0x8b5a2b));
@@ -1128,6 +1173,7 @@ const std::map<std::string, Thing>& things()
         {"paper", {0xf0e8d0, 0.8f, paper}},
         {"book", {0x7a2a2a, 1.2f, book}},
         {"picture", {0xb08a40, 1.25f, picture}},
+        {"photo", {0xa08060, 0.8f, photo}},
         {"tambourine", {0xe8d0a0, 1.0f, tambourine}},
         {"staff", {0x7a5030, 0.18f, staff}},
         {"net", {0xd8c8a0, 1.0f, net}},
@@ -1143,6 +1189,7 @@ const std::map<std::string, Thing>& things()
         {"lever", {0x7a7a80, 0.8f, lever}},
         {"wheel", {0x8b5a2b, 1.0f, wheel}},
         {"basket", {0xc09050, 1.2f, basket}},
+        {"bag", {0x7a4a26, 1.2f, bag}},
         {"cloth", {0xa04060, 1.3f, cloth}},
         {"plate", {0xe8e8e0, 2.0f, plate}},
         {"machine", {0x6a7a80, 1.2f, machine}},

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -435,6 +436,16 @@ protected:
         }
     }
 
+    // The game's dialog on the root, faded in.
+    std::unique_ptr<SelectProfileDlg> open_shipped()
+    {
+        std::unique_ptr<SelectProfileDlg> dialog(
+            new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
+        root->attach(dialog.get());
+        pass(1010);
+        return dialog;
+    }
+
     // Where entry `index` lies on the screen.
     static RectI entry_rect(SelectProfileDlg& dialog, int index)
     {
@@ -492,10 +503,7 @@ protected:
 TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClicks)
 {
     players({"Alpha", "Beta", "Gamma"}, "Beta");
-    std::unique_ptr<SelectProfileDlg> dialog(
-        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
-    root->attach(dialog.get());
-    pass(1010);
+    std::unique_ptr<SelectProfileDlg> dialog = open_shipped();
     ASSERT_EQ(dialog->profiles().item_count(), 3);
     EXPECT_EQ(dialog->profiles().selection(), 1);
     EXPECT_EQ(marked_entries(*dialog), (std::vector<int>{1})) << "opened";
@@ -521,16 +529,85 @@ TEST_F(ShippedSelectProfileDlgTest, TheMarkShowsOnTheSelectedEntryAndFollowsClic
     root->detach(dialog.get());
 }
 
+// The mark is a square band: it lies on the plate's flat middle, clear of
+// the frame's rounded corners, and no name starts at the band's left end.
+TEST_F(ShippedSelectProfileDlgTest, TheMarkStaysOffThePlatesCornersAndTheNamesStandInFromIt)
+{
+    players({"Alpha", "Beta"}, "Alpha");
+    std::unique_ptr<SelectProfileDlg> dialog = open_shipped();
+    ListBox& list = dialog->profiles();
+    ASSERT_EQ(list.item_count(), 2);
+    auto* plate = dynamic_cast<ImageSprite*>(list.sprite().get());
+    ASSERT_NE(plate, nullptr);
+    ResHandle<Texture> handle = plate->texture();
+    Texture* picture = handle.get();
+    ASSERT_NE(picture, nullptr);
+    // The texel drawn at a point of the list, along one axis: a nine-patch
+    // keeps its borders' texels, a plain picture stretches over the list.
+    int borders[4] = {0, 0, 0, 0};
+    if (const auto* canvas = dynamic_cast<const CanvasSprite*>(plate)) {
+        borders[0] = canvas->left();
+        borders[1] = canvas->right();
+        borders[2] = canvas->top();
+        borders[3] = canvas->bottom();
+    }
+    const auto texel = [](float at, int size, int texels, int low, int high) {
+        if (low + high == 0)
+            return static_cast<int>(at * static_cast<float>(texels) / static_cast<float>(size));
+        if (at < static_cast<float>(low))
+            return static_cast<int>(at);
+        if (at >= static_cast<float>(size - high))
+            return texels - 1 - static_cast<int>(static_cast<float>(size) - at);
+        return low + static_cast<int>((at - static_cast<float>(low)) * static_cast<float>(texels - low - high) /
+                                      static_cast<float>(size - low - high));
+    };
+    const int texels_x = picture->image_width(), texels_y = picture->image_height();
+    const std::uint32_t middle = picture->pixel_at(Vector2<int>(texels_x / 2, texels_y / 2));
+    Vector2<int> corner(0, 0);
+    list.local_to_screen(corner);
+
+    testing::RecordingArtist drawn;
+    ASSERT_TRUE(drawn.begin_scene());
+    draw_tree(root, drawn);
+    drawn.end_scene();
+    for (int i = 0; i < list.item_count(); ++i) {
+        const RectI row = entry_rect(*dialog, i);
+        const float inside[2][2] = {{float(row.x) + 0.5f, float(row.x + row.width) - 0.5f},
+                                    {float(row.y) + 0.5f, float(row.y + row.height) - 0.5f}};
+        for (const float x : inside[0])
+            for (const float y : inside[1]) {
+                const Vector2<int> at(texel(x - float(corner.x), list.size().x, texels_x, borders[0], borders[1]),
+                                      texel(y - float(corner.y), list.size().y, texels_y, borders[2], borders[3]));
+                EXPECT_EQ(picture->pixel_at(at), middle)
+                    << "row " << i << "'s corner at " << x << ", " << y << " lies over the plate's frame";
+            }
+        // The name's glyphs: small quads wholly inside the row.
+        float first = 1e9f;
+        for (const testing::Batch& batch : drawn.batches)
+            for (std::size_t q = 0; batch.kind == Artist::quads && q + 4 <= batch.vertices.size(); q += 4) {
+                float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+                for (std::size_t v = q; v < q + 4; ++v) {
+                    left = std::min(left, batch.vertices[v].x);
+                    top = std::min(top, batch.vertices[v].y);
+                    right = std::max(right, batch.vertices[v].x);
+                    bottom = std::max(bottom, batch.vertices[v].y);
+                }
+                if (top >= float(row.y) && bottom <= float(row.y + row.height) && right - left < float(row.height))
+                    first = std::min(first, left);
+            }
+        ASSERT_LT(first, 1e9f) << "row " << i << " draws no name";
+        EXPECT_GE(first - float(row.x), 8.0f) << "row " << i << "'s name starts at the band's edge";
+    }
+    root->detach(dialog.get());
+}
+
 // Each name, the current one in its tint, stands out from the list's plate
 // with and without the mark over it: on opening with the second of three
 // players current, and after a click on the third.
 TEST_F(ShippedSelectProfileDlgTest, TheNamesReadWellOnTheListMarkedOrNot)
 {
     players({"Alpha", "Beta", "Gamma"}, "Beta");
-    std::unique_ptr<SelectProfileDlg> dialog(
-        new SelectProfileDlg(false, Control::independent_initer(SkinPath("dialogs.select_profile")).self()));
-    root->attach(dialog.get());
-    pass(1010);
+    std::unique_ptr<SelectProfileDlg> dialog = open_shipped();
     ListBox& list = dialog->profiles();
     ASSERT_EQ(list.item_count(), 3);
     // The plate's middle, as its picture and colour give it.

@@ -16,6 +16,8 @@
 
 #include "Art/artservice.h"
 
+#include "sprite/canvassprite.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
