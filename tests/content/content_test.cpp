@@ -15,6 +15,7 @@
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
+#include "Game/screens/mainpanel.h"
 #include "Game/screens/notepad.h"
 
 #include "Art/font.h"
@@ -1034,6 +1035,103 @@ TEST_F(Content, TheGlintLiesOverTheZoneItIsLaidOn)
         }
     });
     EXPECT_GT(laid, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The glint marks a zone the player may try, laid over the zone's whole
+// rectangle for most of a second: a soft light through which the thing
+// still shows, not a plate that hides it.
+TEST_F(Content, TheGlintLetsTheZoneShowThrough)
+{
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> glint;
+    read_skin_value(SkinPath("effects.glint"), glint);
+    auto* image = dynamic_cast<ImageSprite*>(glint.get());
+    ASSERT_NE(image, nullptr) << "the glint is no picture";
+    ResHandle<Texture> picture = image->texture();
+    Texture* texture = picture.get();
+    ASSERT_NE(texture, nullptr) << "the glint's picture does not load";
+    ASSERT_GT(texture->width() * texture->height(), 0);
+    int opaque = 0;
+    double sum = 0;
+    for (int y = 0; y < texture->height(); ++y)
+        for (int x = 0; x < texture->width(); ++x) {
+            const std::uint32_t alpha = texture->pixel_at({x, y}) >> 24;
+            opaque += alpha == 255 ? 1 : 0;
+            sum += alpha / 255.0;
+        }
+    EXPECT_EQ(opaque, 0) << "opaque texels hide the zone";
+    EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
+}
+
+// The main panel's caption box shows the title of every play screen: each
+// mission's and fight's, each room's and the map's. Laid out by the shipped
+// skin and font, every title's letters lie on the box's plate, clear of its
+// frame: a title that wraps past the box sticks out above and below it.
+TEST_F(Content, EveryTitleFitsTheCaptionBox)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    SharedPtr<testing::SignalWindow> window(new testing::SignalWindow);
+    testing::NullArtist artist;
+    UI* ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist);
+    ASSERT_NE(ui, nullptr);
+    SharedPtr<MainPanel> panel(new MainPanel(Control::independent_initer(SkinPath("panels.main")).self()));
+    ui->root()->attach(panel.get());
+    // Sized before its sprite was built: laid out again, as the screen's
+    // first frame does.
+    panel->caption().layout(true);
+    Sprite* box = panel->caption().sprite().get();
+    ASSERT_NE(box, nullptr);
+    Sprite* plate = box->find(StrCache("plate"), false);
+    auto* title = dynamic_cast<TextSprite*>(box->find(StrCache("title"), false));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(title, nullptr);
+    box->validate(Sprite::valid_all);
+    std::vector<std::pair<std::string, std::string>> titles{{"the map", "{#rooms.map}"}};
+    for (const auto& [id, room] : GameData::instance()->m_rooms) {
+        titles.emplace_back("room " + std::to_string(id), room.desc);
+        if (room.mission)
+            titles.emplace_back("mission " + std::to_string(id), room.mission->desc);
+        for (const auto& [n, mission] : room.missions)
+            titles.emplace_back("mission " + std::to_string(id * 100 + n), mission.desc);
+    }
+    for (const auto& [id, fight] : GameData::instance()->m_fights)
+        titles.emplace_back("fight " + std::to_string(id), fight.mission.desc);
+    // The plate's frame, which the letters keep off.
+    const float frame = 3;
+    Misses misses;
+    for (const auto& [what, text] : titles) {
+        panel->set_caption(text);
+        RectF on;
+        float angle = 0;
+        plate->get_world_rect(on, angle);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const SpriteQuads::quad& quad : title->vertices())
+            for (const ArtVertex& v : quad) {
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+        if (x1 < x0) {
+            misses.add(what + ": " + text + " shows nothing");
+            continue;
+        }
+        if (x0 < on.x + frame || y0 < on.y + frame || x1 > on.x + on.width - frame ||
+            y1 > on.y + on.height - frame) {
+            std::ostringstream out;
+            out << what << ": \"" << narrow(title->get_display_text()) << "\" takes " << title->line_count() << " lines from (" << x0 << ", "
+                << y0 << ") to (" << x1 << ", " << y1 << ") on the plate from (" << on.x << ", " << on.y
+                << ") to (" << on.x + on.width << ", " << on.y + on.height << ")";
+            misses.add(out.str());
+        }
+    }
+    ui->root()->detach(panel.get());
+    panel = nullptr;
+    shutdown_ui_service(ui);
+    EXPECT_GT(titles.size(), 55u);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
