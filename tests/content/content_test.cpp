@@ -1064,6 +1064,82 @@ TEST_F(Content, TheGlintLetsTheZoneShowThrough)
     EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
 }
 
+// Contrast as readers count it: relative luminances of colours packed as
+// the pixel reads give them (red in the low byte), and their ratio.
+double luminance_of(std::uint32_t rgba)
+{
+    const auto linear = [](std::uint32_t byte) {
+        const double v = byte / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
+}
+
+double contrast_of(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How a token's symbol stands out of its plate, from the picture's texels
+// where the symbol is drawn (the middle, above the label): the plate is
+// what each row shows left of the symbol; the symbol's ink is lighter than
+// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
+// plate through), and counts by its strongest texel.
+double symbol_contrast(Texture& picture)
+{
+    const int w = picture.width(), h = picture.height();
+    double ratio = 1;
+    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
+        const std::uint32_t plate = picture.pixel_at({w / 8, y});
+        std::uint32_t shadow = 0;
+        for (int i = 0; i < 3; ++i)
+            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
+        const double under = luminance_of(plate);
+        for (int x = w / 5; x < w * 4 / 5; ++x) {
+            const double l = luminance_of(picture.pixel_at({x, y}));
+            if (l > under || l < 0.9 * luminance_of(shadow))
+                ratio = std::max(ratio, contrast_of(l, under));
+        }
+    }
+    return ratio;
+}
+
+// A token on the board is an icon: a plate in its colour with a symbol over
+// a small label. The symbol tells the token at a glance, on any plate.
+TEST_F(Content, EveryTokensSymbolStandsOutOfItsPlate)
+{
+    const PictureLoaders pictures;
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& file : std::filesystem::directory_iterator(QUORVALE_BAKE))
+        if (file.path().extension() == ".bake")
+            inputs.push_back(file.path());
+    std::sort(inputs.begin(), inputs.end());
+    Misses misses;
+    int tokens = 0;
+    for (const auto& input : inputs)
+        for (const bake::Entry& entry : bake::read_file(input.string())) {
+            const bool token = entry.path.rfind("field/pieces/", 0) == 0 || entry.path.rfind("field/decor/", 0) == 0 ||
+                               entry.path.rfind("field/prizes/", 0) == 0;
+            if (entry.kind != "picture" || entry.text("style", "") != "icon" || !token)
+                continue;
+            ++tokens;
+            ResHandle<Texture> handle(ResID(entry.path, 0));
+            Texture* picture = handle.get();
+            if (!picture) {
+                misses.add(entry.path + ": does not load");
+                continue;
+            }
+            const double ratio = symbol_contrast(*picture);
+            if (ratio < 3) {
+                std::ostringstream out;
+                out << entry.path << ": the symbol stands " << ratio << ":1 out of its plate";
+                misses.add(out.str());
+            }
+        }
+    EXPECT_GT(tokens, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 // The main panel's caption box shows the title of every play screen: each
 // mission's and fight's, each room's and the map's. Laid out by the shipped
 // skin and font, every title's letters lie on the box's plate, clear of its
