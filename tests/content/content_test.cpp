@@ -24,6 +24,7 @@
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
+#include "sprite/framesprite.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
@@ -200,6 +201,33 @@ protected:
         const SharedPtr<ResLoader> m_textures{new testing::FakeTextureLoader};
         const SharedPtr<ResLoader> m_fonts{new FontLoader};
     };
+
+    // The UI service on a window of the game's size, for the scope's life.
+    struct UIScope {
+        UIScope() { ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist); }
+        ~UIScope()
+        {
+            if (ui)
+                shutdown_ui_service(ui);
+        }
+        UIScope(const UIScope&) = delete;
+        UIScope& operator=(const UIScope&) = delete;
+
+        SharedPtr<testing::SignalWindow> window{new testing::SignalWindow};
+        testing::NullArtist artist;
+        UI* ui = nullptr;
+    };
+
+    // The play screens' main panel on the root, its caption box laid out
+    // again: it was sized before its sprite was built, which a screen's
+    // first frame mends.
+    static SharedPtr<MainPanel> attached_main_panel(UI& ui)
+    {
+        SharedPtr<MainPanel> panel(new MainPanel(Control::independent_initer(SkinPath("panels.main")).self()));
+        ui.root()->attach(panel.get());
+        panel->caption().layout(true);
+        return panel;
+    }
 
     static std::string s_folder;
     static std::vector<Row>* s_rows;
@@ -1084,19 +1112,26 @@ double contrast_of(double a, double b)
 // where the symbol is drawn (the middle, above the label): the plate is
 // what each row shows left of the symbol; the symbol's ink is lighter than
 // it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
-// plate through), and counts by its strongest texel.
-double symbol_contrast(Texture& picture)
+// plate through), and counts by its strongest texel. `kept` dims the whole
+// picture, as a dark veil laid over it does.
+double symbol_contrast(Texture& picture, double kept = 1)
 {
     const int w = picture.width(), h = picture.height();
+    const auto dimmed = [kept](std::uint32_t rgba) {
+        std::uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
+        return out;
+    };
     double ratio = 1;
     for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
-        const std::uint32_t plate = picture.pixel_at({w / 8, y});
+        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
         std::uint32_t shadow = 0;
         for (int i = 0; i < 3; ++i)
             shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
         const double under = luminance_of(plate);
         for (int x = w / 5; x < w * 4 / 5; ++x) {
-            const double l = luminance_of(picture.pixel_at({x, y}));
+            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
             if (l > under || l < 0.9 * luminance_of(shadow))
                 ratio = std::max(ratio, contrast_of(l, under));
         }
@@ -1140,6 +1175,198 @@ TEST_F(Content, EveryTokensSymbolStandsOutOfItsPlate)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+// What a sprite lays down of its own: a picture's middle texel (a plate's
+// fill) or a solid fill's colour, each times the sprite's colour.
+bool fill_of(Sprite& sprite, Color& fill)
+{
+    const Color& tint = sprite.color();
+    if (auto* image = dynamic_cast<ImageSprite*>(&sprite)) {
+        ResHandle<Texture> handle = image->texture();
+        Texture* picture = handle.get();
+        if (!picture)
+            return false;
+        Vector2<int> from = image->tbegin(), size = image->tsize();
+        if (size.x <= 0 || size.y <= 0) {
+            from = {0, 0};
+            size = {picture->width(), picture->height()};
+        }
+        const std::uint32_t texel = picture->pixel_at({from.x + size.x / 2, from.y + size.y / 2});
+        fill = Color((texel & 0xff) / 255.0f * tint.r, (texel >> 8 & 0xff) / 255.0f * tint.g,
+                     (texel >> 16 & 0xff) / 255.0f * tint.b, (texel >> 24) / 255.0f * tint.a);
+        return true;
+    }
+    if (auto* frame = dynamic_cast<FrameSprite*>(&sprite); frame && frame->solid()) {
+        fill = tint;
+        return true;
+    }
+    return false;
+}
+
+// Where a sprite paints on the screen: the box of its quads.
+RectF painted(Sprite& sprite)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const SpriteQuads::quad& quad : sprite.vertices())
+        for (const ArtVertex& v : quad) {
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+    return x1 < x0 ? RectF(0, 0, 0, 0) : RectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+double luminance_of(const Color& c)
+{
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return luminance_of(byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16);
+}
+
+// Every text shown under `root` against what it lies on: the fills of the
+// shown sprites drawn before it whose rectangles hold all its letters,
+// stacked in their order over each ground (under a balloon or a panel lies
+// any screen: white and black). Its ratio is the worst over the grounds.
+void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+{
+    std::vector<Sprite*> order;
+    std::function<void(Sprite&)> visit = [&](Sprite& sprite) {
+        if (sprite.hidden() != 0 || !sprite.is_active(false))
+            return;
+        order.push_back(&sprite);
+        sprite.for_each_child([&](Sprite* child) { visit(*child); }, false);
+    };
+    root.validate(Sprite::valid_all);
+    visit(root);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto* text = dynamic_cast<TextSprite*>(order[i]);
+        if (!text || text->get_display_text().empty())
+            continue;
+        ++texts;
+        // A glyph's quad holds a texel of clear border round its ink.
+        const RectF letters = painted(*text);
+        const float pad = 2;
+        const std::string name = what + ": \"" + narrow(text->get_display_text()) + "\"";
+        double worst = 1e9;
+        int backings = 0;
+        for (const Color& ground : {Color(1, 1, 1, 1), Color(0, 0, 0, 1)}) {
+            Color under = ground;
+            backings = 0;
+            for (std::size_t j = 0; j < i; ++j) {
+                const RectF r = painted(*order[j]);
+                Color fill;
+                if (letters.x + pad < r.x || letters.y + pad < r.y || letters.x + letters.width - pad > r.x + r.width ||
+                    letters.y + letters.height - pad > r.y + r.height || !fill_of(*order[j], fill))
+                    continue;
+                ++backings;
+                under = Color(fill.r * fill.a + under.r * (1 - fill.a), fill.g * fill.a + under.g * (1 - fill.a),
+                              fill.b * fill.a + under.b * (1 - fill.a), 1);
+            }
+            worst = std::min(worst, contrast_of(luminance_of(text->color()), luminance_of(under)));
+        }
+        if (backings == 0) {
+            misses.add(name + " has no backing of its own");
+        } else if (worst < 4.5) {
+            std::ostringstream out;
+            out << name << " reads " << worst << ":1 on its backing";
+            misses.add(out.str());
+        }
+    }
+}
+
+// Every text a player meets in a talk, on a play screen's caption and on a
+// story slide stands out of a backing of its own, at least 4.5:1 from it:
+// the screen under it may be snow as well as night. A story slide's text
+// lies on the black band under the slides' pictures, and the caption of the
+// slide that has gone still reads under the veil that dims it.
+TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const UIScope scope;
+    UI* ui = scope.ui;
+    ASSERT_NE(ui, nullptr);
+    Misses misses;
+    int texts = 0;
+
+    // A talk of several pages, which shows the prompt under its balloon.
+    const TalkData* talk = nullptr;
+    for (const auto& entry : GameData::instance()->m_talks)
+        if (!talk && entry.second.phrases.size() > 1 && entry.second.replies.empty())
+            talk = &entry.second;
+    ASSERT_NE(talk, nullptr);
+    {
+        SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+        ui->root()->attach(dialog.get());
+        for (const Talk::Phrase& phrase : talk->phrases)
+            dialog->add_page(phrase);
+        dialog->run(false);
+        Sprite* balloon = dialog->balloon().sprite().get();
+        ASSERT_NE(balloon, nullptr);
+        Sprite* prompt = balloon->find(StrCache("mouse"), false);
+        ASSERT_NE(prompt, nullptr) << "the balloon has no prompt";
+        EXPECT_EQ(prompt->hidden(), 0) << "the prompt does not show";
+        check_backings(*balloon, "the talk", misses, texts);
+        ui->root()->detach(dialog.get());
+    }
+
+    // The caption box, with the longest title a screen gives it.
+    {
+        SharedPtr<MainPanel> panel = attached_main_panel(*ui);
+        panel->set_caption("{#missions.m200}");
+        ASSERT_NE(panel->caption().sprite(), nullptr);
+        check_backings(*panel->caption().sprite(), "the caption", misses, texts);
+        ui->root()->detach(panel.get());
+    }
+
+    // The story screen, with each slide's text on its panel.
+    SharedPtr<Sprite> screen;
+    read_skin_value(SkinPath("frames.scene_frame.sprite"), screen);
+    ASSERT_TRUE(screen);
+    screen->set_state(128);
+    auto* words = dynamic_cast<TextSprite*>(screen->find(StrCache("text"), false));
+    Sprite* panel = screen->find(StrCache("text_panel"), false);
+    Sprite* veil = screen->find(StrCache("blacker"), false);
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(veil, nullptr);
+    RectF band;
+    float angle = 0;
+    panel->get_world_rect(band, angle);
+    for (SceneData& scene : GameData::instance()->m_scenes)
+        for (SlideData& slide : scene.slides) {
+            words->set_text(slide.text);
+            check_backings(*screen, "a story slide", misses, texts);
+            RectF picture, strip;
+            if (Sprite* shown = slide.sprite.get()) {
+                shown->get_world_rect(picture, angle);
+                if (band.y < picture.y + picture.height)
+                    misses.add(narrow(words->get_display_text()) + ": the text panel reaches onto the slide's "
+                                                                   "picture");
+            }
+            Sprite* cap = slide.cap.get();
+            auto* part = cap ? dynamic_cast<ImageSprite*>(cap->find(StrCache("strip"), false)) : nullptr;
+            if (!part) {
+                misses.add(narrow(words->get_display_text()) + ": the slide has no caption strip");
+                continue;
+            }
+            part->get_world_rect(strip, angle);
+            if (strip.y + strip.height > band.y)
+                misses.add(narrow(words->get_display_text()) + ": the text panel covers the caption");
+            ResHandle<Texture> handle = part->texture();
+            ASSERT_NE(handle.get(), nullptr);
+            const double ratio = symbol_contrast(*handle.get(), 1 - veil->color().a);
+            if (ratio < 4.5) {
+                std::ostringstream out;
+                out << narrow(words->get_display_text()) << ": the caption reads " << ratio
+                    << ":1 under the veil of the slide that has gone";
+                misses.add(out.str());
+            }
+        }
+    EXPECT_GT(texts, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 // The main panel's caption box shows the title of every play screen: each
 // mission's and fight's, each room's and the map's. Laid out by the shipped
 // skin and font, every title's letters lie on the box's plate, clear of its
@@ -1149,15 +1376,9 @@ TEST_F(Content, EveryTitleFitsTheCaptionBox)
     const GameDataScope game;
     ASSERT_EQ(game.error, "") << "the game data does not read";
     const PictureLoaders pictures;
-    SharedPtr<testing::SignalWindow> window(new testing::SignalWindow);
-    testing::NullArtist artist;
-    UI* ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist);
-    ASSERT_NE(ui, nullptr);
-    SharedPtr<MainPanel> panel(new MainPanel(Control::independent_initer(SkinPath("panels.main")).self()));
-    ui->root()->attach(panel.get());
-    // Sized before its sprite was built: laid out again, as the screen's
-    // first frame does.
-    panel->caption().layout(true);
+    const UIScope scope;
+    ASSERT_NE(scope.ui, nullptr);
+    SharedPtr<MainPanel> panel = attached_main_panel(*scope.ui);
     Sprite* box = panel->caption().sprite().get();
     ASSERT_NE(box, nullptr);
     Sprite* plate = box->find(StrCache("plate"), false);
@@ -1204,9 +1425,7 @@ TEST_F(Content, EveryTitleFitsTheCaptionBox)
             misses.add(out.str());
         }
     }
-    ui->root()->detach(panel.get());
-    panel = nullptr;
-    shutdown_ui_service(ui);
+    scope.ui->root()->detach(panel.get());
     EXPECT_GT(titles.size(), 55u);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
