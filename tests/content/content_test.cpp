@@ -24,6 +24,7 @@
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
+#include "sprite/canvassprite.h"
 #include "sprite/framesprite.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
@@ -1228,22 +1229,30 @@ double luminance_of(const Color& c)
 // any screen: white and black). Its ratio is the worst over the grounds.
 void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
 {
-    std::vector<Sprite*> order;
-    std::function<void(Sprite&)> visit = [&](Sprite& sprite) {
+    // Each shown sprite in drawing order, with where it paints: a canvas
+    // draws its children shifted into its inner area.
+    std::vector<std::pair<Sprite*, RectF>> order;
+    std::function<void(Sprite&, Vector2<float>)> visit = [&](Sprite& sprite, Vector2<float> shift) {
         if (sprite.hidden() != 0 || !sprite.is_active(false))
             return;
-        order.push_back(&sprite);
-        sprite.for_each_child([&](Sprite* child) { visit(*child); }, false);
+        RectF at = painted(sprite);
+        at.x += shift.x;
+        at.y += shift.y;
+        order.emplace_back(&sprite, at);
+        if (auto* canvas = dynamic_cast<CanvasSprite*>(&sprite))
+            shift += Vector2<float>(float(canvas->left() - canvas->content_offset().x),
+                                    float(canvas->top() - canvas->content_offset().y));
+        sprite.for_each_child([&](Sprite* child) { visit(*child, shift); }, false);
     };
     root.validate(Sprite::valid_all);
-    visit(root);
+    visit(root, Vector2<float>(0, 0));
     for (std::size_t i = 0; i < order.size(); ++i) {
-        auto* text = dynamic_cast<TextSprite*>(order[i]);
+        auto* text = dynamic_cast<TextSprite*>(order[i].first);
         if (!text || text->get_display_text().empty())
             continue;
         ++texts;
         // A glyph's quad holds a texel of clear border round its ink.
-        const RectF letters = painted(*text);
+        const RectF letters = order[i].second;
         const float pad = 2;
         const std::string name = what + ": \"" + narrow(text->get_display_text()) + "\"";
         double worst = 1e9;
@@ -1252,10 +1261,10 @@ void check_backings(Sprite& root, const std::string& what, Misses& misses, int& 
             Color under = ground;
             backings = 0;
             for (std::size_t j = 0; j < i; ++j) {
-                const RectF r = painted(*order[j]);
+                const RectF& r = order[j].second;
                 Color fill;
                 if (letters.x + pad < r.x || letters.y + pad < r.y || letters.x + letters.width - pad > r.x + r.width ||
-                    letters.y + letters.height - pad > r.y + r.height || !fill_of(*order[j], fill))
+                    letters.y + letters.height - pad > r.y + r.height || !fill_of(*order[j].first, fill))
                     continue;
                 ++backings;
                 under = Color(fill.r * fill.a + under.r * (1 - fill.a), fill.g * fill.a + under.g * (1 - fill.a),
