@@ -1202,12 +1202,12 @@ class Generator:
                           size=[1024, 640], vars="state:3",
                           events=f"state=0:phase:1:{SLIDE_IN_MS} state=1:swap:0:{SLIDE_SWAP_MS} "
                                  f"state=1:phase:3:{SLIDE_OUT_MS}")
-        self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 128], label=caption,
+        self.picture(f"{folder}/cap{index}.png", origin, style="panel", size=[1024, 80], label=caption,
                      color="#202030")
-        # The strip stands right above the scene screen's text panel (from
-        # y 526 down): lower, the panel would hide the caption.
-        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 128], position=[0, 398],
-                        vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 64), (1024, 128),
+        # The strip lies along the picture's foot, right above the scene
+        # screen's text panel on the black band below.
+        cap = self.tree(f"{folder}/cap{index}.spr", origin, size=[1024, 80], position=[0, 560],
+                        vars="state:3", parts=[("strip", f"{folder}/cap{index}.png", (512, 40), (1024, 80),
                                                 "state=1")])
         return slide, cap
 

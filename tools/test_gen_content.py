@@ -203,9 +203,9 @@ class Records(unittest.TestCase):
         for text in ['tree "story/0/slide1.spr" texture "story/0/slide1.png" size "(1024, 640)" vars "state:3"'
                      ' events "state=0:phase:1:',
                      " state=1:swap:0:",
-                     'tree "story/0/cap0.spr" size "(1024, 128)"',
-                     'parts "strip:story/0/cap0.png:512:64:1024:128:state=1"',
-                     'picture "story/0/cap0.png" style panel size "(1024, 128)" label "Long ago"',
+                     'tree "story/0/cap0.spr" size "(1024, 80)"',
+                     'parts "strip:story/0/cap0.png:512:40:1024:80:state=1"',
+                     'picture "story/0/cap0.png" style panel size "(1024, 80)" label "Long ago"',
                      # The slide is a place, the caption left to its cap.
                      'picture "story/0/slide0.png" style place size "(1024, 640)" place snow seed 100\n',
                      'picture "story/0/slide1.png" style place size "(1024, 640)" place hut seed 101\n']:

@@ -16,6 +16,7 @@
 #include "Game/pieces/piecetypes.h"
 #include "Game/pieces/prize.h"
 #include "Game/pieces/token.h"
+#include "Game/screens/mainpanel.h"
 #include "Game/screens/notepad.h"
 
 #include "Art/font.h"
@@ -24,6 +25,8 @@
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
+#include "sprite/canvassprite.h"
+#include "sprite/framesprite.h"
 #include "sprite/imagesprite.h"
 #include "sprite/spritelogic.h"
 #include "sprite/spriteloader.h"
@@ -202,6 +205,33 @@ protected:
         const SharedPtr<ResLoader> m_textures{new testing::FakeTextureLoader};
         const SharedPtr<ResLoader> m_fonts{new FontLoader};
     };
+
+    // The UI service on a window of the game's size, for the scope's life.
+    struct UIScope {
+        UIScope() { ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist); }
+        ~UIScope()
+        {
+            if (ui)
+                shutdown_ui_service(ui);
+        }
+        UIScope(const UIScope&) = delete;
+        UIScope& operator=(const UIScope&) = delete;
+
+        SharedPtr<testing::SignalWindow> window{new testing::SignalWindow};
+        testing::NullArtist artist;
+        UI* ui = nullptr;
+    };
+
+    // The play screens' main panel on the root, its caption box laid out
+    // again: it was sized before its sprite was built, which a screen's
+    // first frame mends.
+    static SharedPtr<MainPanel> attached_main_panel(UI& ui)
+    {
+        SharedPtr<MainPanel> panel(new MainPanel(Control::independent_initer(SkinPath("panels.main")).self()));
+        ui.root()->attach(panel.get());
+        panel->caption().layout(true);
+        return panel;
+    }
 
     static std::string s_folder;
     static std::vector<Row>* s_rows;
@@ -1068,6 +1098,378 @@ TEST_F(Content, TheGlintLiesOverTheZoneItIsLaidOn)
         }
     });
     EXPECT_GT(laid, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The glint marks a zone the player may try, laid over the zone's whole
+// rectangle for most of a second: a soft light through which the thing
+// still shows, not a plate that hides it.
+TEST_F(Content, TheGlintLetsTheZoneShowThrough)
+{
+    const PictureLoaders pictures;
+    SharedPtr<Sprite> glint;
+    read_skin_value(SkinPath("effects.glint"), glint);
+    auto* image = dynamic_cast<ImageSprite*>(glint.get());
+    ASSERT_NE(image, nullptr) << "the glint is no picture";
+    ResHandle<Texture> picture = image->texture();
+    Texture* texture = picture.get();
+    ASSERT_NE(texture, nullptr) << "the glint's picture does not load";
+    ASSERT_GT(texture->width() * texture->height(), 0);
+    int opaque = 0;
+    double sum = 0;
+    for (int y = 0; y < texture->height(); ++y)
+        for (int x = 0; x < texture->width(); ++x) {
+            const std::uint32_t alpha = texture->pixel_at({x, y}) >> 24;
+            opaque += alpha == 255 ? 1 : 0;
+            sum += alpha / 255.0;
+        }
+    EXPECT_EQ(opaque, 0) << "opaque texels hide the zone";
+    EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
+}
+
+// Contrast as readers count it: relative luminances of colours packed as
+// the pixel reads give them (red in the low byte), and their ratio.
+double luminance_of(std::uint32_t rgba)
+{
+    const auto linear = [](std::uint32_t byte) {
+        const double v = byte / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
+}
+
+double contrast_of(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How a token's symbol stands out of its plate, from the picture's texels
+// where the symbol is drawn (the middle, above the label): the plate is
+// what each row shows left of the symbol; the symbol's ink is lighter than
+// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
+// plate through), and counts by its strongest texel. `kept` dims the whole
+// picture, as a dark veil laid over it does.
+double symbol_contrast(Texture& picture, double kept = 1)
+{
+    const int w = picture.width(), h = picture.height();
+    const auto dimmed = [kept](std::uint32_t rgba) {
+        std::uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
+        return out;
+    };
+    double ratio = 1;
+    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
+        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
+        std::uint32_t shadow = 0;
+        for (int i = 0; i < 3; ++i)
+            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
+        const double under = luminance_of(plate);
+        for (int x = w / 5; x < w * 4 / 5; ++x) {
+            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
+            if (l > under || l < 0.9 * luminance_of(shadow))
+                ratio = std::max(ratio, contrast_of(l, under));
+        }
+    }
+    return ratio;
+}
+
+// A token on the board is an icon: a plate in its colour with a symbol over
+// a small label. The symbol tells the token at a glance, on any plate.
+TEST_F(Content, EveryTokensSymbolStandsOutOfItsPlate)
+{
+    const PictureLoaders pictures;
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& file : std::filesystem::directory_iterator(QUORVALE_BAKE))
+        if (file.path().extension() == ".bake")
+            inputs.push_back(file.path());
+    std::sort(inputs.begin(), inputs.end());
+    Misses misses;
+    int tokens = 0;
+    for (const auto& input : inputs)
+        for (const bake::Entry& entry : bake::read_file(input.string())) {
+            const bool token = entry.path.rfind("field/pieces/", 0) == 0 || entry.path.rfind("field/decor/", 0) == 0 ||
+                               entry.path.rfind("field/prizes/", 0) == 0;
+            if (entry.kind != "picture" || entry.text("style", "") != "icon" || !token)
+                continue;
+            ++tokens;
+            ResHandle<Texture> handle(ResID(entry.path, 0));
+            Texture* picture = handle.get();
+            if (!picture) {
+                misses.add(entry.path + ": does not load");
+                continue;
+            }
+            const double ratio = symbol_contrast(*picture);
+            if (ratio < 3) {
+                std::ostringstream out;
+                out << entry.path << ": the symbol stands " << ratio << ":1 out of its plate";
+                misses.add(out.str());
+            }
+        }
+    EXPECT_GT(tokens, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// What a sprite lays down of its own: a picture's middle texel (a plate's
+// fill) or a solid fill's colour, each times the sprite's colour.
+bool fill_of(Sprite& sprite, Color& fill)
+{
+    const Color& tint = sprite.color();
+    if (auto* image = dynamic_cast<ImageSprite*>(&sprite)) {
+        ResHandle<Texture> handle = image->texture();
+        Texture* picture = handle.get();
+        if (!picture)
+            return false;
+        Vector2<int> from = image->tbegin(), size = image->tsize();
+        if (size.x <= 0 || size.y <= 0) {
+            from = {0, 0};
+            size = {picture->width(), picture->height()};
+        }
+        const std::uint32_t texel = picture->pixel_at({from.x + size.x / 2, from.y + size.y / 2});
+        fill = Color((texel & 0xff) / 255.0f * tint.r, (texel >> 8 & 0xff) / 255.0f * tint.g,
+                     (texel >> 16 & 0xff) / 255.0f * tint.b, (texel >> 24) / 255.0f * tint.a);
+        return true;
+    }
+    if (auto* frame = dynamic_cast<FrameSprite*>(&sprite); frame && frame->solid()) {
+        fill = tint;
+        return true;
+    }
+    return false;
+}
+
+// Where a sprite paints on the screen: the box of its quads.
+RectF painted(Sprite& sprite)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const SpriteQuads::quad& quad : sprite.vertices())
+        for (const ArtVertex& v : quad) {
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+    return x1 < x0 ? RectF(0, 0, 0, 0) : RectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+double luminance_of(const Color& c)
+{
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return luminance_of(byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16);
+}
+
+// Every text shown under `root` against what it lies on: the fills of the
+// shown sprites drawn before it whose rectangles hold all its letters,
+// stacked in their order over each ground (under a balloon or a panel lies
+// any screen: white and black). Its ratio is the worst over the grounds.
+void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+{
+    // Each shown sprite in drawing order, with where it paints: a canvas
+    // draws its children shifted into its inner area.
+    std::vector<std::pair<Sprite*, RectF>> order;
+    std::function<void(Sprite&, Vector2<float>)> visit = [&](Sprite& sprite, Vector2<float> shift) {
+        if (sprite.hidden() != 0 || !sprite.is_active(false))
+            return;
+        RectF at = painted(sprite);
+        at.x += shift.x;
+        at.y += shift.y;
+        order.emplace_back(&sprite, at);
+        if (auto* canvas = dynamic_cast<CanvasSprite*>(&sprite))
+            shift += Vector2<float>(float(canvas->left() - canvas->content_offset().x),
+                                    float(canvas->top() - canvas->content_offset().y));
+        sprite.for_each_child([&](Sprite* child) { visit(*child, shift); }, false);
+    };
+    root.validate(Sprite::valid_all);
+    visit(root, Vector2<float>(0, 0));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        auto* text = dynamic_cast<TextSprite*>(order[i].first);
+        if (!text || text->get_display_text().empty())
+            continue;
+        ++texts;
+        // A glyph's quad holds a texel of clear border round its ink.
+        const RectF letters = order[i].second;
+        const float pad = 2;
+        const std::string name = what + ": \"" + narrow(text->get_display_text()) + "\"";
+        double worst = 1e9;
+        int backings = 0;
+        for (const Color& ground : {Color(1, 1, 1, 1), Color(0, 0, 0, 1)}) {
+            Color under = ground;
+            backings = 0;
+            for (std::size_t j = 0; j < i; ++j) {
+                const RectF& r = order[j].second;
+                Color fill;
+                if (letters.x + pad < r.x || letters.y + pad < r.y || letters.x + letters.width - pad > r.x + r.width ||
+                    letters.y + letters.height - pad > r.y + r.height || !fill_of(*order[j].first, fill))
+                    continue;
+                ++backings;
+                under = Color(fill.r * fill.a + under.r * (1 - fill.a), fill.g * fill.a + under.g * (1 - fill.a),
+                              fill.b * fill.a + under.b * (1 - fill.a), 1);
+            }
+            worst = std::min(worst, contrast_of(luminance_of(text->color()), luminance_of(under)));
+        }
+        if (backings == 0) {
+            misses.add(name + " has no backing of its own");
+        } else if (worst < 4.5) {
+            std::ostringstream out;
+            out << name << " reads " << worst << ":1 on its backing";
+            misses.add(out.str());
+        }
+    }
+}
+
+// Every text a player meets in a talk, on a play screen's caption and on a
+// story slide stands out of a backing of its own, at least 4.5:1 from it:
+// the screen under it may be snow as well as night. A story slide's text
+// lies on the black band under the slides' pictures, and the caption of the
+// slide that has gone still reads under the veil that dims it.
+TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const UIScope scope;
+    UI* ui = scope.ui;
+    ASSERT_NE(ui, nullptr);
+    Misses misses;
+    int texts = 0;
+
+    // A talk of several pages, which shows the prompt under its balloon.
+    const TalkData* talk = nullptr;
+    for (const auto& entry : GameData::instance()->m_talks)
+        if (!talk && entry.second.phrases.size() > 1 && entry.second.replies.empty())
+            talk = &entry.second;
+    ASSERT_NE(talk, nullptr);
+    {
+        SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+        ui->root()->attach(dialog.get());
+        for (const Talk::Phrase& phrase : talk->phrases)
+            dialog->add_page(phrase);
+        dialog->run(false);
+        Sprite* balloon = dialog->balloon().sprite().get();
+        ASSERT_NE(balloon, nullptr);
+        Sprite* prompt = balloon->find(StrCache("mouse"), false);
+        ASSERT_NE(prompt, nullptr) << "the balloon has no prompt";
+        EXPECT_EQ(prompt->hidden(), 0) << "the prompt does not show";
+        check_backings(*balloon, "the talk", misses, texts);
+        ui->root()->detach(dialog.get());
+    }
+
+    // The caption box, with the longest title a screen gives it.
+    {
+        SharedPtr<MainPanel> panel = attached_main_panel(*ui);
+        panel->set_caption("{#missions.m200}");
+        ASSERT_NE(panel->caption().sprite(), nullptr);
+        check_backings(*panel->caption().sprite(), "the caption", misses, texts);
+        ui->root()->detach(panel.get());
+    }
+
+    // The story screen, with each slide's text on its panel.
+    SharedPtr<Sprite> screen;
+    read_skin_value(SkinPath("frames.scene_frame.sprite"), screen);
+    ASSERT_TRUE(screen);
+    screen->set_state(128);
+    auto* words = dynamic_cast<TextSprite*>(screen->find(StrCache("text"), false));
+    Sprite* panel = screen->find(StrCache("text_panel"), false);
+    Sprite* veil = screen->find(StrCache("blacker"), false);
+    ASSERT_NE(words, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(veil, nullptr);
+    RectF band;
+    float angle = 0;
+    panel->get_world_rect(band, angle);
+    for (SceneData& scene : GameData::instance()->m_scenes)
+        for (SlideData& slide : scene.slides) {
+            words->set_text(slide.text);
+            check_backings(*screen, "a story slide", misses, texts);
+            RectF picture, strip;
+            if (Sprite* shown = slide.sprite.get()) {
+                shown->get_world_rect(picture, angle);
+                if (band.y < picture.y + picture.height)
+                    misses.add(narrow(words->get_display_text()) + ": the text panel reaches onto the slide's "
+                                                                   "picture");
+            }
+            Sprite* cap = slide.cap.get();
+            auto* part = cap ? dynamic_cast<ImageSprite*>(cap->find(StrCache("strip"), false)) : nullptr;
+            if (!part) {
+                misses.add(narrow(words->get_display_text()) + ": the slide has no caption strip");
+                continue;
+            }
+            part->get_world_rect(strip, angle);
+            if (strip.y + strip.height > band.y)
+                misses.add(narrow(words->get_display_text()) + ": the text panel covers the caption");
+            ResHandle<Texture> handle = part->texture();
+            ASSERT_NE(handle.get(), nullptr);
+            const double ratio = symbol_contrast(*handle.get(), 1 - veil->color().a);
+            if (ratio < 4.5) {
+                std::ostringstream out;
+                out << narrow(words->get_display_text()) << ": the caption reads " << ratio
+                    << ":1 under the veil of the slide that has gone";
+                misses.add(out.str());
+            }
+        }
+    EXPECT_GT(texts, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The main panel's caption box shows the title of every play screen: each
+// mission's and fight's, each room's and the map's. Laid out by the shipped
+// skin and font, every title's letters lie on the box's plate, clear of its
+// frame: a title that wraps past the box sticks out above and below it.
+TEST_F(Content, EveryTitleFitsTheCaptionBox)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const UIScope scope;
+    ASSERT_NE(scope.ui, nullptr);
+    SharedPtr<MainPanel> panel = attached_main_panel(*scope.ui);
+    Sprite* box = panel->caption().sprite().get();
+    ASSERT_NE(box, nullptr);
+    Sprite* plate = box->find(StrCache("plate"), false);
+    auto* title = dynamic_cast<TextSprite*>(box->find(StrCache("title"), false));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(title, nullptr);
+    box->validate(Sprite::valid_all);
+    std::vector<std::pair<std::string, std::string>> titles{{"the map", "{#rooms.map}"}};
+    for (const auto& [id, room] : GameData::instance()->m_rooms) {
+        titles.emplace_back("room " + std::to_string(id), room.desc);
+        if (room.mission)
+            titles.emplace_back("mission " + std::to_string(id), room.mission->desc);
+        for (const auto& [n, mission] : room.missions)
+            titles.emplace_back("mission " + std::to_string(id * 100 + n), mission.desc);
+    }
+    for (const auto& [id, fight] : GameData::instance()->m_fights)
+        titles.emplace_back("fight " + std::to_string(id), fight.mission.desc);
+    // The plate's frame, which the letters keep off.
+    const float frame = 3;
+    Misses misses;
+    for (const auto& [what, text] : titles) {
+        panel->set_caption(text);
+        RectF on;
+        float angle = 0;
+        plate->get_world_rect(on, angle);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const SpriteQuads::quad& quad : title->vertices())
+            for (const ArtVertex& v : quad) {
+                x0 = std::min(x0, v.x);
+                y0 = std::min(y0, v.y);
+                x1 = std::max(x1, v.x);
+                y1 = std::max(y1, v.y);
+            }
+        if (x1 < x0) {
+            misses.add(what + ": " + text + " shows nothing");
+            continue;
+        }
+        if (x0 < on.x + frame || y0 < on.y + frame || x1 > on.x + on.width - frame ||
+            y1 > on.y + on.height - frame) {
+            std::ostringstream out;
+            out << what << ": \"" << narrow(title->get_display_text()) << "\" takes " << title->line_count() << " lines from (" << x0 << ", "
+                << y0 << ") to (" << x1 << ", " << y1 << ") on the plate from (" << on.x << ", " << on.y
+                << ") to (" << on.x + on.width << ", " << on.y + on.height << ")";
+            misses.add(out.str());
+        }
+    }
+    scope.ui->root()->detach(panel.get());
+    EXPECT_GT(titles.size(), 55u);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

@@ -333,18 +333,43 @@ void button(Canvas& c, const Rgba& color, const std::string& label, const std::s
     }
 }
 
+// The relative luminance of a colour, as contrast ratios are counted.
+float luminance(const Rgba& c)
+{
+    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast(const Rgba& a, const Rgba& b)
+{
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// White letters on a dark plate, dark ones on a light plate: whichever
+// stands out more from both the plate and its lit upper half.
+Rgba ink_on(const Rgba& plate, const Rgba& lit)
+{
+    return std::min(contrast(k_white, plate), contrast(k_white, lit)) >=
+                   std::min(contrast(k_ink, plate), contrast(k_ink, lit))
+               ? k_white
+               : k_ink;
+}
+
 void icon(Canvas& c, const Rgba& color, const std::string& label, const std::string& symbol, Typeface& face)
 {
     const float w = c.width(), h = c.height();
     const float m = std::max(1.0f, std::min(w, h) / 32);
     const float radius = std::min(w, h) / 6;
+    const float gleam = 0.12f;
     c.round_rect(m, m, w - 2 * m, h - 2 * m, radius, shade(color, -0.5f));
     c.round_rect(2 * m, 2 * m, w - 4 * m, h - 4 * m, radius - m, color);
-    c.round_rect(3 * m, 3 * m, w - 6 * m, (h - 6 * m) / 2, radius - 2 * m, with_alpha(k_white, 0.12f));
+    c.round_rect(3 * m, 3 * m, w - 6 * m, (h - 6 * m) / 2, radius - 2 * m, with_alpha(k_white, gleam));
+    const Rgba ink = ink_on(color, mix(color, k_white, gleam));
     const bool named = !label.empty();
     draw_label(c, face, symbol, w / 2, named ? h * 0.42f : h / 2, static_cast<int>(h * (named ? 0.5f : 0.62f)),
-               w - 6 * m, k_white);
-    draw_label(c, face, label, w / 2, h * 0.82f, static_cast<int>(h * 0.16f), w - 6 * m, k_white);
+               w - 6 * m, ink);
+    draw_label(c, face, label, w / 2, h * 0.82f, static_cast<int>(h * 0.16f), w - 6 * m, ink);
 }
 
 // The speaker as a scene draws them, the thing's upper part filling the
