@@ -7,13 +7,12 @@
 // every fifth step): a click (event 6) on the busiest block, the completion
 // count (17) and the hints of every visited location (16). Beside each the
 // floor: as many profile lookups as the event makes, with keys built
-// beforehand. Each reports the heap allocations of one event. Three run the
-// pointed-zone query (event 19) through an area's own script, against the
-// lookups of the zones' states: the secret rooms' in the queen's chamber and
-// the castle's in its locations 20 and 21.
+// beforehand. Each reports the heap allocations of one event. The
+// QuestPointedZone<place> cases run the pointed-zone query through one
+// area's own script, its global block with it, against the lookups of the
+// zones' states: one case per area (the castle's twice, the secret rooms'
+// in the queen's chamber).
 #include "questbench.h"
-
-#include "Game/scripts/scripts.h"
 
 #include "../tests/engine/skin/alloccount.h"
 
@@ -24,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -77,13 +75,19 @@ void QuestPointedZone(benchmark::State& state)
 }
 BENCHMARK(QuestPointedZone)->UseRealTime();
 
-// The same query through the castle's own script in one of its locations,
-// every zone of the main view active, over the last zone processed.
-void castle_pointed_zone(benchmark::State& state, int location, const std::vector<std::string>& zones)
+// The same query through one area's own script alone, in one of its
+// locations, every zone of the list active, over the last one: every zone
+// before it is tried, the area's global block runs too. `been` are done
+// tags set first, so that building the scene says nothing. The floor reads
+// each zone's state once.
+void area_pointed_zone(benchmark::State& state, int slot, AreaScript script, int location,
+                       const std::vector<std::string>& zones, const std::vector<std::string>& been = {})
 {
     bench::QuestBench fixture({location});
     Quest& quest = fixture.quest();
-    quest.scripts()[2] = castle_script;
+    for (AreaScript& other : quest.scripts())
+        other = nullptr;
+    quest.scripts()[static_cast<std::size_t>(slot)] = script;
     quest.reset();
     quest.on_quest_start(nullptr);
     std::vector<std::string> keys;
@@ -91,6 +95,8 @@ void castle_pointed_zone(benchmark::State& state, int location, const std::vecto
         keys.push_back("quest." + std::to_string(location) + "." + zone + ".state");
         fixture.m_profile.set_tag(keys.back(), 2);
     }
+    for (const std::string& tag : been)
+        fixture.m_profile.set_tag(tag, 1);
     fixture.build(location, bench::QuestBench::grid_scene(zones));
     const int last = static_cast<int>(zones.size()) - 1;
     quest.on_mouse_move({float(last % 8) * 100 + 10, float(last / 8) * 80 + 10});
@@ -100,23 +106,81 @@ void castle_pointed_zone(benchmark::State& state, int location, const std::vecto
     against_floor(state, fixture.m_profile, keys, [&] { quest.update_pointed_zone(); });
 }
 
+// The scripts' places in the quest.
+enum Slot { k_outside, k_caves, k_castle, k_secret_rooms, k_hut, k_store, k_home };
+
+// Over the snow heap.
+void QuestPointedZoneOutside1(benchmark::State& state)
+{
+    area_pointed_zone(state, k_outside, outside_script, 1,
+                      {"zoom1_zone", "troll", "stick1", "stick2", "pass10", "snowheap"});
+}
+BENCHMARK(QuestPointedZoneOutside1)->UseRealTime();
+
+// Over the morok.
+void QuestPointedZoneCaves10(benchmark::State& state)
+{
+    area_pointed_zone(state, k_caves, caves_script, 10,
+                      {"broken_ladder", "ledder_remains", "pass11", "pass19", "mushroom1", "mushroom2", "mushroom3",
+                       "mushroom4", "mushroom5", "morok_zone"});
+}
+BENCHMARK(QuestPointedZoneCaves10)->UseRealTime();
+
 // Over the illusion.
 void QuestPointedZoneCastle20(benchmark::State& state)
 {
-    castle_pointed_zone(state, 20,
-                        {"doors_open", "door", "portrait", "portrait_q", "goldset1", "goldset2", "goldset3",
-                         "goldset4", "goldset5", "coins", "liana", "blackface", "illusion"});
+    area_pointed_zone(state, k_castle, castle_script, 20,
+                      {"doors_open", "door", "portrait", "portrait_q", "goldset1", "goldset2", "goldset3",
+                       "goldset4", "goldset5", "coins", "liana", "blackface", "illusion"});
 }
 BENCHMARK(QuestPointedZoneCastle20)->UseRealTime();
 
 // Over the second hiding place, whose cursor follows the held thing.
 void QuestPointedZoneCastle21(benchmark::State& state)
 {
-    castle_pointed_zone(state, 21,
-                        {"zoom1_zone", "pass22", "door_close", "key_place", "plate", "blackface", "sticks", "chest",
-                         "hiding_place", "hiding_place2"});
+    area_pointed_zone(state, k_castle, castle_script, 21,
+                      {"zoom1_zone", "pass22", "door_close", "key_place", "plate", "blackface", "sticks", "chest",
+                       "hiding_place", "hiding_place2"});
 }
 BENCHMARK(QuestPointedZoneCastle21)->UseRealTime();
+
+// The queen's chamber, location 26, with its 21 zones, over its last
+// fragment, whose cursor hook answers; its entries have been.
+void QuestPointedZoneChamber(benchmark::State& state)
+{
+    std::vector<std::string> names = {"star", "queen", "mirror_place", "embroider_stand", "embroider_stand_cloth",
+                                      "bed", "bulkhead_chains", "bulkhead_closed", "bulkhead_open"};
+    for (int k = 1; k <= 12; ++k)
+        names.push_back("fragment" + std::to_string(k));
+    area_pointed_zone(state, k_secret_rooms, secret_rooms_script, 26, names, {"quest.26.tag13", "quest.26.tag14"});
+}
+BENCHMARK(QuestPointedZoneChamber)->UseRealTime();
+
+// Over the shaman's staff.
+void QuestPointedZoneHut(benchmark::State& state)
+{
+    area_pointed_zone(state, k_hut, shaman_script, Quest::shaman_location_id,
+                      {"shaman", "spicery", "map", "tambourine", "cauldron", "medallion", "mask1", "mask2", "mask3",
+                       "mask4", "mask5", "mask6", "mask7", "mask8", "staff"});
+}
+BENCHMARK(QuestPointedZoneHut)->UseRealTime();
+
+// Over the merchant.
+void QuestPointedZoneStore(benchmark::State& state)
+{
+    area_pointed_zone(state, k_store, store_script, Quest::store_location_id, {"weldingapparatus", "merchant"});
+}
+BENCHMARK(QuestPointedZoneStore)->UseRealTime();
+
+// Over the milk bottle.
+void QuestPointedZoneHome(benchmark::State& state)
+{
+    area_pointed_zone(state, k_home, home_script, Quest::home_location_id,
+                      {"zoom1_zone", "zoom2_zone", "zoom3_zone", "table", "goldset1", "door1_zone", "door2_zone",
+                       "door3_zone", "bedsidetable", "father_zone", "grandfather", "mother", "radiooff", "big_radio",
+                       "spicery1", "spicery2", "spicery3", "spicery4", "milkbottle"});
+}
+BENCHMARK(QuestPointedZoneHome)->UseRealTime();
 
 constexpr int k_game_busy = 11;
 constexpr int k_game_zones = 40;
@@ -219,42 +283,5 @@ void QuestGameHints(benchmark::State& state)
     state.counters["hints"] = double(hints.size());
 }
 BENCHMARK(QuestGameHints)->UseRealTime();
-
-// The pointed-zone query through the secret rooms' script in location 26,
-// the queen's chamber, with its 21 zones active, over its last fragment:
-// every zone before it is tried, and the fragment's cursor hook answers.
-// The floor reads each zone's state once.
-void QuestPointedZoneChamber(benchmark::State& state)
-{
-    constexpr int k_chamber = 26;
-    constexpr int k_secret_rooms_slot = 3;
-    bench::QuestBench fixture({k_chamber});
-    Quest& quest = fixture.quest();
-    for (AreaScript& script : quest.scripts())
-        script = nullptr;
-    quest.scripts()[k_secret_rooms_slot] = secret_rooms_script;
-    quest.reset();
-    quest.on_quest_start(nullptr);
-    std::vector<std::string> names = {"star", "queen", "mirror_place", "embroider_stand", "embroider_stand_cloth",
-                                      "bed", "bulkhead_chains", "bulkhead_closed", "bulkhead_open"};
-    for (int k = 1; k <= 12; ++k)
-        names.push_back("fragment" + std::to_string(k));
-    std::vector<std::string> keys;
-    for (const std::string& name : names) {
-        keys.push_back("quest.26." + name + ".state");
-        fixture.m_profile.set_tag(keys.back(), 2);
-    }
-    // The entries have been, so that building the scene says nothing.
-    fixture.m_profile.set_tag("quest.26.tag13", 1);
-    fixture.m_profile.set_tag("quest.26.tag14", 1);
-    fixture.build(k_chamber, bench::QuestBench::grid_scene(names));
-    const int last = static_cast<int>(names.size()) - 1;
-    quest.on_mouse_move({float(last % 8) * 100 + 10, float(last / 8) * 80 + 10});
-    if (!quest.context().pointed_zone || quest.context().pointed_zone->name() != names.back())
-        state.SkipWithError("the last fragment is not under the pointer");
-
-    against_floor(state, fixture.m_profile, keys, [&] { quest.update_pointed_zone(); });
-}
-BENCHMARK(QuestPointedZoneChamber)->UseRealTime();
 
 } // namespace

@@ -21,7 +21,7 @@
 namespace vek {
 
 class Artist;
-class ResRecord;
+struct ResRecord;
 class Sprite;
 class UI;
 

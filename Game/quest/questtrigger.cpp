@@ -56,12 +56,12 @@ std::string first_active(QuestZone* const (&zones)[N])
 
 } // namespace
 
-std::string trigger_name(const std::string& prefix, int n)
+std::string trigger_name(std::string_view prefix, int n)
 {
-    return prefix + ".tag" + std::to_string(n);
+    return std::string(prefix) + ".tag" + std::to_string(n);
 }
 
-const std::string& TriggerNames::add(const std::string& prefix, int n)
+const std::string& TriggerNames::add(std::string_view prefix, int n)
 {
     const auto [at, added] = m_names.insert(trigger_name(prefix, n));
     if (!added) {

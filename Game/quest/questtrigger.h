@@ -8,9 +8,11 @@
 
 #include "base/strcache.h"
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,13 +35,13 @@ struct TriggerFlags {
 // The done tag's name of a script's trigger: prefix + ".tag" + n. The
 // scripts name every trigger through it, since the names are what the
 // profiles keep.
-std::string trigger_name(const std::string& prefix, int n);
+std::string trigger_name(std::string_view prefix, int n);
 
 // The names one script has built; a name built twice is reported, since
 // two steps would then share one done tag.
 class TriggerNames {
 public:
-    const std::string& add(const std::string& prefix, int n);
+    const std::string& add(std::string_view prefix, int n);
     bool contains(const std::string& name) const { return m_names.count(name) != 0; }
     // Each name built again, in the order met.
     const std::vector<std::string>& twice() const { return m_twice; }
@@ -54,12 +56,22 @@ private:
 // every call and takes a number for every declaration it passes, built or
 // not, so a call that stopped halfway cannot shift the numbers of a later
 // one.
+//
+// A count is built on every call of its script, so it only looks at its
+// prefix, which the script's block keeps: a call copies no string. A
+// literal lives for good; a temporary is refused, since it would dangle.
 class TriggerCount {
 public:
-    TriggerCount(TriggerNames& names, std::string prefix, int first = 0)
-        : m_names(names), m_prefix(std::move(prefix)), m_first(first), m_next(first)
+    TriggerCount(TriggerNames& names, const std::string& prefix, int first = 0)
+        : m_names(names), m_prefix(prefix), m_first(first), m_next(first)
     {
     }
+    template <std::size_t N>
+    TriggerCount(TriggerNames& names, const char (&prefix)[N], int first = 0)
+        : m_names(names), m_prefix(prefix, N - 1), m_first(first), m_next(first)
+    {
+    }
+    TriggerCount(TriggerNames& names, std::string&& prefix, int first = 0) = delete;
 
     void restart() { m_next = m_first; }
     int next() { return m_next++; }
@@ -75,17 +87,18 @@ public:
             slot.emplace(name(n), std::forward<Args>(args)...);
         return *slot;
     }
-    const std::string& prefix() const { return m_prefix; }
+    std::string_view prefix() const { return m_prefix; }
 
 private:
     TriggerNames& m_names;
-    std::string m_prefix;
+    std::string_view m_prefix;
     int m_first;
     int m_next;
 };
 
 // The triggers are function-local statics of the scripts that live until
-// exit, hence no virtual destructor.
+// exit, hence no virtual destructor; each kind is final, so that none is
+// destroyed through a base.
 class QuestTrigger {
 public:
     explicit QuestTrigger(const std::string& name) : name(name) {}
@@ -108,7 +121,7 @@ protected:
 
 // One event, always matched.
 template <int Event>
-class PlainTrigger : public QuestTrigger {
+class PlainTrigger final : public QuestTrigger {
 public:
     using QuestTrigger::QuestTrigger;
     void match(int event, QuestData*, QuestContext&, TriggerFlags& flags)
@@ -116,21 +129,18 @@ public:
         begin_match(event, flags);
         flags.matched = event == Event;
     }
+    // Of the plain kinds only the entry has a hint.
+    std::string hint_text() override { return Event == quest_event::k_enter ? "m" : std::string(); }
 };
 
 using QuestEnterTrigger = PlainTrigger<quest_event::k_quest_start>;
 using MapEnterTrigger = PlainTrigger<quest_event::k_map_enter>;
 using BuildTrigger = PlainTrigger<quest_event::k_build>;
 using LeaveTrigger = PlainTrigger<quest_event::k_leave>;
-
-class EnterTrigger : public PlainTrigger<quest_event::k_enter> {
-public:
-    using PlainTrigger<quest_event::k_enter>::PlainTrigger;
-    std::string hint_text() override { return "m"; }
-};
+using EnterTrigger = PlainTrigger<quest_event::k_enter>;
 
 // A scene click with nothing held.
-class ClickTrigger : public QuestTrigger {
+class ClickTrigger final : public QuestTrigger {
 public:
     ClickTrigger(const std::string& name, QuestZone* z1 = nullptr, QuestZone* z2 = nullptr,
                  QuestZone* z3 = nullptr);
@@ -142,7 +152,7 @@ public:
 };
 
 // A held thing used on the scene.
-class UseTrigger : public QuestTrigger {
+class UseTrigger final : public QuestTrigger {
 public:
     UseTrigger(const std::string& name, QuestZone* z1, QuestZone* z2, QuestZone* z3, const StrCache& t1,
                const StrCache& t2 = StrCache(), const StrCache& t3 = StrCache());
@@ -155,7 +165,7 @@ public:
     StrCache matched_thing;
 };
 
-class ThingClickTrigger : public QuestTrigger {
+class ThingClickTrigger final : public QuestTrigger {
 public:
     ThingClickTrigger(const std::string& name, const StrCache& thing) : QuestTrigger(name), thing(thing) {}
     void match(int event, QuestData* record, QuestContext& context, TriggerFlags& flags);
@@ -165,7 +175,7 @@ public:
 };
 
 // One knapsack thing clicked while the other is held, either way round.
-class CombineTrigger : public QuestTrigger {
+class CombineTrigger final : public QuestTrigger {
 public:
     CombineTrigger(const std::string& name, const StrCache& a, const StrCache& b) : QuestTrigger(name), a(a), b(b) {}
     void match(int event, QuestData* record, QuestContext& context, TriggerFlags& flags);
@@ -175,7 +185,7 @@ public:
     StrCache b;
 };
 
-class TimerTrigger : public QuestTrigger {
+class TimerTrigger final : public QuestTrigger {
 public:
     TimerTrigger(const std::string& name, const StrCache& alarm) : QuestTrigger(name), alarm(alarm) {}
     void match(int event, QuestData* record, QuestContext& context, TriggerFlags& flags);
@@ -183,7 +193,7 @@ public:
     StrCache alarm;
 };
 
-class MissionTrigger : public QuestTrigger {
+class MissionTrigger final : public QuestTrigger {
 public:
     MissionTrigger(const std::string& name, int mission, int result)
         : QuestTrigger(name), mission(mission), result(result)
@@ -196,7 +206,7 @@ public:
 };
 
 // count 0: every give once the thing's pieces are complete.
-class ThingGiveTrigger : public QuestTrigger {
+class ThingGiveTrigger final : public QuestTrigger {
 public:
     ThingGiveTrigger(const std::string& name, const StrCache& thing, int count)
         : QuestTrigger(name), thing(thing), count(count)
@@ -208,7 +218,7 @@ public:
     int count;
 };
 
-class EventTrigger : public QuestTrigger {
+class EventTrigger final : public QuestTrigger {
 public:
     EventTrigger(const std::string& name, const StrCache& event) : QuestTrigger(name), event(event) {}
     void match(int event, QuestData* record, QuestContext& context, TriggerFlags& flags);

@@ -80,7 +80,9 @@ void location_block(Hut& h, QuestTag& way3to8, const Call& c)
     bind_scene_state(h.task4, c, "task4");
     bind_scene_state(h.task6, c, "task6");
 
-    auto tag_is = [&q](QuestTag& tag, int value) { return [&q, &tag, value] { return q.get_tag(tag) == value; }; };
+    // Small enough for the step's std::function to hold without allocating:
+    // the steps are built on every event, the pointer's too.
+    auto tag_is = [](QuestTag& tag, int value) { return [&tag, value] { return tag.value() == value; }; };
 
     zone_step(h.shaman, c, k_not_hintable, "tell");
     zone_step(h.spicery, c);

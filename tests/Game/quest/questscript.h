@@ -195,8 +195,9 @@ public:
         std::optional<LeaveTrigger> farewell;
     };
     struct Global {
-        Global(TriggerNames& names, const std::string& name) : count(names, "quest." + name) {}
+        Global(TriggerNames& names, const std::string& name) : prefix("quest." + name), count(names, prefix) {}
 
+        std::string prefix;
         TriggerCount count;
         std::optional<QuestEnterTrigger> start;
         std::optional<MapEnterTrigger> map;

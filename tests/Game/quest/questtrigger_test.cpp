@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 
 namespace vek {
 namespace testing {
@@ -259,6 +260,20 @@ TEST(TriggerNaming, NumbersArePositionsAmongTheDeclarationsOfOneCall)
     TriggerCount copy(names, "quest.1");
     copy.name(copy.next());
     EXPECT_EQ(names.twice(), std::vector<std::string>{"quest.1.tag0"});
+}
+
+// A block whose declaration line is missing reads a slot never filled: the
+// test build stops there at once rather than reading a trigger never built.
+TEST(TriggerSlotDeathTest, ASlotLeftUndeclaredStopsTheBlockThatReadsIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TriggerNames names;
+    TriggerCount count(names, "quest.1");
+    std::optional<EnterTrigger> declared;
+    std::optional<EnterTrigger> forgotten;
+    count.declare(declared);
+    EXPECT_EQ((*declared).name, "quest.1.tag0");
+    EXPECT_DEATH((void)(*forgotten).name.size(), "_M_is_engaged");
 }
 
 } // namespace

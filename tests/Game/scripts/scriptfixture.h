@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../quest/questfixture.h"
+#include "../../engine/skin/alloccount.h"
 
 #include "Game/data/gamedata.h"
 #include "Game/profile/profile.h"
@@ -160,6 +161,16 @@ protected:
     }
 
     void point(const std::string& zone) { quest().on_mouse_move(m_centres.at(zone)); }
+
+    // The heap allocations of one pointed-zone query over the zone, asked
+    // on every pointer move; the first one is not counted.
+    int allocations_pointing_at(const std::string& zone)
+    {
+        point(zone);
+        AllocationCounter allocations;
+        quest().update_pointed_zone();
+        return allocations.count();
+    }
 
     // With nothing held.
     void click(const std::string& zone)

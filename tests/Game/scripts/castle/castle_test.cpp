@@ -323,6 +323,18 @@ TEST_F(CastleOverOtherDataTest, NothingThrowsAndNothingIsGiven)
     });
 }
 
+
+// Asked on every pointer move: through the blocks and the global block, the
+// query builds nothing on the heap.
+TEST_F(CastleScriptTest, ThePointersQueryAllocatesNothing)
+{
+    new_game();
+    enter20();
+    EXPECT_EQ(allocations_pointing_at("illusion"), 0);
+    enter21();
+    EXPECT_EQ(allocations_pointing_at("chest"), 0);
+}
+
 } // namespace
 } // namespace testing
 } // namespace vek

@@ -329,6 +329,16 @@ TEST_F(DeeperCavesOverOtherDataTest, MissingThingsAndTalksThrowNothing)
     EXPECT_EQ(tag("quest.13.tag4"), 1) << "the win is booked though no mushroom came";
 }
 
+
+// Asked on every pointer move: through the blocks and the global block, the
+// query builds nothing on the heap.
+TEST_F(CavesScriptTest, ThePointersQueryAllocatesNothing)
+{
+    new_game();
+    enter10();
+    EXPECT_EQ(allocations_pointing_at("morok_zone"), 0);
+}
+
 } // namespace
 } // namespace testing
 } // namespace vek

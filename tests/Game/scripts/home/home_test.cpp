@@ -597,6 +597,17 @@ TEST_F(HomeTest, ThePeopleAndFurnitureAreNeverGlinted)
     });
 }
 
+
+// Asked on every pointer move: through the home's block and its global
+// block, the query builds nothing on the heap.
+TEST_F(HomeTest, ThePointersQueryAllocatesNothing)
+{
+    in_play([&] {
+        play();
+        EXPECT_EQ(allocations_pointing_at("father_zone"), 0);
+    });
+}
+
 } // namespace
 } // namespace testing
 } // namespace vek

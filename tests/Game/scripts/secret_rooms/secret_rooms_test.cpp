@@ -171,6 +171,15 @@ TEST_F(SecretRoomsTest, TheGlobalTriggersNeitherCountNorHint)
     EXPECT_EQ(completion(), std::make_pair(total, 0));
 }
 
+// Asked on every pointer move: through the blocks and the global block, the
+// query builds nothing on the heap.
+TEST_F(SecretRoomsTest, ThePointersQueryAllocatesNothing)
+{
+    new_game();
+    enter14();
+    EXPECT_EQ(allocations_pointing_at("tombstone"), 0);
+}
+
 // Game data without the area's things, talks or token, as the other
 // programs' data is: the script plays on and throws nothing.
 class SecretRoomsOverOtherDataTest : public SecretRoomsFixture {

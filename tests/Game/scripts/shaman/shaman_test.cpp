@@ -437,6 +437,17 @@ TEST_F(ShamanTest, PointingShowsTheCursorsAndNoCaptionForAMask)
     });
 }
 
+
+// Asked on every pointer move: the hut's steps, built on every event, keep
+// their conditions without the heap.
+TEST_F(ShamanTest, ThePointersQueryAllocatesNothing)
+{
+    in_play([&] {
+        play();
+        EXPECT_EQ(allocations_pointing_at("shaman"), 0);
+    });
+}
+
 } // namespace
 } // namespace testing
 } // namespace vek

@@ -3,6 +3,8 @@
 // the combinations that work anywhere.
 #include "storescripttest.h"
 
+#include "../../../engine/skin/alloccount.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,21 @@ TEST_F(StoreScriptTest, CursorsOverTheZones)
 
 // One game's way through the store: the papers, the merchant, the goods,
 // the weapons, and the map's notice of new goods.
+// Asked on every pointer move: through the store's block and its global
+// block, the query builds nothing on the heap.
+TEST_F(StoreScriptTest, ThePointersQueryAllocatesNothing)
+{
+    in_flow([&] {
+        install_store();
+        quest().on_quest_start(nullptr);
+        enter_store();
+        quest().on_mouse_move(centre("merchant"));
+        AllocationCounter allocations;
+        quest().update_pointed_zone();
+        EXPECT_EQ(allocations.count(), 0);
+    });
+}
+
 TEST_F(StoreScriptTest, MainChain)
 {
     in_flow([&] {
