@@ -266,6 +266,9 @@ TEST(TriggerNaming, NumbersArePositionsAmongTheDeclarationsOfOneCall)
 // test build stops there at once rather than reading a trigger never built.
 TEST(TriggerSlotDeathTest, ASlotLeftUndeclaredStopsTheBlockThatReadsIt)
 {
+#ifndef _GLIBCXX_ASSERTIONS
+    GTEST_SKIP() << "the standard library's assertions are off in this build";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TriggerNames names;
     TriggerCount count(names, "quest.1");
