@@ -47,6 +47,11 @@ struct NativeWindow {
     // The full-screen chord waits for the characters of its key press,
     // which SDL sends as an event of their own.
     bool chord_pending = false;
+    // The content rectangle as the window system last gave it, read again
+    // on its configure, exposure and size events and after each change made
+    // here: the pointer poll runs 100 times a second, and asking the server
+    // costs two round trips.
+    Rect<int> content;
 };
 
 namespace {
@@ -165,6 +170,11 @@ void post_characters(NativeWindow* window, const char* text)
 void translate_window_event(NativeWindow* window, const SDL_WindowEvent& event)
 {
     switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
+        read_window_rect(window);
+        break;
     case SDL_WINDOWEVENT_CLOSE:
         // The window stays open; the program decides.
         post(window, message_command, command_close);
@@ -178,9 +188,13 @@ void translate_window_event(NativeWindow* window, const SDL_WindowEvent& event)
         post(window, message_deactivated);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+        read_window_rect(window);
         post(window, message_resized);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        // A late grant of the size SDL already believes in comes only as an
+        // exposure.
+        read_window_rect(window);
         post(window, message_exposed);
         break;
     default:
@@ -352,6 +366,7 @@ void set_window_fullscreen(NativeWindow* window, bool on)
         SDL_SetWindowTitle(window->sdl, window->caption.c_str());
         window->style = 0;
     }
+    read_window_rect(window);
 }
 
 void set_window_rect(NativeWindow* window, bool content, const Rect<int>& rect)
@@ -369,17 +384,26 @@ void set_window_rect(NativeWindow* window, bool content, const Rect<int>& rect)
         return;
     SDL_SetWindowSize(window->sdl, area.width > 0 ? area.width : 1, area.height > 0 ? area.height : 1);
     SDL_SetWindowPosition(window->sdl, area.x, area.y);
+    read_window_rect(window);
+}
+
+Rect<int> read_window_rect(NativeWindow* window)
+{
+    if (!live(window))
+        return {};
+    Rect<int>& area = window->content;
+    if (!native_content_rect(window->sdl, area)) {
+        SDL_GetWindowPosition(window->sdl, &area.x, &area.y);
+        SDL_GetWindowSize(window->sdl, &area.width, &area.height);
+    }
+    return area;
 }
 
 Rect<int> window_rect(NativeWindow* window, bool content)
 {
     if (!live(window))
         return {};
-    Rect<int> area;
-    if (!native_content_rect(window->sdl, area)) {
-        SDL_GetWindowPosition(window->sdl, &area.x, &area.y);
-        SDL_GetWindowSize(window->sdl, &area.width, &area.height);
-    }
+    Rect<int> area = window->content;
     if (!content) {
         int top = 0, left = 0, bottom = 0, right = 0;
         SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right);
@@ -474,6 +498,7 @@ void show_window(NativeWindow* window, bool visible)
     } else {
         SDL_HideWindow(window->sdl);
     }
+    read_window_rect(window);
 }
 
 bool is_window_visible(NativeWindow* window)
@@ -787,7 +812,10 @@ bool APIWindow::take_native_size()
 {
     if (!m_native)
         return false;
-    const Rect<int> area = api::window_rect(m_native, true);
+    // The window system's word asked anew, not the kept rectangle: what is
+    // drawn must fit the window as it is, and this runs only on resizes,
+    // exposures and mode changes.
+    const Rect<int> area = api::read_window_rect(m_native);
     if (area.width <= 0 || area.height <= 0 || (area.width == m_size.x && area.height == m_size.y))
         return false;
     m_size = {area.width, area.height};

@@ -54,7 +54,11 @@ NativeWindow* create_window(const WindowHandler& handler, bool fullscreen,
                             bool rect_is_content);
 void set_window_fullscreen(NativeWindow* window, bool on);
 void set_window_rect(NativeWindow* window, bool content, const Rect<int>& rect);
+// As the window system last told it, without asking it again: kept from
+// its configure, exposure and size events and the changes made here.
 Rect<int> window_rect(NativeWindow* window, bool content);
+// Asks the window system for the content rectangle now and keeps it.
+Rect<int> read_window_rect(NativeWindow* window);
 Rect<int> screen_rect();
 Vector2<int> mouse_position();
 Vector2<int> screen_to_client(NativeWindow* window, const Vector2<int>& point);
