@@ -48,6 +48,7 @@ const StrCache k_picture_container("picture_container");
 const StrCache k_talkdlg_picture("picture");
 const StrCache k_talkdlg_text("text");
 const StrCache k_mouse("mouse");
+const StrCache k_prompt_words("prompt");
 const StrCache k_button("button");
 const StrCache k_head("head");
 const StrCache k_tail("tail");
@@ -453,7 +454,11 @@ void TalkDlg::show_page(Talk::Phrase& page)
             prompt->set_hidden(!(m_in_game || page.mouseprompt || m_pages.size() > 1 || m_complete));
             prompt->set_position(Vector2<float>(0, canvas_size.y));
         } else {
-            if (auto* words = dynamic_cast<TextSprite*>(prompt))
+            // The prompt is its words, or a plate holding them.
+            auto* words = dynamic_cast<TextSprite*>(prompt);
+            if (!words)
+                words = dynamic_cast<TextSprite*>(prompt->find(k_prompt_words, false));
+            if (words)
                 words->set_text(m_pages.size() > 1 ? "{#ui.tap_to_continue}" : "{#ui.tap_to_close}");
             prompt->set_hidden(with_replies);
             prompt->set_position(canvas_size);

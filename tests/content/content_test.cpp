@@ -957,6 +957,44 @@ TEST_F(Content, EveryReplyButtonLiesInsideItsBalloon)
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
+// On a touch device the shipped prompt, a plate holding its words, says to
+// tap: on to the next page, or closed on the last.
+TEST_F(Content, TheTalkPromptTellsATouchPlayerToTap)
+{
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const TalkData* talk = nullptr;
+    each("talk", [&](const Row& row) {
+        const TalkData* found = GameData::instance()->find_talk(StrCache(row.id));
+        if (!talk && found && found->replies.empty() && found->phrases.size() > 1)
+            talk = found;
+    });
+    ASSERT_NE(talk, nullptr) << "no talk of several pages";
+    const StrCache control = global_config().get("control");
+    global_config().set("control", "touch");
+    SharedPtr<testing::SignalWindow> window(new testing::SignalWindow);
+    testing::NullArtist artist;
+    UI* ui = init_ui_service(SkinPath("quorvale.ui"), SharedPtr<Window>(window), &artist);
+    ASSERT_NE(ui, nullptr);
+    SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+    ui->root()->attach(dialog.get());
+    for (const Talk::Phrase& phrase : talk->phrases)
+        dialog->add_page(phrase);
+    dialog->run(false);
+    Sprite* prompt = dialog->balloon().sprite()->find(StrCache("mouse"), false);
+    ASSERT_NE(prompt, nullptr);
+    auto* words = dynamic_cast<TextSprite*>(prompt->find(StrCache("prompt"), false));
+    ASSERT_NE(words, nullptr) << "the prompt holds no words";
+    EXPECT_EQ(words->text(), "{#ui.tap_to_continue}");
+    while (dialog->m_pages.size() > 1)
+        dialog->next_page();
+    EXPECT_EQ(words->text(), "{#ui.tap_to_close}");
+    ui->root()->detach(dialog.get());
+    shutdown_ui_service(ui);
+    global_config().set("control", control);
+}
+
 // A scene the scripts zoom ("zoomN_active") lays that close-up's zones on
 // their own panel: standing in the main view, they would be pointed there.
 TEST_F(Content, EveryCloseUpTheScriptsOpenHasItsZones)
