@@ -792,6 +792,54 @@ TEST_F(Content, TheMatchBackgroundCoversTheScreen)
     EXPECT_EQ(rect.height, 768);
 }
 
+// Contrast as readers count it: relative luminances of colours packed as
+// the pixel reads give them (red in the low byte), and their ratio.
+double luminance_of(std::uint32_t rgba)
+{
+    const auto linear = [](std::uint32_t byte) {
+        const double v = byte / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
+}
+
+double contrast_of(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How a token's symbol (or a plate's words) stands out of its plate, from
+// the picture's texels where it is drawn (the middle, above a token's
+// label): the plate is
+// what each row shows left of the symbol; the symbol's ink is lighter than
+// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
+// plate through), and counts by its strongest texel. `kept` dims the whole
+// picture, as a dark veil laid over it does.
+double symbol_contrast(Texture& picture, double kept = 1)
+{
+    const int w = picture.width(), h = picture.height();
+    const auto dimmed = [kept](std::uint32_t rgba) {
+        std::uint32_t out = 0;
+        for (int i = 0; i < 3; ++i)
+            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
+        return out;
+    };
+    double ratio = 1;
+    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
+        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
+        std::uint32_t shadow = 0;
+        for (int i = 0; i < 3; ++i)
+            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
+        const double under = luminance_of(plate);
+        for (int x = w / 5; x < w * 4 / 5; ++x) {
+            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
+            if (l > under || l < 0.9 * luminance_of(shadow))
+                ratio = std::max(ratio, contrast_of(l, under));
+        }
+    }
+    return ratio;
+}
+
 // A picture that tells and takes no click is not drawn as a button: the
 // map's completion plate and the stages under it are lit evenly, where a
 // button's upper half is lighter. Measured near the left edge, clear of the
@@ -821,6 +869,33 @@ TEST_F(Content, TheMapsCompletionPlatesAreNotRaisedAsButtons)
         const int lift = light(h / 4) - light(h * 3 / 4);
         EXPECT_EQ(lift > 8, raised) << path << ": the upper half is " << lift << " lighter than the lower";
     }
+}
+
+// The map's strip "Stage n of 10" lightens with the stage; its words read
+// at 4.5:1 on its fill at every stage, and each stage stays lighter than
+// the one before.
+TEST_F(Content, EveryStageStripsWordsReadOnItsFill)
+{
+    const PictureLoaders pictures;
+    Misses misses;
+    double before = -1;
+    for (int stage = 0; stage <= 10; ++stage) {
+        const std::string path = "map/stage/stage_" + std::to_string(stage) + ".png";
+        ResHandle<Texture> handle(ResID(path, 0));
+        Texture* picture = handle.get();
+        ASSERT_NE(picture, nullptr) << path;
+        const double ratio = symbol_contrast(*picture);
+        const double fill = luminance_of(picture->pixel_at({picture->width() / 8, picture->height() / 2}));
+        if (ratio < 4.5) {
+            std::ostringstream out;
+            out << path << ": the words read " << ratio << ":1 on the fill";
+            misses.add(out.str());
+        }
+        if (fill <= before)
+            misses.add(path + ": no lighter than the stage before");
+        before = fill;
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
 // The notepad stacks its lines 16 apart: a task's line must not wrap into
@@ -1163,53 +1238,6 @@ TEST_F(Content, TheGlintLetsTheZoneShowThrough)
         }
     EXPECT_EQ(opaque, 0) << "opaque texels hide the zone";
     EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
-}
-
-// Contrast as readers count it: relative luminances of colours packed as
-// the pixel reads give them (red in the low byte), and their ratio.
-double luminance_of(std::uint32_t rgba)
-{
-    const auto linear = [](std::uint32_t byte) {
-        const double v = byte / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
-}
-
-double contrast_of(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// How a token's symbol stands out of its plate, from the picture's texels
-// where the symbol is drawn (the middle, above the label): the plate is
-// what each row shows left of the symbol; the symbol's ink is lighter than
-// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
-// plate through), and counts by its strongest texel. `kept` dims the whole
-// picture, as a dark veil laid over it does.
-double symbol_contrast(Texture& picture, double kept = 1)
-{
-    const int w = picture.width(), h = picture.height();
-    const auto dimmed = [kept](std::uint32_t rgba) {
-        std::uint32_t out = 0;
-        for (int i = 0; i < 3; ++i)
-            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
-        return out;
-    };
-    double ratio = 1;
-    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
-        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
-        std::uint32_t shadow = 0;
-        for (int i = 0; i < 3; ++i)
-            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
-        const double under = luminance_of(plate);
-        for (int x = w / 5; x < w * 4 / 5; ++x) {
-            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
-            if (l > under || l < 0.9 * luminance_of(shadow))
-                ratio = std::max(ratio, contrast_of(l, under));
-        }
-    }
-    return ratio;
 }
 
 // A token on the board is an icon: a plate in its colour with a symbol over

@@ -195,13 +195,37 @@ void panel(Canvas& c, const Rgba& color, const std::string& label, Typeface& fac
     draw_label(c, face, label, w / 2, h / 2, std::min(20, static_cast<int>(h / 4)), w * 0.8f, k_white);
 }
 
+// The relative luminance of a colour, as contrast ratios are counted.
+float luminance(const Rgba& c)
+{
+    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float contrast(const Rgba& a, const Rgba& b)
+{
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// White letters on a dark plate, dark ones on a light plate: whichever
+// stands out more from both the plate and its lit upper half.
+Rgba ink_on(const Rgba& plate, const Rgba& lit)
+{
+    return std::min(contrast(k_white, plate), contrast(k_white, lit)) >=
+                   std::min(contrast(k_ink, plate), contrast(k_ink, lit))
+               ? k_white
+               : k_ink;
+}
+
 // Words on a flat plate: a sign that tells something, not a button to press,
-// so lit evenly, without a button's lighter upper half, its words as large.
+// so lit evenly, without a button's lighter upper half, its words as large;
+// dark words on a light plate.
 void plate(Canvas& c, const Rgba& color, const std::string& label, Typeface& face)
 {
     const float w = c.width(), h = c.height();
     panel_shape(c, 0, w, h, color);
-    draw_label(c, face, label, w / 2, h / 2, static_cast<int>(h * 0.42f), w - h / 2, k_white);
+    draw_label(c, face, label, w / 2, h / 2, static_cast<int>(h * 0.42f), w - h / 2, ink_on(color, color));
 }
 
 // A round rim a sixth of the radius wide, with a dark outer edge and a
@@ -331,29 +355,6 @@ void button(Canvas& c, const Rgba& color, const std::string& label, const std::s
         if (!mark.empty())
             sign(c, mark, texts[s], press, y + h * 0.1f + press, w, h * 0.8f);
     }
-}
-
-// The relative luminance of a colour, as contrast ratios are counted.
-float luminance(const Rgba& c)
-{
-    const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-
-float contrast(const Rgba& a, const Rgba& b)
-{
-    const float la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
-// White letters on a dark plate, dark ones on a light plate: whichever
-// stands out more from both the plate and its lit upper half.
-Rgba ink_on(const Rgba& plate, const Rgba& lit)
-{
-    return std::min(contrast(k_white, plate), contrast(k_white, lit)) >=
-                   std::min(contrast(k_ink, plate), contrast(k_ink, lit))
-               ? k_white
-               : k_ink;
 }
 
 void icon(Canvas& c, const Rgba& color, const std::string& label, const std::string& symbol, Typeface& face)
