@@ -23,6 +23,7 @@
 #include "Art/texture.h"
 
 #include "UI/rootcontrol.h"
+#include "UI/tooltip.h"
 #include "UI/ui.h"
 
 #include "sprite/canvassprite.h"
@@ -1536,6 +1537,35 @@ TEST_F(Content, EveryTitleFitsTheCaptionBox)
     }
     scope.ui->root()->detach(panel.get());
     EXPECT_GT(titles.size(), 55u);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// The map's Progress badge tells the game's completion in the game's
+// tooltip, laid out by the shipped skin and font: "0% completed" to "100%
+// completed" each on one line, where two lines would reach down over the
+// stage strip; a longer caption still wraps within the tooltip's length.
+TEST_F(Content, TheProgressTooltipTakesOneLine)
+{
+    const PictureLoaders pictures;
+    const UIScope scope;
+    ASSERT_NE(scope.ui, nullptr);
+    Tooltip tooltip(Control::empty_initer().self());
+    tooltip.load_skin(SkinPath("controls.tooltip"));
+    scope.ui->root()->attach(&tooltip);
+    ASSERT_NE(tooltip.sprite(), nullptr);
+    auto* caption = dynamic_cast<TextSprite*>(tooltip.sprite()->find(StrCache("caption"), false));
+    ASSERT_NE(caption, nullptr);
+    Misses misses;
+    for (int percent = 0; percent <= 100; ++percent) {
+        tooltip.show(std::to_string(percent) + "% {#rooms.completed}", nullptr);
+        if (caption->line_count() != 1)
+            misses.add(narrow(caption->get_display_text()) + " takes " + std::to_string(caption->line_count()) +
+                       " lines");
+    }
+    tooltip.show("A longer caption, as a thing's description gives it, wraps within the tooltip.", nullptr);
+    EXPECT_GT(caption->line_count(), 1);
+    EXPECT_LE(tooltip.size().x, tooltip.max_length());
+    scope.ui->root()->detach(&tooltip);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
