@@ -8,6 +8,7 @@
 
 #include "Game/data/gamedata.h"
 #include "Game/data/spritevariables.h"
+#include "Game/frontend/maindlg.h"
 #include "Game/frontend/talkdlg.h"
 #include "Game/field/field.h"
 #include "Game/pieces/cell.h"
@@ -1383,9 +1384,10 @@ void check_backings(Sprite& root, const std::string& what, Misses& misses, int& 
     }
 }
 
-// Every text a player meets in a talk, on a play screen's caption and on a
-// story slide stands out of a backing of its own, at least 4.5:1 from it:
-// the screen under it may be snow as well as night. A story slide's text
+// Every text a player meets in a talk, on a play screen's caption, in the
+// credits roll and on a story slide stands out of a backing of its own, at
+// least 4.5:1 from it: the screen under it may be snow as well as night, or
+// the title's pale glow where the credit lines rise. A story slide's text
 // lies on the black band under the slides' pictures, and the caption of the
 // slide that has gone still reads under the veil that dims it.
 TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
@@ -1427,6 +1429,18 @@ TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
         ASSERT_NE(panel->caption().sprite(), nullptr);
         check_backings(*panel->caption().sprite(), "the caption", misses, texts);
         ui->root()->detach(panel.get());
+    }
+
+    // A line of the credits roll, as the menu adds it, with each line's words.
+    {
+        MainDlg menu(Control::independent_initer(SkinPath("dialogs.main")).self());
+        ASSERT_NE(menu.sprite(), nullptr);
+        ASSERT_NE(menu.credit_template(), nullptr);
+        menu.sprite()->add_child(SharedPtr<Sprite>(clone(menu.credit_template().get())));
+        for (const std::string& credit : menu.credits()) {
+            menu.set_data("credit", credit);
+            check_backings(*menu.sprite(), "a credit line", misses, texts);
+        }
     }
 
     // The story screen, with each slide's text on its panel.

@@ -584,7 +584,14 @@ TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
                 newest = line;
             const int index = menu.next_credit() - 1;
             if (newest && index >= 0 && index < static_cast<int>(shown.size())) {
+                // The line's words, on the line's plate.
                 auto* text = dynamic_cast<TextSprite*>(newest);
+                newest->for_each_child(
+                    [&](Sprite* sprite) {
+                        if (!text)
+                            text = dynamic_cast<TextSprite*>(sprite);
+                    },
+                    true);
                 ASSERT_NE(text, nullptr);
                 const std::wstring& wide = text->get_display_text();
                 const std::string now(wide.begin(), wide.end());
