@@ -3,6 +3,8 @@
 #include "sprite/spritecontroller.h"
 #include "sprite/textsprite.h"
 
+#include "skin/textpreprocessor.h"
+
 #include "base/encoding.h"
 #include "base/platform.h"
 
@@ -103,7 +105,7 @@ std::string shown_name(const std::string& stored, std::size_t chars)
     }
     std::string utf8;
     api::wide_to_utf8(shown, utf8);
-    return utf8;
+    return k_value_as_written + utf8;
 }
 
 void fit_shown_name(TextSprite& text, std::size_t& chars)

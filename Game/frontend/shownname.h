@@ -13,10 +13,11 @@ class TextSprite;
 // takes, so that every name the game makes shows whole where it fits.
 constexpr std::size_t k_shown_name_chars = 16;
 
-// The name as UTF-8 text for a screen's data: a byte that begins no UTF-8
-// character is read in the code page the name box types in, control
-// characters are left out, and past `chars` characters the rest gives way
-// to "...".
+// The name as UTF-8 text for a screen's data, marked to show as written
+// (k_value_as_written): braces in it are letters, not macros. A byte that
+// begins no UTF-8 character is read in the code page the name box types in,
+// control characters are left out, and past `chars` characters the rest
+// gives way to "...".
 std::string shown_name(const std::string& stored, std::size_t chars = k_shown_name_chars);
 
 // A text that shows a name through its data, cut to `chars` characters:

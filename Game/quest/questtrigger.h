@@ -59,7 +59,8 @@ private:
 //
 // A count is built on every call of its script, so it only looks at its
 // prefix, which the script's block keeps: a call copies no string. A
-// literal lives for good; a temporary is refused, since it would dangle.
+// literal lives for good; a temporary is refused, const or not, since it
+// would dangle.
 class TriggerCount {
 public:
     TriggerCount(TriggerNames& names, const std::string& prefix, int first = 0)
@@ -71,7 +72,8 @@ public:
         : m_names(names), m_prefix(prefix, N - 1), m_first(first), m_next(first)
     {
     }
-    TriggerCount(TriggerNames& names, std::string&& prefix, int first = 0) = delete;
+    // Every rvalue binds here before it could bind to the const reference.
+    TriggerCount(TriggerNames& names, const std::string&& prefix, int first = 0) = delete;
 
     void restart() { m_next = m_first; }
     int next() { return m_next++; }

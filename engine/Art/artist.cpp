@@ -199,6 +199,7 @@ void Artist::end_scene()
         ++m_presented;
         m_repaint = false;
         std::swap(m_frame, m_shown);
+        m_shown_stale = false;
     }
     m_in_scene = false;
 
@@ -231,7 +232,7 @@ void Artist::set_skip_unchanged(bool on)
 
 bool Artist::redraw_shown()
 {
-    if (m_in_scene || m_buffer_shown || m_shown.commands.empty() || !begin())
+    if (m_in_scene || m_buffer_shown || m_shown_stale || m_shown.commands.empty() || !begin())
         return false;
     // Not the next frame's pixels.
     const float filled = m_filled;
@@ -273,10 +274,13 @@ void Artist::texture_changing(int handle)
         return;
     }
     m_repaint = true;
+    if (handle == 0 || !shown_uses(handle) || !uses_current_textures())
+        return;
     // Once per presented frame at most: the buffer then holds the picture
     // until something is drawn or presented.
-    if (handle != 0 && !m_buffer_shown && shown_uses(handle) && uses_current_textures())
-        redraw_shown();
+    redraw_shown();
+    // The old pixels go now: from here on only the buffer may hold them.
+    m_shown_stale = true;
 }
 
 bool Artist::shown_uses(int handle) const

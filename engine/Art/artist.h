@@ -80,7 +80,8 @@ public:
     // --- Back end. Overrides of the apply operations and of the vertex
     // lock call the base operation too: it keeps the state cache.
 
-    // Copies the window's picture into a new texture; null on failure.
+    // Copies the window's picture into a new texture; null on failure, or
+    // when the picture shown is lost (shown_lost).
     virtual SharedPtr<Texture> grab_frame() = 0;
     // The rectangle in layout coordinates that covers the whole window.
     virtual RectF viewport_rect() const = 0;
@@ -265,8 +266,13 @@ protected:
     // picture once presented (a swap may exchange or discard it), nor after
     // still frames: this draws the frame presented last into it again,
     // without presenting. False when the buffer holds that picture already,
-    // nothing was presented, or the back end cannot begin.
+    // nothing was presented, a texture of it changed since (drawing it again
+    // would show other pixels), or the back end cannot begin.
     bool redraw_shown();
+    // Between scenes: a texture of the frame presented last changed since,
+    // and the buffer no longer holds the picture drawn at the change, so
+    // nothing can give what the window shows.
+    bool shown_lost() const { return !m_in_scene && m_shown_stale && !m_buffer_shown; }
 
 private:
     // What a scene hands to the back end, in order; every field is 4 bytes,
@@ -377,6 +383,9 @@ private:
     // The back buffer holds the frame presented last: drawn again there by
     // redraw_shown, and nothing drawn since.
     bool m_buffer_shown = false;
+    // A texture the frame presented last draws with changed since it was
+    // presented: that frame may not be drawn again.
+    bool m_shown_stale = false;
     std::vector<Matrix3> m_transform_stack;
     std::vector<RectF> m_scissor_stack;
     std::vector<Color> m_color_stack;

@@ -28,6 +28,9 @@ SharedPtr<Texture> GLArtist::grab_frame()
     // Between scenes the back buffer holds what the last swap left there,
     // which the driver chooses, unless the shown frame was drawn there again.
     redraw_shown();
+    // Better no picture than the shown frame drawn with textures it never had.
+    if (shown_lost())
+        return SharedPtr<Texture>();
     GLDraw* draw = GLDraw::current();
     if (!m_window || !draw || !draw->screen_for(m_window))
         return SharedPtr<Texture>();

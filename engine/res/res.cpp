@@ -353,6 +353,9 @@ SharedPtr<ResRecord> Res::load(ResDesc& desc, int flags)
                                            [](const std::string& folder) { return !api::file_exists(folder); });
             if (gone != m_root_folders.end())
                 raise(errors::NoResourceImageFoundInRoot(m_root, *gone));
+            else if (m_root_missing)
+                // Likely run from a folder other than the game's own.
+                raise(errors::NoResourceImageFoundWithoutRoot(m_root));
             else
                 raise(errors::NoResourceImageFound());
         }

@@ -37,6 +37,8 @@ VEK_ERROR(NoResourceImageFoundInRoot, Res,
           "no loadable resource image (file or e.t.c) found: the root file {0} names the folder {1}, which does "
           "not exist",
           std::string, std::string);
+VEK_ERROR(NoResourceImageFoundWithoutRoot, Res,
+          "no loadable resource image (file or e.t.c) found: the root file {0} does not exist", std::string);
 // The record is what the load had made when it failed: null unless the
 // failure came from the resource's dependencies.
 VEK_ERROR(ResourceFailedToLoad, Res, "resource {0} failed to load ({1})", ResDesc, std::string,
@@ -185,6 +187,8 @@ private:
     std::string m_root;
     // The root file was read and named no source.
     bool m_root_without_sources = false;
+    // There was no root file: only its folder is searched.
+    bool m_root_missing = false;
     // The folders of the root file's sources, in its order: a load that
     // finds nothing names the first that is missing.
     std::vector<std::string> m_root_folders;

@@ -26,7 +26,8 @@ void Res::set_root(const std::string& path)
 
     const FilePath root(path);
     const std::string folder = root.directory();
-    if (!api::file_exists(root)) {
+    m_root_missing = !api::file_exists(root);
+    if (m_root_missing) {
         add_source(SharedPtr<ResSource>(new FileResSource(folder, false, false, std::string())));
         return;
     }

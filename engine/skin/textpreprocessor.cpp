@@ -34,6 +34,11 @@ std::size_t expand_macro(std::wstring& text, std::size_t open, std::size_t body,
         std::string value;
         if (!resolver || !resolver(name, value))
             value = "!&" + name + "!";
+        if (!value.empty() && value[0] == k_value_as_written) {
+            decode_bytes(value.substr(1), Encoding::utf8, expansion, Encoding::utf16);
+            text.replace(open, end - open, expansion);
+            return open + expansion.size();
+        }
         decode_bytes(value, Encoding::utf8, expansion, Encoding::utf16);
         break;
     }

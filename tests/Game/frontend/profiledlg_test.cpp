@@ -73,13 +73,15 @@ protected:
             out += button->is_hidden() ? '-' : '+';
         return out;
     }
+    // What the entry's "{&profile}" shows.
     static std::string entry_name(SelectProfileDlg& dialog, int index)
     {
-        std::string value;
         SharedPtr<Sprite> item = dialog.profiles().item(index);
-        if (!item || !item->resolve("profile", value))
+        if (!item)
             return "(none)";
-        return value;
+        return testing::shown_text("{&profile}", [&item](const std::string& key, std::string& value) {
+            return item->resolve(key, value);
+        });
     }
     static std::vector<std::string> entry_names(SelectProfileDlg& dialog)
     {
@@ -294,6 +296,37 @@ TEST_F(SelectProfileDlgTest, DeletingTheOnlyPlayerLeavesOnlyNew)
     EXPECT_TRUE(store().profiles().empty());
     EXPECT_EQ(store().current(), nullptr);
     EXPECT_EQ(Profile::current(), nullptr);
+}
+
+// A name is the player's letters, braces and all: the list and the delete
+// question show it so, while the question's own text is expanded as ever.
+TEST_F(SelectProfileDlgTest, ANameThatReadsAsAMacroShowsItsLetters)
+{
+    for (const char* name : {"{#ui.cancel}", "{&credit}", "{/x}"}) {
+        SCOPED_TRACE(name);
+        for (const std::string& stored : player_names())
+            store().remove(stored);
+        players({name, "Eve"}, name);
+        std::unique_ptr<SelectProfileDlg> dialog = make();
+        std::vector<std::string> entries;
+        std::string asked_name, legend;
+        run(*dialog, {
+            [&] {
+                entries = entry_names(*dialog);
+                send_click(dialog->delete_button());
+            },
+            [&] {
+                asked_name = message_profile();
+                legend = message_legend();
+                send_key(key_escape);
+            },
+            [&] { dialog->end(k_result_cancel); },
+        });
+        EXPECT_EQ(entries, (std::vector<std::string>{name, "Eve"}));
+        EXPECT_EQ(asked_name, name);
+        EXPECT_EQ(legend, std::string("Delete ") + name + "?");
+        EXPECT_EQ(player_names(), (std::vector<std::string>{name, "Eve"}));
+    }
 }
 
 TEST_F(SelectProfileDlgTest, AnswersOtherThanOkDeleteNothing)
@@ -702,6 +735,10 @@ TEST_F(ShippedSelectProfileDlgTest, StoredNamesShowAsTheirPlayersKnowThem)
         {"a line break and a tab", "Ada\nLove\tlace", "AdaLovelace", "AdaLovelace"},
         {"other controls", std::string("\x01" "Bob\x7F\x1B", 6), "Bob", "Bob"},
         {"a letter the font lacks", "\xD0\x96ora", "\xD0\x96ora", "\xD0\x96ora"},
+        // Braces are letters too: none of these is expanded.
+        {"a word's macro", "{#ui.cancel}", "{#ui.cancel}", "{#ui.cancel}"},
+        {"a reference's macro", "{&credit}", "{&credit}", "{&credit}"},
+        {"a comment's macro", "{/x}", "{/x}", "{/x}"},
         {"200,000 letters", std::string(200000, 'W'), std::string(16, 'W') + "...", std::string(13, 'W') + "..."},
         {"200,000 letters and blanks", many_words, "Ab Ab Ab Ab Ab A...", "Ab Ab Ab Ab Ab A..."},
     };

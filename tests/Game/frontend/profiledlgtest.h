@@ -18,6 +18,10 @@
 
 #include "sprite/canvassprite.h"
 
+#include "skin/textpreprocessor.h"
+
+#include "base/platform.h"
+
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -36,6 +40,16 @@ inline std::string plain_image(int width, int height)
            "  clickability childs blend_type 0 tex_adress 0 inherit 0 texture \"\" placement full\n"
            "  tbegin \"(0, 0)\" tsize \"(1, 1)\" secondary_texture \"\" secondary_placement full\n"
            "  secondary_tbegin \"(0, 0)\" secondary_tsize \"(1, 1)\" }";
+}
+
+// What a text shows with the resolver, as UTF-8.
+inline std::string shown_text(const std::string& text, const TextResolver& resolver)
+{
+    std::wstring wide;
+    preprocess_text(text, wide, resolver);
+    std::string utf8;
+    api::wide_to_utf8(wide, utf8);
+    return utf8;
 }
 
 class ProfileDialogTest : public GameServiceTest {
@@ -75,7 +89,7 @@ protected:
                           list + " }\n" + buttons +
                           "}\n"
                           "profile_present : message_dialog { ok <button> : button { keys \"{ key_enter }\" } }\n"
-                          "profile_delete : message_dialog {\n"
+                          "profile_delete : message_dialog { data { legend \"Delete {&profile}?\" }\n"
                           "  ok <button> : button { keys \"{ key_enter }\" }\n"
                           "  cancel <button> : button { x 100 keys \"{ key_escape }\" } }\n");
         // The game's flow runs on the loop's first step: it is over before
@@ -177,12 +191,18 @@ protected:
     // The message dialog running on top, or null.
     MessageDialog* message() const { return dynamic_cast<MessageDialog*>(ui->capture_top()); }
     std::string message_node() const { return message() ? message()->skin_path().dotted() : "(none)"; }
-    std::string message_profile() const
+    // What the message's "{&profile}" and its legend show; empty without a
+    // message.
+    std::string message_profile() const { return message_shows("{&profile}"); }
+    std::string message_legend() const { return message_shows("{&legend}"); }
+    std::string message_shows(const std::string& text) const
     {
-        std::string value;
-        if (message())
-            message()->get_data("profile", value);
-        return value;
+        MessageDialog* shown = message();
+        if (!shown)
+            return std::string();
+        return shown_text(text, [shown](const std::string& key, std::string& value) {
+            return shown->get_data(key, value);
+        });
     }
 
     int m_script = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <type_traits>
 
 namespace vek {
 namespace testing {
@@ -261,6 +263,17 @@ TEST(TriggerNaming, NumbersArePositionsAmongTheDeclarationsOfOneCall)
     copy.name(copy.next());
     EXPECT_EQ(names.twice(), std::vector<std::string>{"quest.1.tag0"});
 }
+
+// A count keeps a view of its prefix: a string that outlives it or a
+// literal, never a temporary (a function returning const std::string makes
+// one too).
+static_assert(std::is_constructible_v<TriggerCount, TriggerNames&, const std::string&>);
+static_assert(std::is_constructible_v<TriggerCount, TriggerNames&, std::string&, int>);
+static_assert(std::is_constructible_v<TriggerCount, TriggerNames&, const char (&)[8]>);
+static_assert(!std::is_constructible_v<TriggerCount, TriggerNames&, std::string>);
+static_assert(!std::is_constructible_v<TriggerCount, TriggerNames&, const std::string>);
+static_assert(!std::is_constructible_v<TriggerCount, TriggerNames&, const std::string, int>);
+static_assert(!std::is_constructible_v<TriggerCount, TriggerNames&, const char*>);
 
 // A block whose declaration line is missing reads a slot never filled: the
 // test build stops there at once rather than reading a trigger never built.

@@ -449,6 +449,65 @@ TEST_F(GLArtistPixels, AGrabHoldsThePictureShownWhateverBecameOfItsTextures)
     }
 }
 
+// Once a texture of the shown frame changed, that frame cannot be drawn
+// again: a grab gives the picture drawn at the change while the buffer holds
+// it, and none once anything took it from there (replayed, the freed
+// texture would show white).
+TEST_F(GLArtistPixels, AGrabNeverDrawsAgainAFrameWhoseTexturesChanged)
+{
+    start({160, 120});
+    SharedPtr<GLTexture> texture;
+    const auto frame = [&](std::uint32_t pixel) {
+        texture = uniform_texture(pixel);
+        ASSERT_TRUE(m_artist->begin_scene());
+        m_artist->clear(k_grey);
+        m_artist->draw_texture(RectF(40, 30, 80, 60), texture.get(), Color(1, 1, 1, 1), placement_full, {0, 0},
+                               {2, 2});
+        m_artist->end_scene();
+    };
+    const std::function<void()> freed = [&] { texture = SharedPtr<GLTexture>(); };
+    const std::function<void()> new_pixels = [&] { repaint_texture(*texture, 0x40); };
+    const std::function<void()> repaint = [&] { m_artist->request_repaint(); };
+    const std::function<void()> format_changed = [&] { m_window->m_on_layout_changed.emit(); };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> steps;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"freed", {freed}, true},
+        {"new pixels twice", {new_pixels, new_pixels}, true},
+        {"freed, then a repaint requested", {freed, repaint}, false},
+        {"new pixels, then a repaint requested", {new_pixels, repaint}, false},
+        {"freed, then the window's format changed", {freed, format_changed}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame(0xFF00FF00);
+        // What a swap that exchanges or discards the buffers leaves behind.
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const auto& step : c.steps)
+            step();
+        SharedPtr<Texture> grabbed = m_artist->grab_frame();
+        if (!c.kept) {
+            EXPECT_FALSE(grabbed) << "the frame drawn again with what became of its texture: "
+                                  << std::hex << grabbed->pixel_at({80, 60});
+            continue;
+        }
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(grabbed->pixel_at({80, 60}), 0xFF00FF00u);
+        EXPECT_EQ(grabbed->pixel_at({10, 10}), 0xFF808080u);
+    }
+    // The next frame presented can be drawn again.
+    frame(0xFF0000FF);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SharedPtr<Texture> grabbed = m_artist->grab_frame();
+    ASSERT_TRUE(grabbed);
+    EXPECT_EQ(grabbed->pixel_at({80, 60}), 0xFF0000FFu);
+}
+
 // Drawing the shown frame again costs a texture change under it once, and
 // nothing otherwise: a still screen stays free.
 TEST_F(GLArtistPixels, OnlyAChangeUnderTheShownFrameDrawsItAgainAndOnce)

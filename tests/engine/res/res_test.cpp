@@ -69,16 +69,18 @@ TEST_F(ResTest, FailuresReachTheCallerAsFailedToLoad)
         for (ResSource* source : sources)
             r.remove_source(source);
     };
+    // The working folder has no root file.
+    const std::string not_found = "no loadable resource image (file or e.t.c) found: the root file " +
+                                  quoted(api::current_dir().str() + "default.root") + " does not exist";
     const ErrorCase cases[] = {
         {"no sources", remove_sources, 0, "no resource sources registered"},
         {"no sources, try", remove_sources, Res::TRY, ""},
         {"no loaders", [](Res& r, TextLoader& l) { r.remove_loader(&l); }, 0,
          "no suitable resource loaders registered for " + k_text_type},
         {"no loaders, try", [](Res& r, TextLoader& l) { r.remove_loader(&l); }, Res::TRY, ""},
-        {"no file", [](Res&, TextLoader&) {}, 0, "no loadable resource image (file or e.t.c) found"},
+        {"no file", [](Res&, TextLoader&) {}, 0, not_found},
         {"no file, try", [](Res&, TextLoader&) {}, Res::TRY, ""},
-        {"loader finds nothing", [](Res&, TextLoader& l) { l.find_nothing = true; }, 0,
-         "no loadable resource image (file or e.t.c) found"},
+        {"loader finds nothing", [](Res&, TextLoader& l) { l.find_nothing = true; }, 0, not_found},
         {"loader fails", [](Res&, TextLoader& l) { l.fail = true; }, 0, "loader trouble"},
         {"loader fails, try", [](Res&, TextLoader& l) { l.fail = true; }, Res::TRY, "loader trouble"},
     };

@@ -65,6 +65,15 @@ TEST_F(ResRootTest, WithoutARootFileTheWorkingFolderIsTheSource)
     EXPECT_TRUE(load("a.txt"));
     EXPECT_EQ(res->register_size(), 0);
     EXPECT_FALSE(res->managed());
+    // Run from another folder, nothing is found: the failure names the root
+    // file looked for, not only the file asked for.
+    const std::string message = message_of<errors::ResourceFailedToLoad>([&] { load("b.txt"); });
+    EXPECT_EQ(message.rfind("resource ", 0), 0u) << message;
+    EXPECT_NE(message.find("(\"no loadable resource image (file or e.t.c) found: the root file \\\"" + here() +
+                           "default.root\\\" does not exist\")"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(load("b.txt", Res::TRY)) << "a load that may find nothing says nothing";
 }
 
 // A root file that names no source leaves nothing to load from: the failure

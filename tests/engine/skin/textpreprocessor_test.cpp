@@ -36,6 +36,7 @@ void install_words()
         {L"pp.chain", L"<{#pp.greeting}>"},
         {L"pp.ru", L"\x041F\x0440\x0438\x0432\x0435\x0442"},
         {L"pp.ref", L"[{&who}]"},
+        {L"pp.written", L"<{&written}>"},
         {L"pp.note", L"a{/ hidden }b"},
         {L"pp.empty", L""},
         {L"pp.brace", L"{"},
@@ -70,6 +71,8 @@ bool from_table(const std::string& name, std::string& value)
         {"word", "{#pp.name}"},
         {"loop", "+{&loop}"},
         {"empty", ""},
+        {"written", std::string(1, k_value_as_written) + "{#pp.name}{&who}"},
+        {"written_empty", std::string(1, k_value_as_written)},
     };
     auto found = table.find(name);
     if (found == table.end())
@@ -121,6 +124,10 @@ TEST(TextPreprocessor, ExpandsMacros)
         {"a name in UTF-8", "{&who}", from_table, L"Zo\x00EB"},
         {"a name that gives a word", "{&word}", from_table, L"Anna"},
         {"a name that gives nothing", "<{&empty}>", from_table, L"<>"},
+        // Shown as it stands, and the scan goes on after it.
+        {"a name taken as written", "{&written} {#pp.name}", from_table, L"{#pp.name}{&who} Anna"},
+        {"a word with a name taken as written", "{#pp.written}", from_table, L"<{#pp.name}{&who}>"},
+        {"nothing taken as written", "/{&written_empty}/", from_table, L"//"},
         {"a comment", "a{/ a remark }b", from_table, L"ab"},
         // A body has one character at least, so the first "}" after a
         // prefix never closes the macro.
