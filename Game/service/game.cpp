@@ -155,7 +155,7 @@ bool Game::save_profiles()
         m_save_failure_told = false;
         return true;
     }
-    // Every later save would fail the same way: told once.
+    // The saves that follow mostly fail alike: told once until one succeeds.
     if (!m_save_failure_told) {
         m_save_failure_told = true;
         show_save_failure(reason);
