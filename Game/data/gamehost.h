@@ -30,6 +30,9 @@ public:
     virtual const ProfileStore& profiles() const = 0;
     // The profiles file exists but did not load.
     virtual bool profiles_broken() const = 0;
+    // Writes the profiles file; false when it failed. While the screens are
+    // up the player is told of a failure, once until a save succeeds again.
+    virtual bool save_profiles() = 0;
     virtual Tooltip& tooltip() = 0;
 
     // Talks show while enabled more often than disabled and never blocked.

@@ -132,7 +132,7 @@ void NewProfileDlg::on_end(const StrCache& result)
     // stay, the progress goes.
     store.select(m_name.text());
     store.current()->clear_progress();
-    store.save();
+    game->save_profiles();
 }
 
 } // namespace vek

@@ -214,7 +214,7 @@ void OptionsDlg::on_end(const StrCache& result)
         // Applies the fragments: the window's mode, the cursor, the volumes.
         ProfileBase::select(profile);
         if (game)
-            game->profiles().save();
+            game->save_profiles();
     }
     // Undoes the music's preview after "cancel".
     if (Audio* audio = Audio::instance())

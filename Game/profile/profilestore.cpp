@@ -197,32 +197,43 @@ int ProfileStore::load(const std::string& path)
     return loaded;
 }
 
-bool ProfileStore::save()
+bool ProfileStore::save(std::string* reason)
 {
     if (m_path.empty())
         return true;
+    // Taken before the log, whose own writes may change errno.
+    const auto give_reason = [reason](const std::string& own) {
+        if (reason)
+            *reason = errno ? std::strerror(errno) : own;
+    };
     if (m_keep_file && api::file_exists(m_path)) {
         std::string old_bytes;
         std::string error;
         if (!read_whole_file(m_path, old_bytes, error)) {
+            give_reason(error);
             log_error() << "profiles: cannot keep " << m_path.c_str() << " before the save: " << error.c_str()
                         << t_io::endl;
             return false;
         }
-        if (keep_copy_aside(m_path, old_bytes, "profiles").empty())
+        if (keep_copy_aside(m_path, old_bytes, "profiles").empty()) {
+            give_reason("the copy of the file could not be kept");
             return false;
+        }
     }
     m_keep_file = false;
     std::string bytes;
     try {
         bytes = to_bytes();
     } catch (const std::exception& e) {
+        if (reason)
+            *reason = e.what();
         log_error() << "profiles: cannot save " << m_path.c_str() << ": " << e.what() << t_io::endl;
         return false;
     }
 
     std::string error;
     if (!api::replace_file(m_path, bytes.data(), bytes.size(), error)) {
+        give_reason(error);
         log_error() << "profiles: cannot save " << m_path.c_str() << ", " << error.c_str() << t_io::endl;
         return false;
     }

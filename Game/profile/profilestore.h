@@ -47,9 +47,10 @@ public:
     int load(const std::string& path);
     // Writes a temporary beside the file, puts it on the disk and renames it
     // over the file, so a save cut short leaves the old file or the new one.
-    // False, with the old file kept and the reason logged, when it failed;
-    // true without writing while no path is set.
-    bool save();
+    // False, with the old file kept and the reason logged, when it failed:
+    // `reason`, when given, gets the system's words for it ("No space left
+    // on device"). True without writing while no path is set.
+    bool save(std::string* reason = nullptr);
     // The next save first keeps a copy of the file as it is, under the name a
     // broken file is moved to, and fails without writing when it cannot: the
     // store is about to drop what the file still holds (a saved game that

@@ -54,7 +54,9 @@ std::string keep_copy_aside(const std::string& path, const std::string& bytes, c
     const std::string target = aside_name(path);
     std::string error;
     if (!api::replace_file(target, bytes.data(), bytes.size(), error)) {
+        const int code = errno;
         log_error() << owner << ": cannot keep a copy of " << path.c_str() << ": " << error.c_str() << t_io::endl;
+        errno = code;
         return std::string();
     }
     log_error() << owner << ": kept " << path.c_str() << " as it was in " << target.c_str() << t_io::endl;

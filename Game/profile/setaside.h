@@ -12,7 +12,8 @@ namespace vek {
 std::string set_file_aside(const std::string& path, const char* owner);
 // Writes the bytes (the file's as read) under the name set_file_aside would
 // take, leaving the file itself in place for a save to replace. The new
-// name, or empty (reported) when it could not be written.
+// name, or empty (reported, with errno left at the system's code) when it
+// could not be written.
 std::string keep_copy_aside(const std::string& path, const std::string& bytes, const char* owner);
 
 } // namespace vek

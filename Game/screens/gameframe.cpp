@@ -271,7 +271,7 @@ bool GameFrame::resume_saved_game()
         // The file still holds the damaged bytes: kept beside it.
         if (GameHost* game = GameHost::current()) {
             game->profiles().keep_file_at_next_save();
-            game->profiles().save();
+            game->save_profiles();
         }
         close_unplayed();
         return false;

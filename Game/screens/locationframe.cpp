@@ -198,7 +198,7 @@ void LocationFrame::start()
         run_mission(0);
     glint(false);
     if (game)
-        game->profiles().save();
+        game->save_profiles();
 }
 
 void LocationFrame::on_detach()
@@ -491,7 +491,7 @@ void LocationFrame::on_mission_start(int mission)
 {
     run_mission(mission);
     if (GameHost* game = GameHost::current())
-        game->profiles().save();
+        game->save_profiles();
 }
 
 void LocationFrame::on_mission_options()

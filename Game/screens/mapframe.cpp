@@ -93,7 +93,7 @@ Vector2<float> world_position_of(Sprite& sprite)
 void save_profiles()
 {
     if (GameHost* game = GameHost::current())
-        game->profiles().save();
+        game->save_profiles();
 }
 
 void load_stage(int stage)
@@ -595,7 +595,7 @@ void MapFrame::copy_profile()
         store.remove(k_copy_profile);
         store.add(k_copy_profile);
     }
-    store.save();
+    game->save_profiles();
 }
 
 void MapFrame::load_copy()

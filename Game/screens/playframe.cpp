@@ -553,7 +553,7 @@ void PlayFrame::show_menu()
                     button->set_hidden(false);
         result = dialog.run_modal(ui()->root());
         if (result == k_menu && game) {
-            game->profiles().save();
+            game->save_profiles();
             FrameManager& manager = game->shell().frame_manager();
             Frame* bottom = manager.bottom();
             Frame* target = manager.frames().size() > 1 ? manager.frame_above(bottom) : bottom;

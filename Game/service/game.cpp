@@ -13,6 +13,7 @@
 
 #include "UI/framemanager.h"
 #include "UI/loadframe.h"
+#include "UI/messagedialog.h"
 #include "UI/rootcontrol.h"
 #include "UI/ui.h"
 
@@ -38,6 +39,7 @@ Game* s_game = nullptr;
 
 const StrCache k_game_restart("restart");
 const StrCache k_game_suspend("suspend");
+const SkinPath k_save_failed_node("dialogs.save_failed");
 
 // The publisher's files, beside the working folder.
 const char* const k_play_url = "play.url";
@@ -83,6 +85,8 @@ Game::~Game()
         make_current(nullptr);
     MapFrame::set_editor_maker(nullptr);
     Quest::register_scripts({});
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->remove_tasks(&m_save_notice);
 }
 
 Game* Game::create(const SkinPath& node, SharedPtr<Window> window, SharedPtr<UI> ui)
@@ -131,12 +135,49 @@ void Game::stop()
         root->detach(&m_tooltip);
     if (m_talk->parent())
         m_talk->detach_self();
+    if (Mainframe* mainframe = Mainframe::instance())
+        mainframe->remove_tasks(&m_save_notice);
     Shell::stop();
     GameData::destroy();
-    // A failed run never overwrites the players' file.
+    // A failed run never overwrites the players' file. The screens are
+    // gone: a failure here is only logged.
     const Application* application = Application::instance();
     if (!application || !application->failed())
         m_profiles.save();
+}
+
+// --- The players' file.
+
+bool Game::save_profiles()
+{
+    std::string reason;
+    if (m_profiles.save(&reason)) {
+        m_save_failure_told = false;
+        return true;
+    }
+    // The saves that follow mostly fail alike: told once until one succeeds.
+    if (!m_save_failure_told) {
+        m_save_failure_told = true;
+        show_save_failure(reason);
+    }
+    return false;
+}
+
+void Game::show_save_failure(const std::string& reason)
+{
+    Mainframe* mainframe = Mainframe::instance();
+    if (!mainframe)
+        return;
+    mainframe->add_task(
+        [this, reason] {
+            RootControl* root = ui() ? ui()->root() : nullptr;
+            if (!root)
+                return;
+            MessageDialog notice(Control::independent_initer(k_save_failed_node).self());
+            notice.set_data("reason", reason);
+            notice.run_modal(root);
+        },
+        0, TASK_ONCE, &m_save_notice);
 }
 
 void Game::run()

@@ -96,6 +96,10 @@ public:
     ProfileStore& profiles() override { return m_profiles; }
     const ProfileStore& profiles() const override { return m_profiles; }
     bool profiles_broken() const override { return m_profiles_broken; }
+    // A failure is told a step later, from the loop, in "dialogs.save_failed"
+    // over the screens, its data "reason" the system's words: the caller
+    // (a dialog ending, a screen starting) goes on first.
+    bool save_profiles() override;
     Tooltip& tooltip() override { return m_tooltip; }
     void set_story(int scene) override { m_story = scene; }
 
@@ -119,6 +123,8 @@ public:
     int m_talks_blocked = 0;
     // The profiles file exists but did not load; the title screen tells.
     bool m_profiles_broken = false;
+    // A failed save was told; the next one that succeeds clears it.
+    bool m_save_failure_told = false;
     bool m_base_loaded = false;
     int m_loaded_level = 0;
     // The story scene shown, -1 for none.
@@ -136,6 +142,7 @@ private:
     // The loading screen over the filter, with the fade of every stage.
     void show_load_frame(const Res::Predicate& filter, bool quick);
     void run_publisher_commands();
+    void show_save_failure(const std::string& reason);
 
     Locations m_locations;
     ProgressFilters m_progress{m_locations};
@@ -143,6 +150,8 @@ private:
     StoryPlayer m_play_story;
     std::function<void(const StrCache&)> m_sound_observer;
     std::function<void(const StrCache&, bool)> m_talk_observer;
+    // Owns the task that shows a failed save.
+    int m_save_notice = 0;
 };
 
 } // namespace vek

@@ -63,8 +63,9 @@ bool sync_folder(const std::string& path);
 // Replaces a file's content in one step for anyone reading it, even across
 // a crash or a power cut: the bytes go to "<path>.temp" (emptied first) in
 // blocks, which is synced and renamed over the path, then the folder is
-// synced. On failure the temporary is removed, the old file stays and
-// `error` says which step failed and why.
+// synced. On failure the temporary is removed, the old file stays,
+// `error` says which step failed and why, and errno holds the system's code
+// for it (0 when it gave none).
 bool replace_file(const std::string& path, const void* data, std::size_t size, std::string& error);
 // Tests only: called after each write, sync and rename with its name
 // ("write", "sync", "rename"), so a test can cut a process off there.

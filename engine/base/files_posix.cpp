@@ -457,33 +457,37 @@ bool replace_file(const std::string& path, const void* data, std::size_t size, s
     // Blocks keep each write call small, whatever the file's size.
     constexpr std::size_t block = 16 * 1024;
     const std::string temp = path + ".temp";
-    const auto fail = [&](const char* step, int fd) {
+    // `made`: the temporary is ours to remove. What stood in its place and
+    // did not open (a folder, say) is not.
+    const auto fail = [&](const char* step, int fd, bool made) {
         const int code = errno;
         if (fd >= 0)
             close(fd);
-        remove_file(temp);
+        if (made)
+            remove_file(temp);
         error = std::string(step) + " " + temp + ": " + (code ? std::strerror(code) : "unknown reason");
+        errno = code;
         return false;
     };
     errno = 0;
     const int fd = open_file(temp, 1 | 8 | 0x80, 6);
     if (fd < 0)
-        return fail("cannot create", fd);
+        return fail("cannot create", fd, false);
     const char* bytes = static_cast<const char*>(data);
     for (std::size_t done = 0; done < size;) {
         errno = 0;
         const int written = write(fd, bytes + done, static_cast<int>(std::min(block, size - done)));
         if (written <= 0)
-            return fail("cannot write", fd);
+            return fail("cannot write", fd, true);
         done += static_cast<std::size_t>(written);
     }
     errno = 0;
     if (!sync_file(fd))
-        return fail("cannot sync", fd);
+        return fail("cannot sync", fd, true);
     close(fd);
     errno = 0;
     if (!rename_file(temp, path))
-        return fail("cannot rename", -1);
+        return fail("cannot rename", -1, true);
     // The new file is in place; a folder that does not sync only puts the
     // rename at risk at a power cut.
     sync_folder(FilePath(path).directory());

@@ -45,6 +45,7 @@ public:
     ProfileStore& profiles() override { return missing<ProfileStore>("profiles"); }
     const ProfileStore& profiles() const override { return missing<ProfileStore>("profiles"); }
     bool profiles_broken() const override { return false; }
+    bool save_profiles() override { return missing<bool>("profiles"); }
     Tooltip& tooltip() override { return missing<Tooltip>("tooltip"); }
     TalkDlg& talk_dialog() override { return missing<TalkDlg>("talk dialog"); }
     StrCache play() override { return missing<StrCache>("play"); }

@@ -43,6 +43,7 @@
 #include "skin/skin.h"
 #include "skin/skindocument.h"
 #include "skin/skinreaders.h"
+#include "skin/textpreprocessor.h"
 
 #include "res/reshandle.h"
 
@@ -196,6 +197,7 @@ TEST_F(Screens, EveryScreenLoadsWithTheChildrenItLooksUp)
         {"dialogs.game_frame_menu", root<MessageDialog>, {}},
         {"dialogs.profile_broken", root<MessageDialog>, {}},
         {"dialogs.profile_present", root<MessageDialog>, {}},
+        {"dialogs.save_failed", root<MessageDialog>, {}},
         {"dialogs.profile_delete", root<MessageDialog>, {}},
         {"dialogs.kind", root<MessageDialog>, {}},
         {"dialogs.exit_confirm", root<MessageDialog>, {}},
@@ -374,6 +376,24 @@ TEST_F(Screens, DataTextsReadTheirScreensData)
         EXPECT_NE(shown.find(c.shows), std::string::npos) << c.path << ": " << shown;
         EXPECT_EQ(shown.find("!&"), std::string::npos) << c.path << ": " << shown;
     }
+}
+
+// A failed save's notice gives the system's reason inside the player's
+// sentence: its legend's words with the data value "reason" it is given.
+TEST_F(Screens, AFailedSavesNoticeSaysWhyInThePlayersWords)
+{
+    const Made notice = root<MessageDialog>(SkinPath("dialogs.save_failed"));
+    EXPECT_NE(dynamic_cast<MessageDialog&>(*notice).button(StrCache("ok")), nullptr);
+    std::string legend;
+    ASSERT_TRUE(notice->get_data("legend", legend));
+    std::wstring wide;
+    preprocess_text(legend, wide, [](const std::string& name, std::string& value) {
+        value = "No space left on device";
+        return name == "reason";
+    });
+    const std::string shown(wide.begin(), wide.end());
+    EXPECT_EQ(shown.rfind("Your progress could not be saved: No space left on device.", 0), 0u) << shown;
+    EXPECT_EQ(shown.find('!'), std::string::npos) << shown;
 }
 
 // The play screens' own keys: the zoom limits, every cursor id the screen

@@ -28,6 +28,8 @@
 #include <thread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -285,6 +287,9 @@ TEST_F(ProfileStoreTest, WithBothTheFileIsReadAndTheTemporaryLeftForTheNextSave)
     EXPECT_FALSE(exists(m_temp));
 }
 
+// The caller gets the system's words alone, the log the file and the step
+// too; the folder in the temporary's place is none of the store's, and
+// stays for the next save to fail on as well.
 TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
 {
     const std::string good = save_two();
@@ -292,12 +297,26 @@ TEST_F(ProfileStoreTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
     ASSERT_EQ(store.load(m_file), ProfileStore::loaded);
     store.current()->m_gold = 1000;
     m_folder.make_folder("game.cfg.temp");
-    testing::LogCapture log;
-    EXPECT_FALSE(store.save());
-    EXPECT_EQ(read_all(m_file), good);
-    ASSERT_FALSE(log.lines().empty());
-    EXPECT_NE(log.lines().back().find(m_temp), std::string::npos) << log.lines().back();
-    EXPECT_NE(log.lines().back().find("directory"), std::string::npos) << log.lines().back();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        testing::LogCapture log;
+        std::string reason;
+        EXPECT_FALSE(store.save(&reason));
+        EXPECT_EQ(reason, std::strerror(EISDIR));
+        EXPECT_EQ(read_all(m_file), good);
+        ASSERT_TRUE(std::filesystem::is_directory(m_temp));
+        EXPECT_TRUE(std::filesystem::is_empty(m_temp)) << "nothing written into it";
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines().back().find(m_temp), std::string::npos) << log.lines().back();
+        EXPECT_NE(log.lines().back().find("directory"), std::string::npos) << log.lines().back();
+    }
+    EXPECT_FALSE(store.save()) << "no reason asked for";
+    std::filesystem::remove(m_temp);
+    std::string reason = "untouched";
+    ASSERT_TRUE(store.save(&reason));
+    EXPECT_EQ(reason, "untouched");
+    EXPECT_EQ(read_all(m_file), store.to_bytes());
+    EXPECT_FALSE(exists(m_temp));
 }
 
 // Loads in a child process, which answers the result and the number of
@@ -455,7 +474,9 @@ TEST_F(ProfileStoreTest, ASaveThatDropsWhatTheFileHoldsKeepsTheFileBesideFirst)
     store.current()->m_gold = 2;
     std::filesystem::remove(m_file);
     ASSERT_EQ(::mkfifo(m_file.c_str(), 0600), 0);
-    EXPECT_FALSE(store.save());
+    std::string reason;
+    EXPECT_FALSE(store.save(&reason));
+    EXPECT_EQ(reason, "not a regular file") << "the store's own words where the system has none";
     EXPECT_TRUE(std::filesystem::is_fifo(m_file));
     EXPECT_EQ(broken_files(m_folder).size(), 1u);
 }

@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace vek {
@@ -148,6 +152,68 @@ TEST_F(PlayFrameTest, MenuSavesTheProfilesBeforePoppingToTheBottomFrame)
         EXPECT_EQ(game->frame_manager().frames().size(), 1u);
         EXPECT_EQ(game->pause_count(), 0);
         frame->on_detaching = nullptr;
+    });
+}
+
+// A save that fails while the screens are up is told a step later in the
+// game's own message, with the system's words, once until a save succeeds
+// again; the game goes on (the menu's "menu" leaves for the title all the
+// same) and the old file stays. A folder in the temporary's place makes
+// every save fail.
+TEST_F(PlayFrameTest, AFailedSaveIsToldOnceUntilASaveSucceeds)
+{
+    if (skin_has_node(SkinPath("dialogs.save_failed"), false))
+        Skin::instance()->remove_node(SkinPath("dialogs.save_failed"));
+    Skin::instance()->add_text(SkinPath("dialogs"),
+                               "save_failed : message_dialog { exclusive true\n"
+                               "  legend : control { sprite \"class vek::TextSprite\" : screentest.text {\n"
+                               "    text \"Not saved: {&reason}\" } }\n"
+                               "  ok <button> : button { } }");
+    // Each notice's words, answered as a player would.
+    std::vector<std::string> told;
+    const auto answer = [&] {
+        auto* notice = dynamic_cast<MessageDialog*>(dialog());
+        if (!notice || notice->skin_path().dotted() != "dialogs.save_failed")
+            return;
+        auto* text = dynamic_cast<TextSprite*>(notice->legend().sprite().get());
+        const std::wstring wide = text ? text->get_display_text() : std::wstring();
+        told.emplace_back(wide.begin(), wide.end());
+        notice->end(StrCache("ok"));
+    };
+    const std::string not_saved = std::string("Not saved: ") + std::strerror(EISDIR);
+    run_flow_with([&] {
+        // As it stands on the disk: the store's path is lower-cased.
+        const std::string path = m_personal / "game.cfg";
+        game->m_profiles.select("Ada");
+        ASSERT_TRUE(game->save_profiles());
+        const std::string saved = testing::read_all(path);
+        std::filesystem::create_directory(path + ".temp");
+        Frame* bottom = game->frame_manager().bottom();
+        push();
+        script({choose("menu"), answer});
+        frame->show_menu();
+        EXPECT_EQ(game->frame_manager().top(), bottom) << "the game goes on";
+        EXPECT_TRUE(told.empty()) << "not inside the caller";
+        walk(100);
+        EXPECT_EQ(told, std::vector<std::string>{not_saved});
+        EXPECT_EQ(testing::read_all(path), saved);
+        EXPECT_EQ(game->pause_count(), 0);
+
+        EXPECT_FALSE(game->save_profiles());
+        script({answer});
+        walk(100);
+        EXPECT_EQ(told.size(), 1u) << "told once";
+
+        std::filesystem::remove(path + ".temp");
+        ASSERT_TRUE(game->save_profiles());
+        EXPECT_EQ(testing::read_all(path), game->m_profiles.to_bytes());
+        std::filesystem::create_directory(path + ".temp");
+        EXPECT_FALSE(game->save_profiles());
+        script({answer});
+        walk(100);
+        EXPECT_EQ(told, (std::vector<std::string>{not_saved, not_saved})) << "told again after a success";
+        EXPECT_EQ(dialog(), nullptr);
+        std::filesystem::remove(path + ".temp");
     });
 }
 

@@ -450,6 +450,24 @@ TEST_F(GameServiceTest, ClosingTheWindowEndsTheFlowAndTheProfilesAreSaved)
     EXPECT_EQ(store.current_name(), "Ada");
 }
 
+// The save at the end comes after the screens: it is logged, nothing is
+// left to show it.
+TEST_F(GameServiceTest, ASaveThatFailsAtTheEndIsOnlyLogged)
+{
+    run_flow([&] {
+        m_personal.make_folder("game.cfg.temp");
+        game->m_profiles.select("Ada");
+        window->close();
+        return k_none;
+    });
+    Game::destroy();
+    game = nullptr;
+    pass(100);
+    EXPECT_EQ(logged("profiles: cannot save"), 1);
+    EXPECT_EQ(ui->capture_top(), nullptr);
+    EXPECT_FALSE(api::file_exists(m_personal / "game.cfg"));
+}
+
 class TestApplication : public Application {
 public:
     TestApplication() : Application("Maker", "Test", Version{1, 0, 0}) {}

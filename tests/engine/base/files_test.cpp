@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -176,6 +178,30 @@ TEST(Files, RenameAndRemove)
     api::remove_file(dir / "b"); // missing: ignored
     EXPECT_FALSE(api::rename_file(dir / "none", dir / "c"));
     EXPECT_FALSE(fs::exists(dir / "c"));
+}
+
+// A failed replace leaves the old file whole and errno at the system's
+// code; what stood where the temporary goes, and was none of its own, stays
+// (a folder removed there would let the next replace through unseen).
+TEST(Files, ReplaceFileKeepsTheOldFileAndWhatItDidNotMake)
+{
+    TempDir dir;
+    const std::string file = dir / "store";
+    std::string error;
+    ASSERT_TRUE(api::replace_file(file, "old", 3, error)) << error;
+    EXPECT_EQ(read_all(file), "old");
+    EXPECT_FALSE(fs::exists(file + ".temp"));
+
+    dir.make_folder("store.temp");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        errno = 0;
+        EXPECT_FALSE(api::replace_file(file, "new", 3, error));
+        EXPECT_EQ(errno, EISDIR);
+        EXPECT_EQ(error, "cannot create " + file + ".temp: " + std::strerror(EISDIR));
+        EXPECT_EQ(read_all(file), "old");
+        EXPECT_TRUE(fs::is_directory(file + ".temp"));
+    }
 }
 
 TEST(Files, MakeDirs)
