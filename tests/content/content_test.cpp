@@ -1165,6 +1165,96 @@ TEST_F(Content, TheGlintLetsTheZoneShowThrough)
     EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
 }
 
+// The largest rise of added light met going out from the picture's middle
+// along a ray, channel by channel (colour times alpha, as an added picture
+// lays it down), read between texels so that smoothed edges stay smooth;
+// `where` gets the point of it.
+double largest_outward_rise(Texture& picture, Vector2<float>& where)
+{
+    const int w = picture.width(), h = picture.height();
+    const auto light = [&](float x, float y, int channel) {
+        const auto at = [&](int tx, int ty) {
+            const std::uint32_t texel = picture.pixel_at({std::clamp(tx, 0, w - 1), std::clamp(ty, 0, h - 1)});
+            return (texel >> (8 * channel) & 0xff) / 255.0 * (texel >> 24) / 255.0;
+        };
+        const float fx = x - 0.5f, fy = y - 0.5f;
+        const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+        const double u = fx - x0, v = fy - y0;
+        return (at(x0, y0) * (1 - u) + at(x0 + 1, y0) * u) * (1 - v) +
+               (at(x0, y0 + 1) * (1 - u) + at(x0 + 1, y0 + 1) * u) * v;
+    };
+    constexpr int k_rays = 180;
+    constexpr float k_pi = 3.14159265358979f;
+    double largest = 0;
+    for (int ray = 0; ray < k_rays; ++ray) {
+        const float dx = std::cos(2 * k_pi * ray / k_rays), dy = std::sin(2 * k_pi * ray / k_rays);
+        double lowest[3] = {1, 1, 1};
+        for (float r = 0;; r += 0.25f) {
+            const float x = w / 2.0f + dx * r, y = h / 2.0f + dy * r;
+            if (x < 0 || y < 0 || x > w || y > h)
+                break;
+            for (int channel = 0; channel < 3; ++channel) {
+                const double here = light(x, y, channel);
+                if (here - lowest[channel] > largest) {
+                    largest = here - lowest[channel];
+                    where = {x, y};
+                }
+                lowest[channel] = std::min(lowest[channel], here);
+            }
+        }
+    }
+    return largest;
+}
+
+// A picture a skin draws added (blend type 1, its own or a base's) lays
+// its light over what lies under it: a soft light, brightest in the middle
+// and fading out, through which that still shows. A letter or a dark rim
+// on it would be a hole in the light, and a plate a square of light.
+TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
+{
+    const PictureLoaders pictures;
+    std::map<std::string, std::string> drawn;
+    each("node", [&](const Row& row) {
+        const SkinPath node(row.id.c_str());
+        const SkinPath blend = node.join_name(StrCache("blend_type"));
+        const SkinPath texture = node.join_name(StrCache("texture"));
+        if (!skin_has_node(blend, true) || !skin_has_node(texture, true))
+            return;
+        int mode = 0;
+        skin_read_int(blend, mode);
+        std::string name;
+        skin_read_string(texture, name);
+        if ((mode & 7) == 1 && !name.empty())
+            drawn.emplace(name, row.id);
+    });
+    EXPECT_FALSE(drawn.empty());
+    Misses misses;
+    for (const auto& [name, node] : drawn) {
+        ResHandle<Texture> handle(ResID(name, 0));
+        Texture* picture = handle.get();
+        const std::string what = name + " (drawn added by " + node + ")";
+        if (!picture || picture->width() * picture->height() == 0) {
+            misses.add(what + ": does not load");
+            continue;
+        }
+        int opaque = 0;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x)
+                opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
+        if (opaque > 0)
+            misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
+        Vector2<float> where;
+        const double rise = largest_outward_rise(*picture, where);
+        if (rise > 0.05) {
+            std::ostringstream out;
+            out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y << ")";
+            misses.add(out.str());
+        }
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+
 // Contrast as readers count it: relative luminances of colours packed as
 // the pixel reads give them (red in the low byte), and their ratio.
 double luminance_of(std::uint32_t rgba)
