@@ -1,6 +1,7 @@
 // The shipped content checked against the manifest the generator writes
 // beside it, and the game's sources checked against the content.
 #include "contentservices.h"
+#include "symbolcontrast.h"
 
 #include "../engine/Art/faketexture.h"
 #include "../engine/Art/nullartist.h"
@@ -1255,51 +1256,13 @@ TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
 }
 
 
-// Contrast as readers count it: relative luminances of colours packed as
-// the pixel reads give them (red in the low byte), and their ratio.
-double luminance_of(std::uint32_t rgba)
-{
-    const auto linear = [](std::uint32_t byte) {
-        const double v = byte / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
-}
+using testing::contrast_of;
+using testing::luminance_of;
 
-double contrast_of(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// How a token's symbol stands out of its plate, from the picture's texels
-// where the symbol is drawn (the middle, above the label): the plate is
-// what each row shows left of the symbol; the symbol's ink is lighter than
-// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
-// plate through), and counts by its strongest texel. `kept` dims the whole
-// picture, as a dark veil laid over it does.
 double symbol_contrast(Texture& picture, double kept = 1)
 {
-    const int w = picture.width(), h = picture.height();
-    const auto dimmed = [kept](std::uint32_t rgba) {
-        std::uint32_t out = 0;
-        for (int i = 0; i < 3; ++i)
-            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
-        return out;
-    };
-    double ratio = 1;
-    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
-        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
-        std::uint32_t shadow = 0;
-        for (int i = 0; i < 3; ++i)
-            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
-        const double under = luminance_of(plate);
-        for (int x = w / 5; x < w * 4 / 5; ++x) {
-            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
-            if (l > under || l < 0.9 * luminance_of(shadow))
-                ratio = std::max(ratio, contrast_of(l, under));
-        }
-    }
-    return ratio;
+    return testing::symbol_contrast(
+        picture.width(), picture.height(), [&](int x, int y) { return picture.pixel_at({x, y}); }, kept);
 }
 
 // A token on the board is an icon: a plate in its colour with a symbol over
