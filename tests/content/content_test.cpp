@@ -1352,10 +1352,10 @@ double luminance_of(const Color& c)
 // shown sprites drawn before it whose rectangles hold all its letters,
 // stacked in their order over each ground (under a balloon or a panel lies
 // any screen: white and black). Its ratio is the worst over the grounds.
-void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+// Each shown sprite under `root` in drawing order, with where it paints: a
+// canvas draws its children shifted into its inner area.
+std::vector<std::pair<Sprite*, RectF>> shown_in_order(Sprite& root)
 {
-    // Each shown sprite in drawing order, with where it paints: a canvas
-    // draws its children shifted into its inner area.
     std::vector<std::pair<Sprite*, RectF>> order;
     std::function<void(Sprite&, Vector2<float>)> visit = [&](Sprite& sprite, Vector2<float> shift) {
         if (sprite.hidden() != 0 || !sprite.is_active(false))
@@ -1371,6 +1371,12 @@ void check_backings(Sprite& root, const std::string& what, Misses& misses, int& 
     };
     root.validate(Sprite::valid_all);
     visit(root, Vector2<float>(0, 0));
+    return order;
+}
+
+void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+{
+    const std::vector<std::pair<Sprite*, RectF>> order = shown_in_order(root);
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto* text = dynamic_cast<TextSprite*>(order[i].first);
         if (!text || text->get_display_text().empty())
@@ -1498,6 +1504,76 @@ TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
             }
         }
     EXPECT_GT(texts, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A prize box turns into a stone in the board's top row, and the talk
+// "m3_first_prize" (shown then, in a play screen) points at that stone: on
+// every board with a prize box, neither its balloon, with all it paints
+// (the prompt below it too), nor the speaker's face covers the box's cell.
+TEST_F(Content, ThePrizeTalkLeavesTheStoneInSight)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const UIScope scope;
+    ASSERT_NE(scope.ui, nullptr);
+    const TalkData* talk = GameData::instance()->find_talk(StrCache("m3_first_prize"));
+    ASSERT_NE(talk, nullptr);
+    SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+    scope.ui->root()->attach(dialog.get());
+    dialog->set_in_game(true);
+    for (const Talk::Phrase& phrase : talk->phrases)
+        dialog->add_page(phrase);
+    dialog->run(false);
+
+    // What the talk covers on the screen, each part by its name.
+    std::vector<std::pair<std::string, RectF>> covered;
+    const auto screen_box = [](const Control& control) {
+        Vector2<int> from(0, 0);
+        control.local_to_screen(from);
+        return RectF(float(from.x), float(from.y), float(control.size().x), float(control.size().y));
+    };
+    if (dialog->face().is_shown())
+        covered.emplace_back("the face", screen_box(dialog->face()));
+    const RectF balloon = screen_box(dialog->balloon());
+    covered.emplace_back("the balloon", balloon);
+    ASSERT_NE(dialog->balloon().sprite(), nullptr);
+    bool prompt = false;
+    for (const auto& [sprite, at] : shown_in_order(*dialog->balloon().sprite())) {
+        prompt = prompt || sprite->name() == StrCache("mouse");
+        if (at.width > 0 && at.height > 0)
+            covered.emplace_back("the balloon's " + std::string(sprite->name().c_str()),
+                                 RectF(at.x + balloon.x, at.y + balloon.y, at.width, at.height));
+    }
+    EXPECT_TRUE(prompt) << "the talk shows no prompt";
+    scope.ui->root()->detach(dialog.get());
+
+    Misses misses;
+    int boxes = 0;
+    each("mission", [&](const Row& row) {
+        Field field;
+        field.load_map(std::stoi(row.id));
+        for (const SharedPtr<Item>& object : field.objects()) {
+            const auto* box = dynamic_cast<const Prize*>(object.get());
+            if (!box)
+                continue;
+            ++boxes;
+            const float half = Field::k_cell_size / 2;
+            const Vector2<int> from = field.field_to_screen(box->position() - Vector2<float>(half, half));
+            const Vector2<int> to = field.field_to_screen(box->position() + Vector2<float>(half, half));
+            for (const auto& [part, at] : covered)
+                if (at.x < to.x && from.x < at.x + at.width && at.y < to.y && from.y < at.y + at.height) {
+                    std::ostringstream out;
+                    out << "mission " << row.id << ": " << part << " from (" << at.x << ", " << at.y << ") to ("
+                        << at.x + at.width << ", " << at.y + at.height << ") covers the stone's cell from ("
+                        << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")";
+                    misses.add(out.str());
+                }
+        }
+    });
+    EXPECT_GT(boxes, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
