@@ -42,6 +42,8 @@ KIND_KEYS = ["player_health", "enemy_health", "enemy_iq", "liana_growth", "initi
 AREAS = {"ui", "home", "shaman", "store", "outside", "caves", "castle", "secret", "match",
          "common", "map", "story", "engine"}
 ALIGNS = {"left", "center", "right"}
+# Where a talk's pages stand by default: below the screens' top bar and the
+# gold counter.
 TALK_Y = 136
 # A close-up's panel: the screen between the top bar and the quest panel.
 ZOOM_SIZE = [980, 482]
@@ -122,7 +124,7 @@ SCHEMA = {
     "speaker": {"name": (str, REQUIRED), "color": (str, None), "align": (str, "left"), "look": (str, None)},
     "talk": {"speaker": (str, "none"), "context": (str, REQUIRED), "pages": (int, 1),
              "once": (bool, False), "complete": (bool, False), "sound": (str, ""),
-             "replies": (list, []), "words": (list, REQUIRED), "vars": (list, [])},
+             "replies": (list, []), "words": (list, REQUIRED), "vars": (list, []), "y": (int, TALK_Y)},
     "thing": {"name": (str, REQUIRED), "desc": (str, REQUIRED), "components": (int, 0),
               "selectable": (bool, True), "symbol": (str, None), "color": (str, None)},
     "task": {"text": (str, REQUIRED)},
@@ -562,6 +564,10 @@ class Generator:
                 names |= set(re.findall(r"\{&([^}]*)\}", text))
             if names != set(rec["vars"]):
                 fail(f"{where}: the words name the variables {sorted(names)}, vars says {sorted(rec['vars'])}")
+            # In the lower half the dialog hangs the balloon above y and the
+            # face below it.
+            if not 0 <= rec["y"] < 768 // 2:
+                fail(f"{where}: y {rec['y']} is not in the screen's upper half, 0 to {768 // 2 - 1}")
             for name in rec["vars"]:
                 self.manifest.append(("talkvar", tid, name))
             t = node.child(tid)
@@ -580,8 +586,7 @@ class Generator:
                 p.leaf("sprite", portraits.get(speaker, ""))
                 p.leaf("focus", "")
                 p.leaf("align", speakers[speaker]["align"] if speaker in speakers else "center")
-                # Below the screens' top bar and the gold counter.
-                p.leaf("y", TALK_Y)
+                p.leaf("y", rec["y"])
                 p.leaf("sound", "")
                 p.leaf("mouseprompt", False)
             for n, reply in enumerate(rec["replies"]):

@@ -71,6 +71,17 @@ class Records(unittest.TestCase):
         self.assertIn('sprite "talks/shaman.spr" texture "talks/shaman.png" size "(160, 200)" pivot "(0, 0)"', bake)
         self.assertIn("y 136", talks)
 
+    def test_a_talk_placed_lower_stands_there_on_every_page(self):
+        talks = document(generate("""
+            [talk.low]
+            context = "Something said below the board's top rows."
+            pages = 2
+            words = ["One.", "Two."]
+            y = 300
+        """), "talks")
+        self.assertEqual(talks.count("y 300"), 2)
+        self.assertNotIn("y 136", talks)
+
     def test_a_speaker_with_a_look_is_portrayed_as_the_scene_draws_them(self):
         files = generate("""
             [room.90]
@@ -508,6 +519,8 @@ class Mistakes(unittest.TestCase):
          ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['Hello.', 'Hello.']\n"], "say the same"),
         ("words for other pages", ["[talk.a]\ncontext = 'x'\npages = 2\nwords = ['one']\n"],
          "1 words for 2 pages"),
+        ("a talk in the screen's lower half", ["[talk.a]\ncontext = 'x'\nwords = ['x']\ny = 384\n"],
+         "y 384 is not in the screen's upper half"),
         ("a mission without its room", ["[mission.502]\n"], "room 5"),
         ("a link to no room", ["[room.1]\nname = 'x'\nlevel = 1\nlinks = [9]\n"], "room 9"),
         ("a room's missing music", ["[room.1]\nname = 'x'\nlevel = 1\nmusic = 'song'\n"],

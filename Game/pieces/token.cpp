@@ -559,7 +559,11 @@ void Token::set_prize(int prize)
 
 Sprite* Token::prize_shine_child() const
 {
-    return m_prize_shine ? m_prize_shine->first_child() : nullptr;
+    // The last child: the twist's glow lies behind the picture.
+    Sprite* last = m_prize_shine ? m_prize_shine->first_child() : nullptr;
+    while (Sprite* next = last ? m_prize_shine->next_child(last) : nullptr)
+        last = next;
+    return last;
 }
 
 Cell* Token::cell_ptr() const
@@ -598,6 +602,8 @@ void Token::build_prize_shine()
     SharedPtr<Sprite> twist;
     read_skin_value(SkinPath("effects.prize_twist"), twist);
     m_prize_shine->merge_from(twist);
+    // Drawn last, over the glow: the light stays behind the prize's picture.
+    m_prize_shine->reorder_child(picture.get(), nullptr);
     m_prize_shine->get_logic().events.connect([this](const SpriteLogic::Event& event) { on_event(event); },
                                               this);
 }

@@ -109,7 +109,8 @@ public:
     void set_offset_target(const Vector2<float>& target);
     void push_offset(const Vector2<float>& push);
     void set_prize(int prize);
-    // The prize picture inside the shine, or null.
+    // The prize picture inside the shine, drawn over what the twist merged
+    // in, or null.
     Sprite* prize_shine_child() const;
     // The field's cell under the token; null when detached or off the map.
     Cell* cell_ptr() const;

@@ -1,6 +1,7 @@
 // The shipped content checked against the manifest the generator writes
 // beside it, and the game's sources checked against the content.
 #include "contentservices.h"
+#include "symbolcontrast.h"
 
 #include "../engine/Art/faketexture.h"
 #include "../engine/Art/nullartist.h"
@@ -794,52 +795,15 @@ TEST_F(Content, TheMatchBackgroundCoversTheScreen)
     EXPECT_EQ(rect.height, 768);
 }
 
-// Contrast as readers count it: relative luminances of colours packed as
-// the pixel reads give them (red in the low byte), and their ratio.
-double luminance_of(std::uint32_t rgba)
-{
-    const auto linear = [](std::uint32_t byte) {
-        const double v = byte / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(rgba & 0xff) + 0.7152 * linear(rgba >> 8 & 0xff) + 0.0722 * linear(rgba >> 16 & 0xff);
-}
+using testing::contrast_of;
+using testing::luminance_of;
 
-double contrast_of(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-// How a token's symbol (or a plate's words) stands out of its plate, from
-// the picture's texels where it is drawn (the middle, above a token's
-// label): the plate is
-// what each row shows left of the symbol; the symbol's ink is lighter than
-// it, or darker than its drop shadow can make it (a shadow lets 0.4 of the
-// plate through), and counts by its strongest texel. `kept` dims the whole
-// picture, as a dark veil laid over it does.
+// How a token's symbol (or a plate's words) stands out of its plate, read
+// from the picture's texels (see testing::symbol_contrast).
 double symbol_contrast(Texture& picture, double kept = 1)
 {
-    const int w = picture.width(), h = picture.height();
-    const auto dimmed = [kept](std::uint32_t rgba) {
-        std::uint32_t out = 0;
-        for (int i = 0; i < 3; ++i)
-            out |= static_cast<std::uint32_t>(std::lround((rgba >> (8 * i) & 0xff) * kept)) << (8 * i);
-        return out;
-    };
-    double ratio = 1;
-    for (int y = h * 16 / 100; y < h * 66 / 100; ++y) {
-        const std::uint32_t plate = dimmed(picture.pixel_at({w / 8, y}));
-        std::uint32_t shadow = 0;
-        for (int i = 0; i < 3; ++i)
-            shadow |= static_cast<std::uint32_t>((plate >> (8 * i) & 0xff) * 4 / 10) << (8 * i);
-        const double under = luminance_of(plate);
-        for (int x = w / 5; x < w * 4 / 5; ++x) {
-            const double l = luminance_of(dimmed(picture.pixel_at({x, y})));
-            if (l > under || l < 0.9 * luminance_of(shadow))
-                ratio = std::max(ratio, contrast_of(l, under));
-        }
-    }
-    return ratio;
+    return testing::symbol_contrast(
+        picture.width(), picture.height(), [&](int x, int y) { return picture.pixel_at({x, y}); }, kept);
 }
 
 // A picture that tells and takes no click is not drawn as a button: the
@@ -1242,6 +1206,95 @@ TEST_F(Content, TheGlintLetsTheZoneShowThrough)
     EXPECT_LE(sum / (texture->width() * texture->height()), 0.35);
 }
 
+// The largest rise of added light met going out from the picture's middle
+// along a ray, channel by channel (colour times alpha, as an added picture
+// lays it down), read between texels so that smoothed edges stay smooth;
+// `where` gets the point of it.
+double largest_outward_rise(Texture& picture, Vector2<float>& where)
+{
+    const int w = picture.width(), h = picture.height();
+    const auto light = [&](float x, float y, int channel) {
+        const auto at = [&](int tx, int ty) {
+            const std::uint32_t texel = picture.pixel_at({std::clamp(tx, 0, w - 1), std::clamp(ty, 0, h - 1)});
+            return (texel >> (8 * channel) & 0xff) / 255.0 * (texel >> 24) / 255.0;
+        };
+        const float fx = x - 0.5f, fy = y - 0.5f;
+        const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+        const double u = fx - x0, v = fy - y0;
+        return (at(x0, y0) * (1 - u) + at(x0 + 1, y0) * u) * (1 - v) +
+               (at(x0, y0 + 1) * (1 - u) + at(x0 + 1, y0 + 1) * u) * v;
+    };
+    constexpr int k_rays = 180;
+    constexpr float k_pi = 3.14159265358979f;
+    double largest = 0;
+    for (int ray = 0; ray < k_rays; ++ray) {
+        const float dx = std::cos(2 * k_pi * ray / k_rays), dy = std::sin(2 * k_pi * ray / k_rays);
+        double lowest[3] = {1, 1, 1};
+        for (float r = 0;; r += 0.25f) {
+            const float x = w / 2.0f + dx * r, y = h / 2.0f + dy * r;
+            if (x < 0 || y < 0 || x > w || y > h)
+                break;
+            for (int channel = 0; channel < 3; ++channel) {
+                const double here = light(x, y, channel);
+                if (here - lowest[channel] > largest) {
+                    largest = here - lowest[channel];
+                    where = {x, y};
+                }
+                lowest[channel] = std::min(lowest[channel], here);
+            }
+        }
+    }
+    return largest;
+}
+
+// A picture a skin draws added (blend type 1, its own or a base's) lays
+// its light over what lies under it: a soft light, brightest in the middle
+// and fading out, through which that still shows. A letter or a dark rim
+// on it would be a hole in the light, and a plate a square of light.
+TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
+{
+    const PictureLoaders pictures;
+    std::map<std::string, std::string> drawn;
+    each("node", [&](const Row& row) {
+        const SkinPath node(row.id.c_str());
+        const SkinPath blend = node.join_name(StrCache("blend_type"));
+        const SkinPath texture = node.join_name(StrCache("texture"));
+        if (!skin_has_node(blend, true) || !skin_has_node(texture, true))
+            return;
+        int mode = 0;
+        skin_read_int(blend, mode);
+        std::string name;
+        skin_read_string(texture, name);
+        if ((mode & 7) == 1 && !name.empty())
+            drawn.emplace(name, row.id);
+    });
+    EXPECT_FALSE(drawn.empty());
+    Misses misses;
+    for (const auto& [name, node] : drawn) {
+        ResHandle<Texture> handle(ResID(name, 0));
+        Texture* picture = handle.get();
+        const std::string what = name + " (drawn added by " + node + ")";
+        if (!picture || picture->width() * picture->height() == 0) {
+            misses.add(what + ": does not load");
+            continue;
+        }
+        int opaque = 0;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x)
+                opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
+        if (opaque > 0)
+            misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
+        Vector2<float> where;
+        const double rise = largest_outward_rise(*picture, where);
+        if (rise > 0.05) {
+            std::ostringstream out;
+            out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y << ")";
+            misses.add(out.str());
+        }
+    }
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
 // A token on the board is an icon: a plate in its colour with a symbol over
 // a small label. The symbol tells the token at a glance, on any plate.
 TEST_F(Content, EveryTokensSymbolStandsOutOfItsPlate)
@@ -1329,10 +1382,10 @@ double luminance_of(const Color& c)
 // shown sprites drawn before it whose rectangles hold all its letters,
 // stacked in their order over each ground (under a balloon or a panel lies
 // any screen: white and black). Its ratio is the worst over the grounds.
-void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+// Each shown sprite under `root` in drawing order, with where it paints: a
+// canvas draws its children shifted into its inner area.
+std::vector<std::pair<Sprite*, RectF>> shown_in_order(Sprite& root)
 {
-    // Each shown sprite in drawing order, with where it paints: a canvas
-    // draws its children shifted into its inner area.
     std::vector<std::pair<Sprite*, RectF>> order;
     std::function<void(Sprite&, Vector2<float>)> visit = [&](Sprite& sprite, Vector2<float> shift) {
         if (sprite.hidden() != 0 || !sprite.is_active(false))
@@ -1348,6 +1401,12 @@ void check_backings(Sprite& root, const std::string& what, Misses& misses, int& 
     };
     root.validate(Sprite::valid_all);
     visit(root, Vector2<float>(0, 0));
+    return order;
+}
+
+void check_backings(Sprite& root, const std::string& what, Misses& misses, int& texts)
+{
+    const std::vector<std::pair<Sprite*, RectF>> order = shown_in_order(root);
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto* text = dynamic_cast<TextSprite*>(order[i].first);
         if (!text || text->get_display_text().empty())
@@ -1488,6 +1547,76 @@ TEST_F(Content, EveryShownTextReadsOnItsOwnBacking)
             }
         }
     EXPECT_GT(texts, 0);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// A prize box turns into a stone in the board's top row, and the talk
+// "m3_first_prize" (shown then, in a play screen) points at that stone: on
+// every board with a prize box, neither its balloon, with all it paints
+// (the prompt below it too), nor the speaker's face covers the box's cell.
+TEST_F(Content, ThePrizeTalkLeavesTheStoneInSight)
+{
+    piece_types_anchor();
+    const GameDataScope game;
+    ASSERT_EQ(game.error, "") << "the game data does not read";
+    const PictureLoaders pictures;
+    const UIScope scope;
+    ASSERT_NE(scope.ui, nullptr);
+    const TalkData* talk = GameData::instance()->find_talk(StrCache("m3_first_prize"));
+    ASSERT_NE(talk, nullptr);
+    SharedPtr<TalkDlg> dialog(new TalkDlg(Control::independent_initer(SkinPath("dialogs.talk")).self()));
+    scope.ui->root()->attach(dialog.get());
+    dialog->set_in_game(true);
+    for (const Talk::Phrase& phrase : talk->phrases)
+        dialog->add_page(phrase);
+    dialog->run(false);
+
+    // What the talk covers on the screen, each part by its name.
+    std::vector<std::pair<std::string, RectF>> covered;
+    const auto screen_box = [](const Control& control) {
+        Vector2<int> from(0, 0);
+        control.local_to_screen(from);
+        return RectF(float(from.x), float(from.y), float(control.size().x), float(control.size().y));
+    };
+    if (dialog->face().is_shown())
+        covered.emplace_back("the face", screen_box(dialog->face()));
+    const RectF balloon = screen_box(dialog->balloon());
+    covered.emplace_back("the balloon", balloon);
+    ASSERT_NE(dialog->balloon().sprite(), nullptr);
+    bool prompt = false;
+    for (const auto& [sprite, at] : shown_in_order(*dialog->balloon().sprite())) {
+        prompt = prompt || sprite->name() == StrCache("mouse");
+        if (at.width > 0 && at.height > 0)
+            covered.emplace_back("the balloon's " + std::string(sprite->name().c_str()),
+                                 RectF(at.x + balloon.x, at.y + balloon.y, at.width, at.height));
+    }
+    EXPECT_TRUE(prompt) << "the talk shows no prompt";
+    scope.ui->root()->detach(dialog.get());
+
+    Misses misses;
+    int boxes = 0;
+    each("mission", [&](const Row& row) {
+        Field field;
+        field.load_map(std::stoi(row.id));
+        for (const SharedPtr<Item>& object : field.objects()) {
+            const auto* box = dynamic_cast<const Prize*>(object.get());
+            if (!box)
+                continue;
+            ++boxes;
+            const float half = Field::k_cell_size / 2;
+            const Vector2<int> from = field.field_to_screen(box->position() - Vector2<float>(half, half));
+            const Vector2<int> to = field.field_to_screen(box->position() + Vector2<float>(half, half));
+            for (const auto& [part, at] : covered)
+                if (at.x < to.x && from.x < at.x + at.width && at.y < to.y && from.y < at.y + at.height) {
+                    std::ostringstream out;
+                    out << "mission " << row.id << ": " << part << " from (" << at.x << ", " << at.y << ") to ("
+                        << at.x + at.width << ", " << at.y + at.height << ") covers the stone's cell from ("
+                        << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")";
+                    misses.add(out.str());
+                }
+        }
+    });
+    EXPECT_GT(boxes, 0);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

@@ -32,7 +32,7 @@ const std::map<std::string, Style> k_styles = {
     {"plate", {{144, 48}, 0x4a5a78}},
 };
 
-const std::vector<std::string> k_signs = {"tick", "clock", "infinity", "swap_h", "swap_v", "glow", "target"};
+const std::vector<std::string> k_signs = {"tick", "clock", "infinity", "swap_h", "swap_v", "glow", "light", "target"};
 
 // The first character of UTF-8 text: its lead byte and continuation bytes.
 std::string first_letter(const std::string& text)
@@ -321,6 +321,17 @@ void sign(Canvas& c, const std::string& shape, const Rgba& color, float x, float
             return with_alpha(color, 0.7f * (1 - d) * (1 - d));
         });
         c.polygon(star(cx, cy, s * 0.42f, s * 0.08f, 4), with_alpha(k_white, 0.85f));
+    } else if (shape == "light") {
+        // An even light over the whole box, fading out towards its rounded
+        // edge: a flash over a gauge, or a light that shows round what is
+        // drawn over its middle.
+        const float radius = std::min(w, h) / 4, fade = std::min(w, h) / 12;
+        c.fill_by([&](float px, float py) {
+            const float qx = std::abs(px - cx) - (w / 2 - radius), qy = std::abs(py - cy) - (h / 2 - radius);
+            const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+                                  std::min(std::max(qx, qy), 0.0f) - radius;
+            return with_alpha(color, 0.7f * std::clamp(-outside / fade, 0.0f, 1.0f));
+        });
     } else if (shape == "target") {
         // A ring with four marks pointing in at its middle.
         const float r = s * 0.34f, stroke = std::max(3.0f, s / 14);

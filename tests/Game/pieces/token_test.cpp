@@ -454,6 +454,10 @@ TEST_F(TokenTest, LayersAndThePrizeShine)
     ASSERT_NE(token->prize_shine(), nullptr);
     ASSERT_NE(token->prize_shine_child(), nullptr);
     EXPECT_EQ(token->prize_shine_child()->size(), Vector2<float>(20, 1));
+    // The twist's glow is drawn first, behind the picture.
+    ASSERT_NE(token->prize_shine()->first_child(), nullptr);
+    EXPECT_EQ(token->prize_shine()->first_child()->size(), Vector2<float>(8, 1));
+    EXPECT_EQ(token->prize_shine()->next_child(token->prize_shine_child()), nullptr);
     EXPECT_TRUE(token->has_prize());
     EXPECT_EQ(token->layer(), 6);
     token->layers(layers);
