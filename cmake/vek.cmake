@@ -49,9 +49,9 @@ function(vek_link_whole target)
 endfunction()
 
 # vek_optimise_hot_sources(<file>...)
-# The match-3 board, its pieces, the sprites they tick and the bot that plays
-# them run millions of steps in the story and map tests; unoptimised under
-# the sanitizers they took most of the tests' time. The sanitized debug
+# The match-3 board, its pieces, the sprites they tick, what draws them and
+# the bot that plays them run millions of steps in the story and map tests;
+# unoptimised under the sanitizers they took most of the tests' time. The sanitized debug
 # build compiles these files with -O1 (sanitizers stay on, line tables
 # too); other builds keep their own level.
 function(vek_optimise_hot_sources)

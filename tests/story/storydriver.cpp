@@ -139,6 +139,9 @@ std::vector<std::string> split_lines(const std::string& text)
 
 std::string record_diff(const std::string& expected, const std::string& actual)
 {
+    // The common case, without the table below.
+    if (expected == actual)
+        return "";
     const std::vector<std::string> a = split_lines(expected);
     const std::vector<std::string> b = split_lines(actual);
     // The longest common subsequence, so that a line put in or left out

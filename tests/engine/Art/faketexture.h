@@ -1,5 +1,5 @@
 // A texture without a back end for the texture tests: sizes set by hand,
-// pixels kept from a decoded bitmap, and a loader that makes one of every
+// pixels read from a decoded bitmap, and a loader that makes one of every
 // image file the lookup opens.
 #pragma once
 
@@ -11,7 +11,10 @@
 #include "res/res.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek {
@@ -27,12 +30,14 @@ public:
         m_image_height = image_size.y;
     }
 
-    // The picture's pixels, packed as the pixel reads give them.
-    explicit FakeTexture(const Bitmap& bitmap) : FakeTexture(bitmap.size(), bitmap.size())
+    // A copy of the picture, whose pixels the reads give.
+    explicit FakeTexture(const Bitmap& bitmap) : FakeTexture(copy_of(bitmap)) {}
+    // The picture itself. Its pixels are converted only when read: the
+    // story tests load every picture of the game, and converting them all
+    // up front took much of their time in the sanitized build.
+    explicit FakeTexture(std::unique_ptr<Bitmap> bitmap) : FakeTexture(bitmap->size(), bitmap->size())
     {
-        for (int y = 0; y < bitmap.size().y; ++y)
-            for (int x = 0; x < bitmap.size().x; ++x)
-                m_pixels.push_back(bitmap.get_pixel({x, y}).to_uint());
+        m_pixels = std::move(bitmap);
     }
 
     int native_handle() const override { return m_handle; }
@@ -44,15 +49,28 @@ public:
     std::uint32_t pixel_at(const Vector2<int>& texel) override
     {
         read_texels.push_back(texel);
-        const std::size_t at = std::size_t(texel.y) * std::size_t(m_width) + std::size_t(texel.x);
-        return at < m_pixels.size() ? m_pixels[at] : 0;
+        // A texel past a row's end reads on into the next one.
+        const std::size_t width = std::size_t(m_width);
+        const std::size_t at = std::size_t(texel.y) * width + std::size_t(texel.x);
+        if (!m_pixels || at >= width * std::size_t(m_height))
+            return 0;
+        return m_pixels->get_pixel({int(at % width), int(at / width)}).to_uint();
     }
 
     std::vector<Vector2<int>> read_texels;
 
 private:
+    static std::unique_ptr<Bitmap> copy_of(const Bitmap& bitmap)
+    {
+        std::unique_ptr<Bitmap> copy(new Bitmap);
+        if (copy->create(bitmap.format(), bitmap.size()))
+            std::memcpy(copy->data(), bitmap.data(), std::size_t(bitmap.image_bytes()));
+        return copy;
+    }
+
     int m_handle;
-    std::vector<std::uint32_t> m_pixels;
+    // Null for a texture sized by hand: every read gives 0.
+    std::unique_ptr<Bitmap> m_pixels;
 };
 
 // Decodes the image by the extension of the name it was found under.
@@ -63,11 +81,11 @@ public:
         created.push_back(desc.m_id.m_name.str());
         if (!image->m_buffer)
             return nullptr;
-        Bitmap bitmap;
+        std::unique_ptr<Bitmap> bitmap(new Bitmap);
         BStream stream(image->m_buffer.get());
-        if (!bitmap.read(desc.m_id.m_name.extension(), stream))
+        if (!bitmap->read(desc.m_id.m_name.extension(), stream))
             return nullptr;
-        return SharedPtr<Resource>(new FakeTexture(bitmap));
+        return SharedPtr<Resource>(new FakeTexture(std::move(bitmap)));
     }
 
     // The names create was given, in order.
