@@ -570,11 +570,14 @@ TEST_F(Screens, ACreditLineCallsForTheNextAndGoes)
         EXPECT_FALSE(text.empty());
 }
 
-// The shipped roll on the driven clock, its lines ticked as the menu's draw
-// ticks them: from its start until the next line starts, each line shows its
-// own words of the dictionary. A line whose text cannot reach the menu's
+// The shipped roll on the driven clock, every line sampled as the menu's draw
+// ticks it, from the first frame after it appears to its last. All lines read
+// the menu's one credit value, so two lines drawn at once would show the
+// newer line's words on both: a drawn line shows its own words of the
+// dictionary, no other line is drawn beside it, and it rises as it goes, not
+// sinking back to come up again. A line whose text cannot reach the menu's
 // data shows the unresolved reference instead.
-TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
+TEST_F(Screens, EachCreditLineShowsItsOwnWordsAloneFromStartToEnd)
 {
     api::ManualClock clock(1000);
     std::vector<std::string> words;
@@ -588,9 +591,20 @@ TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
     ASSERT_NE(own, nullptr);
     ASSERT_EQ(menu.credits().size(), words.size());
     ASSERT_EQ(own->child_count(), 0);
-    // What the newest line showed, per line, run together.
-    std::vector<std::string> shown(words.size());
-    std::string misses;
+    // The lines in the order they appeared, held so that a new line is never
+    // taken for a gone one at the same address.
+    std::vector<SharedPtr<Sprite>> lines;
+    // Per line: its words while drawn, run together, and its last height.
+    std::vector<std::string> shown;
+    std::vector<float> last_y;
+    // Each fault once per line, at its first frame.
+    std::vector<std::string> misses;
+    const auto miss = [&](std::size_t index, const std::string& what) {
+        if (misses.size() <= index)
+            misses.resize(index + 1);
+        if (misses[index].find(what.substr(0, what.find(" at "))) == std::string::npos)
+            misses[index] += "  line " + std::to_string(index + 1) + " " + what + "\n";
+    };
     int ticker = 0;
     const std::uint64_t start = clock.now();
     Mainframe::instance()->add_task(
@@ -599,26 +613,44 @@ TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
             tick.parameter = -1;
             tick.value = static_cast<int>(clock.now());
             own->tick(tick);
-            Sprite* newest = nullptr;
-            for (Sprite* line = own->first_child(); line; line = own->next_child(line))
-                newest = line;
-            const int index = menu.next_credit() - 1;
-            if (newest && index >= 0 && index < static_cast<int>(shown.size())) {
+            const std::string at = " at " + std::to_string(clock.now() - start) + " ms";
+            std::vector<std::size_t> drawn;
+            for (Sprite* line = own->first_child(); line; line = own->next_child(line)) {
+                auto known = std::find_if(lines.begin(), lines.end(),
+                                          [line](const SharedPtr<Sprite>& seen) { return seen.get() == line; });
+                const auto index = static_cast<std::size_t>(known - lines.begin());
+                if (known == lines.end()) {
+                    lines.emplace_back(line);
+                    shown.emplace_back();
+                    last_y.push_back(line->position().y);
+                }
+                if (!line->is_visible(true) || line->color().a <= 0)
+                    continue;
+                drawn.push_back(index);
                 // The line's words, on the line's plate.
-                auto* text = dynamic_cast<TextSprite*>(newest);
-                newest->for_each_child(
+                auto* text = dynamic_cast<TextSprite*>(line);
+                line->for_each_child(
                     [&](Sprite* sprite) {
                         if (!text)
                             text = dynamic_cast<TextSprite*>(sprite);
                     },
                     true);
-                ASSERT_NE(text, nullptr);
+                if (!text) {
+                    miss(index, "has no text" + at);
+                    continue;
+                }
                 const std::wstring& wide = text->get_display_text();
                 const std::string now(wide.begin(), wide.end());
-                std::string& seen = shown[static_cast<std::size_t>(index)];
+                std::string& seen = shown[index];
                 if (seen.empty() || seen.substr(seen.rfind('|') + 1) != now)
                     seen += "|" + now;
+                if (line->position().y > last_y[index])
+                    miss(index, "sinks back" + at);
+                last_y[index] = line->position().y;
             }
+            for (std::size_t other : drawn)
+                if (other != drawn.back())
+                    miss(drawn.back(), "is drawn with line " + std::to_string(other + 1) + at);
             // A roll that never ends ends here, as a key ends it.
             if (clock.now() - start > 60000)
                 menu.on_key(key_escape, state_down);
@@ -628,8 +660,13 @@ TEST_F(Screens, EachCreditLineShowsItsOwnWordsUntilTheNextStarts)
     Mainframe::instance()->remove_tasks(&ticker);
     EXPECT_TRUE(menu.credits_done());
     EXPECT_LT(clock.now() - start, 60000u) << "the roll did not end by itself";
+    ASSERT_EQ(lines.size(), words.size());
     for (std::size_t i = 0; i < words.size(); ++i)
         EXPECT_EQ(shown[i], "|" + words[i]) << "line " << i + 1;
+    std::string all;
+    for (const std::string& line : misses)
+        all += line;
+    EXPECT_TRUE(all.empty()) << all;
 }
 
 // A story slide says how to go on: while a slide's text is up, the scene
