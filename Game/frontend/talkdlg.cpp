@@ -127,6 +127,20 @@ bool Balloon::on_key(Key key, KeyState state)
     return Control::on_key(key, state);
 }
 
+Control* Balloon::hit_test(const Vector2<int>& point)
+{
+    if (Control* hit = Control::hit_test(point))
+        return hit;
+    if (!is_attached() || !is_shown() || (m_flags & (flag_transparent_self | flag_transparent_inherited)))
+        return nullptr;
+    Sprite* prompt = named(m_sprite, k_mouse);
+    if (!prompt || !prompt->is_visible(true) || !prompt->is_active(true))
+        return nullptr;
+    // The balloon's sprite is drawn in the balloon's own coordinates.
+    const Vector2<float> local(static_cast<float>(point.x - m_x), static_cast<float>(point.y - m_y));
+    return prompt->hit_test(local) ? this : nullptr;
+}
+
 void Balloon::drop_buttons()
 {
     while (!m_buttons.empty()) {

@@ -33,6 +33,9 @@ public:
     ~Balloon() override;
 
     bool on_key(Key key, KeyState state) override;
+    // The prompt's plate hangs below the balloon's rectangle: a press on it
+    // is the balloon's too, and reaches nothing under it.
+    Control* hit_test(const Vector2<int>& point) override;
 
     // The appearing of the page is over; a sprite without a timer has
     // nothing to wait for.

@@ -7,6 +7,7 @@
 
 #include "UI/button.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vek;
@@ -40,6 +41,13 @@ SharedPtr<Sprite> look(Vector2<float> size, Vector2<float> pivot = {0, 0})
     sprite->set_size(size);
     sprite->set_pivot(pivot);
     return sprite;
+}
+
+// The left-button presses the traced control got.
+int left_presses(const Trace& trace, const std::string& name)
+{
+    const std::string press = name + " key " + std::to_string(int(key_mouse_left)) + " 0";
+    return static_cast<int>(std::count(trace.begin(), trace.end(), press));
 }
 
 } // namespace
@@ -172,10 +180,7 @@ TEST_F(TalkTest, APressOutsideTurnsANonModalPageAndStillReachesTheControlBelow)
         send_click_at(Vector2<int>(50, 50));
         walk(10);
         EXPECT_EQ(talk().m_pages.size(), 2u);
-        int presses = 0;
-        for (const std::string& line : m_trace)
-            presses += line == "below key " + std::to_string(int(key_mouse_left)) + " 0";
-        EXPECT_EQ(presses, 2) << "the hook does not take the press";
+        EXPECT_EQ(left_presses(m_trace, "below"), 2) << "the hook does not take the press";
         // The last page's turn ends the talk.
         walk(400);
         send_press();
@@ -187,6 +192,55 @@ TEST_F(TalkTest, APressOutsideTurnsANonModalPageAndStillReachesTheControlBelow)
         send_click_at(Vector2<int>(50, 50));
         walk(10);
         EXPECT_FALSE(game->talk_visible()) << "the hook went with the talk";
+        root->detach(&below);
+    });
+}
+
+// The prompt stands on a plate below the balloon's frame, outside the
+// balloon's rectangle: a click on it turns the page as one on the balloon
+// does and reaches nothing under it (a piece of the board would be selected).
+// A hidden prompt takes nothing.
+TEST_F(TalkTest, AClickOnThePromptIsTheTalksAlone)
+{
+    struct Case {
+        const char* control;
+        const char* talk;
+        bool in_game;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"mouse", "three", false, true},
+        {"mouse", "one", true, true},
+        {"touch", "three", false, true},
+        {"mouse", "one", false, false},
+    };
+    run_flow_with([&] {
+        InputControl below(m_trace, "below", RectI(0, 0, 1024, 768));
+        root->attach(&below);
+        for (const Case& c : cases) {
+            const std::string label = std::string(c.control) + " " + c.talk + (c.in_game ? " in game" : "");
+            global_config().set("control", c.control);
+            talk().set_in_game(c.in_game);
+            game->show_talk(StrCache(c.talk), false);
+            // A plate as the shipped one: 124 by 24, 4 units below where
+            // the dialog puts it.
+            Sprite* prompt = part("mouse");
+            ASSERT_NE(prompt, nullptr);
+            prompt->set_size(Vector2<float>(124, 24));
+            prompt->set_pivot(Vector2<float>(0, -4));
+            walk(400);
+            Vector2<int> at(int(prompt->position().x) + 62, int(prompt->position().y) + 16);
+            balloon().local_to_screen(at);
+            const std::size_t pages = talk().m_pages.size();
+            m_trace.clear();
+            send_click_at(at);
+            walk(10);
+            EXPECT_EQ(talk().m_pages.size(), pages - 1) << label << ": the page turns";
+            EXPECT_EQ(left_presses(m_trace, "below"), c.taken ? 0 : 1) << label;
+            game->close_talk();
+            talk().set_in_game(false);
+        }
+        global_config().set("control", "mouse");
         root->detach(&below);
     });
 }
