@@ -1247,10 +1247,35 @@ double largest_outward_rise(Texture& picture, Vector2<float>& where)
     return largest;
 }
 
+// A soft light: brightest in the middle and fading out, through which what
+// lies under it still shows. A letter or a dark rim on it would be a hole
+// in the light, and a plate a square of light. `what` names the picture and
+// who draws it in a miss.
+void check_soft_light(const std::string& name, const std::string& what, Misses& misses)
+{
+    ResHandle<Texture> handle(ResID(name, 0));
+    Texture* picture = handle.get();
+    if (!picture || picture->width() * picture->height() == 0) {
+        misses.add(what + ": does not load");
+        return;
+    }
+    int opaque = 0;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x)
+            opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
+    if (opaque > 0)
+        misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
+    Vector2<float> where;
+    const double rise = largest_outward_rise(*picture, where);
+    if (rise > 0.05) {
+        std::ostringstream out;
+        out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y << ")";
+        misses.add(out.str());
+    }
+}
+
 // A picture a skin draws added (blend type 1, its own or a base's) lays
-// its light over what lies under it: a soft light, brightest in the middle
-// and fading out, through which that still shows. A letter or a dark rim
-// on it would be a hole in the light, and a plate a square of light.
+// its light over what lies under it: it must be a soft light.
 TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
 {
     const PictureLoaders pictures;
@@ -1270,28 +1295,61 @@ TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
     });
     EXPECT_FALSE(drawn.empty());
     Misses misses;
-    for (const auto& [name, node] : drawn) {
-        ResHandle<Texture> handle(ResID(name, 0));
-        Texture* picture = handle.get();
-        const std::string what = name + " (drawn added by " + node + ")";
-        if (!picture || picture->width() * picture->height() == 0) {
-            misses.add(what + ": does not load");
-            continue;
+    for (const auto& [name, node] : drawn)
+        check_soft_light(name, name + " (drawn added by " + node + ")", misses);
+    EXPECT_TRUE(misses.empty()) << misses.text();
+}
+
+// An effect that grows steadily while it fades out is a burst of light
+// where something lands or happens, whatever its blend: its pictures are
+// soft lights. A plate grown and faded reads as the thing it lands on
+// swelling into a blank square. A mark that beats (grows and shrinks) is
+// no burst.
+TEST_F(Content, EveryEffectThatGrowsAsItFadesIsASoftLight)
+{
+    const PictureLoaders pictures;
+    std::map<std::string, std::string> drawn;
+    int bursts = 0;
+    each("node", [&](const Row& row) {
+        // Sprite nodes carry a scale and a colour; their controllers and
+        // timers do not.
+        const SkinPath node(row.id.c_str());
+        if (row.id.rfind("effects.", 0) != 0 || !skin_has_node(node.join_name(StrCache("scale")), true) ||
+            !skin_has_node(node.join_name(StrCache("color")), true))
+            return;
+        SharedPtr<Sprite> effect;
+        read_skin_value(node, effect);
+        if (!effect)
+            return;
+        float first_scale = 0, first_alpha = 0, last_scale = 0, last_alpha = 0;
+        bool steady = true;
+        for (int ms = 0; ms <= 3000; ms += 20) {
+            effect->tick({-1, ms});
+            const float scale = effect->scale().x, alpha = effect->color().a;
+            if (ms == 0) {
+                first_scale = scale;
+                first_alpha = alpha;
+            } else if (scale < last_scale - 1e-4f) {
+                steady = false;
+            }
+            last_scale = scale;
+            last_alpha = alpha;
         }
-        int opaque = 0;
-        for (int y = 0; y < picture->height(); ++y)
-            for (int x = 0; x < picture->width(); ++x)
-                opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
-        if (opaque > 0)
-            misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
-        Vector2<float> where;
-        const double rise = largest_outward_rise(*picture, where);
-        if (rise > 0.05) {
-            std::ostringstream out;
-            out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y << ")";
-            misses.add(out.str());
-        }
-    }
+        if (!steady || last_scale < 1.25f * first_scale || last_alpha >= first_alpha)
+            return;
+        ++bursts;
+        const std::function<void(Sprite&)> pictures_of = [&](Sprite& sprite) {
+            if (auto* image = dynamic_cast<ImageSprite*>(&sprite); image && !image->texture().id().empty())
+                drawn.emplace(image->texture().id().m_name.str(), row.id);
+            for (Sprite* child = sprite.first_child(); child; child = sprite.next_child(child))
+                pictures_of(*child);
+        };
+        pictures_of(*effect);
+    });
+    EXPECT_GT(bursts, 0);
+    Misses misses;
+    for (const auto& [name, node] : drawn)
+        check_soft_light(name, name + " (grown and faded by " + node + ")", misses);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
