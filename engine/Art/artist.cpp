@@ -274,7 +274,8 @@ void Artist::texture_changing(int handle)
         return;
     }
     m_repaint = true;
-    if (handle == 0 || !shown_uses(handle) || !uses_current_textures())
+    // Once stale, the frame stays so until the next one is presented.
+    if (handle == 0 || m_shown_stale || !shown_uses(handle) || !uses_current_textures())
         return;
     // Once per presented frame at most: the buffer then holds the picture
     // until something is drawn or presented.

@@ -21,6 +21,8 @@ std::size_t expand_macro(std::wstring& text, std::size_t open, std::size_t body,
 {
     const std::wstring key = text.substr(body, end - 1 - body);
     std::wstring expansion;
+    // The scan goes on over a value taken as written, not into it.
+    bool as_written = false;
     switch (kind) {
     case 0:
         if (const std::wstring* word = dictionary_word(key))
@@ -34,12 +36,8 @@ std::size_t expand_macro(std::wstring& text, std::size_t open, std::size_t body,
         std::string value;
         if (!resolver || !resolver(name, value))
             value = "!&" + name + "!";
-        if (!value.empty() && value[0] == k_value_as_written) {
-            decode_bytes(value.substr(1), Encoding::utf8, expansion, Encoding::utf16);
-            text.replace(open, end - open, expansion);
-            return open + expansion.size();
-        }
-        decode_bytes(value, Encoding::utf8, expansion, Encoding::utf16);
+        as_written = !value.empty() && value[0] == k_value_as_written;
+        decode_bytes(as_written ? value.substr(1) : value, Encoding::utf8, expansion, Encoding::utf16);
         break;
     }
     case 2:
@@ -49,7 +47,7 @@ std::size_t expand_macro(std::wstring& text, std::size_t open, std::size_t body,
         return end;
     }
     text.replace(open, end - open, expansion);
-    return open;
+    return as_written ? open + expansion.size() : open;
 }
 
 void preprocess_text(const std::string& in, std::wstring& out, const TextResolver& resolver)

@@ -7,21 +7,17 @@
 #include "symbolcontrast.h"
 
 #include "Art/artist.h"
-#include "Art/bitmap.h"
 #include "Art/texture.h"
 #include "sprite/imagesprite.h"
 #include "sprite/sprite.h"
 
 #include "skin/skinreaders.h"
 
-#include "base/filepath.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace vek {
@@ -44,19 +40,6 @@ const Arrival k_arrivals[] = {
     {"effects.profit_open.appear", "field/pieces/prize.png", 48},
     {"effects.profit_time.start", "iface/powerups/clock0.png", 64},
 };
-
-void save(Texture& frame, const std::string& name)
-{
-    const char* folder = std::getenv("QUORVALE_ARRIVALS");
-    if (!folder)
-        return;
-    Bitmap bitmap;
-    ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {160, 160}));
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 160; ++x)
-            bitmap.set_pixel({x, y}, Color32::from_uint(frame.pixel_at({432 + x, 304 + y}) | 0xFF000000u));
-    EXPECT_TRUE(bitmap.save(FilePath(std::string(folder) + "/" + name + ".png")));
-}
 
 TEST_F(GLShippedArrivals, TheSymbolItLandsOnStaysReadable)
 {
@@ -87,7 +70,8 @@ TEST_F(GLShippedArrivals, TheSymbolItLandsOnStaysReadable)
             SharedPtr<Texture> frame = m_artist->grab_frame();
             m_artist->end_scene();
             ASSERT_TRUE(frame);
-            save(*frame, std::string(row.effect) + "_" + std::to_string(ms));
+            testing::save_when_asked("QUORVALE_ARRIVALS", std::string(row.effect) + "_" + std::to_string(ms), 160,
+                                     160, [&](int x, int y) { return frame->pixel_at({432 + x, 304 + y}); });
             const double ratio = testing::symbol_contrast(
                 row.size, row.size, [&](int x, int y) { return frame->pixel_at({left + x, top + y}); });
             if (ratio < lowest) {

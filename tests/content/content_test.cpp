@@ -1247,30 +1247,34 @@ double largest_outward_rise(Texture& picture, Vector2<float>& where)
     return largest;
 }
 
-// A soft light: brightest in the middle and fading out, through which what
-// lies under it still shows. A letter or a dark rim on it would be a hole
-// in the light, and a plate a square of light. `what` names the picture and
-// who draws it in a miss.
-void check_soft_light(const std::string& name, const std::string& what, Misses& misses)
+// Each picture, by its name, is a soft light: brightest in the middle and
+// fading out, through which what lies under it still shows. A letter or a
+// dark rim on it would be a hole in the light, and a plate a square of
+// light. A miss names the picture and, after `how`, the node that draws it.
+void check_soft_lights(const std::map<std::string, std::string>& drawn, const std::string& how, Misses& misses)
 {
-    ResHandle<Texture> handle(ResID(name, 0));
-    Texture* picture = handle.get();
-    if (!picture || picture->width() * picture->height() == 0) {
-        misses.add(what + ": does not load");
-        return;
-    }
-    int opaque = 0;
-    for (int y = 0; y < picture->height(); ++y)
-        for (int x = 0; x < picture->width(); ++x)
-            opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
-    if (opaque > 0)
-        misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
-    Vector2<float> where;
-    const double rise = largest_outward_rise(*picture, where);
-    if (rise > 0.05) {
-        std::ostringstream out;
-        out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y << ")";
-        misses.add(out.str());
+    for (const auto& [name, node] : drawn) {
+        const std::string what = name + " (" + how + " " + node + ")";
+        ResHandle<Texture> handle(ResID(name, 0));
+        Texture* picture = handle.get();
+        if (!picture || picture->width() * picture->height() == 0) {
+            misses.add(what + ": does not load");
+            continue;
+        }
+        int opaque = 0;
+        for (int y = 0; y < picture->height(); ++y)
+            for (int x = 0; x < picture->width(); ++x)
+                opaque += (picture->pixel_at({x, y}) >> 24) == 255 ? 1 : 0;
+        if (opaque > 0)
+            misses.add(what + ": " + std::to_string(opaque) + " opaque texels");
+        Vector2<float> where;
+        const double rise = largest_outward_rise(*picture, where);
+        if (rise > 0.05) {
+            std::ostringstream out;
+            out << what << ": the light rises by " << rise << " going out to (" << where.x << ", " << where.y
+                << ")";
+            misses.add(out.str());
+        }
     }
 }
 
@@ -1295,8 +1299,7 @@ TEST_F(Content, EveryPictureDrawnAddedIsASoftLight)
     });
     EXPECT_FALSE(drawn.empty());
     Misses misses;
-    for (const auto& [name, node] : drawn)
-        check_soft_light(name, name + " (drawn added by " + node + ")", misses);
+    check_soft_lights(drawn, "drawn added by", misses);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 
@@ -1348,8 +1351,7 @@ TEST_F(Content, EveryEffectThatGrowsAsItFadesIsASoftLight)
     });
     EXPECT_GT(bursts, 0);
     Misses misses;
-    for (const auto& [name, node] : drawn)
-        check_soft_light(name, name + " (grown and faded by " + node + ")", misses);
+    check_soft_lights(drawn, "grown and faded by", misses);
     EXPECT_TRUE(misses.empty()) << misses.text();
 }
 

@@ -12,6 +12,7 @@
 
 #include "Art/artist.h"
 #include "Art/arttypes.h"
+#include "Art/bitmap.h"
 #include "audio/audio.h"
 #include "sprite/sprite.h"
 #include "sprite/spriteloader.h"
@@ -19,8 +20,13 @@
 
 #include "mainframe/mainframe.h"
 
+#include "base/filepath.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace vek {
@@ -61,6 +67,27 @@ protected:
     SharedPtr<Window> m_window;
     Artist* m_artist = nullptr;
 };
+
+// With the environment variable `folder_variable` naming a folder, writes
+// the w x h pixels (read as a grab gives them) there as "<name>.png", to
+// look at; blanks, dots and "=" in the name become "_".
+inline void save_when_asked(const char* folder_variable, const std::string& name, int w, int h,
+                            const std::function<std::uint32_t(int, int)>& pixel)
+{
+    const char* folder = std::getenv(folder_variable);
+    if (!folder)
+        return;
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {w, h}));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap.set_pixel({x, y}, Color32::from_uint(pixel(x, y) | 0xFF000000u));
+    std::string file = name;
+    for (char& c : file)
+        if (c == ' ' || c == '.' || c == '=')
+            c = '_';
+    EXPECT_TRUE(bitmap.save(FilePath(std::string(folder) + "/" + file + ".png")));
+}
 
 } // namespace testing
 } // namespace vek

@@ -14,7 +14,6 @@
 
 #include "Art/artist.h"
 #include "Art/arttypes.h"
-#include "Art/bitmap.h"
 #include "Art/texture.h"
 #include "audio/audio.h"
 #include "sprite/sprite.h"
@@ -23,12 +22,9 @@
 
 #include "skin/skinreaders.h"
 
-#include "base/filepath.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,21 +72,11 @@ protected:
 
     static void save(const std::vector<std::uint32_t>& pixels, const std::string& name)
     {
-        const char* folder = std::getenv("QUORVALE_SPRITE_STATES");
-        if (!folder || pixels.size() != 1024u * 768u)
+        if (pixels.size() != 1024u * 768u)
             return;
-        Bitmap bitmap;
-        ASSERT_TRUE(bitmap.create(Bitmap::BF_RGBA8, {1024, 768}));
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y * 1024 + x)];
-                bitmap.set_pixel({x, y}, Color32::from_uint(p | 0xFF000000u));
-            }
-        std::string file = name;
-        for (char& c : file)
-            if (c == ' ' || c == '.' || c == '=')
-                c = '_';
-        EXPECT_TRUE(bitmap.save(FilePath(std::string(folder) + "/" + file + ".png")));
+        testing::save_when_asked("QUORVALE_SPRITE_STATES", name, 1024, 768, [&pixels](int x, int y) {
+            return pixels[static_cast<std::size_t>(y * 1024 + x)];
+        });
     }
 };
 
